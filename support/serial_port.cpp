@@ -38,12 +38,17 @@ bool idMatches(std::int16_t id)
     return id == port().id;
 }
 
+// The message box keeps the program's own text; the reason (a missing device, a missing group
+// membership, ...) goes here.
 void reportOpenFailure(const char* name, const std::string& path, int error)
 {
+    const char* reason = error == EWOULDBLOCK ? "in use by another program" : std::strerror(error);
     if (path.empty())
-        std::fprintf(stderr, "brimvalex: %s names no serial device\n", name);
+        std::fprintf(stderr, "brimvalex: port \"%s\" names no serial device\n", name);
+    else if (path == name)
+        std::fprintf(stderr, "brimvalex: cannot open %s: %s\n", name, reason);
     else
-        std::fprintf(stderr, "brimvalex: cannot open %s (%s): %s\n", name, path.c_str(), std::strerror(error));
+        std::fprintf(stderr, "brimvalex: cannot open %s (%s): %s\n", name, path.c_str(), reason);
 }
 
 bool readErrorCounts(int fd, serial_icounter_struct& counts)
