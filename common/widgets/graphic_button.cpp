@@ -252,6 +252,25 @@ QPixmap GraphicButton::drawFace(const QString& caption, PictureState state, bool
     return pm;
 }
 
+void GraphicButton::ReadProperties(const PropertyBag& bag)
+{
+    QWidget::setEnabled(bag.ReadBoolean("Enabled", true));
+    setMousePointer(bag.ReadInteger("MousePointer", 0));
+    setStyle(bag.ReadLong("Style", 0));
+    focusColor_ = TranslateSystemColor(bag.ReadColor("FocusRectColor", 0));
+    showFocus_ = bag.ReadBoolean("ShowFocusRect", false);
+    Refresh(StateNone);
+}
+
+void GraphicButton::WriteProperties(PropertyBag& bag) const
+{
+    bag.WriteProperty("Enabled", isEnabled() ? -1 : 0, -1);
+    bag.WriteProperty("MousePointer", mousePointer_, 0);
+    bag.WriteProperty("Style", style_, 0);
+    bag.WriteProperty("FocusRectColor", focusColor_, 0);
+    bag.WriteProperty("ShowFocusRect", showFocus_ ? -1 : 0, 0);
+}
+
 void GraphicButton::Click()
 {
     release(1, 0, 0, 0);

@@ -12,6 +12,7 @@
 
 #include "common/level_bar_model.h"
 #include "common/object_registry.h"
+#include "common/property_bag.h"
 
 namespace common {
 
@@ -57,6 +58,10 @@ public:
     QString Caption() const { return caption_; }
     static QPixmap drawFace(const QString& caption, PictureState state, bool lamp, QSize size, qreal pixelRatio,
                             const QFont& font);
+
+    // Design-time properties (the pictures are not among them: they come from the caption).
+    void ReadProperties(const PropertyBag& bag);
+    void WriteProperties(PropertyBag& bag) const;
 
     int32_t shownState() const { return shownState_; }
     bool focusLinesVisible() const { return focusLinesVisible_; }
