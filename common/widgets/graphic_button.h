@@ -68,6 +68,7 @@ public:
     QColor focusLinesColor() const { return focusLinesColor_; }
 
 signals:
+    // Mouse events carry the button (1 left, 2 right, 4 middle), the shift state and the position in pixels.
     void clicked();
     void hidden();
     void mouseDown(int16_t button, int16_t shift, float x, float y);
