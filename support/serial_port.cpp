@@ -1,6 +1,7 @@
 // The library's one serial port, in the style of the 16-bit Windows communications calls.
 #include "support/brimvalex_api.h"
 #include "support/line_settings.h"
+#include "support/monotonic_clock.h"
 #include "support/port_names.h"
 
 #include <algorithm>
@@ -94,9 +95,7 @@ bool setModemLine(int fd, int line, bool on)
 
 std::int64_t monotonicMs()
 {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return monotonicNs() / 1'000'000;
 }
 
 void sleepMicroseconds(long us)

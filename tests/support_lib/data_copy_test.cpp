@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -77,12 +76,7 @@ protected:
     void sendAndWait(const Bytes& bytes)
     {
         pty.send(bytes);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        support::CommStatus16 s{};
-        while (device::GetCommError(id, &s) == 0 && s.cbInQue < bytes.size() &&
-               std::chrono::steady_clock::now() < end)
-            device::WaitHundredths(1);
-        ASSERT_EQ(s.cbInQue, bytes.size());
+        ASSERT_EQ(supportlib::waitForInput(id, int(bytes.size())), int(bytes.size()));
     }
 
     static constexpr std::int32_t sentinel = 0x5A5A5A5A;

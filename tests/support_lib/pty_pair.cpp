@@ -1,5 +1,7 @@
 #include "pty_pair.h"
 
+#include "device/support_binding.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -71,6 +73,15 @@ void PtyPair::unplug()
 {
     ::close(master_);
     master_ = -1;
+}
+
+int waitForInput(std::int16_t id, int count)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    support::CommStatus16 s{};
+    while (device::GetCommError(id, &s) == 0 && s.cbInQue < count && std::chrono::steady_clock::now() < end)
+        device::WaitHundredths(1);
+    return s.cbInQue;
 }
 
 } // namespace supportlib

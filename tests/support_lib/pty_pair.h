@@ -35,6 +35,9 @@ private:
     std::string terminalPath_;
 };
 
+// Waits (at most 2 s) until the library's port `id` has `count` bytes waiting; what is waiting then.
+int waitForInput(std::int16_t id, int count);
+
 // The terminal settings as the device side sees them.
 struct LineReadback {
     std::uint32_t outputBaud = 0;

@@ -4,10 +4,12 @@
 #include "support/test_support.h"
 
 #include "common/app_paths.h"
+#include "support/brimvalex_api.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -76,13 +78,7 @@ protected:
     }
 
     // The device side's bytes reach the library's queue a moment after they were sent.
-    void waitForInput(int count)
-    {
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        while (status().cbInQue < count && std::chrono::steady_clock::now() < end)
-            device::WaitHundredths(1);
-        ASSERT_EQ(status().cbInQue, count);
-    }
+    void waitForInput(int count) { ASSERT_EQ(supportlib::waitForInput(id, count), count); }
 
     PtyPair pty;
     std::int16_t id = -1;
@@ -326,6 +322,25 @@ TEST_F(SerialPort, DeviceGoneIsReported)
     EXPECT_EQ(device::GetCommError(id, &s), 1024);
     const Bytes bytes{1};
     EXPECT_EQ(device::WriteComm(id, bytes.data(), 1), -1);
+}
+
+TEST(SupportLibraryUnload, ClosesThePort)
+{
+    // A private copy loads as a library of its own, so unloading it leaves the program's copy alone.
+    testsupport::TempDir dir;
+    const auto copy = dir / "libbrimvalex-copy.so";
+    std::filesystem::copy_file(device::supportLibraryPath(), copy);
+    void* library = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    const auto openComm = reinterpret_cast<decltype(&::OpenComm)>(::dlsym(library, "OpenComm"));
+    ASSERT_NE(openComm, nullptr);
+
+    PtyPair pty;
+    ASSERT_GE(openComm(pty.terminalPath().c_str(), 4096, 4096), 0);
+    EXPECT_TRUE(pty.terminalOpen());
+    ASSERT_EQ(::dlclose(library), 0);
+    EXPECT_FALSE(pty.terminalOpen());
+    EXPECT_TRUE(othersCanTake(pty.terminalPath()));
 }
 
 } // namespace
