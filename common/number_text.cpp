@@ -1,0 +1,111 @@
+#include "common/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace common {
+
+namespace {
+
+// Lays out the shortest round-trip digits of value ("d.ddde±x" from to_chars) in our form.
+template <class F>
+std::string formatFloat(F value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    if (value == 0)
+        return "0";
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    const bool negative = sci.front() == '-';
+    if (negative)
+        sci.remove_prefix(1);
+    const std::size_t e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c != '.')
+            digits += c;
+    const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+
+    std::string out = negative ? "-" : "";
+    if (exponent < -5 || exponent >= 7) {
+        out += digits[0];
+        if (digits.size() > 1)
+            out += '.' + digits.substr(1);
+        const int ae = std::abs(exponent);
+        out += exponent < 0 ? "E-" : "E+";
+        if (ae < 10)
+            out += '0';
+        out += std::to_string(ae);
+    } else if (exponent < 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const auto whole = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= whole) {
+            out += digits + std::string(whole - digits.size(), '0');
+        } else {
+            out += digits.substr(0, whole) + '.' + digits.substr(whole);
+        }
+    }
+    return out;
+}
+
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+template <class I>
+std::optional<I> parseWhole(std::string_view text)
+{
+    text = trimBlanks(text);
+    int64_t v = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || ptr != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    if (v < std::numeric_limits<I>::min() || v > std::numeric_limits<I>::max())
+        return std::nullopt;
+    return static_cast<I>(v);
+}
+
+template <class F>
+std::optional<F> parseFloat(std::string_view text)
+{
+    text = trimBlanks(text);
+    // from_chars would take "inf" and "nan"; a number starts with a sign, a digit or a point.
+    const std::string_view body = (!text.empty() && text.front() == '-') ? text.substr(1) : text;
+    if (body.empty() || !(body.front() == '.' || (body.front() >= '0' && body.front() <= '9')))
+        return std::nullopt;
+    F v{};
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+std::string formatInteger(int64_t value)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+std::string formatSingle(float value) { return formatFloat(value); }
+std::string formatDouble(double value) { return formatFloat(value); }
+
+std::optional<int16_t> parseInt16(std::string_view text) { return parseWhole<int16_t>(text); }
+std::optional<int32_t> parseInt32(std::string_view text) { return parseWhole<int32_t>(text); }
+std::optional<uint8_t> parseByte(std::string_view text) { return parseWhole<uint8_t>(text); }
+std::optional<float> parseSingle(std::string_view text) { return parseFloat<float>(text); }
+std::optional<double> parseDouble(std::string_view text) { return parseFloat<double>(text); }
+
+} // namespace common

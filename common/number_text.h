@@ -1,0 +1,27 @@
+// Numbers as text in the program's own form, the same in every locale: "." as the decimal
+// point, "-" for negatives, no spaces or grouping. "nan" and "inf" are not numbers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+std::string formatInteger(int64_t value);
+// The shortest text that reads back to the same value (at most 7 significant digits whenever
+// they suffice); exponent form "1.5E-07" / "3E+09" below 1E-05 and from 1E+07 on.
+std::string formatSingle(float value);
+std::string formatDouble(double value);
+
+// Whole-text parses; leading and trailing blanks are allowed. Nothing is returned for text that
+// is not a number or does not fit the type.
+std::optional<int16_t> parseInt16(std::string_view text);
+std::optional<int32_t> parseInt32(std::string_view text);
+std::optional<uint8_t> parseByte(std::string_view text);
+// Any decimal or exponent notation, with or without a leading zero, optional leading "-".
+std::optional<float> parseSingle(std::string_view text);
+std::optional<double> parseDouble(std::string_view text);
+
+} // namespace common

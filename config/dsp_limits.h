@@ -1,0 +1,31 @@
+// The DSP limits derived at every full configuration from the bandwidth, the channel
+// configuration and the adaptive filter sizes. The model's validation reads them; only the
+// full configuration writes them.
+#pragma once
+
+#include "common/indexed_array.h"
+
+#include <cstdint>
+
+namespace config {
+
+struct DspLimits {
+    int16_t MaxTapsPerDspStage = 0;  // taps one DSP stage holds at the current bandwidth
+    int16_t MaxTapsFixed = 0;        // length of fixed filters at the current bandwidth
+    int16_t MaxFilters = 0;          // largest number of general stages the user may select
+    common::IndexedArray<int16_t, 1, 6> ExtraDspStages;     // per general device block
+    common::IndexedArray<int16_t, 1, 6> AdMaxTaps;          // per stage: largest adaptive size
+    common::IndexedArray<int16_t, 1, 6> AdMaxPredSpan;      // per stage: largest span or delay
+    common::IndexedArray<int16_t, 1, 6> StageMaxTapsFixed;  // per stage: length for fixed designs
+    common::IndexedArray<float, 1, 10> BlockLength;         // transform length per device block
+    float SampleRate = 36000.0f;     // Hz; the highest rate until the first full configuration
+    int16_t BandwidthHz = 0;         // Hz
+    int16_t UseAltRateCode = 0;      // -1 / 0: status bit 9 when the last full configuration started
+
+    bool operator==(const DspLimits&) const = default;
+};
+
+// The process-wide limits.
+DspLimits& Limits();
+
+} // namespace config
