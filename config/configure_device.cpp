@@ -61,8 +61,11 @@ void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9)
     } else {
         GiveOneDspStageEach(lim);
     }
-    // Without the fit the bandwidth may just have changed: the noise presets follow it too.
-    NormaliseBroadbandRecords(m, ctx.shadow);
+    const auto& lastBandwidth = ctx.shadow.OldBandwidthIndex;
+    const bool bandwidthChanged = lastBandwidth && *lastBandwidth != m.BandwidthIndex;
+    // The noise presets depend on the bandwidth, so they follow a change of it also without the fit.
+    if (fit || bandwidthChanged)
+        NormaliseBroadbandRecords(m, ctx.shadow);
     for (int b = 1; b <= 6; ++b)
         ctx.device.BlockMode[b] = bmOff;
     ctx.device.BlockMode[9] = bmOff;
@@ -81,8 +84,7 @@ void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9)
     settings::GetSampleRateAndBandwidth(m, lim.BandwidthHz, lim.SampleRate);
     settings::ValidateStageLimits(m, lim);
 
-    const auto& lastBandwidth = ctx.shadow.OldBandwidthIndex;
-    if (!fit && lastBandwidth && *lastBandwidth != m.BandwidthIndex) {
+    if (!fit && bandwidthChanged) {
         // The curves and tables were drawn for the old rate.
         clearDesignedCurves(m);
         SendDeviceConfig(ctx, smFullKeepTaps);
