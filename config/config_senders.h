@@ -22,8 +22,9 @@ public:
     virtual void UploadAsifValues(int slot) = 0;
 };
 
-// What the walk and the full configuration ask of the windows. The defaults do nothing, which
-// is what a program without windows needs.
+// What the walk and the full configuration ask of the windows besides the link's own services
+// (poll timer, display mode). The defaults do nothing, which is what a program without windows
+// needs.
 class ConfigUi {
 public:
     virtual ~ConfigUi() = default;
@@ -40,10 +41,6 @@ public:
     // The adapt toggle of a general stage: down means the stage adapts.
     virtual bool AdaptButtonDown(int /*stage*/) { return false; }
     virtual void ClickAdaptButton(int /*stage*/) {}
-    virtual int DisplayMode() { return 0; }
-    virtual void SetDisplayMode(int /*mode*/) {}
-    // The main window's poll timer.
-    virtual void EnableMainTimer(bool /*enabled*/) {}
 };
 
 } // namespace config
