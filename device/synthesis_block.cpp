@@ -1,5 +1,7 @@
 #include "device/synthesis_block.h"
 
+#include "config/device_state.h"
+
 #include <cmath>
 
 namespace device {
@@ -140,7 +142,7 @@ SynthesisBlock BuildGenericBlock(int word1, int word2, int word3, int word4)
 
 std::uint16_t SynthesizeCommandValue(int block, int code)
 {
-    const int sent = code == odCompressorExpander ? odParametric : code;
+    const int sent = code == config::odCompressorExpander ? config::odParametric : code;
     return static_cast<std::uint16_t>(((block - 1) * 4096 + sent) & 0xFFFF);
 }
 

@@ -8,22 +8,6 @@
 
 namespace device {
 
-// Values of BlockAlgorithm: which design the unit runs for a block.
-enum OnboardDesign : int {
-    odNone = 0,
-    odLowpass = 1,
-    odHighpass = 2,
-    odNotch = 3,
-    odSlot = 4,
-    odBandpass = 5,
-    odBandstop = 6,
-    odComb = 7,
-    odGraphic20Band = 8,
-    odParametric = 9,
-    odInverseComb = 10,
-    odCompressorExpander = 11,
-};
-
 inline constexpr int cmdSynthesize = 192;
 inline constexpr int SynthesisBlockSize = 96;
 using SynthesisBlock = std::array<std::uint8_t, SynthesisBlockSize>;
@@ -54,7 +38,8 @@ SynthesisBlock BuildCompressorBlock(int bandwidthHz, const CompressorValues& val
 // Codes 1 to 7 and 10: the four design words.
 SynthesisBlock BuildGenericBlock(int word1, int word2, int word3, int word4);
 
-// Value of command 192 for a block and its design code (11 goes out as 9), low 16 bits.
+// Value of command 192 for a block and its design code (OnboardDesign; the compressor/expander
+// goes out as the parametric code), low 16 bits.
 std::uint16_t SynthesizeCommandValue(int block, int code);
 
 // Pieces of the parametric section, exposed for tests.

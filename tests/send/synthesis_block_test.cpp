@@ -1,3 +1,4 @@
+#include "config/device_state.h"
 #include "device/coef_packing.h"
 #include "device/synthesis_block.h"
 
@@ -124,9 +125,9 @@ TEST(SynthesisBlock, GenericWordsAndCommandValue)
     EXPECT_EQ(word16(b, 6), 0x8000);
     EXPECT_TRUE(zeroFrom(b, 8));
 
-    EXPECT_EQ(SynthesizeCommandValue(9, odCompressorExpander), 32777);
-    EXPECT_EQ(SynthesizeCommandValue(3, odComb), 8199);
-    EXPECT_EQ(SynthesizeCommandValue(10, odGraphic20Band), 36872);
+    EXPECT_EQ(SynthesizeCommandValue(9, config::odCompressorExpander), 32777);
+    EXPECT_EQ(SynthesizeCommandValue(3, config::odComb), 8199);
+    EXPECT_EQ(SynthesizeCommandValue(10, config::odGraphic20Band), 36872);
 }
 
 TEST(CoefPacking, WordsPacketsAndCommits)
