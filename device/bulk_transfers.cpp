@@ -6,6 +6,7 @@
 #include "device/link_port.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
+#include "device/polls.h"
 #include "settings/config_model.h"
 
 #include <algorithm>
@@ -247,6 +248,31 @@ bool ReadBroadbandBlock(std::array<uint8_t, 48>& destination, int slot, int bloc
         const int16_t behind = port.GetCommError(link.CommId, &link.CommStatus) == 0 ? link.CommStatus.cbInQue : 1;
         if (got == kBroadbandReplySize && behind == 0 && std::memcmp(reply.data(), "!BBD", 4) == 0) {
             std::copy(reply.begin() + 4, reply.begin() + 52, destination.begin());
+            return true;
+        }
+        settleLine();
+    }
+    return false;
+}
+
+bool ReadCoefGroup(int block, int group, std::array<int32_t, 256>& destination, int tries)
+{
+    constexpr int kGroupByte = 45;
+    LinkState& link = Link();
+    for (int attempt = 0; attempt < tries && connected(); ++attempt) {
+        SendCommand(cmdReadCoefBlock, ((block - 1) & 15) * 4096 + group);
+        const int16_t errors = ReplyWait(CoefReplySize, link.BaudAllowance + 200);
+        if (errors != 0)
+            Pause(kErrorPause);
+        std::vector<std::uint8_t> reply(CoefReplySize);
+        const int16_t got = Port().ReadComm(link.CommId, reply.data(), CoefReplySize);
+        if (got == CoefReplySize && std::memcmp(reply.data(), "!CV", 3) == 0 && (reply[kGroupByte] & 31) == (group & 31)) {
+            FlushComPort();
+            for (int k = 0; k < 256; ++k) {
+                const std::uint8_t* b = reply.data() + kGroupByte + 1 + 3 * k;
+                const std::uint32_t w = (std::uint32_t{b[0]} << 16) | (std::uint32_t{b[1]} << 8) | b[2];
+                destination[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(w ^ 0x800000u) - 0x800000;
+            }
             return true;
         }
         settleLine();

@@ -40,4 +40,9 @@ void UploadAsifValues(const settings::AsifSettings& rec, settings::AsifSettings&
 // read (also without a link); the destination is then untouched.
 bool ReadBroadbandBlock(std::array<uint8_t, 48>& destination, int slot, int block, int tries, bool completeFirst);
 
+// One group of 256 coefficients of a device block, read with its own request (not the poll).
+// The reply must name the group asked for; a short, late or wrong reply is asked for again.
+// False when the group could not be read; the destination is then untouched.
+bool ReadCoefGroup(int block, int group, std::array<int32_t, 256>& destination, int tries);
+
 } // namespace device

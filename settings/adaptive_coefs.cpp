@@ -5,11 +5,6 @@
 
 namespace settings {
 
-bool IsAdaptiveFilterType(int16_t type)
-{
-    return static_cast<uint16_t>(type) <= ftOneChAdaptive;
-}
-
 bool WriteCoefficients(ValueWriter& file, int16_t stage, int16_t count, const AdaptiveCoefBuffer& coefs)
 {
     const int16_t n = std::clamp<int16_t>(count, 0, AdaptiveCoefCapacity);

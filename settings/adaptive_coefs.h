@@ -4,6 +4,7 @@
 #pragma once
 
 #include "settings/config_model.h"
+#include "settings/stage_use.h"
 #include "settings/value_stream.h"
 
 #include <cstdint>
@@ -14,9 +15,6 @@ namespace settings {
 inline constexpr const char* CoefficientBlockMarker = "Coefficients";
 
 using AdaptiveCoefBuffer = common::IndexedArray<int32_t, 0, AdaptiveCoefCapacity - 1>;
-
-// True for the Ref Canceller and the 1-Ch Adaptive types.
-bool IsAdaptiveFilterType(int16_t type);
 
 // The marker, the stage, the count (0..8192) and that many coefficients.
 bool WriteCoefficients(ValueWriter& file, int16_t stage, int16_t count, const AdaptiveCoefBuffer& coefs);
