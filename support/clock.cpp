@@ -1,20 +1,13 @@
 // The library's clock: hundredths of a second on the monotonic clock, counted from library load,
 // so that it never jumps with the time of day and wraps only after 497 days.
 #include "support/brimvalex_api.h"
+#include "support/monotonic_clock.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace support {
 
 namespace {
-
-std::int64_t monotonicNs()
-{
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 constexpr std::int64_t nsPerHundredth = 10'000'000;
 constexpr std::int64_t maxSleepNs = 1'000'000;

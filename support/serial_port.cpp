@@ -1,6 +1,7 @@
 // The library's one serial port, in the style of the 16-bit Windows communications calls.
 #include "support/brimvalex_api.h"
 #include "support/line_settings.h"
+#include "support/monotonic_clock.h"
 #include "support/port_names.h"
 
 #include <algorithm>
@@ -38,12 +39,17 @@ bool idMatches(std::int16_t id)
     return id == port().id;
 }
 
+// The message box keeps the program's own text; the reason (a missing device, a missing group
+// membership, ...) goes here.
 void reportOpenFailure(const char* name, const std::string& path, int error)
 {
+    const char* reason = error == EWOULDBLOCK ? "in use by another program" : std::strerror(error);
     if (path.empty())
-        std::fprintf(stderr, "brimvalex: %s names no serial device\n", name);
+        std::fprintf(stderr, "brimvalex: port \"%s\" names no serial device\n", name);
+    else if (path == name)
+        std::fprintf(stderr, "brimvalex: cannot open %s: %s\n", name, reason);
     else
-        std::fprintf(stderr, "brimvalex: cannot open %s (%s): %s\n", name, path.c_str(), std::strerror(error));
+        std::fprintf(stderr, "brimvalex: cannot open %s (%s): %s\n", name, path.c_str(), reason);
 }
 
 bool readErrorCounts(int fd, serial_icounter_struct& counts)
@@ -89,9 +95,7 @@ bool setModemLine(int fd, int line, bool on)
 
 std::int64_t monotonicMs()
 {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return monotonicNs() / 1'000'000;
 }
 
 void sleepMicroseconds(long us)
