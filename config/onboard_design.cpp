@@ -2,6 +2,7 @@
 
 #include "device/bulk_transfers.h"
 #include "device/support_binding.h"
+#include "support/comm_records.h"
 
 #include <cmath>
 
@@ -57,7 +58,7 @@ void DesignSpectralGraphic(const settings::ConfigModel& m, DeviceState& dev, con
     for (int k = 0; k < kSpectralBins; ++k)
         buf(0, k) = k < kSpectralCurvePoints ? static_cast<float>(std::pow(10.0, m.SpectralCurve(slot, k) / 20.0)) : 0.0f;
     const int taps = static_cast<int>(std::nearbyint(lim.BlockLength[block]));
-    device::CalculateIFFT(static_cast<int16_t>(taps), fwHann, buf.data());
+    device::CalculateIFFT(static_cast<int16_t>(taps), support::fwHann, buf.data());
     // Only the designed taps are coefficients; what the transform leaves after them is not.
     for (int k = 0; k < kEqTaps; ++k)
         dev.BlockCoefs(block, k) = k < taps ? buf(0, k) : 0.0f;
