@@ -139,11 +139,10 @@ TEST_F(SendWalk, ChannelSwapInStereoLinked)
     m.ChannelConfig = settings::cmStereoLinked;
     fullConfiguration(false);
     m.ChannelSwap = 1;
-    std::vector<std::string> log = pass();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], cmd(42, 0xC000 | dev->EqTapCode[1] << 5 | dev->EqTapCode[2]));
     EXPECT_EQ(dev->EqTapCode[1], 14);
     EXPECT_EQ(dev->EqTapCode[2], 15);
+    const int switches = m.InputHpfOn << 15 | m.OutputHpfOn << 14 | 0xFFF;
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(42, 0xC1CF), cmd(5, switches), cmd(6, 0xFFF), cmd(7, 0xFFF)}));
     EXPECT_TRUE(pass().empty());
 }
 
