@@ -64,31 +64,33 @@ void DesignSpectralGraphic(const settings::ConfigModel& m, DeviceState& dev, con
         dev.BlockCoefs(block, k) = k < taps ? buf(0, k) : 0.0f;
 }
 
+int EqDesignCode(int type)
+{
+    switch (type) {
+    case settings::eqSpectralGraphic:
+        return odNone;
+    case settings::eqDualParametric:
+        return odParametric;
+    case settings::eqCompressorExpander:
+        return odCompressorExpander;
+    default:
+        return odGraphic20Band;
+    }
+}
+
 void ConfigureEqStage(const settings::ConfigModel& m, DeviceState& dev, const DspLimits& lim, int slot, int type)
 {
     const int block = 8 + slot;
-    switch (type) {
-    case settings::eqSpectralGraphic: {
-        // The PC computes these taps, so the unit must never design over them later.
-        dev.BlockAlgorithm[block] = odNone;
-        DesignSpectralGraphic(m, dev, lim, slot);
-        std::array<float, kEqTaps> taps{};
-        for (int k = 0; k < kEqTaps; ++k)
-            taps[k] = dev.BlockCoefs(block, k);
-        device::SendFilterCoefficients(m.ChannelConfig, block, taps);
+    dev.BlockAlgorithm[block] = static_cast<int16_t>(EqDesignCode(type));
+    if (type != settings::eqSpectralGraphic) {
+        SynthesizeOnboard(m, dev, lim, block);
         return;
     }
-    case settings::eqDualParametric:
-        dev.BlockAlgorithm[block] = odParametric;
-        break;
-    case settings::eqCompressorExpander:
-        dev.BlockAlgorithm[block] = odCompressorExpander;
-        break;
-    default:
-        dev.BlockAlgorithm[block] = odGraphic20Band;
-        break;
-    }
-    SynthesizeOnboard(m, dev, lim, block);
+    DesignSpectralGraphic(m, dev, lim, slot);
+    std::array<float, kEqTaps> taps{};
+    for (int k = 0; k < kEqTaps; ++k)
+        taps[k] = dev.BlockCoefs(block, k);
+    device::SendFilterCoefficients(m.ChannelConfig, block, taps);
 }
 
 } // namespace config

@@ -16,6 +16,10 @@ device::SynthesisBlock BuildSynthesisBlock(const settings::ConfigModel& m, const
 // Sends the block's design (nothing for design code 0).
 void SynthesizeOnboard(const settings::ConfigModel& m, const DeviceState& dev, const DspLimits& lim, int block);
 
+// The design code an equaliser type gives its block: 0 for Spectral Graphic, whose taps the PC
+// computes, so that the unit never designs over them later.
+int EqDesignCode(int type);
+
 // Equaliser slot 1 or 2 (block 8 + slot): a Spectral Graphic curve is designed here and its 256
 // coefficients are sent; the other types are designed by the unit.
 void ConfigureEqStage(const settings::ConfigModel& m, DeviceState& dev, const DspLimits& lim, int slot, int type);

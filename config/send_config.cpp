@@ -1,6 +1,7 @@
 #include "config/send_config.h"
 
 #include "config/broadband.h"
+#include "config/onboard_design.h"
 #include "config/stage_mapping.h"
 
 #include <algorithm>
@@ -572,6 +573,8 @@ void Walk::equalisers()
     for (int e = 1; e <= 2; ++e) {
         if (d_.EqChanged[e] != -1)
             continue;
+        // The stage's design code is part of what later passes compare, so it is set here.
+        d_.BlockAlgorithm[8 + e] = static_cast<int16_t>(EqDesignCode(m_.EqType[e]));
         c_.senders.ConfigureEqStage(e, m_.EqType[e]);
         d_.EqChanged[e] = 0;
     }
