@@ -136,16 +136,24 @@ TEST_F(UnitConfig, FullConfigurationsOfTheDefaultModel)
     EXPECT_TRUE(std::equal(prepared.begin(), prepared.begin() + 576, record.begin()));
 
     configure();
-    EXPECT_EQ(received(), fullConfiguration(true));
+    const std::vector<std::string> second = received();
+    const std::vector<std::string> expected = fullConfiguration(true);
+    EXPECT_EQ(second, expected);
+    for (std::size_t i = 0; i < std::min(second.size(), expected.size()); ++i)
+        if (second[i] != expected[i]) {
+            ADD_FAILURE() << "first difference at " << i << ": " << second[i] << " / " << expected[i];
+            break;
+        }
 }
 
 TEST_F(UnitConfig, DisconnectedFullConfigurationSendsNothingAndTakesEveryShadow)
 {
     configure();
-    EXPECT_TRUE(received().empty());
     EXPECT_TRUE(config::Shadow().OldBandwidthIndex.has_value());
     EXPECT_TRUE(config::Shadow().OldBlockDelay[6].has_value());
     EXPECT_TRUE(config::Shadow().OldTrace1Gain.has_value());
+    m.AgcMaxGain = 1;
+    EXPECT_TRUE(pass().empty());
     connect();
     m.AgcMaxGain = 2;
     EXPECT_EQ(pass(), (std::vector<std::string>{"20:728", "19:" + std::to_string(0x4000 | 728)}));
@@ -212,6 +220,7 @@ TEST_F(UnitConfig, SingleEditsSendExactlyTheirFrames)
     connect();
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
+        m = *std::make_unique<settings::ConfigModel>();
         settings::InitSettings(m, config::Limits());
         settings::Model().ComPort = 1;
         settings::Model().BaudIndex = 4;
