@@ -87,7 +87,8 @@ std::vector<std::string> firstFullConfiguration()
 }
 
 // The equaliser blocks keep the design code of their last configuration, so a later full
-// configuration designs them in the pass over the blocks as well.
+// configuration designs them in the pass over the blocks as well; the analyser's averager was
+// cleared by the first one.
 std::vector<std::string> fullConfiguration(bool later)
 {
     std::vector<std::string> v = firstFullConfiguration();
@@ -96,6 +97,7 @@ std::vector<std::string> fullConfiguration(bool later)
     if (later) {
         synth(designs, 9, 8);
         synth(designs, 10, 8);
+        *std::find(v.begin(), v.end(), "150:16448") = "150:0";
     }
     at = v.erase(at);
     v.insert(at, designs.begin(), designs.end());
@@ -136,14 +138,7 @@ TEST_F(UnitConfig, FullConfigurationsOfTheDefaultModel)
     EXPECT_TRUE(std::equal(prepared.begin(), prepared.begin() + 576, record.begin()));
 
     configure();
-    const std::vector<std::string> second = received();
-    const std::vector<std::string> expected = fullConfiguration(true);
-    EXPECT_EQ(second, expected);
-    for (std::size_t i = 0; i < std::min(second.size(), expected.size()); ++i)
-        if (second[i] != expected[i]) {
-            ADD_FAILURE() << "first difference at " << i << ": " << second[i] << " / " << expected[i];
-            break;
-        }
+    EXPECT_EQ(received(), fullConfiguration(true));
 }
 
 TEST_F(UnitConfig, DisconnectedFullConfigurationSendsNothingAndTakesEveryShadow)
