@@ -4,7 +4,6 @@
 #pragma once
 
 #include "config/send_config.h"
-#include "settings/value_stream.h"
 
 namespace config {
 
@@ -26,14 +25,5 @@ bool UploadAdaptiveCoefs(SendContext& ctx, int stage);
 // Releases the stage's adapt button, runs the full configuration with the fit, and sends the
 // coefficient buffer to the stage.
 bool RefitAdaptiveStage(SendContext& ctx, int stage);
-
-// The coefficient blocks of a setup file: one per adaptive stage in use, read from the unit.
-bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file, settings::ConfigModel& m);
-// Reads them and writes each stage's "Previous ... Settings.cof" backup (best effort) into the
-// working folder, or the program data folder when it is empty. Throws to fail the load.
-void LoadSetupAdaptiveCoefs(settings::ValueReader& file, settings::ConfigModel& m);
-
-// Makes the setup files use the two routines above on the program's instances.
-void InstallSetupCoefficientBlocks();
 
 } // namespace config

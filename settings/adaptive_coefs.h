@@ -4,7 +4,6 @@
 #pragma once
 
 #include "settings/config_model.h"
-#include "settings/stage_use.h"
 #include "settings/value_stream.h"
 
 #include <cstdint>
