@@ -9,6 +9,7 @@
 #include "device/link_state.h"
 #include "device/main_window_services.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace config {
