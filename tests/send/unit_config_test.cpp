@@ -159,7 +159,11 @@ TEST_F(UnitConfig, UnitThatStopsAnsweringEndsTheWalk)
     FastClockPort fast;
     device::setPort(&fast);
     connect();
-    unit.injectFault({unitsim::FaultKind::Silence, -1, 0, 85});
+    unitsim::Fault silent;
+    silent.kind = unitsim::FaultKind::Silence;
+    silent.times = -1;
+    silent.command = 85;
+    unit.injectFault(silent);
     configure();
     const std::vector<std::string> log = received();
     ASSERT_GE(log.size(), 5u);
