@@ -30,8 +30,9 @@ public:
     // 0 up; any other value down. Ignored while the button is disabled.
     int32_t Value() const { return value_; }
     void setValue(int32_t newValue);
-    // Enabled is the widget's own flag; changing it redraws (see changeEvent).
-    bool Enabled() const { return isEnabled(); }
+    // The button's own enabled flag (setEnabled): a button in a disabled frame keeps its picture
+    // and its Value rules, and only the mouse and keys cannot reach it.
+    bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
     int32_t MousePointer() const { return mousePointer_; }
     void setMousePointer(int32_t pointer);
     OleColor FocusRectColor() const { return focusColor_; }

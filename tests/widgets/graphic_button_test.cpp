@@ -252,3 +252,16 @@ TEST(GraphicButton, ReadsItsDesignPropertiesInSmallLetters)
     }
     EXPECT_EQ(names, "Enabled=0 Style=1 FocusRectColor=255 ShowFocusRect=-1 ");
 }
+
+TEST(GraphicButton, ADisabledFrameLeavesTheButtonsOwnFlagAlone)
+{
+    QWidget frame;
+    GraphicButton b("Filter Active", GraphicButton::styleToggle, &frame);
+    frame.setEnabled(false);
+    EXPECT_TRUE(b.Enabled());
+    EXPECT_EQ(b.shownState(), GraphicButton::StateUp);
+    b.setValue(1);
+    EXPECT_EQ(b.shownState(), GraphicButton::StateDown);
+    b.Click();
+    EXPECT_EQ(b.Value(), 0);
+}
