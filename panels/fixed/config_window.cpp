@@ -9,7 +9,7 @@
 #include "config/stage_mapping.h"
 #include "panels/fixed/panel_look.h"
 #include "panels/fixed/param_row.h"
-#include "panels/fixed/slot_state.h"
+#include "config/send_config.h"
 
 namespace panels {
 
@@ -35,7 +35,7 @@ void MarkSlotChanged(SlotKind kind, int slot, int16_t countdown)
         dev.BroadbandChanged[slot] = -1;
         break;
     }
-    RefreshCountdown() = countdown;
+    config::RefreshCountdown() = countdown;
 }
 
 ConfigWindow::ConfigWindow(const char* name, const QString& caption, SlotKind kind, QSize size, QWidget* parent)

@@ -1,17 +1,12 @@
-#include "panels/fixed/slot_state.h"
-
 #include "panels/fixed/config_window.h"
 
 namespace panels {
 
 namespace {
-int16_t countdown = 0;
 int16_t currentStage = 1;
 int16_t currentEq = 1;
 int16_t currentBroadband = 1;
 } // namespace
-
-int16_t& RefreshCountdown() { return countdown; }
 
 int16_t& CurrentSlot(SlotKind kind)
 {

@@ -7,7 +7,7 @@
 #include "config/device_state.h"
 #include "config/dsp_limits.h"
 #include "panels/fixed/config_window.h"
-#include "panels/fixed/slot_state.h"
+#include "config/send_config.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 
@@ -41,7 +41,7 @@ struct PanelFixture : ::testing::Test {
         config::Device().StageChanged.fill(0);
         config::Device().EqChanged.fill(0);
         config::Device().BroadbandChanged.fill(0);
-        panels::RefreshCountdown() = 0;
+        config::RefreshCountdown() = 0;
     }
 
     static bool allStagesMarked()
@@ -51,7 +51,7 @@ struct PanelFixture : ::testing::Test {
                 return false;
             }
         }
-        return panels::RefreshCountdown() == 5;
+        return config::RefreshCountdown() == 5;
     }
 
     static bool nothingMarked()
@@ -61,7 +61,7 @@ struct PanelFixture : ::testing::Test {
                 return false;
             }
         }
-        return panels::RefreshCountdown() == 0;
+        return config::RefreshCountdown() == 0;
     }
 
     template <class T> static T* child(QWidget* window, const char* name)
