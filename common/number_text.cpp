@@ -9,46 +9,51 @@ namespace common {
 
 namespace {
 
-// Lays out the shortest round-trip digits of value ("d.ddde±x" from to_chars) in our form.
-template <class F>
-std::string formatFloat(F value)
+// "d.ddde±x" from to_chars, as sign, significant digits without trailing zeros, and exponent.
+struct Scientific {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+Scientific splitScientific(std::string_view sci)
 {
-    if (!std::isfinite(value))
-        return "0";
-    if (value == 0)
-        return "0";
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-    const bool negative = sci.front() == '-';
-    if (negative)
+    Scientific s;
+    s.negative = sci.front() == '-';
+    if (s.negative)
         sci.remove_prefix(1);
     const std::size_t e = sci.find('e');
-    std::string digits;
     for (char c : sci.substr(0, e))
         if (c != '.')
-            digits += c;
-    const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+            s.digits += c;
+    while (s.digits.size() > 1 && s.digits.back() == '0')
+        s.digits.pop_back();
+    s.exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+    return s;
+}
 
-    std::string out = negative ? "-" : "";
-    if (exponent < -5 || exponent >= 7) {
+// Plain decimals from 1E-05 up to below 1E+07, exponent form ("1.5E-07") outside.
+std::string layOut(const Scientific& s)
+{
+    const std::string& digits = s.digits;
+    std::string out = s.negative ? "-" : "";
+    if (s.exponent < -5 || s.exponent >= 7) {
         out += digits[0];
         if (digits.size() > 1)
             out += '.' + digits.substr(1);
-        const int ae = std::abs(exponent);
-        out += exponent < 0 ? "E-" : "E+";
+        const int ae = std::abs(s.exponent);
+        out += s.exponent < 0 ? "E-" : "E+";
         if (ae < 10)
             out += '0';
         out += std::to_string(ae);
-    } else if (exponent < 0) {
-        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else if (s.exponent < 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-s.exponent - 1), '0') + digits;
     } else {
-        const auto whole = static_cast<std::size_t>(exponent) + 1;
-        if (digits.size() <= whole) {
+        const auto whole = static_cast<std::size_t>(s.exponent) + 1;
+        if (digits.size() <= whole)
             out += digits + std::string(whole - digits.size(), '0');
-        } else {
+        else
             out += digits.substr(0, whole) + '.' + digits.substr(whole);
-        }
     }
     return out;
 }
@@ -99,8 +104,32 @@ std::string formatInteger(int64_t value)
     return std::string(buf, res.ptr);
 }
 
-std::string formatSingle(float value) { return formatFloat(value); }
-std::string formatDouble(double value) { return formatFloat(value); }
+// Seven significant digits as files have always held them, eight or nine where seven would
+// change the value on the way back.
+std::string formatSingle(float value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return "0";
+    char buf[64];
+    std::to_chars_result res{};
+    for (int digits = 7; digits <= 9; ++digits) {
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
+        float back = 0;
+        std::from_chars(buf, res.ptr, back);
+        if (back == value)
+            break;
+    }
+    return layOut(splitScientific(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf))));
+}
+
+std::string formatDouble(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return "0";
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    return layOut(splitScientific(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf))));
+}
 
 std::optional<int16_t> parseInt16(std::string_view text) { return parseWhole<int16_t>(text); }
 std::optional<int32_t> parseInt32(std::string_view text) { return parseWhole<int32_t>(text); }

@@ -10,8 +10,9 @@
 namespace common {
 
 std::string formatInteger(int64_t value);
-// The shortest text that reads back to the same value (at most 7 significant digits whenever
-// they suffice); exponent form "1.5E-07" / "3E+09" below 1E-05 and from 1E+07 on.
+// Text that reads back to the same value: a Single with 7 significant digits, 8 or 9 only where
+// 7 would change it; a Double with the fewest digits. Exponent form ("1.5E-07", "3E+09") below
+// 1E-05 and from 1E+07 on. Zero, and a value that is not finite, are "0".
 std::string formatSingle(float value);
 std::string formatDouble(double value);
 

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <string>
 
 namespace settings {
 
@@ -60,5 +62,63 @@ constexpr std::size_t AsifSettingsSize = 4224;
 void WriteBytes(const AsifSettings& rec, std::span<uint8_t, AsifSettingsSize> out);
 void ReadBytes(AsifSettings& rec, std::span<const uint8_t, AsifSettingsSize> in);
 std::array<uint8_t, AsifSettingsSize> ToBytes(const AsifSettings& rec);
+
+// ---- Routines of the ASIF record -----------------------------------------------------------
+// Routines that read the bandwidth, the channel configuration or the custom curves take the
+// model; the forms without it use the process-wide model.
+
+struct ConfigModel;
+class ValueWriter;
+class ValueReader;
+
+// 2 for every channel configuration but 0 and 2 (Stereo Linked), else 1.
+int32_t AsifChannels(int16_t channelConfig);
+// Stores the ten scalar settings (adaptOn comes last) and zeroes spare36.
+void SetAsifParams(AsifSettings& rec, int32_t alwaysOne, int32_t nyquistHz, int32_t channels, float adaptRate,
+                   int32_t operation, int32_t lowerHz, int32_t upperHz, int32_t autoGain, int32_t outputShape,
+                   int32_t adaptOn);
+// Forces alwaysOne and nyquistHz and clamps the other scalar settings for the model's bandwidth.
+void LimitAsifParams(AsifSettings& rec, const ConfigModel& m);
+void LimitAsifParams(AsifSettings& rec);
+// LimitAsifParams, both curves to 0..1, tailValue not below 0. A Single that is not a number
+// becomes its lower limit.
+void LimitAsifSettings(AsifSettings& rec, const ConfigModel& m);
+void LimitAsifSettings(AsifSettings& rec);
+void CopyAsifParams(AsifSettings& dst, const AsifSettings& src);
+bool AsifParamsEqual(const AsifSettings& a, const AsifSettings& b);
+bool ShapingCurveEqual(const AsifSettings& a, const AsifSettings& b);
+bool SolutionDataEqual(const AsifSettings& a, const AsifSettings& b);
+void CopyShapingCurve(AsifSettings& dst, const AsifSettings& src);
+void CopySolutionData(AsifSettings& dst, const AsifSettings& src);
+// The scalar settings, both curves and tailValue; the spare fields are not copied.
+void CopyAsifSettings(AsifSettings& dst, const AsifSettings& src);
+// Marks every part as never sent (-9999).
+void InvalidateAsifSettings(AsifSettings& rec);
+// The defaults for the model's bandwidth and channel configuration.
+void DefaultAsifSettings(AsifSettings& rec, const ConfigModel& m);
+void DefaultAsifSettings(AsifSettings& rec);
+// Fills the curve for an OutputShapeType; Custom (any other shape) takes the stage's
+// AsifCustomCurve (stage 1 or 2).
+void BuildShapingCurve(AsifCurve& curve, int16_t stage, int32_t sampleRate, int32_t shape, const ConfigModel& m);
+void BuildShapingCurve(AsifCurve& curve, int16_t stage, int32_t sampleRate, int32_t shape);
+
+// Text forms: 18 lines of scalar settings, or the whole record in 1118 lines (tailValue is not
+// kept). The readers take each value only while the file is not at its end; fields without a
+// line keep their contents. A value that does not convert throws ValueFormatError.
+void WriteAsifParams(ValueWriter& file, const AsifSettings& rec);
+void ReadAsifParams(ValueReader& file, AsifSettings& rec);
+void WriteAsifSettings(ValueWriter& file, const AsifSettings& rec);
+void ReadAsifSettings(ValueReader& file, AsifSettings& rec);
+constexpr long AsifSettingsLines = 1118;
+
+bool IsAsifBroadbandType(int16_t broadbandType);
+
+// Name of the automatic backup of broadband stage b (1 or 2).
+std::string PreviousAsifSettingsName(int16_t channelConfig, int16_t stage);
+// Writes "Previous Broadband ... Filter Settings.asf" for each broadband stage in use that runs
+// ASIF, into folder (the program data folder when empty), in the layout of an ASIF settings
+// file so that it can be recalled. Best effort: returns false when a backup could not be
+// written and never throws.
+bool SavePreviousAsifSettings(const ConfigModel& m, int16_t channelConfig, const std::string& folder);
 
 } // namespace settings

@@ -59,4 +59,41 @@ void ReadBytes(BroadbandData& rec, std::span<const uint8_t, BroadbandDataSize> i
 std::array<uint8_t, NoiseParamsSize> ToBytes(const NoiseParams& rec);
 std::array<uint8_t, BroadbandDataSize> ToBytes(const BroadbandData& rec);
 
+// ---- Routines of the noise records ---------------------------------------------------------
+
+class ValueWriter;
+class ValueReader;
+
+// Fills data from params and the first count values (values[0] is bin 0); the rest of the bins
+// and the spare bytes become 0. A values range that does not start at 0, ends beyond bin 131 or
+// holds fewer than count values, or a count outside 0..132, raises ApplicationError
+// errBroadbandBounds and changes nothing.
+void InitBbData(BroadbandData& data, const NoiseParams& params, std::span<const float> values,
+                long valuesLowerBound, int count);
+template <long Lo, long Hi>
+void InitBbData(BroadbandData& data, const NoiseParams& params, const common::IndexedArray<float, Lo, Hi>& values,
+                int count)
+{
+    InitBbData(data, params, std::span<const float>(values.items), Lo, count);
+}
+
+// Marks every field as never sent (9999 / 9999.0).
+void InvalidateBbData(BroadbandData& data);
+void SetNoiseParams(NoiseParams& rec, int16_t controlFlag, int16_t minimizationBuffers, float signalAveraging,
+                    float averageSpectrum, float noiseAverage, float noiseEstCompensation,
+                    float noiseSubtractionFloor);
+void CopyNoiseParams(NoiseParams& dst, const NoiseParams& src);
+// Every field and spare byte equal; Singles by value.
+bool NoiseParamsEqual(const NoiseParams& a, const NoiseParams& b);
+void LimitNoiseParams(NoiseParams& rec);
+// The two presets of a bandwidth: "smoothing off" and "smoothing on".
+void DefaultNoiseParams(NoiseParams& rec, int16_t bandwidthIndex);
+void SmoothedNoiseParams(NoiseParams& rec, int16_t bandwidthIndex);
+bool IsSmoothedNoiseParams(const NoiseParams& rec, int16_t bandwidthIndex);
+
+// The 27-line text form. The reader takes each value only while the file is not at its end;
+// fields without a line keep their contents. A value that does not convert throws ValueFormatError.
+void WriteNoiseParams(ValueWriter& file, const NoiseParams& rec);
+void ReadNoiseParams(ValueReader& file, NoiseParams& rec);
+
 } // namespace settings

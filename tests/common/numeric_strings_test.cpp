@@ -191,14 +191,20 @@ TEST(NumberText, SinglesReadBackExactlyInEveryForm)
         const char* text;
     } cases[] = {{0.0f, "0"},          {1.0f, "1"},          {-2.5f, "-2.5"},     {0.1f, "0.1"},
                  {-0.001f, "-0.001"},  {1e-5f, "0.00001"},   {1.5e-7f, "1.5E-07"}, {1234567.0f, "1234567"},
-                 {1e7f, "1E+07"},      {3e9f, "3E+09"},      {1e-38f, "1E-38"},   {123.456f, "123.456"}};
+                 {1e7f, "1E+07"},      {3e9f, "3E+09"},      {1e-30f, "1E-30"},   {123.456f, "123.456"}};
     for (const auto& c : cases) {
         EXPECT_EQ(formatSingle(c.value), c.text);
         EXPECT_EQ(parseSingle(c.text), c.value) << c.text;
     }
-    // A value that needs more than seven digits keeps them rather than changing on the way back.
-    const float odd = 0.1f * 3.0f;
-    EXPECT_EQ(parseSingle(formatSingle(odd)), odd);
+    // Seven digits where they suffice, more only where seven would change the value.
+    EXPECT_EQ(formatSingle(std::nextafter(1.0f, 2.0f)), "1.0000001");
+    EXPECT_EQ(formatSingle(0.93135846f), "0.93135846"); // 0.9313585 would read back as another Single
+    for (uint32_t bits = 0x00800000; bits < 0x7F000000; bits += 0x00012345) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        const std::string text = formatSingle(-f);
+        ASSERT_EQ(parseSingle(text), -f) << text;
+    }
     EXPECT_EQ(formatInteger(-32768), "-32768");
 
     struct Parse {

@@ -1,0 +1,39 @@
+// Small file routines. Paths are program text (UTF-8); file contents are Windows-1252.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// WriteTextFile modes.
+inline constexpr int16_t wtfReplace = 0;
+inline constexpr int16_t wtfAppend = -1;
+
+// True when name holds none of : \ / * ? " < > | (nor a NUL). The empty name is valid.
+bool IsValidFileName(std::string_view name);
+
+// The text behind the last "\" or "/", or the whole path when there is none.
+std::string GetFileNameFromPath(std::string_view path);
+
+// Writes text (converted to Windows-1252) and CR LF: replacing the file (wtfReplace) or behind
+// what it holds (wtfAppend). The old file stays as it was when the write fails.
+bool WriteTextFile(const std::string& path, std::string_view text, int16_t mode);
+
+// Adds every byte of a regular file (0-255) to sum, modulo 2^32; false when it cannot be read.
+bool GetFileChecksum(const std::string& path, int32_t& sum);
+
+// True when path names something that is not a folder and can be opened for reading.
+bool FileExists(const std::string& path);
+
+// Replaces target with bytes through a temporary file in the same folder, so that a failure
+// at any point leaves the old file as it was. A new file gets the usual permissions, a
+// replaced one keeps its own.
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Reads a whole regular file; false for a folder, a missing file or a read error.
+bool readWholeFile(const std::filesystem::path& file, std::string& bytes);
+
+} // namespace common

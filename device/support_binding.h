@@ -1,0 +1,53 @@
+// The program's binding of the support library libbrimvalex.so. The library is loaded from the
+// program's own folder (never the current folder) and each function is looked up by name when it
+// is first called. Everything else in the program reaches the library through these functions.
+#pragma once
+
+#include "support/comm_records.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+
+namespace device {
+
+// The library or one of its functions cannot be found.
+class SupportLibraryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// libbrimvalex.so beside the running executable.
+std::filesystem::path supportLibraryPath();
+
+// A loaded support library. It stays loaded for the rest of the process.
+class SupportLibrary {
+public:
+    explicit SupportLibrary(const std::filesystem::path& file);  // throws SupportLibraryError
+    void* symbol(const char* name) const;                          // throws SupportLibraryError
+
+private:
+    std::filesystem::path file_;
+    void* handle_;
+};
+
+// The 13 functions of the library; each throws SupportLibraryError when it cannot be bound.
+std::int16_t OpenComm(const char* name, std::int16_t inQueue, std::int16_t outQueue);
+std::int16_t ReadComm(std::int16_t id, std::uint8_t* buffer, std::int16_t count);
+std::int16_t WriteComm(std::int16_t id, const std::uint8_t* buffer, std::int16_t count);
+std::int16_t CloseComm(std::int16_t id);
+std::int16_t FlushComm(std::int16_t id, std::int16_t queue);
+std::int16_t GetCommError(std::int16_t id, support::CommStatus16* status);
+std::int16_t SetCommState16(const support::CommState16* state);
+// Clock reading in hundredths after waiting n hundredths; subtract readings as unsigned 32-bit values.
+std::uint32_t WaitHundredths(std::int16_t hundredths);
+// data: two planes of 4096 floats (support::ifftPlaneSize each).
+std::int16_t CalculateIFFT(std::int16_t taps, std::int16_t window, float* data);
+std::int16_t MinMax(std::int16_t value, std::int16_t low, std::int16_t high);
+void CopyDataToBytes(void* destination, const void* source, std::int32_t count);
+void CopyData(void* destination, std::int32_t destinationOffset, const void* source, std::int32_t sourceOffset,
+              std::int32_t count);
+// coefs: support::coefArraySize values. 0, or -1 when the reply was incomplete and nothing was stored.
+std::int16_t DownloadCoefs(std::int16_t id, std::int32_t* coefs);
+
+} // namespace device

@@ -1,0 +1,109 @@
+#include "settings/conversions.h"
+
+#include "common/numeric.h"
+#include "settings/config_model.h"
+
+#include <cmath>
+#include <limits>
+
+namespace settings {
+
+namespace {
+
+// Ties to even, saturated at the 16-bit limits; NaN gives 0.
+int16_t saturateInt16(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    const double r = common::roundEven(x);
+    if (r > std::numeric_limits<int16_t>::max())
+        return std::numeric_limits<int16_t>::max();
+    if (r < std::numeric_limits<int16_t>::min())
+        return std::numeric_limits<int16_t>::min();
+    return static_cast<int16_t>(r);
+}
+
+} // namespace
+
+float ReductionToDb(int16_t q)
+{
+    // 1 - q / 32768 lies in (0, 2] for every 16-bit word.
+    return static_cast<float>(20.0 * common::Log10(1.0 - q / 32768.0));
+}
+
+double Q15ToPercent(int16_t q) { return q / 32767.0 * 100.0; }
+
+int16_t PercentToQ15(float f) { return saturateInt16(static_cast<double>(f) * 32767.0); }
+
+int16_t DbToQ4Gain(float g)
+{
+    if (std::isnan(g))
+        return 0;
+    return saturateInt16(std::pow(10.0, static_cast<double>(g) / 20.0) * 16.0);
+}
+
+float Q4GainToDb(int16_t v)
+{
+    const int16_t level = v > 0 ? v : int16_t{1};
+    return static_cast<float>(20.0 * common::Log10(level / 16.0));
+}
+
+float GetLimiterThresholdDb(double index)
+{
+    if (index == 0)
+        return -6.0f;
+    if (index == 1)
+        return -9.0f;
+    if (index == 2)
+        return -12.0f;
+    return -15.0f;
+}
+
+int32_t GetSampleRateHz(int16_t index)
+{
+    switch (index) {
+    case 0: return 7200;
+    case 1: return 12000;
+    case 2: return 14400;
+    case 3: return 18000;
+    case 4: return 24000;
+    default: return 36000;
+    }
+}
+
+int32_t GetBandwidthHz(int16_t index)
+{
+    switch (index) {
+    case 0: return 3200;
+    case 1: return 5400;
+    case 2: return 6500;
+    case 3: return 8000;
+    case 4: return 10500;
+    default: return 16000;
+    }
+}
+
+void GetSampleRateAndBandwidth(const ConfigModel& m, int16_t& bandwidth, float& sampleRate)
+{
+    bandwidth = static_cast<int16_t>(GetBandwidthHz(m.BandwidthIndex));
+    sampleRate = static_cast<float>(GetSampleRateHz(m.BandwidthIndex));
+}
+
+void GetSampleRateAndBandwidth(int16_t& bandwidth, float& sampleRate)
+{
+    GetSampleRateAndBandwidth(Model(), bandwidth, sampleRate);
+}
+
+std::string GetSpectrumTopFreqText(int16_t index)
+{
+    switch (index) {
+    case 1: return "5391";
+    case 2: return "6469";
+    case 3: return "8086";
+    case 4: return "10781";
+    case 5: return "16172";
+    default: return "3234";
+    }
+}
+
+} // namespace settings

@@ -1,0 +1,209 @@
+#include "settings/value_stream.h"
+
+#include "common/number_text.h"
+#include "common/strings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace settings {
+
+ValueFormatError::ValueFormatError(long line, const std::string& what)
+    : std::runtime_error("line " + std::to_string(line) + ": " + what), line_(line)
+{
+}
+
+// ---- ValueWriter ----------------------------------------------------------------------------
+
+void ValueWriter::line(std::string_view text)
+{
+    bytes_.append(text);
+    bytes_.append("\r\n");
+    ++lines_;
+}
+
+void ValueWriter::writeInteger(int16_t v) { line(common::formatInteger(v)); }
+void ValueWriter::writeLong(int32_t v) { line(common::formatInteger(v)); }
+void ValueWriter::writeByte(uint8_t v) { line(common::formatInteger(v)); }
+void ValueWriter::writeSingle(float v) { line(common::formatSingle(v)); }
+
+void ValueWriter::writeString(std::string_view text)
+{
+    // A double quote would end the value early and shift every later line.
+    std::string safe(text);
+    for (char& c : safe)
+        if (c == '"')
+            c = '\'';
+    line("\"" + common::utf8ToWindows1252(safe) + "\"");
+}
+
+// ---- ValueReader ----------------------------------------------------------------------------
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+} // namespace
+
+ValueReader::ValueReader(std::string bytes) : bytes_(std::move(bytes)) {}
+
+bool ValueReader::atEnd() const
+{
+    for (std::size_t i = pos_; i < bytes_.size(); ++i)
+        if (!isBlank(bytes_[i]) && !isLineEnd(bytes_[i]))
+            return false;
+    return true;
+}
+
+void ValueReader::fail(long line, const std::string& why) const { throw ValueFormatError(line, why); }
+
+std::string ValueReader::nextToken(bool& quoted)
+{
+    const long startLine = line_;
+    if (atEnd())
+        fail(startLine, "value missing at the end of the file");
+    while (pos_ < bytes_.size() && isBlank(bytes_[pos_]))
+        ++pos_;
+    std::string token;
+    quoted = pos_ < bytes_.size() && bytes_[pos_] == '"';
+    if (quoted) {
+        const std::size_t close = bytes_.find('"', pos_ + 1);
+        if (close == std::string::npos)
+            fail(startLine, "text without its closing quote");
+        token = bytes_.substr(pos_ + 1, close - pos_ - 1);
+        for (char c : token)
+            if (c == '\n')
+                ++line_;
+        // CR alone also ends a line inside the text.
+        for (std::size_t i = 0; i < token.size(); ++i)
+            if (token[i] == '\r' && (i + 1 >= token.size() || token[i + 1] != '\n'))
+                ++line_;
+        pos_ = close + 1;
+        while (pos_ < bytes_.size() && !isLineEnd(bytes_[pos_]))
+            ++pos_;
+    } else {
+        const std::size_t start = pos_;
+        while (pos_ < bytes_.size() && !isLineEnd(bytes_[pos_]))
+            ++pos_;
+        token = bytes_.substr(start, pos_ - start);
+        while (!token.empty() && isBlank(token.back()))
+            token.pop_back();
+    }
+    // One line end: CR LF, LF or CR.
+    if (pos_ < bytes_.size() && bytes_[pos_] == '\r') {
+        ++pos_;
+        if (pos_ < bytes_.size() && bytes_[pos_] == '\n')
+            ++pos_;
+    } else if (pos_ < bytes_.size() && bytes_[pos_] == '\n') {
+        ++pos_;
+    }
+    ++line_;
+    return token;
+}
+
+namespace {
+
+template <class T>
+T convert(std::optional<T> v, long line, const std::string& token, const char* kind)
+{
+    if (!v)
+        throw ValueFormatError(line, "\"" + token + "\" is not " + kind);
+    return *v;
+}
+
+} // namespace
+
+int16_t ValueReader::readInteger()
+{
+    const long at = line_;
+    bool quoted = false;
+    const std::string t = nextToken(quoted);
+    return convert(quoted ? std::nullopt : common::parseInt16(t), at, t, "an Integer");
+}
+
+int32_t ValueReader::readLong()
+{
+    const long at = line_;
+    bool quoted = false;
+    const std::string t = nextToken(quoted);
+    return convert(quoted ? std::nullopt : common::parseInt32(t), at, t, "a Long");
+}
+
+uint8_t ValueReader::readByte()
+{
+    const long at = line_;
+    bool quoted = false;
+    const std::string t = nextToken(quoted);
+    return convert(quoted ? std::nullopt : common::parseByte(t), at, t, "a Byte");
+}
+
+float ValueReader::readSingle()
+{
+    const long at = line_;
+    bool quoted = false;
+    const std::string t = nextToken(quoted);
+    return convert(quoted ? std::nullopt : common::parseSingle(t), at, t, "a Single");
+}
+
+std::string ValueReader::readString()
+{
+    bool quoted = false;
+    return common::windows1252ToUtf8(nextToken(quoted));
+}
+
+void ValueReader::skipValue()
+{
+    bool quoted = false;
+    nextToken(quoted);
+}
+
+// ---- Files ----------------------------------------------------------------------------------
+
+std::string readWholeFile(const std::filesystem::path& path)
+{
+    if (!std::filesystem::is_regular_file(path))
+        throw ValueFormatError(0, path.string() + " is not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ValueFormatError(0, path.string() + " cannot be opened");
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad())
+        throw ValueFormatError(0, path.string() + " cannot be read");
+    return content.str();
+}
+
+bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes)
+{
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0644) == 0;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    // rename() replaces a symbolic link at the target rather than writing through it.
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace settings

@@ -1,0 +1,81 @@
+#include "support/port_names.h"
+
+#include "common/app_paths.h"
+
+#include <charconv>
+#include <fstream>
+#include <optional>
+
+namespace support {
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The n of "COMn" (any case), or nothing.
+std::optional<unsigned> comNumber(std::string_view name)
+{
+    if (name.size() < 4)
+        return std::nullopt;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if ((name[i] | 0x20) != "com"[i])
+            return std::nullopt;
+    }
+    unsigned n = 0;
+    const char* end = name.data() + name.size();
+    const auto [ptr, ec] = std::from_chars(name.data() + 3, end, n);
+    if (ec != std::errc{} || ptr != end || n == 0)
+        return std::nullopt;
+    return n;
+}
+
+// The device the ports file gives for COMn: nullopt when it has no line for it.
+std::optional<std::string> mappedDevice(unsigned n)
+{
+    std::ifstream file(common::programDataDir() / "ports");
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::string_view text = line;
+        const auto eq = text.find('=');
+        if (eq == std::string_view::npos || comNumber(trimmed(text.substr(0, eq))) != n)
+            continue;
+        return std::string(trimmed(text.substr(eq + 1)));
+    }
+    return std::nullopt;
+}
+
+// Written out by hand: the standard conversions would add a shared symbol to the library's exports.
+std::string decimal(unsigned value)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+} // namespace
+
+std::string resolvePortName(std::string_view name)
+{
+    if (!name.empty() && name.front() == '/')
+        return std::string(name);
+    const auto n = comNumber(name);
+    if (!n)
+        return {};
+    if (auto device = mappedDevice(*n)) {
+        // Never a path relative to whatever the current folder happens to be.
+        return !device->empty() && device->front() == '/' ? *device : std::string();
+    }
+    return "/dev/ttyS" + decimal(*n - 1);
+}
+
+} // namespace support

@@ -1,0 +1,366 @@
+#include "model_fixture.h"
+
+#include "common/app_paths.h"
+#include "settings/asif_settings.h"
+#include "settings/value_stream.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using namespace settings;
+using modeltest::zeroModel;
+
+namespace {
+
+std::unique_ptr<AsifSettings> newRecord() { return std::make_unique<AsifSettings>(); }
+
+// Lines of text up to and including line n.
+std::string firstLines(const std::string& bytes, int n)
+{
+    std::size_t at = 0;
+    for (int i = 0; i < n; ++i)
+        at = bytes.find("\r\n", at) + 2;
+    return bytes.substr(0, at);
+}
+
+} // namespace
+
+TEST(AsifSettings, ChannelsAndType)
+{
+    EXPECT_EQ(AsifChannels(0), 1);
+    EXPECT_EQ(AsifChannels(1), 2);
+    EXPECT_EQ(AsifChannels(2), 1);
+    EXPECT_EQ(AsifChannels(3), 2);
+    EXPECT_TRUE(IsAsifBroadbandType(2));
+    EXPECT_FALSE(IsAsifBroadbandType(0));
+    EXPECT_FALSE(IsAsifBroadbandType(1));
+}
+
+TEST(AsifSettings, DefaultsFollowBandwidthAndChannels)
+{
+    auto m = zeroModel();
+    m->BandwidthIndex = 4;
+    m->ChannelConfig = cmStereoLinked;
+    auto r = newRecord();
+    r->spare36.fill(1);
+    r->spare2096.fill(2);
+    r->spare4160.fill(3);
+    r->spare4180.fill(4);
+    DefaultAsifSettings(*r, *m);
+    EXPECT_EQ(r->alwaysOne, 1);
+    EXPECT_EQ(r->nyquistHz, 12000);
+    EXPECT_EQ(r->channels, 2);
+    EXPECT_EQ(r->adaptRate, 0.01f);
+    EXPECT_EQ(r->adaptOn, 1);
+    EXPECT_EQ(r->operation, aoEqualizeVoice);
+    EXPECT_EQ(r->lowerHz, 0);
+    EXPECT_EQ(r->upperHz, 10500);
+    EXPECT_EQ(r->autoGain, 1);
+    EXPECT_EQ(r->outputShape, osFlat);
+    for (long i = 0; i < AsifCurvePoints; ++i) {
+        EXPECT_EQ(r->shapingCurve[i], 1.0f);
+        EXPECT_EQ(r->solutionData[i], 1.0f);
+    }
+    EXPECT_EQ(r->tailValue, 1.0f);
+    EXPECT_EQ(r->spare36, (std::array<uint8_t, 8>{}));
+    EXPECT_EQ(r->spare2096, (std::array<uint8_t, 16>{}));
+    EXPECT_EQ(r->spare4160, (std::array<uint8_t, 16>{}));
+    EXPECT_EQ(r->spare4180, (std::array<uint8_t, 44>{}));
+}
+
+TEST(AsifSettings, Limits)
+{
+    auto m = zeroModel();  // bandwidth index 0: 3200 Hz at 7200 Hz
+    auto r = newRecord();
+    SetAsifParams(*r, 5, 99, 3, 0.0f, 0, 20000, -5, 2, 4, -1);
+    r->spare36.fill(6);
+    r->shapingCurve[0] = 1.5f;
+    r->shapingCurve[511] = -0.5f;
+    r->solutionData[100] = NAN;
+    r->solutionData[101] = 0.25f;
+    r->tailValue = -1.0f;
+    LimitAsifSettings(*r, *m);
+    EXPECT_EQ(r->alwaysOne, 1);
+    EXPECT_EQ(r->nyquistHz, 3600);
+    EXPECT_EQ(r->channels, 2);
+    EXPECT_EQ(r->adaptRate, 0.0001f);
+    EXPECT_EQ(r->operation, 1);
+    EXPECT_EQ(r->lowerHz, 3200);
+    EXPECT_EQ(r->upperHz, 0);
+    EXPECT_EQ(r->autoGain, 1);
+    EXPECT_EQ(r->outputShape, 3);
+    EXPECT_EQ(r->adaptOn, 0);
+    EXPECT_EQ(r->spare36[0], 6);
+    EXPECT_EQ(r->shapingCurve[0], 1.0f);
+    EXPECT_EQ(r->shapingCurve[511], 0.0f);
+    EXPECT_EQ(r->solutionData[100], 0.0f);
+    EXPECT_EQ(r->solutionData[101], 0.25f);
+    EXPECT_EQ(r->tailValue, 0.0f);
+
+    r->tailValue = NAN;
+    r->adaptRate = 2.0f;
+    LimitAsifSettings(*r, *m);
+    EXPECT_EQ(r->tailValue, 0.0f);
+    EXPECT_EQ(r->adaptRate, 1.0f);
+    r->tailValue = 2.5f;
+    LimitAsifSettings(*r, *m);
+    EXPECT_EQ(r->tailValue, 2.5f);
+}
+
+TEST(AsifSettings, CopyCompareAndInvalidate)
+{
+    auto m = zeroModel();
+    auto a = newRecord();
+    auto b = newRecord();
+    DefaultAsifSettings(*a, *m);
+    a->spare2096.fill(9);
+    a->tailValue = 0.5f;
+    a->shapingCurve[3] = 0.25f;
+    b->spare2096.fill(1);
+    CopyAsifSettings(*b, *a);
+    EXPECT_TRUE(AsifParamsEqual(*a, *b));
+    EXPECT_TRUE(ShapingCurveEqual(*a, *b));
+    EXPECT_TRUE(SolutionDataEqual(*a, *b));
+    EXPECT_EQ(b->tailValue, 0.5f);
+    EXPECT_EQ(b->spare2096[0], 1);  // spare fields are not copied
+
+    b->solutionData[511] = 0.0f;
+    EXPECT_FALSE(SolutionDataEqual(*a, *b));
+    EXPECT_TRUE(AsifParamsEqual(*a, *b));
+    b->adaptOn = 0;
+    EXPECT_FALSE(AsifParamsEqual(*a, *b));
+    b->spare36[0] = 1;  // not a setting
+    CopyAsifParams(*b, *a);
+    EXPECT_TRUE(AsifParamsEqual(*a, *b));
+
+    InvalidateAsifSettings(*b);
+    EXPECT_EQ(b->alwaysOne, 1);
+    EXPECT_EQ(b->nyquistHz, -9999);
+    EXPECT_EQ(b->adaptRate, -9999.0f);
+    EXPECT_EQ(b->adaptOn, -9999);
+    EXPECT_EQ(b->outputShape, -9999);
+    EXPECT_EQ(b->shapingCurve[0], -9999.0f);
+    EXPECT_EQ(b->solutionData[511], -9999.0f);
+    EXPECT_EQ(b->tailValue, -9999.0f);
+    EXPECT_FALSE(AsifParamsEqual(*a, *b));
+}
+
+// The curves against a long-double evaluation of the same formula with the Single bases.
+TEST(ShapingCurve, FlatPinkAndVoiceAtEverySampleRate)
+{
+    const long double pinkBase = 0.7079457640647888L;
+    const long double voiceBase = 0.5011872053146362L;
+    struct Case {
+        int32_t fs;
+        long pinkBin;
+        long voiceBin;
+    };
+    const Case cases[] = {{7200, 14, 71}, {12000, 9, 43}, {14400, 7, 36}, {18000, 6, 28}, {24000, 4, 21}, {36000, 3, 14}};
+    auto m = zeroModel();
+    AsifCurve curve;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fs);
+        BuildShapingCurve(curve, 1, c.fs, osFlat, *m);
+        for (long i = 0; i < AsifCurvePoints; ++i)
+            ASSERT_EQ(curve[i], 1.0f);
+
+        BuildShapingCurve(curve, 1, c.fs, osPink, *m);
+        for (long i = 0; i < AsifCurvePoints; ++i) {
+            const long double want = i < c.pinkBin ? 1.0L : std::pow(pinkBase, std::log2(static_cast<long double>(i) / c.pinkBin));
+            ASSERT_NEAR(curve[i], static_cast<double>(want), 1.2e-7 * static_cast<double>(want)) << "bin " << i;
+        }
+
+        BuildShapingCurve(curve, 2, c.fs, osVoice, *m);
+        EXPECT_EQ(curve[0], 0.0f);
+        EXPECT_EQ(curve[c.voiceBin], 1.0f);
+        for (long i = 1; i < AsifCurvePoints; ++i) {
+            const long double octaves = std::fabs(std::log2(static_cast<long double>(i) / c.voiceBin));
+            const long double want = std::pow(voiceBase, octaves);
+            ASSERT_NEAR(curve[i], static_cast<double>(want), 1.2e-7 * static_cast<double>(want)) << "bin " << i;
+        }
+    }
+    // The Part's own points.
+    BuildShapingCurve(curve, 1, 12000, osPink, *m);
+    EXPECT_EQ(curve[8], 1.0f);
+    EXPECT_NEAR(curve[18], 0.70795, 1e-5);
+    EXPECT_NEAR(curve[36], 0.50119, 1e-5);
+    BuildShapingCurve(curve, 1, 7200, osVoice, *m);
+    EXPECT_NEAR(curve[142], 0.50119, 1e-5);
+    EXPECT_NEAR(curve[1], 0.0143, 1e-4);
+}
+
+TEST(ShapingCurve, CustomFollowsTheStagesCurve)
+{
+    auto m = zeroModel();
+    for (long i = 0; i <= 460; ++i)
+        m->AsifCustomCurve(2, i) = -static_cast<float>(i % 61);
+    m->AsifCustomCurve(2, 459) = -20.0f;
+    m->AsifCustomCurve(2, 460) = -60.0f;  // not used: bins 460.. repeat bin 459
+    AsifCurve curve;
+    BuildShapingCurve(curve, 2, 24000, osCustom, *m);
+    for (long i = 0; i < 459; ++i)
+        ASSERT_NEAR(curve[i], std::pow(10.0, -(i % 61) / 20.0), 1.2e-7) << "bin " << i;
+    for (long i = 459; i <= 511; ++i)
+        EXPECT_EQ(curve[i], 0.1f);
+    // Any shape outside 0..2 is the custom one.
+    AsifCurve other;
+    BuildShapingCurve(other, 2, 24000, 7, *m);
+    EXPECT_EQ(other, curve);
+}
+
+TEST(AsifText, RoundTripsBitExactlyWithoutTheTailValue)
+{
+    auto m = zeroModel();
+    auto a = newRecord();
+    DefaultAsifSettings(*a, *m);
+    a->adaptRate = 0.1f + 3e-9f;
+    for (long i = 0; i < AsifCurvePoints; ++i) {
+        a->shapingCurve[i] = 1.0f / static_cast<float>(i + 3);
+        a->solutionData[i] = std::nextafter(static_cast<float>(i) / 512.0f, 1.0f);
+    }
+    a->spare36[2] = 200;
+    a->spare2096[15] = 1;
+    a->spare4160[0] = 255;
+    a->spare4180[43] = 44;
+    a->tailValue = 0.75f;
+
+    ValueWriter w;
+    WriteAsifSettings(w, *a);
+    EXPECT_EQ(w.lines(), AsifSettingsLines);
+    ValueWriter params;
+    WriteAsifParams(params, *a);
+    EXPECT_EQ(params.lines(), 18);
+    EXPECT_EQ(w.bytes().substr(0, params.bytes().size()), params.bytes());
+
+    auto b = newRecord();
+    b->tailValue = 0.125f;
+    ValueReader r(w.bytes());
+    ReadAsifSettings(r, *b);
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_EQ(b->tailValue, 0.125f);  // not in the text form: keeps its value
+    b->tailValue = a->tailValue;
+    EXPECT_EQ(std::memcmp(a.get(), b.get(), sizeof(AsifSettings)), 0);
+}
+
+TEST(AsifText, CutShortKeepsWhatFollows)
+{
+    auto m = zeroModel();
+    auto a = newRecord();
+    DefaultAsifSettings(*a, *m);
+    a->solutionData.fill(0.5f);
+    a->spare4180.fill(1);
+    ValueWriter w;
+    WriteAsifSettings(w, *a);
+
+    auto b = newRecord();
+    InvalidateAsifSettings(*b);
+    b->spare4160.fill(7);
+    b->spare4180.fill(8);
+    ValueReader r(firstLines(w.bytes(), 600));
+    ReadAsifSettings(r, *b);
+    EXPECT_TRUE(AsifParamsEqual(*a, *b));
+    EXPECT_TRUE(ShapingCurveEqual(*a, *b));
+    // Line 547 holds bin 0 of the solution, line 600 bin 53.
+    EXPECT_EQ(b->solutionData[53], 0.5f);
+    EXPECT_EQ(b->solutionData[54], -9999.0f);
+    EXPECT_EQ(b->solutionData[511], -9999.0f);
+    EXPECT_EQ(b->spare4160[0], 7);
+    EXPECT_EQ(b->spare4180[43], 8);
+
+    // The scalar part alone, cut after line 4.
+    auto c = newRecord();
+    InvalidateAsifSettings(*c);
+    ValueReader r4(firstLines(w.bytes(), 4));
+    ReadAsifParams(r4, *c);
+    EXPECT_EQ(c->adaptRate, 0.01f);
+    EXPECT_EQ(c->adaptOn, -9999);
+}
+
+TEST(AsifText, AValueThatDoesNotConvertFails)
+{
+    auto a = newRecord();
+    ValueReader r("1\r\n3600\r\nabc\r\n");
+    EXPECT_THROW(ReadAsifParams(r, *a), ValueFormatError);
+    EXPECT_EQ(a->nyquistHz, 3600);
+}
+
+class PreviousAsifBackup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m = zeroModel();
+        InitSettings(*m, config::DspLimits{});
+        m->BbType[1] = bbAsif;
+        m->BbType[2] = bbAsif;
+        m->Asif[1].lowerHz = 111;
+        m->Asif[2].lowerHz = 222;
+        m->BlockOutputGain[8] = 32;
+        m->BlockAtten[8] = 1000;
+        m->AsifCustomCurve(2, 459) = -12.5f;
+    }
+    std::unique_ptr<ConfigModel> m;
+    testsupport::TempDir dir;
+};
+
+TEST_F(PreviousAsifBackup, MonoWritesStageOneOnly)
+{
+    EXPECT_TRUE(SavePreviousAsifSettings(*m, 0, dir.path().string()));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Previous Broadband Filter Settings.asf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Previous Broadband Left Filter Settings.asf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Previous Broadband Right Filter Settings.asf"));
+}
+
+TEST_F(PreviousAsifBackup, StereoWritesBothInTheLayoutOfASettingsFile)
+{
+    EXPECT_TRUE(SavePreviousAsifSettings(*m, 2, dir.path().string()));
+    const std::string right = testsupport::readFile(dir / "Previous Broadband Right Filter Settings.asf");
+    ValueReader r(right);
+    auto rec = newRecord();
+    ReadAsifSettings(r, *rec);
+    EXPECT_EQ(rec->lowerHz, 222);
+    EXPECT_EQ(r.readInteger(), 32);
+    EXPECT_EQ(r.readInteger(), 1000);
+    for (long i = 0; i < 459; ++i)
+        EXPECT_EQ(r.readSingle(), 0.0f);
+    EXPECT_EQ(r.readSingle(), -12.5f);
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_TRUE(std::filesystem::exists(dir / "Previous Broadband Left Filter Settings.asf"));
+}
+
+TEST_F(PreviousAsifBackup, AStageOfAnotherTypeLeavesAnOlderBackup)
+{
+    testsupport::writeFile(dir / "Previous Broadband Left Filter Settings.asf", "older");
+    m->BbType[1] = bbNoiseEq;
+    EXPECT_TRUE(SavePreviousAsifSettings(*m, 1, dir.path().string()));
+    EXPECT_EQ(testsupport::readFile(dir / "Previous Broadband Left Filter Settings.asf"), "older");
+    EXPECT_TRUE(std::filesystem::exists(dir / "Previous Broadband Right Filter Settings.asf"));
+}
+
+TEST_F(PreviousAsifBackup, EmptyFolderMeansTheProgramDataFolder)
+{
+    const auto file = common::programDataDir() / "Previous Broadband Filter Settings.asf";
+    std::filesystem::remove(file);
+    EXPECT_TRUE(SavePreviousAsifSettings(*m, 0, ""));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
+}
+
+TEST_F(PreviousAsifBackup, AFolderThatCannotBeWrittenIsReportedNotThrown)
+{
+    EXPECT_FALSE(SavePreviousAsifSettings(*m, 0, (dir / "missing").string()));
+    const auto locked = dir / "locked";
+    std::filesystem::create_directory(locked);
+    ::chmod(locked.c_str(), 0500);
+    if (::access(locked.c_str(), W_OK) != 0) {  // root writes anyway
+        EXPECT_FALSE(SavePreviousAsifSettings(*m, 0, locked.string()));
+        EXPECT_TRUE(std::filesystem::is_empty(locked));
+    }
+    ::chmod(locked.c_str(), 0700);
+}

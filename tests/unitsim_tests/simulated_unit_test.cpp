@@ -1,0 +1,391 @@
+// The simulated unit against a plain POSIX client on its pseudo-terminal.
+#include "unitsim/pty_line.h"
+#include "unitsim/simulated_unit.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+using namespace unitsim;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string commandFrame(int cmd, int value)
+{
+    std::string f = "?MP";
+    f += static_cast<char>(cmd & 0xFF);
+    f += static_cast<char>(value & 0xFF);
+    f += static_cast<char>((value >> 8) & 0xFF);
+    unsigned sum = static_cast<uint8_t>(f[3]) + static_cast<uint8_t>(f[4]) + static_cast<uint8_t>(f[5]);
+    f += static_cast<char>((256 - sum % 256) % 256);
+    return f;
+}
+
+std::string dataPacket(int number, const std::array<uint8_t, 48>& data)
+{
+    std::string f = "?LP";
+    f += static_cast<char>(number);
+    f.append(reinterpret_cast<const char*>(data.data()), 48);
+    unsigned sum = 0;
+    for (std::size_t i = 3; i < f.size(); ++i)
+        sum += static_cast<uint8_t>(f[i]);
+    f += static_cast<char>((256 - sum % 256) % 256);
+    return f;
+}
+
+class Client {
+public:
+    Client(const std::string& path, int baud)
+    {
+        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ >= 0)
+            setRawLine(fd_, baud);
+    }
+    ~Client()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    void send(const std::string& bytes) { ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    // Reads until n bytes came or the line was quiet for `quiet`.
+    std::string read(std::size_t n, std::chrono::milliseconds quiet = 300ms)
+    {
+        std::string got;
+        char buf[1024];
+        while (got.size() < n) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0 || !(p.revents & POLLIN))
+                break;
+            ssize_t r = ::read(fd_, buf, std::min<std::size_t>(sizeof buf, n - got.size()));
+            if (r <= 0)
+                break;
+            got.append(buf, static_cast<std::size_t>(r));
+        }
+        return got;
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+uint16_t word(const std::string& s, std::size_t at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
+}
+
+Fault fault(FaultKind kind, int times = 1, int after = 0, int command = -1, std::string text = {}, int length = 0,
+            std::chrono::milliseconds delay = 0ms)
+{
+    Fault f;
+    f.kind = kind;
+    f.times = times;
+    f.after = after;
+    f.command = command;
+    f.text = std::move(text);
+    f.length = length;
+    f.delay = delay;
+    return f;
+}
+
+} // namespace
+
+TEST(SimulatedUnit, ReadsBackTheProgramsRateAndSurvivesReopen)
+{
+    SimulatedUnit unit;
+    for (int baud : {9600, 14400, 38400, 115200}) {
+        Client c(unit.portPath(), baud);
+        ASSERT_TRUE(c.ok());
+        EXPECT_EQ(unit.baudRate(), baud);
+        c.send(commandFrame(85, 0x7FFF));
+        EXPECT_EQ(c.read(3), "!OK") << baud;
+    }
+    EXPECT_EQ(unit.lastValue(85), 0x7FFF);
+    EXPECT_EQ(unit.commandCount(85), 4);
+}
+
+TEST(SimulatedUnit, AnswersFramesAndRecordsThem)
+{
+    SimulatedUnit unit;
+    Client c(unit.portPath(), 115200);
+    EXPECT_EQ(commandFrame(232, 0), std::string("\x3F\x4D\x50\xE8\x00\x00\x18", 7));
+    c.send(commandFrame(20, 0x1234));
+    EXPECT_EQ(c.read(3), "!OK");
+    std::string bad = commandFrame(20, 5);
+    bad[6] = static_cast<char>(bad[6] + 1);
+    c.send(bad);
+    EXPECT_EQ(c.read(3), "!RT");
+    std::array<uint8_t, 48> data{};
+    data[0] = 7;
+    std::string pk = dataPacket(3, data);
+    pk[52] = static_cast<char>(pk[52] ^ 1);
+    c.send(pk);
+    EXPECT_EQ(c.read(3), "!RT");
+    EXPECT_EQ(unit.staged(3)[0], 0) << "a bad packet is not staged";
+    c.send("xyz" + dataPacket(3, data));
+    EXPECT_EQ(c.read(3), "!OK");
+    EXPECT_EQ(unit.staged(3)[0], 7);
+    ASSERT_TRUE(unit.waitIdle(1s));
+
+    auto t = unit.trace();
+    ASSERT_GE(t.size(), 9u);
+    EXPECT_EQ(t[0].kind, TraceEntry::Kind::Command);
+    EXPECT_EQ(t[0].command, 20);
+    EXPECT_EQ(t[0].value, 0x1234);
+    EXPECT_EQ(t[1].dir, TraceEntry::Dir::Out);
+    EXPECT_EQ(t[1].bytes, "!OK");
+    EXPECT_LE(t[0].time, t[1].time);
+    EXPECT_FALSE(t[2].checksumOk);
+    EXPECT_EQ(t[4].kind, TraceEntry::Kind::Packet);
+    EXPECT_FALSE(t[4].checksumOk);
+    EXPECT_EQ(t[6].kind, TraceEntry::Kind::Garbage);
+    EXPECT_EQ(t[6].bytes, "xyz");
+    EXPECT_EQ(t[7].packet, 3);
+    EXPECT_EQ(unit.lastValue(20), 0x1234) << "a frame with a bad checksum is not taken";
+}
+
+TEST(SimulatedUnit, CommitsCopyFromTheStagingArea)
+{
+    SimulatedUnit unit;
+    Client c(unit.portPath(), 115200);
+    // 64 packets of 16 coefficients: coefficient i = i - 512 (negative values included).
+    for (int p = 0; p < 64; ++p) {
+        std::array<uint8_t, 48> d{};
+        for (int i = 0; i < 16; ++i) {
+            uint32_t v = static_cast<uint32_t>(16 * p + i - 512) & 0xFFFFFF;
+            d[3 * i] = static_cast<uint8_t>(v >> 16);
+            d[3 * i + 1] = static_cast<uint8_t>(v >> 8);
+            d[3 * i + 2] = static_cast<uint8_t>(v);
+        }
+        c.send(dataPacket(p, d));
+        ASSERT_EQ(c.read(3), "!OK");
+    }
+    for (int block : {3, 4})
+        for (int g = 0; g < 4; ++g) {
+            c.send(commandFrame(90, (block - 1) * 4096 + g));
+            ASSERT_EQ(c.read(3), "!OK");
+        }
+    for (int block : {3, 4}) {
+        auto coefs = unit.coefficients(block);
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ(coefs[static_cast<std::size_t>(i)], i - 512) << block << " " << i;
+        EXPECT_EQ(coefs[1024], 0);
+    }
+    // Packet 5 into bytes 240..287 of slot 2; packets 0 and 1 as the synthesis block of block 9.
+    c.send(commandFrame(102, 4096 + 5));
+    EXPECT_EQ(c.read(3), "!OK");
+    c.send(commandFrame(192, 8 * 4096 + 9));
+    EXPECT_EQ(c.read(3), "!OK");
+    auto rec = unit.record(2);
+    auto pk5 = unit.staged(5);
+    EXPECT_TRUE(std::equal(pk5.begin(), pk5.end(), rec.begin() + 240));
+    EXPECT_EQ(unit.record(1)[240], 0);
+    auto syn = unit.synthesis(9);
+    EXPECT_TRUE(syn.set);
+    EXPECT_EQ(syn.code, 9);
+    auto pk1 = unit.staged(1);
+    EXPECT_TRUE(std::equal(pk1.begin(), pk1.end(), syn.bytes.begin() + 48));
+
+    // Read back: "!CV" of block 4 group 2, and "!BBD" of slot 2 block 5.
+    c.send(commandFrame(91, 3 * 4096 + 2));
+    std::string cv = c.read(815);
+    ASSERT_EQ(cv.size(), 815u);
+    EXPECT_EQ(cv.substr(0, 3), "!CV");
+    EXPECT_EQ(cv[45], 2);
+    int32_t first = (static_cast<uint8_t>(cv[46]) << 16) | (static_cast<uint8_t>(cv[47]) << 8) | static_cast<uint8_t>(cv[48]);
+    EXPECT_EQ(first, 512 - 512);
+    c.send(commandFrame(124, 4096 + 5));
+    std::string bbd = c.read(53);
+    ASSERT_EQ(bbd.size(), 53u);
+    EXPECT_EQ(bbd.substr(0, 4), "!BBD");
+    EXPECT_TRUE(std::equal(pk5.begin(), pk5.end(), reinterpret_cast<const uint8_t*>(bbd.data()) + 4));
+}
+
+TEST(SimulatedUnit, RequestsCarryTheStatusFrame)
+{
+    SimulatedUnit unit;
+    UnitStatus s;
+    s.levels = {20675, 0xFFFF, 3, 4, 5, 6};
+    s.statusWord = 0x0201;
+    s.statusWord2 = 0x8004;
+    for (int b = 0; b < 10; ++b) {
+        s.blockLevel[static_cast<std::size_t>(b)] = static_cast<uint16_t>(1000 + b);
+        s.blockFlags[static_cast<std::size_t>(b)] = static_cast<uint8_t>(b + 1);
+    }
+    unit.setStatus(s);
+    unit.setVersion("104413");
+    std::array<uint8_t, 512> spec{};
+    spec[0] = 192;
+    spec[511] = 7;
+    unit.setSpectrum(2, spec);
+    std::array<uint8_t, 513> trace{};
+    trace[512] = 9;
+    unit.setAsifTrace(-12.5f, trace);
+    Client c(unit.portPath(), 115200);
+
+    c.send(commandFrame(232, 0));
+    std::string mg = c.read(46);
+    ASSERT_EQ(mg.size(), 46u);
+    EXPECT_EQ(mg.substr(0, 3), "!MG");
+    EXPECT_EQ(word(mg, 3), 20675);
+    EXPECT_EQ(word(mg, 5), 0xFFFF);
+    EXPECT_EQ(word(mg, 13), 6);
+    EXPECT_EQ(word(mg, 15), 0x0201);
+    EXPECT_EQ(word(mg, 17), 0x8004);
+    EXPECT_EQ(word(mg, 19), 1000);
+    EXPECT_EQ(word(mg, 33), 1007);
+    EXPECT_EQ(mg[35], 2) << "block 2's flags come first";
+    EXPECT_EQ(mg[36], 1);
+    EXPECT_EQ(mg[43], 10);
+    EXPECT_EQ(mg[44], 9);
+
+    c.send(commandFrame(234, 0));
+    std::string eg = c.read(8);
+    ASSERT_EQ(eg.size(), 8u);
+    EXPECT_EQ(eg.substr(0, 3), "!EG");
+    EXPECT_EQ(word(eg, 3), 1008);
+    EXPECT_EQ(word(eg, 5), 1009);
+
+    c.send(commandFrame(130, 0));
+    EXPECT_EQ(c.read(10), "!VER104413");
+
+    c.send(commandFrame(162, 0));
+    std::string s2 = c.read(558);
+    ASSERT_EQ(s2.size(), 558u);
+    EXPECT_EQ(s2.substr(0, 3), "!S2");
+    EXPECT_EQ(static_cast<uint8_t>(s2[45]), 192);
+    EXPECT_EQ(s2[556], 7);
+    EXPECT_EQ(word(s2, 15), 0x0201);
+
+    c.send(commandFrame(125, 15361));
+    std::string bs = c.read(600, 200ms);
+    ASSERT_EQ(bs.size(), 562u) << "no spare byte after the ASIF trace";
+    EXPECT_EQ(bs.substr(0, 3), "!BS");
+    float peak;
+    std::memcpy(&peak, bs.data() + 45, 4);
+    EXPECT_EQ(peak, -12.5f);
+    EXPECT_EQ(bs[561], 9);
+    EXPECT_EQ(unit.lastValue(125), 15361);
+}
+
+TEST(SimulatedUnit, FaultKnobsChangeTheReplies)
+{
+    struct Case {
+        const char* name;
+        Fault fault;
+        std::vector<std::string> replies; // to three "!OK" commands in a row
+    };
+    const Case cases[] = {
+        {"silence once", fault(FaultKind::Silence), {"", "!OK", "!OK"}},
+        {"silence always", fault(FaultKind::Silence, -1), {"", "", ""}},
+        {"second dropped", fault(FaultKind::Silence, 1, 1), {"!OK", "", "!OK"}},
+        {"corrupt", fault(FaultKind::Corrupt), {"!oK", "!OK", "!OK"}},
+        {"corrupt text", fault(FaultKind::Corrupt, 1, 0, -1, "OK!"), {"OK!", "!OK", "!OK"}},
+        {"retry marker", fault(FaultKind::RetryMarker, 2), {"!RT", "!RT", "!OK"}},
+        {"marker text", fault(FaultKind::RetryMarker, 1, 0, -1, "RT"), {"RT", "!OK", "!OK"}},
+        {"garbage before", fault(FaultKind::GarbageBefore, 1, 0, -1, "zz"), {"zz!OK", "!OK", "!OK"}},
+        {"garbage after", fault(FaultKind::GarbageAfter, 1, 0, -1, "zz"), {"!OKzz", "!OK", "!OK"}},
+        {"truncated", fault(FaultKind::Truncate, 1, 0, -1, "", 2), {"!O", "!OK", "!OK"}},
+        {"wrong tag", fault(FaultKind::WrongTag), {"!ZZ", "!OK", "!OK"}},
+        {"other command only", fault(FaultKind::Silence, -1, 0, 99), {"!OK", "!OK", "!OK"}},
+    };
+    for (const Case& k : cases) {
+        SimulatedUnit unit;
+        Client c(unit.portPath(), 115200);
+        unit.injectFault(k.fault);
+        for (std::size_t i = 0; i < 3; ++i) {
+            c.send(commandFrame(10, static_cast<int>(i)));
+            EXPECT_EQ(c.read(5, 50ms), k.replies[i]) << k.name << " reply " << i;
+        }
+        EXPECT_EQ(unit.commandCount(10), 3) << k.name;
+    }
+}
+
+TEST(SimulatedUnit, DataFaultsAndLateReplies)
+{
+    SimulatedUnit unit;
+    Client c(unit.portPath(), 115200);
+    unit.setFloatFault(std::numeric_limits<float>::quiet_NaN());
+    c.send(commandFrame(125, 0));
+    std::string bs = c.read(562);
+    float peak;
+    std::memcpy(&peak, bs.data() + 45, 4);
+    EXPECT_TRUE(std::isnan(peak));
+    unit.setFloatFault(-std::numeric_limits<float>::infinity());
+    c.send(commandFrame(124, 3));
+    std::string bbd = c.read(53);
+    std::memcpy(&peak, bbd.data() + 4 + 44, 4);
+    EXPECT_EQ(peak, -std::numeric_limits<float>::infinity());
+
+    unit.setCoefGroupOverride(5);
+    c.send(commandFrame(91, 1));
+    std::string cv = c.read(815);
+    EXPECT_EQ(cv[45], 5);
+
+    unit.setToggleBit9(true);
+    c.send(commandFrame(232, 0));
+    std::string a = c.read(46);
+    c.send(commandFrame(232, 0));
+    std::string b = c.read(46);
+    EXPECT_EQ(word(a, 15) ^ word(b, 15), 0x200);
+
+    unit.clearFaults();
+    unit.injectFault(fault(FaultKind::Late, 1, 0, -1, "", 0, 200ms));
+    c.send(commandFrame(10, 0));
+    EXPECT_EQ(c.read(3, 100ms), "") << "nothing within 100 ms";
+    EXPECT_EQ(c.read(3, 300ms), "!OK");
+}
+
+TEST(SimulatedUnit, PacesTheWireAtTheProgramsRate)
+{
+    SimulatedUnit unit;
+    unit.setWirePacing(true);
+    unit.setLatency(2ms);
+    Client c(unit.portPath(), 9600);
+    auto start = Clock::now();
+    c.send(commandFrame(232, 0));
+    std::string mg = c.read(46, 500ms);
+    auto elapsed = Clock::now() - start;
+    ASSERT_EQ(mg.size(), 46u);
+    // 53 bytes of 10 bits at 9600 baud plus the latency: at least 57 ms.
+    EXPECT_GE(elapsed, 57ms);
+    EXPECT_LT(elapsed, 400ms);
+    ASSERT_TRUE(unit.waitIdle(1s));
+    auto t = unit.trace();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_GE(t[1].time - t[0].time, 2ms + std::chrono::microseconds(46 * 1041));
+}
+
+TEST(SimulatedUnit, UnplugTakesTheDeviceAway)
+{
+    SimulatedUnit unit;
+    Client c(unit.portPath(), 115200);
+    c.send(commandFrame(10, 0));
+    EXPECT_EQ(c.read(3), "!OK");
+    unit.unplug();
+    EXPECT_TRUE(unit.unplugged());
+    char buf[8];
+    pollfd p{c.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 500), 1);
+    EXPECT_TRUE(p.revents & (POLLHUP | POLLERR));
+    EXPECT_LE(::read(c.fd(), buf, sizeof buf), 0);
+}
+
+TEST(SimulatedUnit, PartialFrameIsDroppedAfterAGap)
+{
+    SimulatedUnit unit;
+    Client c(unit.portPath(), 115200);
+    std::string f = commandFrame(10, 1);
+    c.send(f.substr(0, 4));
+    std::this_thread::sleep_for(150ms);
+    c.send(commandFrame(11, 2));
+    EXPECT_EQ(c.read(3), "!OK");
+    EXPECT_FALSE(unit.lastValue(10).has_value());
+    EXPECT_EQ(unit.lastValue(11), 2);
+}
