@@ -39,17 +39,28 @@ FirmwareWorld::FirmwareWorld(unitsim::BootLoaderOptions options, const device::B
 FirmwareWorld::~FirmwareWorld()
 {
     common::setMessageSink(std::move(previousSink_));
-    std::error_code ec;
-    std::filesystem::remove_all(device::FirmwareFolder() / device::FirmwareImage1, ec);
-    std::filesystem::remove_all(device::FirmwareFolder() / device::FirmwareImage2, ec);
 }
 
 void FirmwareWorld::writeImages(std::size_t mainSize, std::size_t daughterSize)
 {
-    image1 = imageBytes(mainSize, 1);
-    image2 = imageBytes(daughterSize, 2);
+    images.reset();
+    images.emplace(mainSize, daughterSize);
+    image1 = images->image1;
+    image2 = images->image2;
+}
+
+FirmwareImages::FirmwareImages(std::size_t mainSize, std::size_t daughterSize)
+    : image1(imageBytes(mainSize, 1)), image2(imageBytes(daughterSize, 2))
+{
     testsupport::writeFile(device::FirmwareFolder() / device::FirmwareImage1, image1);
     testsupport::writeFile(device::FirmwareFolder() / device::FirmwareImage2, image2);
+}
+
+FirmwareImages::~FirmwareImages()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(device::FirmwareFolder() / device::FirmwareImage1, ec);
+    std::filesystem::remove_all(device::FirmwareFolder() / device::FirmwareImage2, ec);
 }
 
 } // namespace firmwaretest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ std::string imageBytes(std::size_t size, unsigned seed);
 // The bytes as the receiver keeps them: padded with zeros to whole blocks.
 std::string padded(std::string bytes);
 
+// Both firmware images in the program data folder, removed again at the end.
+struct FirmwareImages {
+    FirmwareImages(std::size_t mainSize, std::size_t daughterSize);
+    ~FirmwareImages();
+    std::string image1, image2;
+};
+
 struct FirmwareWorld {
     // The pause after the reset blocks for real; it is cut short here.
     static device::BootTimings timingsWithoutPause()
@@ -55,6 +63,7 @@ struct FirmwareWorld {
     bool run(int16_t comPort = 3) { return device::StartFirmwareUpdate(port, comPort, &display); }
     std::vector<Shown> shown;
     std::string image1, image2;
+    std::optional<FirmwareImages> images;
 
     FakeClock clock;
     unitsim::BootLoader unit;
