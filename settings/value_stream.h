@@ -32,6 +32,7 @@ public:
     void writeString(std::string_view text);
 
     const std::string& bytes() const { return bytes_; }
+    // Values written; a text holding line breaks spans more lines of the file.
     long lines() const { return lines_; }
 
 private:
@@ -52,7 +53,7 @@ public:
     float readSingle();
     std::string readString();  // UTF-8
     void skipValue();          // reads one value as text and drops it
-    // File line of the next value (1-based).
+    // File line of the next value (1-based), for messages.
     long line() const { return line_; }
 
 private:

@@ -1,0 +1,74 @@
+#include "common/widgets/numeric_box.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <cmath>
+
+#include "common/number_text.h"
+#include "common/numeric.h"
+#include "common/widgets/control_support.h"
+
+namespace common {
+
+NumericBox::NumericBox(QWidget* parent) : QLineEdit(parent) {}
+
+NumericBox::~NumericBox() = default;
+
+std::optional<double> NumericBox::number() const
+{
+    return parseDouble(text().toStdString());
+}
+
+std::optional<int16_t> NumericBox::integer() const
+{
+    const auto v = number();
+    if (!v) {
+        return std::nullopt;
+    }
+    const double r = roundEven(*v);
+    if (r < INT16_MIN || r > INT16_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<int16_t>(r);
+}
+
+void NumericBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // Deferred: a mouse press that brought the focus would otherwise place the cursor and
+    // drop the selection.
+    QTimer::singleShot(0, this, [self = QPointer<NumericBox>(this)] {
+        if (self && self->hasFocus()) {
+            self->selectAll();
+        }
+    });
+    selectAll();
+}
+
+void NumericBox::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Leaving for another window (or a menu) is not leaving the box: the focus comes back here.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+        return;
+    }
+    emit commit();
+}
+
+void NumericBox::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (event->isAutoRepeat()) {
+        return;
+    }
+    const int16_t code = keyCode(*event);
+    const QPointer<NumericBox> self(this);
+    emit keyUp(code, shiftCode(event->modifiers()));
+    if (self && code == 13) {
+        emit commit();
+    }
+}
+
+} // namespace common

@@ -1,0 +1,35 @@
+// The text box of a parameter pair: selects all its text when it gets the focus and asks for a
+// commit when Enter is released and when it loses the focus. Its text converts to a number the
+// same way in every locale; "nan", "inf", hexadecimal and empty text are not numbers.
+#pragma once
+
+#include <QLineEdit>
+#include <cstdint>
+#include <optional>
+
+namespace common {
+
+class NumericBox : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit NumericBox(QWidget* parent = nullptr);
+    ~NumericBox() override;
+
+    // The text as a number, or none.
+    std::optional<double> number() const;
+    // The text rounded to an integer (ties to even); none when it is no number or outside -32768..32767.
+    std::optional<int16_t> integer() const;
+
+signals:
+    // Enter released, or the focus went to another control of the window.
+    void commit();
+    void keyUp(int16_t keyCode, int16_t shift);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+};
+
+} // namespace common

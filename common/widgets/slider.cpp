@@ -1,0 +1,250 @@
+#include "common/widgets/slider.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <QWheelEvent>
+#include <cmath>
+#include <qdrawutil.h>
+
+#include "common/widgets/control_support.h"
+
+namespace common {
+
+namespace {
+constexpr int pointerLength = 11;
+constexpr int pointerBreadth = 20;
+} // namespace
+
+Slider::Slider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent), orientation_(orientation)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+Slider::~Slider() = default;
+
+double Slider::clamped(double v) const
+{
+    if (v < min_) {
+        return min_;
+    }
+    if (v > max_) {
+        return max_;
+    }
+    return v;
+}
+
+void Slider::move(double v, bool byUser)
+{
+    if (std::isnan(v)) {
+        return;
+    }
+    v = clamped(v);
+    if (v == position_) {
+        return;
+    }
+    position_ = v;
+    update();
+    emit positionChanged(position_);
+    if (byUser) {
+        emit userChanged(position_);
+    }
+}
+
+void Slider::setPosition(double v)
+{
+    move(v, false);
+}
+
+void Slider::clampAfterRangeChange()
+{
+    update();
+    move(position_, false);
+}
+
+void Slider::setPositionMin(double v)
+{
+    if (std::isnan(v)) {
+        return;
+    }
+    min_ = v;
+    clampAfterRangeChange();
+}
+
+void Slider::setPositionMax(double v)
+{
+    if (std::isnan(v)) {
+        return;
+    }
+    max_ = v;
+    clampAfterRangeChange();
+}
+
+void Slider::setReverseScale(bool v)
+{
+    reverse_ = v;
+    update();
+}
+
+void Slider::setPointerColor(OleColor v)
+{
+    pointerColor_ = TranslateSystemColor(v);
+    update();
+}
+
+QSize Slider::sizeHint() const
+{
+    return orientation_ == Qt::Horizontal ? QSize(150, pointerBreadth + 4) : QSize(pointerBreadth + 4, 150);
+}
+
+QSize Slider::minimumSizeHint() const
+{
+    return orientation_ == Qt::Horizontal ? QSize(pointerLength * 3, pointerBreadth)
+                                          : QSize(pointerBreadth, pointerLength * 3);
+}
+
+int Slider::longLength() const
+{
+    return orientation_ == Qt::Horizontal ? width() : height();
+}
+
+// Fraction 0 at the low-value end; horizontal grows to the right, vertical upwards.
+int Slider::pointerStart() const
+{
+    const int travel = std::max(longLength() - pointerLength, 0);
+    const double span = max_ - min_;
+    double f = span > 0 ? (position_ - min_) / span : 0.0;
+    if (reverse_) {
+        f = 1.0 - f;
+    }
+    const int along = static_cast<int>(std::nearbyint(f * travel));
+    return orientation_ == Qt::Horizontal ? along : travel - along;
+}
+
+QRect Slider::pointerRect() const
+{
+    const int start = pointerStart();
+    if (orientation_ == Qt::Horizontal) {
+        const int top = std::max((height() - pointerBreadth) / 2, 0);
+        return QRect(start, top, pointerLength, std::min(pointerBreadth, height()));
+    }
+    const int left = std::max((width() - pointerBreadth) / 2, 0);
+    return QRect(left, start, std::min(pointerBreadth, width()), pointerLength);
+}
+
+double Slider::positionAt(const QPoint& pixel) const
+{
+    const int travel = longLength() - pointerLength;
+    if (travel <= 0) {
+        return position_;
+    }
+    const int along = orientation_ == Qt::Horizontal ? pixel.x() - dragOffset_ : pixel.y() - dragOffset_;
+    double f = std::clamp(static_cast<double>(along) / travel, 0.0, 1.0);
+    if (orientation_ == Qt::Vertical) {
+        f = 1.0 - f;
+    }
+    if (reverse_) {
+        f = 1.0 - f;
+    }
+    return min_ + f * (max_ - min_);
+}
+
+void Slider::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette& pal = palette();
+    // The groove along the middle of the long axis.
+    QRect groove;
+    if (orientation_ == Qt::Horizontal) {
+        groove = QRect(pointerLength / 2, height() / 2 - 2, std::max(width() - pointerLength, 1), 4);
+    } else {
+        groove = QRect(width() / 2 - 2, pointerLength / 2, 4, std::max(height() - pointerLength, 1));
+    }
+    qDrawShadePanel(&p, groove, pal, true, 1, &pal.brush(QPalette::Dark));
+
+    const QRect ptr = pointerRect();
+    QColor face = toQColor(pointerColor_);
+    if (!isEnabled()) {
+        face = pal.color(QPalette::Disabled, QPalette::Button);
+    }
+    const QBrush fill(face);
+    qDrawWinPanel(&p, ptr, pal, false, &fill);
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect opt;
+        opt.initFrom(this);
+        opt.rect = rect();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
+    }
+}
+
+void Slider::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    const QRect ptr = pointerRect();
+    const int along = orientation_ == Qt::Horizontal ? at.x() : at.y();
+    const int ptrStart = orientation_ == Qt::Horizontal ? ptr.left() : ptr.top();
+    // Grab the pointer where it was hit; a press beside it brings the pointer's middle there.
+    dragOffset_ = ptr.contains(at) ? along - ptrStart : pointerLength / 2;
+    dragging_ = true;
+    move(positionAt(at), true);
+}
+
+void Slider::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_) {
+        move(positionAt(event->position().toPoint()), true);
+    }
+}
+
+void Slider::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragging_ = false;
+    }
+}
+
+void Slider::wheelEvent(QWheelEvent* event)
+{
+    // Scrolling over a window must not edit a filter: the wheel acts only with the focus.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0) {
+        move(position_ + notches * arrowStep_, true);
+    }
+}
+
+void Slider::keyPressEvent(QKeyEvent* event)
+{
+    emit keyDown(keyCode(*event), shiftCode(event->modifiers()));
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+        move(position_ + arrowStep_, true);
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+        move(position_ - arrowStep_, true);
+        break;
+    case Qt::Key_PageUp:
+        move(position_ + pageStep_, true);
+        break;
+    case Qt::Key_PageDown:
+        move(position_ - pageStep_, true);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        break;
+    }
+}
+
+} // namespace common

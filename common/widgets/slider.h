@@ -1,0 +1,79 @@
+// The slider of the configuration windows: a double position between PositionMin and
+// PositionMax, moved by the mouse, the arrow and page keys, the wheel (only with the focus) and
+// code. positionChanged is raised for every change, also one made by code; userChanged follows
+// it only for changes made by the user. Setting the position it already has raises nothing.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+#include "common/level_bar_model.h"
+
+namespace common {
+
+class Slider : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Slider(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
+    ~Slider() override;
+
+    double Position() const { return position_; }
+    // Out-of-range values are pulled into the range (low end first); NaN is ignored.
+    void setPosition(double v);
+    double PositionMin() const { return min_; }
+    // A range change clamps the position silently and then raises one positionChanged if it moved.
+    void setPositionMin(double v);
+    double PositionMax() const { return max_; }
+    void setPositionMax(double v);
+
+    double KeyArrowStepSize() const { return arrowStep_; }
+    void setKeyArrowStepSize(double v) { arrowStep_ = v; }
+    double KeyPageStepSize() const { return pageStep_; }
+    void setKeyPageStepSize(double v) { pageStep_ = v; }
+    // Largest value at the left (or bottom) end.
+    bool ReverseScale() const { return reverse_; }
+    void setReverseScale(bool v);
+    OleColor PointerColor() const { return pointerColor_; }
+    void setPointerColor(OleColor v);
+
+    Qt::Orientation orientation() const { return orientation_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void positionChanged(double position);
+    void userChanged(double position);
+    // Raised before the slider acts on the key (key code and shift state as control events give them).
+    void keyDown(int16_t keyCode, int16_t shift);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    double clamped(double v) const;
+    void move(double v, bool byUser);
+    void clampAfterRangeChange();
+    int longLength() const;
+    int pointerStart() const; // pixel offset of the pointer along the long axis
+    double positionAt(const QPoint& pixel) const;
+    QRect pointerRect() const;
+
+    Qt::Orientation orientation_;
+    double position_ = 0;
+    double min_ = 0;
+    double max_ = 10;
+    double arrowStep_ = 1;
+    double pageStep_ = 1;
+    bool reverse_ = false;
+    OleColor pointerColor_ = 0x800000;
+    bool dragging_ = false;
+    int dragOffset_ = 0;
+};
+
+} // namespace common

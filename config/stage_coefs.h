@@ -1,0 +1,24 @@
+// Taps designed on the PC for the Multiple Notch, Multiple Slot, Spectral Inverse and Hi-Res
+// Graphic types: a desired response per frequency bin, turned into 1024 Hann-windowed FIR taps by
+// the support library's CalculateIFFT.
+#pragma once
+
+#include "config/device_state.h"
+#include "config/dsp_limits.h"
+#include "settings/config_model.h"
+
+namespace config {
+
+// Centre bin of a band at `hz`: hz * blockLength / sampleRate + 0.5, rounded ties to even.
+long CentreBin(double hz, float blockLength, float sampleRate);
+
+// Fills plane 0 of dev.IfftBuffer with 1 - g per bin (g = the stage's desired linear gain) for the
+// stage's type. False, with the buffer untouched, for a type the PC does not design.
+bool FillDesignBuffer(const settings::ConfigModel& m, const DspLimits& lim, DeviceState& dev, int stage);
+
+// Designs the stage's taps into BlockCoefs(block) and marks them for sending when the stage's
+// BuildRequested is set and its type is PC-designed; consumes BuildRequested in every case.
+void SynthesizeStageCoefs(const settings::ConfigModel& m, const DspLimits& lim, DeviceState& dev, int stage,
+                          int block);
+
+} // namespace config

@@ -1,0 +1,240 @@
+#include "config/stage_coefs.h"
+#include "config/stage_mapping.h"
+#include "config_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using namespace config;
+using namespace settings;
+
+namespace {
+
+using Plane = std::vector<float>;  // bins 0..4095 of plane 0
+
+struct StageCoefs : configtest::ConfigFixture {
+    void setBand(bool slot, int i, int16_t hz, int16_t width)
+    {
+        (slot ? m.MSlotFreq : m.MNotchFreq)(1, i) = hz;
+        (slot ? m.MSlotWidth : m.MNotchWidth)(1, i) = width;
+    }
+    Plane plane0() const
+    {
+        Plane p(IfftPlaneSize);
+        for (int k = 0; k < IfftPlaneSize; ++k)
+            p[k] = dev.IfftBuffer(0, k);
+        return p;
+    }
+};
+
+Plane filled(float value)
+{
+    return Plane(IfftPlaneSize, value);
+}
+
+void expectPlane(const Plane& actual, const Plane& expected)
+{
+    for (int k = 0; k < IfftPlaneSize; ++k)
+        ASSERT_EQ(actual[k], expected[k]) << "bin " << k;
+}
+
+// 1024 Hann-windowed taps of the linear-phase filter whose gain per bin 0..512 is `bins`,
+// centred on tap 511, computed directly from the cosine series.
+std::vector<double> referenceTaps(const Plane& bins)
+{
+    constexpr int S = 1024, H = 512, centre = 511;
+    std::vector<double> t(H);
+    for (int n = 0; n < H; ++n) {
+        double sum = bins[0] + bins[H] * std::cos(std::numbers::pi * n);
+        for (int k = 1; k < H; ++k)
+            sum += 2.0 * bins[k] * std::cos(2.0 * std::numbers::pi * k * n / S);
+        t[n] = sum / S;
+    }
+    std::vector<double> taps(S, 0.0);
+    for (int i = 0; i < H; ++i)
+        taps[centre + i] = t[i];
+    for (int i = 1; i <= centre; ++i)
+        taps[centre - i] = t[i];
+    taps[S - 1] = 0.0;
+    for (int k = 0; k < S; ++k)
+        taps[k] *= 0.5 - 0.5 * std::cos(k * 6.283185526 / (S - 1));
+    return taps;
+}
+
+float rejected(double db)
+{
+    return static_cast<float>(1.0 - std::pow(10.0, db / 20.0));
+}
+
+TEST_F(StageCoefs, CentreBinRoundsTiesToEven)
+{
+    EXPECT_EQ(CentreBin(1000, 1024.0f, 12000.0f), 86);  // 85.33 + 0.5
+    EXPECT_EQ(CentreBin(225, 1024.0f, 7200.0f), 32);    // 32.5
+    EXPECT_EQ(CentreBin(117, 1024.0f, 12000.0f), 10);
+    EXPECT_EQ(CentreBin(128, 1024.0f, 12000.0f), 11);
+}
+
+TEST_F(StageCoefs, MultipleNotchAndSlotBuffers)
+{
+    struct Band {
+        int16_t hz, width;
+    };
+    struct Case {
+        const char* what;
+        bool slot;
+        float sampleRate;
+        std::vector<Band> bands;
+        int lo, hi;  // the marked bins, or lo > hi for none
+    };
+    const Case cases[] = {
+        {"1000 Hz width 5", false, 12000.0f, {{1000, 5}}, 84, 88},
+        {"225 Hz width 3", false, 7200.0f, {{225, 3}}, 31, 33},
+        {"width 4 on an even centre", false, 12000.0f, {{117, 4}}, 8, 12},
+        {"width 4 on an odd centre", false, 12000.0f, {{128, 4}}, 10, 12},
+        {"cut at bin 0", false, 12000.0f, {{10, 9}}, 0, 5},
+        {"all bands off", false, 12000.0f, {}, 1, 0},
+        {"one slot", true, 12000.0f, {{1000, 5}}, 84, 88},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        m.StageType[1] = c.slot ? ftMultipleSlot : ftMultipleNotch;
+        lim.SampleRate = c.sampleRate;
+        dev.IfftBuffer.fill(0.25f);  // stale values of an earlier design
+        for (std::size_t i = 0; i < c.bands.size(); ++i)
+            setBand(c.slot, static_cast<int>(i) + 1, c.bands[i].hz, c.bands[i].width);
+        ASSERT_TRUE(FillDesignBuffer(m, lim, dev, 1));
+        Plane expected = filled(c.slot ? 1.0f : 0.0f);
+        for (int k = c.lo; k <= c.hi; ++k)
+            expected[k] = c.slot ? 0.0f : 1.0f;
+        expectPlane(plane0(), expected);
+    }
+}
+
+TEST_F(StageCoefs, MultipleSlotWithEveryBandOffPassesEverything)
+{
+    m.StageType[1] = ftMultipleSlot;
+    setBand(true, 3, 0, 9);  // a width without a frequency is off
+    ASSERT_TRUE(FillDesignBuffer(m, lim, dev, 1));
+    Plane expected = filled(1.0f);
+    std::fill(expected.begin(), expected.begin() + 1024, 0.0f);
+    expectPlane(plane0(), expected);
+}
+
+TEST_F(StageCoefs, SpectralInverseLineGoesToTheNextBin)
+{
+    m.StageType[1] = ftSpectralInverse;
+    for (int k = 0; k <= 512; ++k)
+        m.SifCurve(1, k) = -0.1f * static_cast<float>(k % 97);
+    ASSERT_TRUE(FillDesignBuffer(m, lim, dev, 1));
+    Plane expected = filled(1.0f);
+    for (int k = 0; k <= 459; ++k)
+        expected[k + 1] = rejected(m.SifCurve(1, k));
+    expected[0] = expected[1];
+    expectPlane(plane0(), expected);
+
+    // A flat 0 dB curve passes everything it covers.
+    m.SifCurve.fill(0.0f);
+    ASSERT_TRUE(FillDesignBuffer(m, lim, dev, 1));
+    expected = filled(1.0f);
+    std::fill(expected.begin(), expected.begin() + 461, 0.0f);
+    expectPlane(plane0(), expected);
+}
+
+TEST_F(StageCoefs, HiResPointGoesToItsOwnBin)
+{
+    m.StageType[1] = ftHiResGraphic;
+    for (int k = 0; k <= 512; ++k)
+        m.HiResCurve(1, k) = -0.25f * static_cast<float>(k % 41);
+    ASSERT_TRUE(FillDesignBuffer(m, lim, dev, 1));
+    Plane expected = filled(1.0f);
+    for (int k = 0; k <= 459; ++k)
+        expected[k] = rejected(m.HiResCurve(1, k));
+    expectPlane(plane0(), expected);
+}
+
+TEST_F(StageCoefs, OtherTypesAreNotDesigned)
+{
+    dev.IfftBuffer.fill(0.5f);
+    for (int16_t type : {ftRefCanceller, ftLowpass, ftNotch, ftGraphic20Band, ftCompressorExpander}) {
+        m.StageType[1] = type;
+        EXPECT_FALSE(FillDesignBuffer(m, lim, dev, 1)) << "type " << type;
+    }
+    expectPlane(plane0(), filled(0.5f));
+}
+
+TEST_F(StageCoefs, DesignedTapsMatchADirectComputation)
+{
+    for (int16_t type : {ftMultipleNotch, ftMultipleSlot, ftSpectralInverse, ftHiResGraphic}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        reset();
+        m.StageType.fill(ftLowpass);
+        m.StageType[2] = type;
+        m.MNotchFreq(2, 1) = 1000, m.MNotchWidth(2, 1) = 5;
+        m.MNotchFreq(2, 2) = 2500, m.MNotchWidth(2, 2) = 21;
+        m.MSlotFreq(2, 1) = 700, m.MSlotWidth(2, 1) = 11;
+        for (int k = 0; k <= 512; ++k) {
+            m.SifCurve(2, k) = -0.05f * static_cast<float>(k % 300);
+            m.HiResCurve(2, k) = k < 200 ? -12.0f : -3.0f;
+        }
+        ASSERT_TRUE(FillDesignBuffer(m, lim, dev, 2));
+        const std::vector<double> reference = referenceTaps(plane0());
+
+        dev.BuildRequested[2] = -1;
+        FlagAllStagesChanged(dev);
+        BuildDeviceStages(m, lim, dev, old);
+        EXPECT_EQ(dev.CoefsPending[2], -1);
+        EXPECT_EQ(dev.BuildRequested[2], 0);
+        EXPECT_EQ(dev.BlockCoefs(2, 1023), 0.0f);
+        for (int k = 0; k < GeneralTaps; ++k)
+            ASSERT_NEAR(dev.BlockCoefs(2, k), reference[k], 1e-6) << "tap " << k;
+    }
+}
+
+TEST_F(StageCoefs, RebuildWithoutRequestKeepsTheTaps)
+{
+    m.StageType.fill(ftLowpass);
+    m.StageType[1] = ftHiResGraphic;
+    dev.BuildRequested[1] = -1;
+    FlagAllStagesChanged(dev);
+    BuildDeviceStages(m, lim, dev, old);
+    ASSERT_EQ(dev.CoefsPending[1], -1);
+    const auto designed = dev.BlockCoefs;
+
+    m.HiResCurve.fill(-20.0f);
+    FlagAllStagesChanged(dev);
+    BuildDeviceStages(m, lim, dev, old);
+    EXPECT_EQ(dev.CoefsPending[1], 0);
+    EXPECT_EQ(dev.BlockCoefs, designed);
+
+    // A request on a type the unit designs is consumed without a design.
+    m.StageType[3] = ftNotch;
+    dev.BuildRequested[3] = -1;
+    FlagAllStagesChanged(dev);
+    BuildDeviceStages(m, lim, dev, old);
+    EXPECT_EQ(dev.BuildRequested[3], 0);
+    EXPECT_EQ(dev.CoefsPending[3], 0);
+    EXPECT_EQ(dev.BlockCoefs, designed);
+}
+
+TEST_F(StageCoefs, StereoLinkedDesignsTheLeftBlockOnly)
+{
+    m.ChannelConfig = cmStereoLinked;
+    m.NumFilters = 3;
+    m.StageType.fill(ftLowpass);
+    m.StageType[1] = ftMultipleNotch;
+    m.MNotchFreq(1, 1) = 1000, m.MNotchWidth(1, 1) = 5;
+    dev.BuildRequested[1] = -1;
+    FlagAllStagesChanged(dev);
+    BuildDeviceStages(m, lim, dev, old);
+    EXPECT_EQ(m.StageType[4], ftMultipleNotch);
+    EXPECT_EQ(dev.CoefsPending[1], -1);
+    EXPECT_EQ(dev.CoefsPending[2], 0);
+    EXPECT_NE(dev.BlockCoefs(1, 511), 0.0f);
+    EXPECT_EQ(dev.BlockCoefs(2, 511), 0.0f);
+}
+
+} // namespace

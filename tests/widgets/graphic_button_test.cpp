@@ -1,0 +1,267 @@
+#include "common/object_registry.h"
+#include "common/widgets/graphic_button.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using common::GraphicButton;
+
+namespace {
+
+// Records the button's events in order, with the button code of the mouse events.
+class GraphicButtonTest : public testing::Test {
+protected:
+    GraphicButtonTest()
+    {
+        window.resize(300, 200);
+        button = new GraphicButton("OK", 0, &window);
+        button->setObjectName("btnOK");
+        button->move(10, 10);
+        other = new QWidget(&window);
+        other->setFocusPolicy(Qt::StrongFocus);
+        other->setGeometry(200, 10, 20, 20);
+        QObject::connect(button, &GraphicButton::mouseDown, [this](int16_t b, int16_t, float, float) {
+            events += "down" + std::to_string(b) + " ";
+        });
+        QObject::connect(button, &GraphicButton::mouseUp, [this](int16_t b, int16_t, float, float) {
+            events += "up" + std::to_string(b) + " ";
+        });
+        QObject::connect(button, &GraphicButton::clicked, [this] { events += "click "; });
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    void doubleClickEvent(Qt::MouseButton b)
+    {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), b, b,
+                      Qt::NoModifier);
+        QApplication::sendEvent(button, &e);
+    }
+
+    void pressAndRelease(Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mousePress(button, b, {}, QPoint(5, 5));
+        pressedState = button->shownState();
+        QTest::mouseRelease(button, b, {}, QPoint(5, 5));
+    }
+
+    QWidget window;
+    GraphicButton* button = nullptr;
+    QWidget* other = nullptr;
+    std::string events;
+    int32_t pressedState = 0;
+};
+
+} // namespace
+
+TEST_F(GraphicButtonTest, ClickButtonShowsDownWhilePressedAndStaysUp)
+{
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(button->shownState(), GraphicButton::StateDown);
+    EXPECT_EQ(events, "down1 ");
+    EXPECT_EQ(button->Value(), 0);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(button->shownState(), GraphicButton::StateUp);
+    EXPECT_EQ(button->Value(), 0);
+    EXPECT_EQ(events, "down1 up1 click ");
+
+    // Any button completes a click, wherever it is released.
+    events.clear();
+    QTest::mousePress(button, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(button, Qt::RightButton, {}, QPoint(250, 150));
+    EXPECT_EQ(events, "down2 up2 click ");
+}
+
+TEST_F(GraphicButtonTest, ToggleButtonStaysDownUntilClickedAgain)
+{
+    button->setStyle(GraphicButton::styleToggle);
+    pressAndRelease();
+    EXPECT_EQ(pressedState, GraphicButton::StateDown);
+    EXPECT_EQ(button->Value(), 1);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateDown);
+    pressAndRelease(Qt::RightButton);
+    EXPECT_EQ(pressedState, GraphicButton::StateDown);
+    EXPECT_EQ(button->Value(), 0);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateUp);
+    EXPECT_EQ(events, "down1 up1 click down2 up2 click ");
+
+    // A value set by code other than 1 still counts as down: the next click releases it to 0.
+    button->setValue(5);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateDown);
+    pressAndRelease();
+    EXPECT_EQ(button->Value(), 0);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateUp);
+}
+
+TEST_F(GraphicButtonTest, ValueSetByCodeShowsDownUntilTheNextRelease)
+{
+    button->setValue(1);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateDown);
+    EXPECT_EQ(events, ""); // setting Value raises nothing
+    pressAndRelease();
+    EXPECT_EQ(button->Value(), 0);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateUp);
+}
+
+TEST_F(GraphicButtonTest, DoubleClickClicksTwiceAndAToggleEndsWhereItStarted)
+{
+    button->setStyle(GraphicButton::styleToggle);
+    // As the platform delivers it: the second press comes as a press and a double-click.
+    QTest::mousePress(button, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(button, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mousePress(button, Qt::RightButton, {}, QPoint(5, 5));
+    doubleClickEvent(Qt::RightButton);
+    QTest::mouseRelease(button, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(events, "down2 up2 click down2 up2 click ");
+    EXPECT_EQ(button->Value(), 0);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateUp);
+
+    // A double-click without its own press stands for a left press.
+    events.clear();
+    QTest::mouseClick(button, Qt::RightButton, {}, QPoint(5, 5));
+    doubleClickEvent(Qt::RightButton);
+    QTest::mouseRelease(button, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(events, "down2 up2 click down1 up2 click ");
+    EXPECT_EQ(button->Value(), 0);
+}
+
+TEST_F(GraphicButtonTest, SpaceAndEnterActAsOneReleaseWithoutMouseDown)
+{
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Space);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter);
+    QTest::keyClick(button, Qt::Key_A);
+    EXPECT_EQ(events, "up1 click up1 click up1 click ");
+}
+
+TEST_F(GraphicButtonTest, DisabledButtonShowsItsDisabledPictureAndIgnoresEverything)
+{
+    button->setStyle(GraphicButton::styleToggle);
+    const QSize disabledSize(90, 40);
+    QPixmap grey(disabledSize);
+    grey.fill(Qt::gray);
+    button->setImageDisabled(grey);
+    button->setEnabled(false);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateDisabled);
+    EXPECT_EQ(button->size(), disabledSize);
+
+    button->setValue(1); // lost
+    button->Click();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(events, "");
+    EXPECT_EQ(button->Value(), 0);
+
+    button->setEnabled(true);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateUp);
+    EXPECT_NE(button->size(), disabledSize);
+    button->setValue(1);
+    button->setEnabled(false);
+    button->setEnabled(true);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateDown);
+}
+
+TEST_F(GraphicButtonTest, ClickMethodTogglesAndRaisesMouseUpThenClick)
+{
+    button->setStyle(GraphicButton::styleToggle);
+    button->Click();
+    EXPECT_EQ(button->Value(), 1);
+    EXPECT_EQ(events, "up1 click ");
+}
+
+TEST_F(GraphicButtonTest, FocusLinesTakeTheColourAtFocusGainAndHideOnLoss)
+{
+    other->setFocus();
+    button->setFocusRectColor(0x0000FF);
+    button->setShowFocusRect(true);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_TRUE(button->focusLinesVisible());
+    EXPECT_EQ(button->focusLinesColor(), QColor(255, 0, 0));
+
+    button->setFocusRectColor(0xFF0000);
+    button->setShowFocusRect(false);
+    EXPECT_TRUE(button->focusLinesVisible()); // until the focus leaves
+    EXPECT_EQ(button->focusLinesColor(), QColor(255, 0, 0));
+
+    other->setFocus();
+    EXPECT_FALSE(button->focusLinesVisible());
+    button->setFocus();
+    EXPECT_FALSE(button->focusLinesVisible());
+}
+
+TEST_F(GraphicButtonTest, NewUpPictureShowsAtOnceButTheSizeFollowsOnlyAStateChange)
+{
+    const QSize before = button->size();
+    QPixmap red(QSize(120, 50));
+    red.fill(Qt::red);
+    button->setImageUp(red);
+    EXPECT_EQ(button->size(), before);
+    EXPECT_EQ(button->grab().toImage().pixelColor(3, 3), QColor(Qt::red));
+
+    button->setValue(1);
+    button->setValue(0);
+    EXPECT_EQ(button->size(), QSize(120, 50));
+}
+
+TEST(GraphicButton, WithoutPicturesTakesTheDesignSizeAndRegistersWhileItLives)
+{
+    auto count = [] {
+        size_t n = 0;
+        for (const auto& [id, name] : common::objectRegistry().ObjectList) {
+            n += name == "GraphicButton" ? 1 : 0;
+        }
+        return n;
+    };
+    const size_t before = count();
+    {
+        GraphicButton bare;
+        EXPECT_EQ(bare.size(), QSize(67, 33));
+        EXPECT_EQ(bare.Value(), 0);
+        EXPECT_EQ(bare.Style(), 0);
+        EXPECT_EQ(bare.shownState(), GraphicButton::StateUp);
+        EXPECT_EQ(count(), before + 1);
+    }
+    EXPECT_EQ(count(), before);
+}
+
+TEST(GraphicButton, ReadsItsDesignPropertiesInSmallLetters)
+{
+    common::PropertyBag bag;
+    bag.WriteProperty("style", 1, 0);
+    bag.WriteProperty("enabled", 0, -1);
+    bag.WriteProperty("showfocusrect", -1, 0);
+    bag.WriteProperty("focusrectcolor", 0x0000FF, 0);
+    GraphicButton b("EQ Active", 0);
+    b.ReadProperties(bag);
+    EXPECT_EQ(b.Style(), 1);
+    EXPECT_FALSE(b.isEnabled());
+    EXPECT_EQ(b.shownState(), GraphicButton::StateDisabled);
+    EXPECT_TRUE(b.ShowFocusRect());
+    EXPECT_EQ(b.FocusRectColor(), 0x0000FFu);
+
+    common::PropertyBag out;
+    b.WriteProperties(out);
+    std::string names;
+    for (const auto& [name, value] : out.entries()) {
+        names += name + "=" + std::to_string(value) + " ";
+    }
+    EXPECT_EQ(names, "Enabled=0 Style=1 FocusRectColor=255 ShowFocusRect=-1 ");
+}
+
+TEST(GraphicButton, ADisabledFrameLeavesTheButtonsOwnFlagAlone)
+{
+    QWidget frame;
+    GraphicButton b("Filter Active", GraphicButton::styleToggle, &frame);
+    frame.setEnabled(false);
+    EXPECT_TRUE(b.Enabled());
+    EXPECT_EQ(b.shownState(), GraphicButton::StateUp);
+    b.setValue(1);
+    EXPECT_EQ(b.shownState(), GraphicButton::StateDown);
+    b.Click();
+    EXPECT_EQ(b.Value(), 0);
+}
