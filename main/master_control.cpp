@@ -259,7 +259,8 @@ void MasterControl::buildOutputSection()
         auto* l = new QLabel(ScaleCaptions[i], parent);
         l->setObjectName(indexed("LeftBarGraphLabel", i));
         l->setAlignment(Qt::AlignCenter);
-        const int height = 13;
+        l->setFont(pixelFont("Liberation Sans", 10, true));
+        const int height = 11;
         const int position = std::max(0, int(config::DbToBarPosition(scaleLevelDb(ScaleCaptions[i]))));
         const int y = scale.top() + (scale.height() - 1) * (100 - position) / 100 - height / 2;
         l->setGeometry(scale.left(), y, scale.width(), height);
@@ -398,6 +399,8 @@ void MasterControl::applyLook()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Silver);
     pal.setColor(QPalette::Button, Silver);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
     setPalette(pal);
     setAutoFillBackground(true);
     setStyleSheet(QString("QGroupBox { border: 1px solid #808080; border-radius: 2px; margin-top: 7px; }"

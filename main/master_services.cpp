@@ -2,7 +2,7 @@
 
 #include "common/widgets/graphic_button.h"
 #include "config/link_senders.h"
-#include "config/readback.h"
+#include "config/setup_coefs.h"
 #include "device/polls.h"
 #include "main/master_control.h"
 #include "main/master_state.h"
