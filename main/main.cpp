@@ -82,6 +82,6 @@ int main(int argc, char** argv)
     window.show();
     // For start-up timing: leave as soon as the window has been shown, without the shut-down.
     if (quitWhenShown)
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        QTimer::singleShot(0, &app, [] { std::_Exit(0); });
     return app.exec();
 }
