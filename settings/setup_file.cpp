@@ -1,5 +1,6 @@
 #include "settings/setup_file.h"
 
+#include "common/app_paths.h"
 #include "common/files.h"
 #include "common/numeric.h"
 #include "common/strings.h"
@@ -503,6 +504,16 @@ std::string usableFolder(const std::string& folder)
 }
 
 } // namespace
+
+std::string settingsFilePath()
+{
+    return (common::programDataDir() / SettingsFileName).string();
+}
+
+std::string factoryDefaultsPath()
+{
+    return (common::programDataDir() / FactoryDefaultsFileName).string();
+}
 
 SetupCoefficientBlocks& setupCoefficientBlocks()
 {

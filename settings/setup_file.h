@@ -23,6 +23,11 @@ inline constexpr const char* SetupModelId = "TARV2+";
 inline constexpr const char* SettingsFileName = "brimvalex.set";
 inline constexpr const char* FactoryDefaultsFileName = "Factory Defaults.jvx";
 
+// The program's settings file and the factory setup, both in the program data folder (never
+// looked up in the current folder).
+std::string settingsFilePath();
+std::string factoryDefaultsPath();
+
 // -1 while the main window loads a setup at start-up or for New (the description in memory
 // is kept), else 0.
 extern int16_t LoadingSetup;
