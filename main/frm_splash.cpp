@@ -29,7 +29,7 @@ QLabel* yellowLabel(QWidget* parent, const char* name, const QString& text, int 
 
 } // namespace
 
-FrmSplash::FrmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+FrmSplash::FrmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName("FrmSplash");
     setWindowTitle("  Please stand by... ");

@@ -405,7 +405,8 @@ void MasterControl::applyLook()
     setAutoFillBackground(true);
     setStyleSheet(QString("QGroupBox { border: 1px solid #808080; border-radius: 2px; margin-top: 7px; }"
                           "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-                          " left: 6px; padding: 0 2px; color: %1; }")
+                          " left: 6px; padding: 0 2px; color: %1; }"
+                          "QRadioButton:disabled, QLabel:disabled { color: #808080; }")
                       .arg(FrameCaption.name()));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -328,8 +328,11 @@ void MasterControl::mnuComSelect_Click(int n)
             "Changing the COM Port will disconnect the current session.  To connect using the new COM Port setting "
             "use the 'Connect to " + common::AppTitle() + "' menu option under the 'Settings' menu.",
             common::vbOKCancel, "COM Port Change");
-        if (answer == common::vbCancel)
+        if (answer == common::vbCancel) {
+            for (int k = 1; k <= 9; ++k)
+                mnuComSelect[k]->setChecked(k == settings::Model().ComPort);
             return;
+        }
         device::DisconnectLorn(true);
     }
     settings::Model().ComPort = static_cast<int16_t>(n);
@@ -344,8 +347,11 @@ void MasterControl::mnuBaudSelect_Click(int n)
             "Changing the Baud Rate will disconnect the current session.  To connect using the new Baud Rate "
             "setting use the 'Connect to " + common::AppTitle() + "' menu option under the 'Settings' menu.",
             common::vbOKCancel, "Baud Rate Change");
-        if (answer == common::vbCancel)
+        if (answer == common::vbCancel) {
+            for (int k = 0; k <= 4; ++k)
+                mnuBaudSelect[k]->setChecked(k == settings::Model().BaudIndex);
             return;
+        }
         device::DisconnectLorn(true);
     }
     for (int k = 0; k <= 4; ++k)

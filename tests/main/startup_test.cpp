@@ -171,3 +171,38 @@ TEST_F(MainFixture, NoSettingsAtAllGiveTheDefaults)
 
 } // namespace
 } // namespace maintest
+
+namespace maintest {
+namespace {
+
+TEST_F(MainFixture, PortChoiceWhileConnectedAsksFirstAndTheStatusNamesTheNewPort)
+{
+    attachUnit();
+    master::MasterControl& w = start();
+    ASSERT_TRUE(shown.empty());
+    answers["COM Port Change"] = common::vbCancel;
+    w.mnuComSelect[4]->trigger();
+    EXPECT_EQ(titles(), std::vector<std::string>{"COM Port Change"});
+    EXPECT_EQ(settings::Model().ComPort, 1);
+    EXPECT_TRUE(w.mnuComSelect[1]->isChecked());
+    EXPECT_FALSE(w.mnuComSelect[4]->isChecked());
+    EXPECT_NE(device::Link().Connected, 0);
+
+    answers["COM Port Change"] = common::vbOK;
+    w.mnuComSelect[4]->trigger();
+    EXPECT_EQ(device::Link().Connected, 0);
+    EXPECT_EQ(settings::Model().ComPort, 4);
+    EXPECT_TRUE(w.mnuComSelect[4]->isChecked());
+    EXPECT_TRUE(w.mnuConnect->isEnabled());
+    w.tmrIcon_Timer();
+    EXPECT_EQ(statusText(), "COM 4 is closed");
+
+    // Not connected: no question.
+    shown.clear();
+    w.mnuBaudSelect[0]->trigger();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(settings::Model().BaudIndex, 0);
+}
+
+} // namespace
+} // namespace maintest
