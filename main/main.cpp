@@ -1,4 +1,5 @@
 #include "common/message_box.h"
+#include "main/config_windows.h"
 #include "main/master_control.h"
 #include "main/master_services.h"
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
 
     master::MasterControl window;
     master::InstalledServices services(window);
+    master::ConfigWindows configWindows(window);
     QObject::connect(&window, &master::MasterControl::unloadedAll, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window.Form_Load();

@@ -1,0 +1,18 @@
+#include "main/master_state.h"
+#include "panels/fixed/config_window.h"
+
+namespace panels {
+
+// The indexes belong to the main window, which sets them before it creates a window.
+int16_t& CurrentSlot(SlotKind kind)
+{
+    master::MasterState& st = master::State();
+    switch (kind) {
+    case SlotKind::Equaliser: return st.CurrentEq;
+    case SlotKind::Broadband: return st.CurrentBroadband;
+    case SlotKind::General: break;
+    }
+    return st.CurrentStage;
+}
+
+} // namespace panels
