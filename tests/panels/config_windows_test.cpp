@@ -389,3 +389,23 @@ TEST_F(ConfigWindowsTest, BesideADisplayWindowTheWindowIsModeless)
 }
 
 } // namespace
+
+namespace {
+
+// Connect hides the display windows; their toggles go up with them.
+TEST_F(ConfigWindowsTest, ConnectResetsTheVisualisationToggles)
+{
+    master::MasterControl& w = startWithWindows(true);
+    for (common::GraphicButton* toggle : {w.btnCoeffDisplay, w.btnSpecAnalyzer}) {
+        toggle->setEnabled(true);
+        toggle->setValue(1);
+    }
+    master::State().DisplayMode = 2;
+    w.mnuConnect_Click();
+    EXPECT_EQ(w.btnCoeffDisplay->Value(), 0);
+    EXPECT_EQ(w.btnSpecAnalyzer->Value(), 0);
+    EXPECT_TRUE(w.btnSpecAnalyzer->isEnabled());
+    EXPECT_EQ(master::State().DisplayMode, 0);
+}
+
+} // namespace
