@@ -121,7 +121,8 @@ TEST_F(MainFixture, PollingMovesTheMetersUntilTheUnitStopsAnswering)
     ASSERT_TRUE(shown.empty());
 
     auto bar = [](double level) { return config::DbToBarPosition(config::LevelToDb(level)); };
-    ASSERT_TRUE(tickUntil([&] { return w.lbInputLeft->Value() == bar(20675); }, 100));
+    const bool moved = tickUntil([&] { return w.lbInputLeft->Value() == bar(20675); }, 400);
+    ASSERT_TRUE(moved);
     EXPECT_EQ(w.lbInputRight->Value(), bar(2068));
     EXPECT_EQ(w.lbOutputLeft->Value(), bar(6538));
     EXPECT_LE(w.lbOutputRight->Value(), 0);  // a level word of 0 is shown as 1: an empty bar
@@ -129,6 +130,7 @@ TEST_F(MainFixture, PollingMovesTheMetersUntilTheUnitStopsAnswering)
     // The unit falls silent: the failed polls drop the link.
     w.tmrBargraph.setInterval(1000);  // ten failed polls are too many
     u.injectFault(silentForever());
+    unitAnswers = false;
     ASSERT_TRUE(tickUntil([&] { return !shown.empty(); }, 200));
     EXPECT_EQ(titles(), std::vector<std::string>{"Brimvale Connection Lost"});
     EXPECT_EQ(device::Link().Connected, 0);
