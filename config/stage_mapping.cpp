@@ -213,12 +213,6 @@ void configurePcDesigned(ConfigModel& m, const DspLimits& lim, DeviceState& dev,
     AssignStageRouting(m, dev, stage, block, type, pair);
 }
 
-bool isPcDesigned(int16_t type)
-{
-    return type == ftMultipleNotch || type == ftMultipleSlot || type == ftSpectralInverse ||
-           type == ftHiResGraphic;
-}
-
 template <class T, long L1, long H1, long L2, long H2>
 void copyRow(common::IndexedArray2<T, L1, H1, L2, H2>& a, int from, int to, long lo, long hi)
 {
@@ -313,6 +307,11 @@ bool IsAdaptiveType(int16_t type)
     return type == ftRefCanceller || type == ftOneChAdaptive;
 }
 
+bool IsUnitDesignedType(int16_t type)
+{
+    return unitDesign(type).has_value();
+}
+
 int BlockOfStage(int16_t channelConfig, int stage)
 {
     if (!IsStereo(channelConfig))
@@ -325,7 +324,7 @@ void ConfigureFilterStage(ConfigModel& m, const DspLimits& lim, DeviceState& dev
 {
     if (const auto design = unitDesign(type))
         configureUnitDesigned(m, lim, dev, stage, block, type, pair, *design);
-    else if (isPcDesigned(type))
+    else if (IsPcDesignedType(type))
         configurePcDesigned(m, lim, dev, stage, block, type, pair);
     else
         configureAdaptive(m, lim, dev, stage, block, type, pair);
