@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,15 +156,15 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
     return true;
 }
 
-bool readWholeFile(const std::filesystem::path& file, std::string& bytes)
+bool readWholeFile(const std::filesystem::path& file, std::string& bytes, std::size_t maxBytes)
 {
     Fd fd(openForReading(file.string(), true));
     if (!fd.ok())
         return false;
     std::string out;
     char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    while (out.size() < maxBytes) {
+        const ssize_t n = ::read(fd.get(), buf, std::min(sizeof buf, maxBytes - out.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -1,6 +1,7 @@
 // Small file routines. Paths are program text (UTF-8); file contents are Windows-1252.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -33,7 +34,7 @@ bool FileExists(const std::string& path);
 // replaced one keeps its own.
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
-// Reads a whole regular file; false for a folder, a missing file or a read error.
-bool readWholeFile(const std::filesystem::path& file, std::string& bytes);
+// Reads a regular file, or its first maxBytes; false for a folder, a missing file or a read error.
+bool readWholeFile(const std::filesystem::path& file, std::string& bytes, std::size_t maxBytes = SIZE_MAX);
 
 } // namespace common

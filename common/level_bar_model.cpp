@@ -72,12 +72,50 @@ void LevelBarModel::setMarkerValue(int32_t v, int16_t marker)
     markers_[static_cast<size_t>(marker - 1)] = clamped;
 }
 
-void LevelBarModel::loadMarkers(std::vector<int32_t> values)
+void LevelBarModel::ReadProperties(const PropertyBag& bag)
 {
-    if (values.empty()) {
-        values.push_back(100);
+    const LevelBarModel d;
+    steps_ = bag.ReadLong("Steps", d.steps_);
+    beginColor_ = bag.ReadColor("BeginColor", d.beginColor_);
+    midColor_ = bag.ReadColor("MidColor", d.midColor_);
+    endColor_ = bag.ReadColor("EndColor", d.endColor_);
+    midPoint_ = bag.ReadLong("MidPoint", d.midPoint_);
+    value_ = bag.ReadLong("Value", d.value_);
+    borderStyle_ = bag.ReadLong("BorderStyle", d.borderStyle_);
+    borderColor_ = bag.ReadColor("BorderColor", d.borderColor_);
+    orientation_ = bag.ReadLong("Orientation", d.orientation_);
+    backColor_ = bag.ReadColor("BackColor", d.backColor_);
+    markerStyle_ = bag.ReadLong("MarkerStyle", d.markerStyle_);
+    markerColor_ = bag.ReadColor("MarkerColor", d.markerColor_);
+    markerWidth_ = bag.ReadLong("MarkerWidth", d.markerWidth_);
+    const int16_t count = std::max<int16_t>(bag.ReadInteger("NumMarkers", 1), 1);
+    enabled_ = bag.ReadBoolean("Enabled", true);
+    markers_.assign(static_cast<size_t>(count), 0);
+    for (int16_t k = 1; k <= count; ++k) {
+        markers_[static_cast<size_t>(k - 1)] = bag.ReadLong("MarkerValue" + std::to_string(k), 100);
     }
-    markers_ = std::move(values);
+}
+
+void LevelBarModel::WriteProperties(PropertyBag& bag) const
+{
+    bag.WriteProperty("Steps", steps_, 100);
+    bag.WriteProperty("BeginColor", beginColor_, 0x00FF00);
+    bag.WriteProperty("MidColor", midColor_, 0x00FFFF);
+    bag.WriteProperty("EndColor", endColor_, 0x0000FF);
+    bag.WriteProperty("MidPoint", midPoint_, 50);
+    bag.WriteProperty("Value", value_, 100);
+    bag.WriteProperty("BorderStyle", borderStyle_, BorderSunken);
+    bag.WriteProperty("BorderColor", borderColor_, 0);
+    bag.WriteProperty("Orientation", orientation_, 0);
+    bag.WriteProperty("BackColor", backColor_, 0x8000000F);
+    bag.WriteProperty("MarkerStyle", markerStyle_, 0);
+    bag.WriteProperty("MarkerColor", markerColor_, 0x0000FF);
+    bag.WriteProperty("MarkerWidth", markerWidth_, 3);
+    bag.WriteProperty("NumMarkers", NumMarkers(), 1);
+    bag.WriteProperty("Enabled", enabled_ ? -1 : 0, -1);
+    for (size_t k = 0; k < markers_.size(); ++k) {
+        bag.WriteProperty("MarkerValue" + std::to_string(k + 1), markers_[k], 100);
+    }
 }
 
 void LevelBarModel::setSteps(int32_t v)
@@ -162,6 +200,31 @@ bool LevelBarModel::drawUpperGradient(BarDrawing& d, int64_t L) const
 }
 
 // ---- ProgressBarModel ----
+
+void ProgressBarModel::ReadProperties(const PropertyBag& bag)
+{
+    const ProgressBarModel d;
+    steps_ = bag.ReadLong("Steps", d.steps_);
+    fromColor_ = bag.ReadColor("FromColor", d.fromColor_);
+    toColor_ = bag.ReadColor("ToColor", d.toColor_);
+    value_ = bag.ReadLong("Value", d.value_);
+    borderStyle_ = bag.ReadLong("BorderStyle", d.borderStyle_);
+    borderColor_ = bag.ReadColor("BorderColor", d.borderColor_);
+    orientation_ = bag.ReadLong("Orientation", d.orientation_);
+    backColor_ = bag.ReadColor("BackColor", d.backColor_);
+}
+
+void ProgressBarModel::WriteProperties(PropertyBag& bag) const
+{
+    bag.WriteProperty("Steps", steps_, 100);
+    bag.WriteProperty("FromColor", fromColor_, 0xFFFFFF);
+    bag.WriteProperty("ToColor", toColor_, 0xFF0000);
+    bag.WriteProperty("Value", value_, 0);
+    bag.WriteProperty("BorderStyle", borderStyle_, BorderSunken);
+    bag.WriteProperty("BorderColor", borderColor_, 0);
+    bag.WriteProperty("Orientation", orientation_, 1);
+    bag.WriteProperty("BackColor", backColor_, 0x8000000F);
+}
 
 void ProgressBarModel::setSteps(int32_t v)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/numeric.h"
+#include "common/property_bag.h"
 
 namespace common {
 
@@ -117,12 +118,10 @@ public:
     bool Enabled() const { return enabled_; }
     void setEnabled(bool v) { enabled_ = v; }
 
-    // Stored properties are taken as they stand, without clamping.
-    void loadMidPoint(int32_t v) { midPoint_ = v; }
-    void loadSteps(int32_t v) { steps_ = v; }
-    void loadValue(int32_t v) { value_ = v; }
-    void loadMarkers(std::vector<int32_t> values);
-    const std::vector<int32_t>& markers() const { return markers_; }
+    // Stored properties are taken as they stand, without clamping (a marker count below 1
+    // gives one marker). Colours come back untranslated.
+    void ReadProperties(const PropertyBag& bag);
+    void WriteProperties(PropertyBag& bag) const;
 
     BarDrawing drawing() const;
 
@@ -168,8 +167,8 @@ public:
     OleColor BorderColor() const { return borderColor_; }
     void setBorderColor(OleColor v) { borderColor_ = v; }
 
-    void loadSteps(int32_t v) { steps_ = v; }
-    void loadValue(int32_t v) { value_ = v; }
+    void ReadProperties(const PropertyBag& bag);
+    void WriteProperties(PropertyBag& bag) const;
 
     BarDrawing drawing() const;
 

@@ -2,6 +2,8 @@
 // it shows in the "Objects In Memory" window and is written to "ObjectLog.txt" at shut-down.
 #pragma once
 
+#include "common/app_paths.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -30,7 +32,7 @@ std::string RemoveObj(int32_t id);
 void ListObjects(std::string& text);
 
 // Replaces folder/"ObjectLog.txt" with the listing of the process-wide registry; a failure is ignored.
-void writeObjectLog(const std::filesystem::path& folder);
+void writeObjectLog(const std::filesystem::path& folder = programDataDir());
 
 // Registers its owner for as long as it lives: a member of every window, class and own control.
 // A copy is a new object and gets an entry of its own.

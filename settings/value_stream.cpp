@@ -1,16 +1,10 @@
 #include "settings/value_stream.h"
 
+#include "common/files.h"
 #include "common/number_text.h"
 #include "common/strings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace settings {
 
@@ -168,42 +162,15 @@ void ValueReader::skipValue()
 
 std::string readWholeFile(const std::filesystem::path& path)
 {
-    if (!std::filesystem::is_regular_file(path))
-        throw ValueFormatError(0, path.string() + " is not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ValueFormatError(0, path.string() + " cannot be opened");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw ValueFormatError(0, path.string() + " cannot be read");
-    return content.str();
+    std::string bytes;
+    if (!common::readWholeFile(path, bytes))
+        throw ValueFormatError(0, path.string() + " cannot be read as a file");
+    return bytes;
 }
 
 bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes)
 {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    // rename() replaces a symbolic link at the target rather than writing through it.
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return common::writeFileAtomically(path, bytes);
 }
 
 } // namespace settings

@@ -21,9 +21,16 @@ void BarWidget::Refresh()
     update();
 }
 
+bool BarWidget::needsRender() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return stale_ || buffer_.isNull() || buffer_.devicePixelRatio() != ratio ||
+           buffer_.size() != size().expandedTo(QSize(1, 1)) * ratio;
+}
+
 QImage BarWidget::renderedImage()
 {
-    if (stale_ || buffer_.isNull()) {
+    if (needsRender()) {
         render();
     }
     return buffer_;
@@ -44,7 +51,7 @@ void BarWidget::render()
 
 void BarWidget::paintEvent(QPaintEvent*)
 {
-    if (stale_ || buffer_.isNull() || buffer_.devicePixelRatio() != devicePixelRatioF()) {
+    if (needsRender()) {
         render();
     }
     QPainter p(this);

@@ -34,6 +34,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    bool needsRender() const;
     void render();
 
     QImage buffer_;

@@ -83,7 +83,7 @@ GraphicButton::~GraphicButton() = default;
 
 int32_t GraphicButton::GetPictureState() const
 {
-    if (!isEnabled()) {
+    if (!Enabled()) {
         return StateDisabled;
     }
     return value_ != 0 ? StateDown : StateUp;
@@ -122,7 +122,7 @@ void GraphicButton::FitToPicture(int element)
 
 void GraphicButton::setValue(int32_t newValue)
 {
-    if (!isEnabled()) {
+    if (!Enabled()) {
         return;
     }
     value_ = newValue;
@@ -252,6 +252,25 @@ QPixmap GraphicButton::drawFace(const QString& caption, PictureState state, bool
     return pm;
 }
 
+void GraphicButton::ReadProperties(const PropertyBag& bag)
+{
+    QWidget::setEnabled(bag.ReadBoolean("Enabled", true));
+    setMousePointer(bag.ReadInteger("MousePointer", 0));
+    setStyle(bag.ReadLong("Style", 0));
+    focusColor_ = TranslateSystemColor(bag.ReadColor("FocusRectColor", 0));
+    showFocus_ = bag.ReadBoolean("ShowFocusRect", false);
+    Refresh(StateNone);
+}
+
+void GraphicButton::WriteProperties(PropertyBag& bag) const
+{
+    bag.WriteProperty("Enabled", Enabled() ? -1 : 0, -1);
+    bag.WriteProperty("MousePointer", mousePointer_, 0);
+    bag.WriteProperty("Style", style_, 0);
+    bag.WriteProperty("FocusRectColor", focusColor_, 0);
+    bag.WriteProperty("ShowFocusRect", showFocus_ ? -1 : 0, 0);
+}
+
 void GraphicButton::Click()
 {
     release(1, 0, 0, 0);
@@ -259,7 +278,7 @@ void GraphicButton::Click()
 
 void GraphicButton::press(int16_t button, int16_t shift, float x, float y)
 {
-    if (!isEnabled()) {
+    if (!Enabled()) {
         return;
     }
     pressed_ = true;
@@ -270,7 +289,7 @@ void GraphicButton::press(int16_t button, int16_t shift, float x, float y)
 void GraphicButton::release(int16_t button, int16_t shift, float x, float y)
 {
     pressed_ = false;
-    if (!isEnabled()) {
+    if (!Enabled()) {
         return;
     }
     if (style_ == styleToggle && value_ == 0) {

@@ -12,6 +12,7 @@
 
 #include "common/level_bar_model.h"
 #include "common/object_registry.h"
+#include "common/property_bag.h"
 
 namespace common {
 
@@ -29,8 +30,9 @@ public:
     // 0 up; any other value down. Ignored while the button is disabled.
     int32_t Value() const { return value_; }
     void setValue(int32_t newValue);
-    // Enabled is the widget's own flag; changing it redraws (see changeEvent).
-    bool Enabled() const { return isEnabled(); }
+    // The button's own enabled flag (setEnabled): a button in a disabled frame keeps its picture
+    // and its Value rules, and only the mouse and keys cannot reach it.
+    bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
     int32_t MousePointer() const { return mousePointer_; }
     void setMousePointer(int32_t pointer);
     OleColor FocusRectColor() const { return focusColor_; }
@@ -58,11 +60,16 @@ public:
     static QPixmap drawFace(const QString& caption, PictureState state, bool lamp, QSize size, qreal pixelRatio,
                             const QFont& font);
 
+    // Design-time properties (the pictures are not among them: they come from the caption).
+    void ReadProperties(const PropertyBag& bag);
+    void WriteProperties(PropertyBag& bag) const;
+
     int32_t shownState() const { return shownState_; }
     bool focusLinesVisible() const { return focusLinesVisible_; }
     QColor focusLinesColor() const { return focusLinesColor_; }
 
 signals:
+    // Mouse events carry the button (1 left, 2 right, 4 middle), the shift state and the position in pixels.
     void clicked();
     void hidden();
     void mouseDown(int16_t button, int16_t shift, float x, float y);

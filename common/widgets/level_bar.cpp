@@ -12,6 +12,18 @@ LevelBar::LevelBar(QWidget* parent) : BarWidget(parent)
 
 LevelBar::~LevelBar() = default;
 
+void LevelBar::ReadProperties(const PropertyBag& bag)
+{
+    model_.ReadProperties(bag);
+    model_.setBeginColor(TranslateSystemColor(model_.BeginColor()));
+    model_.setMidColor(TranslateSystemColor(model_.MidColor()));
+    model_.setEndColor(TranslateSystemColor(model_.EndColor()));
+    model_.setBorderColor(TranslateSystemColor(model_.BorderColor()));
+    model_.setBackColor(TranslateSystemColor(model_.BackColor()));
+    model_.setMarkerColor(TranslateSystemColor(model_.MarkerColor()));
+    Refresh();
+}
+
 void LevelBar::setOrientation(int32_t v)
 {
     model_.setOrientation(v);

@@ -51,6 +51,10 @@ public:
     bool Enabled() const { return model_.Enabled(); }
     void setEnabled(bool v);
 
+    // Design-time properties; loading takes them unclamped, colours translated.
+    void ReadProperties(const PropertyBag& bag);
+    void WriteProperties(PropertyBag& bag) const { model_.WriteProperties(bag); }
+
     const LevelBarModel& model() const { return model_; }
 
 protected:

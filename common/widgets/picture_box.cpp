@@ -137,11 +137,14 @@ QImage& PictureBox::image()
 // The kept drawing follows the surface's size; what was drawn stays, new area is background.
 void PictureBox::ensureImage()
 {
+    const qreal ratio = devicePixelRatioF();
     const QSize s = size().expandedTo(QSize(1, 1));
-    if (image_.size() == s) {
+    if (image_.size() == s * ratio && image_.devicePixelRatio() == ratio) {
         return;
     }
-    QImage grown(s, QImage::Format_RGB32);
+    // Device pixels, so that drawing stays sharp on scaled screens; painters work in widget pixels.
+    QImage grown(s * ratio, QImage::Format_RGB32);
+    grown.setDevicePixelRatio(ratio);
     grown.fill(toQColor(backColor_));
     if (!image_.isNull()) {
         QPainter p(&grown);

@@ -46,7 +46,8 @@ public:
 
     // Clears the kept drawing to BackColor.
     void Cls();
-    // The kept drawing; paint on it through a painter whose transform is userToPixel() and call
+    // The kept drawing, in device pixels with the screen's pixel ratio (a painter on it works in
+    // widget pixels); paint on it through a painter whose transform is userToPixel() and call
     // update() afterwards.
     QImage& image();
     double twipsPerPixel() const;

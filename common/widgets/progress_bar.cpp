@@ -11,6 +11,16 @@ ProgressBar::ProgressBar(QWidget* parent) : BarWidget(parent)
 
 ProgressBar::~ProgressBar() = default;
 
+void ProgressBar::ReadProperties(const PropertyBag& bag)
+{
+    model_.ReadProperties(bag);
+    model_.setFromColor(TranslateSystemColor(model_.FromColor()));
+    model_.setToColor(TranslateSystemColor(model_.ToColor()));
+    model_.setBorderColor(TranslateSystemColor(model_.BorderColor()));
+    model_.setBackColor(TranslateSystemColor(model_.BackColor()));
+    Refresh();
+}
+
 void ProgressBar::setOrientation(int32_t v)
 {
     model_.setOrientation(v);

@@ -33,6 +33,10 @@ public:
     OleColor BorderColor() const { return model_.BorderColor(); }
     void setBorderColor(OleColor v);
 
+    // Design-time properties; loading takes them unclamped, colours translated.
+    void ReadProperties(const PropertyBag& bag);
+    void WriteProperties(PropertyBag& bag) const { model_.WriteProperties(bag); }
+
     const ProgressBarModel& model() const { return model_; }
 
 protected:

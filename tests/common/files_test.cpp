@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,28 +39,6 @@ TEST(FileHelpers, WriteTextFileReplacesOrAppends)
     EXPECT_FALSE(WriteTextFile(dir.path().string(), "x", wtfReplace));
 }
 
-// Makes every write beyond a few bytes fail, also for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
-};
-
 TEST(FileHelpers, AtomicWriteLeavesTheOldFileWhenItFails)
 {
     testsupport::TempDir dir;
@@ -76,7 +52,7 @@ TEST(FileHelpers, AtomicWriteLeavesTheOldFileWhenItFails)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
     {
-        FileSizeLimit limit(6);
+        testsupport::FileSizeLimit limit(6);
         EXPECT_FALSE(writeFileAtomically(target, "a write that fails half-way"));
         EXPECT_FALSE(WriteTextFile(target.string(), "more", wtfAppend));
     }

@@ -165,6 +165,32 @@ TEST_F(Routing, EqualiserTaps)
     }
 }
 
+TEST_F(Routing, ChannelSwapLeavesTheCodesToTheUnit)
+{
+    // The unit swaps its inputs itself: left still starts from code 0, right from code 1.
+    m.ChannelConfig = cmStereoLinked;
+    m.EqActive[1] = 1;
+    auto unswapped = std::make_unique<DeviceState>();
+    for (int16_t swap : {0, 1}) {
+        m.ChannelSwap = swap;
+        dev = DeviceState{};
+        for (int s : {1, 2, 4, 5})
+            route(s, ftNotch);
+        dev.StageTapCode[7] = dev.StageTapCode[2];
+        dev.StageTapCode[8] = dev.StageTapCode[5];
+        AssignEqRouting(m, dev);
+        if (swap) {
+            EXPECT_TRUE(dev == *unswapped);
+        }
+        *unswapped = dev;
+    }
+    EXPECT_EQ(dev.BlockInputCode[1], 0);
+    EXPECT_EQ(dev.BlockInputCode[2], 1);
+    EXPECT_EQ(dev.EqInputCode[2], 9);  // stage 5's output A on block 4
+    EXPECT_EQ(dev.EqTapCode[1], 14);
+    EXPECT_EQ(dev.EqTapCode[2], 15);
+}
+
 TEST_F(Routing, AnalyserTapPoints)
 {
     for (int i = 1; i <= 8; ++i)

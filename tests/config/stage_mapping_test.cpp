@@ -255,6 +255,24 @@ TEST_F(Mapping, AdaptiveLengthAndShortCodes)
     }
 }
 
+TEST_F(Mapping, StereoIndependentRightStageUsesItsOwnAdaptiveSettings)
+{
+    m.ChannelConfig = cmStereoIndependent;
+    m.NumFilters = 1;
+    m.StageType.fill(ftLowpass);
+    m.StageType[1] = ftOneChAdaptive;
+    m.StageType[4] = ftRefCanceller;
+    m.OneChFilterSize[1] = 1500, m.OneChFilterSize[4] = 100;
+    m.RcFilterSize[1] = 64, m.RcFilterSize[4] = 2500;
+    m.RcMu[4] = 33, m.OneChMu[4] = 44;
+    lim.ExtraDspStages[1] = lim.ExtraDspStages[2] = 2;
+    build();
+    EXPECT_EQ(dev.BlockLengthCode[1], 124);  // (12 + 1499) \ 12 - 1
+    EXPECT_EQ(dev.BlockLengthCode[2], 208);  // (12 + 2499) \ 12 - 1
+    EXPECT_EQ(dev.StageLastTap[4], 2499);
+    EXPECT_EQ(dev.BlockMu[2], 33);
+}
+
 TEST_F(Mapping, FixedLengthFollowsTheFitValues)
 {
     m.StageType.fill(ftLowpass);

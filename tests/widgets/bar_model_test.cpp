@@ -195,7 +195,9 @@ TEST(LevelBarModel, ZeroScaleAndStoredZeroMidPointNeverDivideByZero)
     EXPECT_EQ(m.MidPoint(), 50);
 
     LevelBarModel stored;
-    stored.loadMidPoint(0);
+    common::PropertyBag bag;
+    bag.WriteProperty("midpoint", 0, 50);
+    stored.ReadProperties(bag);
     const BarDrawing d = stored.drawing();
     EXPECT_EQ(d.extent, 0);
     EXPECT_TRUE(d.lines.empty());
@@ -268,4 +270,61 @@ TEST(ProgressBarModel, StepsDoNotReclampValue)
     EXPECT_EQ(m.Value(), 0);
     m.setSteps(-7);
     EXPECT_EQ(m.Steps(), 0);
+}
+
+TEST(LevelBarModel, PropertiesRoundTripByNameAndLoadWithoutClamping)
+{
+    LevelBarModel m;
+    m.setMidPoint(70);
+    m.setNumMarkers(2);
+    m.setMarkerValue(30, 2);
+    m.setOrientation(1);
+    m.setEnabled(false);
+    common::PropertyBag bag;
+    m.WriteProperties(bag);
+    // Only what differs from the defaults is written, in the written order.
+    std::string names;
+    for (const auto& [name, value] : bag.entries()) {
+        names += name + "=" + std::to_string(value) + " ";
+    }
+    EXPECT_EQ(names, "MidPoint=70 Orientation=1 NumMarkers=2 Enabled=0 MarkerValue2=30 ");
+
+    LevelBarModel back;
+    back.ReadProperties(bag);
+    EXPECT_EQ(back.MidPoint(), 70);
+    EXPECT_EQ(back.Orientation(), 1);
+    EXPECT_FALSE(back.Enabled());
+    ASSERT_EQ(back.NumMarkers(), 2);
+    EXPECT_EQ(back.MarkerValue(1), 100);
+    EXPECT_EQ(back.MarkerValue(2), 30);
+
+    // Names match without regard to case; stored values are not clamped.
+    common::PropertyBag odd;
+    odd.WriteProperty("value", 250, 100);
+    odd.WriteProperty("NUMMARKERS", 0, 1);
+    odd.WriteProperty("Steps", int64_t{1} << 40, 100); // does not fit: the default stays
+    LevelBarModel loaded;
+    loaded.ReadProperties(odd);
+    EXPECT_EQ(loaded.Value(), 250);
+    EXPECT_EQ(loaded.Steps(), 100);
+    EXPECT_EQ(loaded.NumMarkers(), 1);
+    EXPECT_EQ(loaded.drawing().lines.size(), 512u);
+}
+
+TEST(ProgressBarModel, PropertiesRoundTripWithTheirOwnDefaults)
+{
+    ProgressBarModel m;
+    common::PropertyBag bag;
+    m.WriteProperties(bag);
+    EXPECT_TRUE(bag.entries().empty());
+    m.setOrientation(0);
+    m.setSteps(400);
+    m.setValue(100);
+    m.WriteProperties(bag);
+    ProgressBarModel back;
+    back.ReadProperties(bag);
+    EXPECT_EQ(back.Orientation(), 0);
+    EXPECT_EQ(back.Steps(), 400);
+    EXPECT_EQ(back.Value(), 100);
+    EXPECT_EQ(back.ToColor(), 0xFF0000u);
 }

@@ -107,3 +107,14 @@ TEST(BarWidgets, RegisterWhileTheyLive)
     EXPECT_EQ(count("LevelBar"), meters);
     EXPECT_EQ(count("ProgressBar"), bars);
 }
+
+TEST(LevelBar, SizeChangeRedrawsAtTheNewSize)
+{
+    LevelBar bar;
+    bar.resize(20, 100);
+    EXPECT_EQ(bar.renderedImage().size(), QSize(20, 100));
+    bar.resize(40, 300);
+    const QImage img = bar.renderedImage();
+    EXPECT_EQ(img.size(), QSize(40, 300));
+    EXPECT_GT(img.pixelColor(20, 290).green(), 200);
+}

@@ -228,3 +228,40 @@ TEST(GraphicButton, WithoutPicturesTakesTheDesignSizeAndRegistersWhileItLives)
     }
     EXPECT_EQ(count(), before);
 }
+
+TEST(GraphicButton, ReadsItsDesignPropertiesInSmallLetters)
+{
+    common::PropertyBag bag;
+    bag.WriteProperty("style", 1, 0);
+    bag.WriteProperty("enabled", 0, -1);
+    bag.WriteProperty("showfocusrect", -1, 0);
+    bag.WriteProperty("focusrectcolor", 0x0000FF, 0);
+    GraphicButton b("EQ Active", 0);
+    b.ReadProperties(bag);
+    EXPECT_EQ(b.Style(), 1);
+    EXPECT_FALSE(b.isEnabled());
+    EXPECT_EQ(b.shownState(), GraphicButton::StateDisabled);
+    EXPECT_TRUE(b.ShowFocusRect());
+    EXPECT_EQ(b.FocusRectColor(), 0x0000FFu);
+
+    common::PropertyBag out;
+    b.WriteProperties(out);
+    std::string names;
+    for (const auto& [name, value] : out.entries()) {
+        names += name + "=" + std::to_string(value) + " ";
+    }
+    EXPECT_EQ(names, "Enabled=0 Style=1 FocusRectColor=255 ShowFocusRect=-1 ");
+}
+
+TEST(GraphicButton, ADisabledFrameLeavesTheButtonsOwnFlagAlone)
+{
+    QWidget frame;
+    GraphicButton b("Filter Active", GraphicButton::styleToggle, &frame);
+    frame.setEnabled(false);
+    EXPECT_TRUE(b.Enabled());
+    EXPECT_EQ(b.shownState(), GraphicButton::StateUp);
+    b.setValue(1);
+    EXPECT_EQ(b.shownState(), GraphicButton::StateDown);
+    b.Click();
+    EXPECT_EQ(b.Value(), 0);
+}

@@ -1,0 +1,100 @@
+#include "config/configure_device.h"
+
+#include "common/message_box.h"
+#include "common/numeric.h"
+#include "config/dsp_fit.h"
+#include "settings/conversions.h"
+#include "settings/defaults.h"
+
+namespace config {
+
+namespace {
+
+void clearDesignedCurves(settings::ConfigModel& m)
+{
+    for (int s = 1; s <= 6; ++s) {
+        for (int k = 0; k <= 512; ++k) {
+            m.SifCurve(s, k) = 0;
+            m.HiResCurve(s, k) = 0;
+        }
+        for (int i = 1; i <= 16; ++i) {
+            m.MNotchFreq(s, i) = 0;
+            m.MNotchWidth(s, i) = 0;
+            m.MSlotFreq(s, i) = 0;
+            m.MSlotWidth(s, i) = 0;
+        }
+    }
+}
+
+} // namespace
+
+void NormaliseBroadbandRecords(settings::ConfigModel& m, const DeviceShadow& old)
+{
+    const int16_t bw = m.BandwidthIndex;
+    for (int b = 1; b <= 2; ++b) {
+        settings::NoiseParams& rec = m.BroadbandParams[b];
+        const bool smoothed = settings::IsSmoothedNoiseParams(rec, bw) ||
+                              (old.OldBandwidthIndex && settings::IsSmoothedNoiseParams(rec, *old.OldBandwidthIndex));
+        if (smoothed)
+            settings::SmoothedNoiseParams(rec, bw);
+        else
+            settings::DefaultNoiseParams(rec, bw);
+        settings::LimitAsifSettings(m.Asif[b], m);
+    }
+}
+
+void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9)
+{
+    settings::ConfigModel& m = ctx.model;
+    DspLimits& lim = ctx.limits;
+    lim.UseAltRateCode = statusBit9 ? -1 : 0;
+    ctx.ui.SetBusyCursor(true);
+
+    common::ClampInteger(m.BandwidthIndex, 0, 5);
+    common::ClampInteger(m.ChannelConfig, 0, 2);
+    LimitNumFilters(m, lim);
+    SetDspBudget(m.BandwidthIndex, lim);
+
+    if (fit) {
+        if (FitAdaptiveFilters(m, lim))
+            common::MsgBox(TooManyFiltersText(), common::vbExclamation | common::vbOKOnly, TooManyFiltersTitle);
+    } else {
+        GiveOneDspStageEach(lim);
+    }
+    const auto& lastBandwidth = ctx.shadow.OldBandwidthIndex;
+    const bool bandwidthChanged = lastBandwidth && *lastBandwidth != m.BandwidthIndex;
+    // The noise presets depend on the bandwidth, so they follow a change of it also without the fit.
+    if (fit || bandwidthChanged)
+        NormaliseBroadbandRecords(m, ctx.shadow);
+    for (int b = 1; b <= 6; ++b)
+        ctx.device.BlockMode[b] = bmOff;
+    ctx.device.BlockMode[9] = bmOff;
+    ctx.device.BlockMode[10] = bmOff;
+
+    ctx.ui.ShowBandwidthAndConfig(m.BandwidthIndex, m.ChannelConfig);
+    ctx.ui.ConfigureStages();
+    if (m.ChannelConfig == settings::cmMono) {
+        m.AgcLinked = 1;
+        m.LimiterLinked = 1;
+    }
+    for (int b = 1; b <= 8; ++b)
+        lim.BlockLength[b] = 1024.0f;
+    lim.BlockLength[9] = 246.0f;
+    lim.BlockLength[10] = 246.0f;
+    settings::GetSampleRateAndBandwidth(m, lim.BandwidthHz, lim.SampleRate);
+    settings::ValidateStageLimits(m, lim);
+
+    if (!fit && bandwidthChanged) {
+        // The curves and tables were drawn for the old rate.
+        clearDesignedCurves(m);
+        SendDeviceConfig(ctx, smFullKeepTaps);
+    } else {
+        SendDeviceConfig(ctx, smFull);
+    }
+
+    ctx.ui.ConfigureBlocks();
+    ctx.ui.ConfigMasterControl();
+    ctx.ui.SetBusyCursor(false);
+}
+
+} // namespace config

@@ -1,0 +1,20 @@
+// The full configuration of the unit: structural settings into range, the DSP limits of the
+// bandwidth, the fit of long adaptive filters (or one DSP stage per stage), the broadband
+// presets, the block lengths and rates, the model's clamp to the new limits, and a send of
+// everything.
+#pragma once
+
+#include "config/send_config.h"
+
+namespace config {
+
+// fit: run the fit of the adaptive filters; without it every stage gets one DSP stage.
+// statusBit9 is the unit's status bit that selects the alternative rate code at 11 kHz.
+void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9);
+
+// Noise reducer presets after the bandwidth may have changed: a record equal to the smoothed
+// preset of the current or of the previous bandwidth gets the smoothed preset of the current
+// one, any other the default preset; then each ASIF record is limited.
+void NormaliseBroadbandRecords(settings::ConfigModel& m, const DeviceShadow& old);
+
+} // namespace config

@@ -1,0 +1,154 @@
+#include "config/dsp_fit.h"
+
+#include "common/message_box.h"
+
+#include <algorithm>
+
+namespace config {
+
+namespace {
+
+constexpr int kDspStages = 6;
+constexpr int kSpanPerDspStage = 4096;
+
+bool isStereo(const settings::ConfigModel& m) { return m.ChannelConfig != settings::cmMono; }
+
+// Adaptive size of a stage, or 0 for a type that takes no extra DSP stage.
+int adaptiveSize(const settings::ConfigModel& m, int stage, int type)
+{
+    if (type == settings::ftRefCanceller)
+        return m.RcFilterSize[stage];
+    if (type == settings::ftOneChAdaptive)
+        return m.OneChFilterSize[stage];
+    return 0;
+}
+
+int extraFor(int size, int tapsPerStage) { return size > tapsPerStage ? (size - 1) / tapsPerStage : 0; }
+
+// Extra DSP stages that general stage s asks for, before the budget is applied.
+int requestedExtra(settings::ConfigModel& m, int s, int tapsPerStage)
+{
+    const bool stereo = isStereo(m);
+    for (int stage : {s, s + 3}) {
+        if (stage > 6 || (!stereo && stage != s))
+            continue;
+        m.RcFilterSize[stage] = std::max<int16_t>(m.RcFilterSize[stage], 0);
+        m.OneChFilterSize[stage] = std::max<int16_t>(m.OneChFilterSize[stage], 0);
+    }
+    const int leftType = m.StageType[s];
+    if (!stereo)
+        return std::min(extraFor(adaptiveSize(m, s, leftType), tapsPerStage), kDspStages - 1);
+    int extra = extraFor(adaptiveSize(m, s, leftType), tapsPerStage);
+    // An independent right channel may run its own adaptive filter behind any left type.
+    if (m.ChannelConfig == settings::cmStereoIndependent)
+        extra = std::max(extra, extraFor(adaptiveSize(m, s + 3, m.StageType[s + 3]), tapsPerStage));
+    return std::min(extra, kDspStages / 2 - 1);
+}
+
+void setStageLimits(DspLimits& lim, int s, int extraIndex, int extra)
+{
+    lim.ExtraDspStages[extraIndex] = static_cast<int16_t>(extra);
+    lim.AdMaxTaps[s] = static_cast<int16_t>((extra + 1) * lim.MaxTapsPerDspStage);
+    lim.AdMaxPredSpan[s] = static_cast<int16_t>((extra + 1) * kSpanPerDspStage - 1);
+}
+
+} // namespace
+
+std::string TooManyFiltersText()
+{
+    return "Specified adaptive filters do not fit within physical limits of " + common::AppTitle() +
+           ".  Filter sizes and/or Number DSP Stages will be adjusted for best fit.";
+}
+
+void LimitNumFilters(settings::ConfigModel& m, DspLimits& lim)
+{
+    m.NumFilters = std::clamp<int16_t>(m.NumFilters, 1, 6);
+    int limit;
+    if (m.ChannelConfig == settings::cmMono)
+        limit = m.BandwidthIndex == 5 ? 2 : (m.BandwidthIndex == 4 ? 5 : 6);
+    else
+        limit = m.BandwidthIndex == 5 ? 1 : (m.BandwidthIndex == 4 ? 2 : 3);
+    if (m.NumFilters > limit)
+        m.NumFilters = static_cast<int16_t>(limit);
+    lim.MaxFilters = static_cast<int16_t>(limit);
+}
+
+void SetDspBudget(int bandwidthIndex, DspLimits& lim)
+{
+    switch (bandwidthIndex) {
+    case 4:
+        lim.MaxTapsPerDspStage = 752;
+        lim.MaxTapsFixed = 1024;
+        break;
+    case 5:
+        lim.MaxTapsPerDspStage = 480;
+        lim.MaxTapsFixed = 976;
+        break;
+    default:
+        lim.MaxTapsPerDspStage = 1024;
+        lim.MaxTapsFixed = 1024;
+        break;
+    }
+}
+
+void GiveOneDspStageEach(DspLimits& lim)
+{
+    for (int s = 1; s <= 6; ++s) {
+        lim.ExtraDspStages[s] = 0;
+        lim.AdMaxTaps[s] = lim.MaxTapsPerDspStage;
+        lim.StageMaxTapsFixed[s] = lim.MaxTapsFixed;
+        lim.AdMaxPredSpan[s] = kSpanPerDspStage - 1;
+    }
+}
+
+bool FitAdaptiveFilters(settings::ConfigModel& m, DspLimits& lim)
+{
+    const bool stereo = isStereo(m);
+    const int budget = stereo ? kDspStages / 2 : kDspStages;
+    const int perStage = lim.MaxTapsPerDspStage;
+    auto extraIndex = [&](int s) { return stereo ? 2 * s - 1 : s; };
+    int n = m.NumFilters;
+    int used = 0;
+
+    for (int s = 1; s <= n; ++s) {
+        const int extra = requestedExtra(m, s, perStage);
+        setStageLimits(lim, s, extraIndex(s), extra);
+        lim.StageMaxTapsFixed[s] = lim.MaxTapsFixed;
+        used += extra + 1;
+    }
+    for (int s = n + 1; s <= budget; ++s) {
+        setStageLimits(lim, s, extraIndex(s), 0);
+        lim.StageMaxTapsFixed[s] = lim.MaxTapsFixed;
+    }
+
+    const bool overBudget = used > budget;
+    while (used > budget) {
+        int extra = lim.ExtraDspStages[extraIndex(n)];
+        while (extra > 0 && used > budget) {
+            --extra;
+            --used;
+            setStageLimits(lim, n, extraIndex(n), extra);
+        }
+        if (used > budget) {
+            --n;
+            --used;
+        }
+    }
+    for (int s = n + 1; s <= budget; ++s)
+        setStageLimits(lim, s, extraIndex(s), 0);
+
+    m.NumFilters = static_cast<int16_t>(n);
+    lim.MaxFilters = static_cast<int16_t>(std::min<int>(lim.MaxFilters, n + (budget - used)));
+
+    if (stereo) {
+        for (int s = 1; s <= 3; ++s) {
+            lim.ExtraDspStages[2 * s] = lim.ExtraDspStages[2 * s - 1];
+            lim.AdMaxTaps[s + 3] = lim.AdMaxTaps[s];
+            lim.StageMaxTapsFixed[s + 3] = lim.StageMaxTapsFixed[s];
+            lim.AdMaxPredSpan[s + 3] = lim.AdMaxPredSpan[s];
+        }
+    }
+    return overBudget;
+}
+
+} // namespace config

@@ -1,0 +1,31 @@
+// How many DSP stages each general stage may occupy: the per-bandwidth budget and the fit of
+// long adaptive filters into it. Pure computation over the model and the limits.
+#pragma once
+
+#include "config/dsp_limits.h"
+#include "settings/config_model.h"
+
+#include <string>
+
+namespace config {
+
+inline constexpr const char* TooManyFiltersTitle = "Too Many Filters / Filters Too Large";
+// Text of the warning shown when the adaptive filters do not fit.
+std::string TooManyFiltersText();
+
+// Clamps NumFilters to 1..6 and to the stage limit of the channel configuration and
+// bandwidth, and sets MaxFilters to that limit.
+void LimitNumFilters(settings::ConfigModel& m, DspLimits& lim);
+
+// MaxTapsPerDspStage and MaxTapsFixed of a bandwidth index 0..5.
+void SetDspBudget(int bandwidthIndex, DspLimits& lim);
+
+// Every general stage gets one DSP stage (the form without the fit).
+void GiveOneDspStageEach(DspLimits& lim);
+
+// Fits the adaptive filters of stages 1..NumFilters into the unit's six DSP stages (three per
+// channel in stereo), dropping extra stages and then whole stages from the end when they do
+// not fit. Returns true when they did not fit (the caller warns the user).
+bool FitAdaptiveFilters(settings::ConfigModel& m, DspLimits& lim);
+
+} // namespace config

@@ -1,0 +1,100 @@
+#include "config/link_senders.h"
+
+#include "config/configure_device.h"
+#include "config/onboard_design.h"
+#include "device/bulk_transfers.h"
+#include "device/device_comm.h"
+#include "device/link_state.h"
+#include "device/polls.h"
+
+#include <algorithm>
+
+namespace config {
+
+namespace {
+
+constexpr int16_t kCommandSeconds = 2;
+
+} // namespace
+
+void LinkSenders::IssueCommand(int command, std::uint16_t value)
+{
+    device::IssueCommand(static_cast<int16_t>(command), value, kCommandSeconds);
+}
+
+void LinkSenders::SynthesizeOnboard(int block)
+{
+    config::SynthesizeOnboard(m_, dev_, lim_, block);
+}
+
+void LinkSenders::ConfigureEqStage(int slot, int type)
+{
+    config::ConfigureEqStage(m_, dev_, lim_, slot, type);
+}
+
+void LinkSenders::SendFilterCoefficients(int block, int count)
+{
+    const int n = std::clamp(count, 0, GeneralTaps);
+    std::vector<float> taps(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        taps[static_cast<std::size_t>(k)] = dev_.BlockCoefs(block, k);
+    device::SendFilterCoefficients(m_.ChannelConfig, block, taps);
+}
+
+void LinkSenders::UploadSpecSubValues(int slot)
+{
+    device::UploadSpecSubValues(dev_.PreparedBroadband[slot], old_.OldBroadbandData[slot], slot);
+}
+
+void LinkSenders::UploadAsifValues(int slot)
+{
+    device::UploadAsifValues(m_.Asif[slot], old_.OldAsif[slot], slot);
+}
+
+namespace {
+
+ConfigUi& plainUi()
+{
+    static ConfigUi plain;
+    return plain;
+}
+
+ConfigUi*& installedUi()
+{
+    static ConfigUi* ui = &plainUi();
+    return ui;
+}
+
+} // namespace
+
+ConfigUi& Ui()
+{
+    return *installedUi();
+}
+
+ConfigUi* setConfigUi(ConfigUi* ui)
+{
+    ConfigUi* previous = installedUi();
+    installedUi() = ui ? ui : &plainUi();
+    return previous;
+}
+
+SendContext ProgramContext()
+{
+    static LinkSenders senders(settings::Model(), Device(), Limits(), Shadow());
+    return SendContext{settings::Model(), Limits(), Device(), Shadow(), senders, Ui()};
+}
+
+void SendDeviceConfig(int mode)
+{
+    SendContext ctx = ProgramContext();
+    SendDeviceConfig(ctx, mode);
+}
+
+void ConfigureDevice(bool fit)
+{
+    SendContext ctx = ProgramContext();
+    ConfigureDevice(ctx, fit, device::Status().StatusBit9 != 0);
+}
+
+} // namespace config

@@ -1,0 +1,41 @@
+// The senders of the configuration walk over the real link, and the program's own instances of
+// everything a pass needs.
+#pragma once
+
+#include "config/send_config.h"
+
+namespace config {
+
+class LinkSenders : public ConfigSenders {
+public:
+    LinkSenders(settings::ConfigModel& m, DeviceState& dev, const DspLimits& lim, DeviceShadow& old)
+        : m_(m), dev_(dev), lim_(lim), old_(old)
+    {
+    }
+    void IssueCommand(int command, std::uint16_t value) override;
+    void SynthesizeOnboard(int block) override;
+    void ConfigureEqStage(int slot, int type) override;
+    void SendFilterCoefficients(int block, int count) override;
+    void UploadSpecSubValues(int slot) override;
+    void UploadAsifValues(int slot) override;
+
+private:
+    settings::ConfigModel& m_;
+    DeviceState& dev_;
+    const DspLimits& lim_;
+    DeviceShadow& old_;
+};
+
+// The windows the program installs (no windows: nothing happens); returns the previous ones.
+ConfigUi& Ui();
+ConfigUi* setConfigUi(ConfigUi* ui);
+
+// The process-wide model, limits, device values and shadow, sent over the link.
+SendContext ProgramContext();
+
+// SendDeviceConfig and ConfigureDevice on the program's instances; the full configuration reads
+// status bit 9 from the link's status data.
+void SendDeviceConfig(int mode);
+void ConfigureDevice(bool fit);
+
+} // namespace config

@@ -1,0 +1,137 @@
+#include "config/readback.h"
+
+#include "config/configure_device.h"
+#include "config/link_senders.h"
+#include "config/stage_mapping.h"
+#include "device/bulk_transfers.h"
+#include "device/coef_packing.h"
+#include "device/device_comm.h"
+#include "device/link_state.h"
+#include "device/main_window_services.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace config {
+
+namespace {
+
+constexpr int kAsifLastBlock = settings::AsifSettingsSize / 48 - 1; // 87
+constexpr int kReadTries = 5;
+
+bool connected() { return device::Link().Connected != 0; }
+
+void enableMainTimer(bool on) { device::MainWindow().setPollTimerEnabled(on); }
+
+// The stage's adaptation as the unit should see it, sent at once.
+void setStageAdapt(SendContext& ctx, int stage, int16_t adapt)
+{
+    ctx.model.StageAdapt[stage] = adapt;
+    FlagAllStagesChanged(ctx.device);
+    SendDeviceConfig(ctx, smChanges);
+}
+
+} // namespace
+
+bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, int slot, int section)
+{
+    static const int firstBlock[3] = {0, 1, 44};
+    if (!connected() || section < 0 || section > 2 || slot < 1 || slot > 2)
+        return false;
+    enableMainTimer(false);
+    settings::AsifSettings& live = ctx.model.Asif[slot];
+    const int32_t adaptOn = live.adaptOn;
+    live.adaptOn = 0;
+    ctx.device.BroadbandChanged[slot] = -1;
+    SendDeviceConfig(ctx, smChanges);
+
+    auto image = settings::ToBytes(destination);
+    bool result = true;
+    for (int k = firstBlock[section]; k <= kAsifLastBlock && result; ++k) {
+        std::array<uint8_t, 48> block{};
+        result = device::ReadBroadbandBlock(block, slot, k, kReadTries, true);
+        if (result)
+            std::copy(block.begin(), block.end(), image.begin() + 48 * k);
+    }
+    if (result) {
+        settings::AsifSettings read = destination;
+        settings::ReadBytes(read, image);
+        settings::LimitAsifSettings(read, ctx.model);
+        destination = read;
+    }
+
+    enableMainTimer(true);
+    live.adaptOn = adaptOn;
+    ctx.device.BroadbandChanged[slot] = -1;
+    SendDeviceConfig(ctx, smChanges);
+    return result;
+}
+
+bool DownloadAdaptiveCoefs(SendContext& ctx, int stage)
+{
+    settings::ConfigModel& m = ctx.model;
+    const int16_t adapting = m.StageAdapt[stage];
+    m.AdaptiveCoefCount = 0;
+    if (!connected())
+        return true;
+    enableMainTimer(false);
+    if (adapting == 1)
+        setStageAdapt(ctx, stage, 0);
+    device::CompletePendingRequest();
+
+    const int count = std::clamp<int>(ctx.device.StageLastTap[stage] + 1, 0, settings::AdaptiveCoefCapacity);
+    const int block = BlockOfStage(m.ChannelConfig, stage);
+    std::vector<int32_t> read(static_cast<std::size_t>(device::CommitGroupCount(count)) * 256);
+    bool ok = true;
+    for (int g = 0; g < device::CommitGroupCount(count) && ok; ++g) {
+        std::array<int32_t, 256> group{};
+        ok = device::ReadCoefGroup(block, g, group, kReadTries);
+        std::copy(group.begin(), group.end(), read.begin() + 256 * g);
+    }
+    // Only a complete read-back counts: no group is ever left from an earlier read.
+    if (ok) {
+        for (int i = 0; i < count; ++i)
+            m.AdaptiveCoefs[i] = read[static_cast<std::size_t>(i)];
+        m.AdaptiveCoefCount = static_cast<int16_t>(count);
+    }
+
+    if (adapting == 1)
+        setStageAdapt(ctx, stage, 1);
+    enableMainTimer(true);
+    return ok;
+}
+
+bool UploadAdaptiveCoefs(SendContext& ctx, int stage)
+{
+    settings::ConfigModel& m = ctx.model;
+    const int16_t adapting = m.StageAdapt[stage];
+    enableMainTimer(false);
+    if (adapting == 1)
+        m.StageAdapt[stage] = 0;
+    m.AdaptClearRequest[stage] = -1;
+    FlagAllStagesChanged(ctx.device);
+    SendDeviceConfig(ctx, smChanges);
+
+    const int count = std::clamp<int>(m.AdaptiveCoefCount, 0, settings::AdaptiveCoefCapacity);
+    const bool ok = device::SendCoefficientArray(
+        m.ChannelConfig, stage, std::span<const int32_t>(m.AdaptiveCoefs.data(), static_cast<std::size_t>(count)), false);
+
+    if (adapting == 1)
+        setStageAdapt(ctx, stage, 1);
+    enableMainTimer(true);
+    return ok;
+}
+
+bool RefitAdaptiveStage(SendContext& ctx, int stage)
+{
+    if (ctx.ui.AdaptButtonDown(stage))
+        ctx.ui.ClickAdaptButton(stage);
+    device::MainWindowServices& window = device::MainWindow();
+    const int16_t mode = window.displayMode();
+    window.setDisplayMode(0);
+    ConfigureDevice(ctx, true, device::Status().StatusBit9 != 0);
+    window.setDisplayMode(mode);
+    return UploadAdaptiveCoefs(ctx, stage);
+}
+
+} // namespace config

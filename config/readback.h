@@ -1,0 +1,29 @@
+// Exchanges that read from the unit or refit a stage and re-run the configuration walk around
+// themselves: the ASIF read-back, the adaptive coefficients read back and sent back, the refit
+// of an adaptive stage, and the coefficient blocks of setup files.
+#pragma once
+
+#include "config/send_config.h"
+
+namespace config {
+
+// Reads sections of the unit's copy of a broadband slot's ASIF record into destination
+// (0: the whole record, 1: from byte 48, 2: the solution and the tail), with the stage's
+// adaptation off meanwhile. False without a link, for a bad section, or when a block could not
+// be read; the values read pass the record's limits before they are used.
+bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, int slot, int section);
+
+// Reads an adaptive stage's coefficients into AdaptiveCoefs, with the stage frozen meanwhile.
+// Without a link the buffer holds nothing (count 0) and the result is True; a group that cannot
+// be read fails the whole read-back (count 0, False).
+bool DownloadAdaptiveCoefs(SendContext& ctx, int stage);
+
+// Sends AdaptiveCoefs back to an adaptive stage after clearing its filter. False when nothing
+// was sent or a packet failed.
+bool UploadAdaptiveCoefs(SendContext& ctx, int stage);
+
+// Releases the stage's adapt button, runs the full configuration with the fit, and sends the
+// coefficient buffer to the stage.
+bool RefitAdaptiveStage(SendContext& ctx, int stage);
+
+} // namespace config

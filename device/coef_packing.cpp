@@ -1,0 +1,53 @@
+#include "device/coef_packing.h"
+
+#include <cmath>
+
+namespace device {
+
+std::int32_t CoefWordFromSingle(float c)
+{
+    const float p = c * 8388607.0f; // the unit's scale is held in single precision
+    if (std::isnan(p))
+        return 0;
+    if (p > 8388607.0f)
+        return 8388607;
+    if (p < -8388608.0f)
+        return -8388608;
+    return static_cast<std::int32_t>(std::nearbyint(p));
+}
+
+std::int32_t CoefWordFromLong(std::int32_t c)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(c) & 0xFFFFFF);
+}
+
+CoefPacket PackCoefPacket(std::span<const std::int32_t> words)
+{
+    CoefPacket p{};
+    for (std::size_t i = 0; i < words.size() && i < CoefsPerPacket; ++i) {
+        const auto w = static_cast<std::uint32_t>(words[i]);
+        p[3 * i] = static_cast<std::uint8_t>((w >> 16) & 0xFF);
+        p[3 * i + 1] = static_cast<std::uint8_t>((w >> 8) & 0xFF);
+        p[3 * i + 2] = static_cast<std::uint8_t>(w & 0xFF);
+    }
+    return p;
+}
+
+std::uint16_t CommitValue(int block, int group)
+{
+    return static_cast<std::uint16_t>((((block - 1) & 15) * 4096 + group) & 0xFFFF);
+}
+
+int CommitGroupCount(int count)
+{
+    return count <= 0 ? 0 : (count + CoefsPerGroup - 1) / CoefsPerGroup;
+}
+
+int StageBlock(int stage, int channelConfig)
+{
+    if (channelConfig == 0)
+        return stage;
+    return stage <= 3 ? 2 * stage - 1 : 2 * (stage - 3);
+}
+
+} // namespace device

@@ -1,0 +1,469 @@
+#include "device/device_comm.h"
+
+#include "common/message_box.h"
+#include "common/numeric.h"
+#include "common/strings.h"
+#include "device/link_port.h"
+#include "device/link_state.h"
+#include "device/main_window_services.h"
+#include "settings/config_model.h"
+
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+namespace device {
+
+using common::MsgBox;
+
+const char* const SupportPhone = "(555) 010-4414";
+
+namespace {
+
+constexpr int16_t ErrorPauseHundredths = 10;
+constexpr int16_t MarkerPauseHundredths = 250;
+
+struct WaitResult {
+    int16_t errors = 0;
+    int queued = 0;
+};
+
+// The reply wait, also telling how many bytes were queued when it ended.
+WaitResult waitForReply(int bytes, int silence)
+{
+    LinkPort& port = Port();
+    LinkState& link = Link();
+    WaitResult r;
+    uint32_t start = port.Clock();
+    for (;;) {
+        int16_t e = port.GetCommError(link.CommId, &link.CommStatus);
+        r.errors = static_cast<int16_t>(r.errors | e);
+        if (e == support::commBadRequest)
+            break; // the device has gone: nothing more will come
+        if (link.CommStatus.cbInQue != r.queued) {
+            r.queued = link.CommStatus.cbInQue;
+            start = port.Clock();
+        }
+        if (static_cast<int64_t>(port.Clock() - start) >= silence || r.queued >= bytes)
+            break;
+        port.Nap();
+    }
+    return r;
+}
+
+std::string portCaption()
+{
+    return MainWindow().comMenuCaption(settings::Model().ComPort);
+}
+
+void showLinkDown()
+{
+    MainWindowServices& ui = MainWindow();
+    ui.setConnectMenuEnabled(true);
+    ui.setDisconnectMenuEnabled(false);
+    ui.setStatusIconTag("2");
+}
+
+// Before a resend: after retry markers the unit asked for a pause; after a time-out a late
+// answer may still be on its way, so wait for a quiet line before purging, so that it never
+// passes for the answer to the next try.
+void settleBeforeResend(const std::string& reply, bool timedOut, bool honourMarkers)
+{
+    if (honourMarkers && ContainsRetryMarker(reply)) {
+        Pause(MarkerPauseHundredths);
+        FlushComPort();
+    } else if (timedOut) {
+        waitForReply(INT_MAX, Link().BaudAllowance);
+        FlushComPort();
+    }
+}
+
+void clearPending()
+{
+    LinkState& link = Link();
+    link.PendingTicks = 0;
+    link.PendingBytes = 0;
+    link.PendingKind = PollKind::None;
+}
+
+bool isVersionReply(const std::string& r)
+{
+    if (r.size() < 10 || r.compare(0, 4, VersionReply) != 0)
+        return false;
+    for (std::size_t i = 4; i < 10; ++i)
+        if (r[i] < '0' || r[i] > '9')
+            return false;
+    return true;
+}
+
+double versionAt(const std::string& r, std::size_t at)
+{
+    return (r[at] - '0') + ((r[at + 1] - '0') * 10 + (r[at + 2] - '0')) / 100.0;
+}
+
+void endProgramAtOnce()
+{
+    std::_Exit(EXIT_FAILURE);
+}
+
+EndProgramFn& endProgram()
+{
+    static EndProgramFn fn = endProgramAtOnce;
+    return fn;
+}
+
+} // namespace
+
+// ---- frames ----
+
+CommandFrame BuildCommandFrame(int16_t command, int32_t value)
+{
+    CommandFrame f{'?', 'M', 'P', static_cast<uint8_t>(command & 0xFF), static_cast<uint8_t>(value & 0xFF),
+                   static_cast<uint8_t>((value >> 8) & 0xFF), 0};
+    unsigned sum = f[3] + f[4] + f[5];
+    f[6] = static_cast<uint8_t>((256 - sum % 256) % 256);
+    return f;
+}
+
+DataPacket BuildDataPacket(const uint8_t* data, int16_t number)
+{
+    DataPacket p{};
+    p[0] = '?';
+    p[1] = 'L';
+    p[2] = 'P';
+    p[3] = static_cast<uint8_t>(number);
+    unsigned sum = p[3];
+    for (int i = 0; i < PacketDataSize; ++i) {
+        p[static_cast<std::size_t>(4 + i)] = data[i];
+        sum += data[i];
+    }
+    p[52] = static_cast<uint8_t>((256 - sum % 256) % 256);
+    return p;
+}
+
+bool ContainsRetryMarker(std::string_view text)
+{
+    // "!RT" holds "RT" and "!R".
+    return text.find("RT") != std::string_view::npos || text.find("!T") != std::string_view::npos ||
+           text.find("!R") != std::string_view::npos;
+}
+
+// ---- port helpers ----
+
+void FlushComPort()
+{
+    LinkState& link = Link();
+    if (!link.Connected)
+        return;
+    Port().FlushComm(link.CommId, 0);
+    Port().FlushComm(link.CommId, 1);
+}
+
+int16_t ReadComString(int16_t id, std::string& text, int16_t n)
+{
+    std::vector<uint8_t> buffer(static_cast<std::size_t>(n > 0 ? n : 0), 0);
+    int16_t count = Port().ReadComm(id, buffer.data(), n);
+    common::BytesToString(text, buffer, n);
+    return count;
+}
+
+bool SetComPortState(bool dtrOn)
+{
+    static constexpr uint16_t baudWords[] = {9600, 14400, 19200, 0x9600, 0xF000};
+    settings::ConfigModel& model = settings::Model();
+    if (model.BaudIndex < 0 || model.BaudIndex > 4)
+        model.BaudIndex = 4;
+    support::CommState16 s{};
+    s.Id = static_cast<uint8_t>(Link().CommId);
+    s.BaudRate = baudWords[model.BaudIndex];
+    s.ByteSize = 8;
+    s.Parity = 0;
+    s.StopBits = 0;
+    s.CtsTimeOut = 2000;
+    s.Flags = dtrOn ? 0x0001 : 0x0081;
+    s.XonLim = 10;
+    s.XoffLim = 10;
+    return Port().SetCommState16(&s) == 0;
+}
+
+int16_t BaudTimeAllowance(int16_t baudIndex)
+{
+    static constexpr int16_t allowance[] = {135, 50, 45, 45, 45};
+    return baudIndex >= 0 && baudIndex <= 4 ? allowance[baudIndex] : 45;
+}
+
+std::string BaudRateText(int16_t baudIndex)
+{
+    static const char* const texts[] = {"9600", "14400", "19200", "38400", "115200"};
+    return baudIndex >= 0 && baudIndex <= 4 ? texts[baudIndex] : "115200";
+}
+
+int16_t ReplyWait(int bytes, int silence)
+{
+    return waitForReply(bytes, silence).errors;
+}
+
+// ---- error traps ----
+
+EndProgramFn setEndProgram(EndProgramFn fn)
+{
+    EndProgramFn previous = endProgram();
+    endProgram() = fn ? fn : endProgramAtOnce;
+    return previous;
+}
+
+void ErrorTrap(const std::string& title)
+{
+    if (MsgBox("Error, do you wish to stop?", common::vbYesNo | common::vbCritical, title) == common::vbYes)
+        endProgram()();
+}
+
+// ---- connection ----
+
+bool InitComPort(bool pollingOn)
+{
+    LinkState& link = Link();
+    MainWindowServices& ui = MainWindow();
+    settings::ConfigModel& model = settings::Model();
+    const std::string& title = common::AppTitle();
+    try {
+        link.PollingEnabled = 0;
+        ui.setPollTimerEnabled(false);
+        if (link.Connected)
+            DisconnectLorn(true);
+        StatusData& status = Status();
+        status.InputLevelLeft = status.InputLevelRight = 0;
+        status.OutputLevelLeft = status.OutputLevelRight = 0;
+        link.BaudAllowance = BaudTimeAllowance(model.BaudIndex);
+
+        std::string name = "COM";
+        name += std::to_string(model.ComPort)[0];
+        link.CommId = Port().OpenComm(name.c_str(), CommQueueSize, CommQueueSize);
+        clearPending();
+        if (link.CommId < 0) {
+            MsgBox(portCaption() + " is either invalid or unavailable. " + "Please select another port for the " + title,
+                   common::vbExclamation, "Invalid/Unavailable for Local " + title + " Connection");
+            showLinkDown();
+            return false;
+        }
+        if (!SetComPortState(true)) {
+            // The library leaves no port open after a refused state.
+            DisconnectLorn(true);
+            MsgBox("Unable to configure " + portCaption() + ".  Please select another port.", common::vbExclamation,
+                   "Unable to Configure COM Port");
+            return false;
+        }
+        link.Connected = -1;
+        ui.setConnectMenuEnabled(false);
+        ui.setDisconnectMenuEnabled(true);
+        ui.setStatusIconTag("1");
+
+        if (!GrabInitialLornStatus(2))
+            MsgBox(title + " not present on port " + portCaption() +
+                       ".  Please check all settings and connections, then attempt reconnect.",
+                   common::vbExclamation, title + " Not Present");
+
+        if (pollingOn) {
+            link.PollingEnabled = -1;
+            ui.setPollTimerEnabled(true);
+            ui.setDisplayMode(0);
+            ui.hideDisplayWindows();
+        }
+    } catch (const std::exception&) {
+        // A missing library lands here: report it once and leave the link down.
+        ErrorTrap("InitComPort_Err");
+        if (!link.Connected)
+            showLinkDown();
+    }
+    return link.Connected != 0;
+}
+
+void DisconnectLorn(bool showStatus)
+{
+    LinkState& link = Link();
+    try {
+        if (link.Connected) {
+            SetComPortState(false);
+            Port().CloseComm(link.CommId);
+        }
+    } catch (const std::exception&) {
+        ErrorTrap("DisconnectLorn Error");
+    }
+    link.Connected = 0;
+    if (showStatus)
+        showLinkDown();
+}
+
+bool GrabInitialLornStatus(int16_t seconds)
+{
+    LinkState& link = Link();
+    StatusData& status = Status();
+    try {
+        status.UnitStatusWord = 0;
+        status.StatusBit9 = 0;
+        status.PrevStatusBit9 = 0;
+        status.UnitStatusWord2 = 0;
+        CompletePendingRequest();
+        int tries = 5;
+        while (link.Connected && tries > 0) {
+            SendCommand(cmdReadBargraph, 0);
+            WaitResult w = waitForReply(46, 2 * link.BaudAllowance + seconds * 100);
+            if (w.errors)
+                Pause(100);
+            std::string reply;
+            ReadComString(link.CommId, reply, 46);
+            FlushComPort();
+            if (reply.compare(0, 3, BargraphReply) == 0) {
+                auto byte = [&](std::size_t i) { return static_cast<uint8_t>(reply[i]); };
+                status.UnitStatusWord = byte(15) + 256 * byte(16);
+                status.StatusBit9 = (status.UnitStatusWord & 0x200) ? -1 : 0;
+                status.PrevStatusBit9 = status.StatusBit9;
+                status.UnitStatusWord2 = byte(17) + 256 * byte(18);
+                break;
+            }
+            if (--tries == 0)
+                DisconnectLorn(true);
+            else
+                settleBeforeResend(reply, w.queued < 46, true);
+        }
+    } catch (const std::exception&) {
+        ErrorTrap("GrabInitialLornStatus_Err");
+    }
+    return link.Connected != 0;
+}
+
+bool RequestVersion(double& firmwareVersion, double& bootVersion)
+{
+    LinkState& link = Link();
+    if (!link.Connected)
+        return false;
+    const std::string& title = common::AppTitle();
+    try {
+        CompletePendingRequest();
+        int tries = 5;
+        while (link.Connected && tries > 0) {
+            SendCommand(cmdReadVersion, 0);
+            WaitResult w = waitForReply(10, 200 + link.BaudAllowance);
+            if (w.errors)
+                Pause(ErrorPauseHundredths);
+            std::string reply;
+            ReadComString(link.CommId, reply, 10);
+            FlushComPort();
+            // Only the tag with six digits counts: anything else is a failed try.
+            if (isVersionReply(reply)) {
+                bootVersion = versionAt(reply, 4);
+                firmwareVersion = versionAt(reply, 7);
+                return true;
+            }
+            if (--tries == 0) {
+                MsgBox(title + " present but failed to respond to version request on port " + portCaption() + ".  The " +
+                           title + " firmware may be corrupted.  Please contact JVX at " + SupportPhone +
+                           " for tech support.",
+                       common::vbExclamation, title + " Firmware Unreliable");
+                Pause(MarkerPauseHundredths);
+                FlushComPort();
+            } else {
+                settleBeforeResend(reply, w.queued < 10, true);
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+// ---- frames and handshake ----
+
+void SendCommand(int16_t command, int32_t value)
+{
+    CommandFrame f = BuildCommandFrame(command, value);
+    Port().WriteComm(Link().CommId, f.data(), CommandFrameSize);
+}
+
+bool IssueCommand(int16_t command, int32_t value, int16_t seconds)
+{
+    LinkState& link = Link();
+    if (!link.Connected)
+        return false;
+    bool accepted = false;
+    try {
+        CompletePendingRequest();
+        int tries = 5;
+        while (link.Connected && !accepted && tries > 0) {
+            SendCommand(command, value);
+            WaitResult w = waitForReply(3, seconds * 100 + link.BaudAllowance);
+            if (w.errors)
+                Pause(ErrorPauseHundredths);
+            std::string reply;
+            ReadComString(link.CommId, reply, 3);
+            FlushComPort();
+            if (reply == AckReply) {
+                accepted = true;
+            } else if (--tries == 0) {
+                const std::string& title = common::AppTitle();
+                DisconnectLorn(true);
+                MsgBox("Communications have failed with " + title + " on port " + portCaption() +
+                           " while issuing Command #" + std::to_string(command) +
+                           ".  Please check all settings and connections, then attempt reconnect.",
+                       common::vbExclamation, title + " Communications Failure");
+                MainWindow().setStatusIconTag("2");
+            } else {
+                settleBeforeResend(reply, w.queued < 3, false);
+                FlushComPort();
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    if (command == cmdLinkConfirm && accepted) {
+        MainWindow().setStatusIconTag("1");
+        return true;
+    }
+    return false;
+}
+
+bool SendDataPacket(const uint8_t* data, int16_t number, int16_t tries, bool completeFirst)
+{
+    LinkState& link = Link();
+    bool accepted = false;
+    try {
+        if (completeFirst)
+            CompletePendingRequest();
+        common::ClampInteger(number, 0, 255);
+        DataPacket packet = BuildDataPacket(data, number);
+        while (!accepted && tries > 0) {
+            if (!link.Connected)
+                break;
+            Port().WriteComm(link.CommId, packet.data(), DataPacketSize);
+            WaitResult w = waitForReply(3, link.BaudAllowance + 200);
+            if (w.errors)
+                Pause(ErrorPauseHundredths);
+            std::string reply;
+            ReadComString(link.CommId, reply, 3);
+            FlushComPort();
+            if (reply == AckReply) {
+                accepted = true;
+            } else if (--tries == 0) {
+                DisconnectLorn(true);
+                MainWindow().setStatusIconTag("2");
+            } else {
+                settleBeforeResend(reply, w.queued < 3, true);
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return accepted;
+}
+
+void CompletePendingRequest()
+{
+    LinkState& link = Link();
+    if (!link.Connected)
+        return;
+    if (link.PendingTicks != 0)
+        waitForReply(link.PendingBytes, link.BaudAllowance);
+    FlushComPort();
+    clearPending();
+    link.PollFailures = 0;
+}
+
+} // namespace device

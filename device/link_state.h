@@ -1,0 +1,61 @@
+// State of the serial link with the unit and the status data polled from it. The link owns both;
+// the windows read the status data. One process-wide instance each; tests start from fresh ones.
+#pragma once
+
+#include "common/indexed_array.h"
+#include "support/comm_records.h"
+
+#include <cstdint>
+
+namespace device {
+
+// Which request routine sent the outstanding poll.
+enum class PollKind : int16_t { None, EqData, Bargraph, CoefData, Spectrum, AsifSpectrum };
+
+struct LinkState {
+    int16_t Connected = 0;       // -1 while the library's port is open and set up
+    int16_t CommId = 0;          // id from OpenComm; negative: the open failed
+    support::CommStatus16 CommStatus{};
+    int16_t BaudAllowance = 0;   // hundredths added to every reply deadline
+    int16_t PollingEnabled = 0;  // -1 once connected with polling on; gates the bit-9 reaction
+
+    // The outstanding polled request.
+    int16_t PendingTicks = 0;    // ticks left; 0 = none outstanding
+    int16_t PendingBytes = 0;    // length of the awaited reply
+    int16_t PollFailures = 0;    // consecutive failed requests
+    int16_t SpectrumToggle = 0;  // 0 asks trace 1 next, 1 trace 2
+    PollKind PendingKind = PollKind::None;  // whose reply is awaited
+    int16_t PendingGroup = 0;    // coefficient group the outstanding "!CV" request asked for
+
+    // Set by the status parser when bit 9 changed while polling; the poll tick reacts once the
+    // whole reply has been read.
+    bool Bit9ReactionDue = false;
+};
+
+constexpr int CoefBufferSize = 8192;
+
+struct StatusData {
+    int16_t InputLevelLeft = 0;
+    int16_t InputLevelRight = 0;
+    int16_t LevelWord3 = 0;
+    int16_t LevelWord4 = 0;
+    int16_t OutputLevelLeft = 0;
+    int16_t OutputLevelRight = 0;
+    int32_t UnitStatusWord = 0;
+    int32_t UnitStatusWord2 = 0;
+    int16_t StatusBit9 = 0;      // -1 while bit 9 (0x200) of UnitStatusWord is set
+    int16_t PrevStatusBit9 = 0;
+    common::IndexedArray<int32_t, 1, 10> BlockLevelWord;
+    common::IndexedArray<int16_t, 1, 10> BlockFlags;
+    common::IndexedArray<uint8_t, 0, 512> SpecTrace1Data;   // 192 = 0 dB, 185 steps = 70 dB
+    common::IndexedArray<uint8_t, 0, 512> SpecTrace2Data;
+    float AsifTracePeak = 0.0f;                               // dB, -1000..1000
+    common::IndexedArray<uint8_t, 0, 512> AsifSpectrumBlock;
+    int16_t AsifTraceRange = 0;                               // dB; written by the ASIF window
+    common::IndexedArray<int32_t, 0, CoefBufferSize - 1> CoefBuffer;  // 24-bit values, value / 2^23
+};
+
+LinkState& Link();
+StatusData& Status();
+
+} // namespace device

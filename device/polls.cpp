@@ -1,0 +1,336 @@
+#include "device/polls.h"
+
+#include "common/message_box.h"
+#include "common/numeric.h"
+#include "config/device_state.h"
+#include "device/device_comm.h"
+#include "device/link_port.h"
+#include "device/main_window_services.h"
+#include "settings/config_model.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace device {
+
+namespace {
+
+constexpr int ShortRequestMs = 1000;  // level and equaliser requests
+constexpr int LongRequestMs = 10000;  // coefficient, spectrum and ASIF requests
+constexpr int16_t LinkGoneError = 0x80;
+constexpr float AsifPeakLimit = 1000.0f;
+
+ConfigureDeviceFn& configureDevice()
+{
+    static ConfigureDeviceFn fn;
+    return fn;
+}
+
+int pollInterval()
+{
+    int interval = MainWindow().pollTimerInterval();
+    return interval > 0 ? interval : 1;
+}
+
+void linkLost()
+{
+    const std::string& title = common::AppTitle();
+    DisconnectLorn(true);
+    common::MsgBox(title + " Connection Lost.  Please check all connections before attempting reconnect.",
+                   common::vbExclamation, title + " Connection Lost");
+    MainWindow().setStatusIconTag("2");
+}
+
+void clearPending()
+{
+    LinkState& link = Link();
+    link.PendingTicks = 0;
+    link.PendingBytes = 0;
+    link.PendingKind = PollKind::None;
+}
+
+// One more failed request; true when that loses the link.
+bool countFailure(int16_t errors = 0)
+{
+    LinkState& link = Link();
+    ++link.PollFailures;
+    // Error bit 0x80, or a device that has gone away, loses the link at once.
+    return link.PollFailures > 10000.0 / pollInterval() || (errors & LinkGoneError) ||
+           errors == support::commBadRequest;
+}
+
+// Steps shared by the five requests. send() writes the request; collect() reads the complete,
+// error-free reply from the port and says whether it was the awaited one.
+template <class Send, class Collect>
+void pollRequest(PollKind kind, int timeoutMs, int16_t replyBytes, Send send, Collect collect)
+{
+    LinkState& link = Link();
+    if (link.PendingTicks == 0) {
+        send();
+        link.PendingTicks = static_cast<int16_t>(std::nearbyint(static_cast<double>(timeoutMs) / pollInterval()));
+        link.PendingBytes = replyBytes;
+        link.PendingKind = kind;
+        return;
+    }
+    const int16_t errors = Port().GetCommError(link.CommId, &link.CommStatus);
+    if (link.CommStatus.cbInQue >= link.PendingBytes && errors == 0) {
+        // A reply to another routine's request (the display mode changed since) is dropped
+        // without counting either way.
+        const bool ours = link.PendingKind == kind;
+        const bool good = ours && collect();
+        FlushComPort();
+        clearPending();
+        if (good)
+            link.PollFailures = 0;
+        else if (ours && countFailure())
+            linkLost();
+        if (link.Bit9ReactionDue) {
+            link.Bit9ReactionDue = false;
+            if (link.Connected && configureDevice())
+                configureDevice()(true);
+        }
+        return;
+    }
+    if (errors != 0) {
+        FlushComPort();
+        clearPending();
+        if (countFailure(errors))
+            linkLost();
+        return;
+    }
+    if (--link.PendingTicks <= 0) {
+        FlushComPort();
+        clearPending();
+        if (countFailure())
+            linkLost();
+    }
+}
+
+std::string readHead(int16_t n)
+{
+    std::string text;
+    ReadComString(Link().CommId, text, n);
+    return text;
+}
+
+bool hasTag(const std::string& reply, const char* tag)
+{
+    return reply.compare(0, 3, tag) == 0;
+}
+
+void readCoefficients(CoefArray& coefficients)
+{
+    LinkState& link = Link();
+    uint8_t tail[1 + 768] = {};
+    const int16_t got = Port().ReadComm(link.CommId, tail, sizeof tail);
+    // Only the group that was asked for is stored, and only when all of it came.
+    if (got != static_cast<int16_t>(sizeof tail) || (tail[0] & 31) != link.PendingGroup)
+        throw std::runtime_error("coefficient group");
+    const long base = 256L * link.PendingGroup;
+    for (int k = 0; k < 256; ++k) {
+        const uint8_t* p = tail + 1 + 3 * k;
+        int32_t v = (p[0] << 16) | (p[1] << 8) | p[2];
+        if (v & 0x800000)
+            v -= 0x1000000;
+        coefficients[base + k] = v;
+    }
+}
+
+} // namespace
+
+ConfigureDeviceFn setConfigureDevice(ConfigureDeviceFn fn)
+{
+    ConfigureDeviceFn previous = std::move(configureDevice());
+    configureDevice() = std::move(fn);
+    return previous;
+}
+
+void ParseStatusFrame(const std::string& reply)
+{
+    StatusData& s = Status();
+    LinkState& link = Link();
+    auto byte = [&](std::size_t i) { return static_cast<uint8_t>(reply.at(i)); };
+    auto level = [&](std::size_t i) { return static_cast<int16_t>(byte(i) + 256 * (byte(i + 1) & 0x7F)); };
+    s.InputLevelLeft = level(3);
+    s.InputLevelRight = level(5);
+    s.LevelWord3 = level(7);
+    s.LevelWord4 = level(9);
+    s.OutputLevelLeft = level(11);
+    s.OutputLevelRight = level(13);
+    s.UnitStatusWord = byte(15) + 256 * byte(16);
+    s.StatusBit9 = (s.UnitStatusWord & 0x200) ? -1 : 0;
+    // The reaction itself runs once the whole reply has been read (see pollRequest).
+    if (link.PollingEnabled == -1 && s.StatusBit9 != s.PrevStatusBit9 && settings::Model().BandwidthIndex == 4)
+        link.Bit9ReactionDue = true;
+    s.PrevStatusBit9 = s.StatusBit9;
+    s.UnitStatusWord2 = byte(17) + 256 * byte(18);
+    for (long b = 1; b <= 8; ++b) {
+        const std::size_t at = static_cast<std::size_t>(19 + 2 * (b - 1));
+        s.BlockLevelWord[b] = byte(at) + 256 * byte(at + 1);
+    }
+    // One byte per block, each pair swapped: byte 35 is block 2, byte 36 block 1, ...
+    for (std::size_t i = 0; i < 10; ++i)
+        s.BlockFlags[static_cast<long>((i ^ 1) + 1)] = static_cast<int16_t>(byte(35 + i) & 0x0F);
+}
+
+int16_t ReadSpectrumBlock(TraceArray& bytes)
+{
+    const int16_t id = Link().CommId;
+    int16_t count = Port().ReadComm(id, bytes.data(), 512);
+    uint8_t spare = 0;
+    count = static_cast<int16_t>(count + Port().ReadComm(id, &spare, 1));
+    return count;
+}
+
+int16_t ReadAsifSpectrumBlock(float& peak, TraceArray& bytes)
+{
+    const int16_t id = Link().CommId;
+    uint8_t raw[4] = {};
+    int16_t count = Port().ReadComm(id, raw, 4);
+    float value;
+    std::memcpy(&value, raw, 4);
+    // Not a number becomes the floor; infinities clamp like any other value.
+    if (std::isnan(value))
+        value = -AsifPeakLimit;
+    common::ClampSingle(value, -AsifPeakLimit, AsifPeakLimit);
+    peak = value;
+    count = static_cast<int16_t>(count + Port().ReadComm(id, bytes.data(), 513));
+    uint8_t spare = 0;
+    count = static_cast<int16_t>(count + Port().ReadComm(id, &spare, 1));
+    return count;
+}
+
+void RequestEQData()
+{
+    if (!Link().Connected)
+        return;
+    try {
+        pollRequest(
+            PollKind::EqData, ShortRequestMs, EqDataReplySize, [] { SendCommand(cmdReadEqData, 0); },
+            [] {
+                std::string r = readHead(7);
+                if (!hasTag(r, "!EG"))
+                    return false;
+                auto byte = [&](std::size_t i) { return static_cast<uint8_t>(r[i]); };
+                Status().BlockLevelWord[9] = byte(3) + 256 * byte(4);
+                Status().BlockLevelWord[10] = byte(5) + 256 * byte(6);
+                return true;
+            });
+    } catch (const std::exception&) {
+        ErrorTrap("RequestEQData_Err");
+    }
+}
+
+void RequestBargraphData()
+{
+    if (!Link().Connected)
+        return;
+    try {
+        pollRequest(
+            PollKind::Bargraph, ShortRequestMs, BargraphReplySize, [] { SendCommand(cmdReadBargraph, 0); },
+            [] {
+                std::string r = readHead(StatusFrameEnd);
+                if (!hasTag(r, "!MG"))
+                    return false;
+                ParseStatusFrame(r);
+                return true;
+            });
+    } catch (const std::exception&) {
+        ErrorTrap("RequestBargraphData_Err");
+    }
+}
+
+bool RequestCoefData(int16_t stage, int16_t& group, CoefArray& coefficients)
+{
+    LinkState& link = Link();
+    if (!link.Connected)
+        return false;
+    try {
+        pollRequest(
+            PollKind::CoefData, LongRequestMs, CoefReplySize,
+            [&] {
+                group = static_cast<int16_t>((group + 1) & 31);
+                if (group * 256 > config::Device().StageLastTap[stage])
+                    group = 0;
+                int block = stage;
+                if (settings::Model().ChannelConfig != settings::cmMono)
+                    block = stage <= 3 ? 2 * stage - 1 : 2 * (stage - 3);
+                SendCommand(cmdReadCoefBlock, (block - 1) * 4096 + group);
+                link.PendingGroup = group;
+            },
+            [&] {
+                std::string r = readHead(StatusFrameEnd);
+                if (!hasTag(r, "!CV"))
+                    return false;
+                ParseStatusFrame(r);
+                try {
+                    readCoefficients(coefficients);
+                } catch (const std::runtime_error&) {
+                    return false;
+                }
+                return true;
+            });
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+void RequestSpectrumData()
+{
+    LinkState& link = Link();
+    if (!link.Connected)
+        return;
+    try {
+        pollRequest(
+            PollKind::Spectrum, LongRequestMs, SpectrumReplySize,
+            [&] {
+                ++link.SpectrumToggle;
+                switch (settings::Model().SpecSettings.traceSelect) {
+                case settings::tcTrace1: link.SpectrumToggle = 0; break;
+                case settings::tcTrace2: link.SpectrumToggle = 1; break;
+                default: link.SpectrumToggle &= 1; break;
+                }
+                SendCommand(static_cast<int16_t>(cmdReadSpectrum + link.SpectrumToggle), 0);
+            },
+            [] {
+                std::string r = readHead(StatusFrameEnd);
+                const bool trace2 = hasTag(r, "!S2");
+                if (!trace2 && !hasTag(r, "!S1"))
+                    return false;
+                ParseStatusFrame(r);
+                ReadSpectrumBlock(trace2 ? Status().SpecTrace2Data : Status().SpecTrace1Data);
+                return true;
+            });
+    } catch (const std::exception&) {
+        ErrorTrap("RequestSpectrumData_Err");
+    }
+}
+
+void RequestAsifSpectrumData()
+{
+    if (!Link().Connected)
+        return;
+    try {
+        pollRequest(
+            PollKind::AsifSpectrum, LongRequestMs, AsifSpectrumReplySize,
+            [] {
+                const int range = std::abs(static_cast<int>(Status().AsifTraceRange));
+                SendCommand(cmdReadAsifSpectrum, range * 256 + MainWindow().currentBroadband() - 1);
+            },
+            [] {
+                std::string r = readHead(StatusFrameEnd);
+                if (!hasTag(r, "!BS"))
+                    return false;
+                ParseStatusFrame(r);
+                ReadAsifSpectrumBlock(Status().AsifTracePeak, Status().AsifSpectrumBlock);
+                return true;
+            });
+    } catch (const std::exception&) {
+        ErrorTrap("RequestAsifSpectrumData_Err");
+    }
+}
+
+} // namespace device

@@ -1,0 +1,42 @@
+// The polled requests of the poll tick and the status frames they bring back. A request is sent
+// on one tick and collected on a later one, without waiting; one request is outstanding at a time.
+#pragma once
+
+#include "common/indexed_array.h"
+#include "device/link_state.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace device {
+
+using CoefArray = common::IndexedArray<int32_t, 0, CoefBufferSize - 1>;
+using TraceArray = common::IndexedArray<uint8_t, 0, 512>;
+
+// Reply lengths the requests wait for.
+constexpr int16_t EqDataReplySize = 8;
+constexpr int16_t BargraphReplySize = 46;
+constexpr int16_t CoefReplySize = 815;
+constexpr int16_t SpectrumReplySize = 558;
+constexpr int16_t AsifSpectrumReplySize = 562;
+constexpr int StatusFrameEnd = 45;  // tag and status frame: the part of a reply read first
+
+void RequestEQData();
+void RequestBargraphData();
+// True while connected. group is the group counter the caller keeps.
+bool RequestCoefData(int16_t stage, int16_t& group, CoefArray& coefficients);
+void RequestSpectrumData();
+void RequestAsifSpectrumData();
+
+// Decodes the 42-byte status frame behind the tag into Status() (reply: at least 45 characters).
+void ParseStatusFrame(const std::string& reply);
+int16_t ReadSpectrumBlock(TraceArray& bytes);
+int16_t ReadAsifSpectrumBlock(float& peak, TraceArray& bytes);
+
+// The full configuration run when status bit 9 changes at bandwidth index 4 (ConfigureDevice).
+// Installed by the device configuration; until then nothing runs. Returns the previous one.
+using ConfigureDeviceFn = std::function<void(bool adaptiveFit)>;
+ConfigureDeviceFn setConfigureDevice(ConfigureDeviceFn fn);
+
+} // namespace device

@@ -1,0 +1,34 @@
+// Adaptive coefficients in files: the coefficient block of setup files and the ".cof" records
+// of the two adaptive filter types. Every transfer goes through the model's one buffer,
+// AdaptiveCoefs with its count AdaptiveCoefCount.
+#pragma once
+
+#include "settings/config_model.h"
+#include "settings/value_stream.h"
+
+#include <cstdint>
+#include <string>
+
+namespace settings {
+
+inline constexpr const char* CoefficientBlockMarker = "Coefficients";
+
+using AdaptiveCoefBuffer = common::IndexedArray<int32_t, 0, AdaptiveCoefCapacity - 1>;
+
+// The marker, the stage, the count (0..8192) and that many coefficients.
+bool WriteCoefficients(ValueWriter& file, int16_t stage, int16_t count, const AdaptiveCoefBuffer& coefs);
+// Reads a block; at the end of the file it reads nothing and succeeds. The stage is clamped to
+// 1..6 and a negative count to 0; a marker other than "Coefficients", a count above 8192 or a
+// value that does not convert fails.
+bool ReadCoefficients(ValueReader& file, int16_t& stage, int16_t& count, AdaptiveCoefBuffer& coefs);
+
+// The ".cof" records: six lines of the stage's settings, then the model's coefficient block.
+bool WriteRefCancellerSettings(ValueWriter& file, const ConfigModel& m, int16_t stage);
+bool Write1ChAdaptiveSettings(ValueWriter& file, const ConfigModel& m, int16_t stage);
+bool ReadRefCancellerSettings(ValueReader& file, ConfigModel& m, int16_t stage);
+bool Read1ChAdaptiveSettings(ValueReader& file, ConfigModel& m, int16_t stage);
+
+// Name of the automatic backup of an adaptive stage's record written while a setup loads.
+std::string PreviousCoefFileName(int16_t channelConfig, int16_t stage);
+
+} // namespace settings

@@ -1,0 +1,625 @@
+#include "settings/setup_file.h"
+
+#include "common/app_paths.h"
+#include "common/files.h"
+#include "common/numeric.h"
+#include "common/strings.h"
+#include "config/dsp_limits.h"
+#include "settings/asif_settings.h"
+#include "settings/config_model.h"
+#include "settings/defaults.h"
+#include "settings/noise_params.h"
+#include "settings/stage_use.h"
+#include "settings/value_stream.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <utility>
+
+namespace settings {
+
+int16_t LoadingSetup = 0;
+
+namespace {
+
+// ---- The layout ----------------------------------------------------------------------------
+// One description of the file drives the writer, the reader and the line map, so that they
+// cannot drift apart.
+
+enum class Rule {
+    Taken,
+    Dropped,        // written from the model (or 0 / ""), read as text and thrown away
+    ModelId,        // line 1
+    Description,    // line 2: taken only while no start-up or New load is running
+    Protect,        // line 3: read as an Integer and thrown away
+    PrefComPort,    // the four preferences: taken only when the load applies them
+    PrefBaudIndex,
+    PrefLevelMode,  // written as 256 x (mode And 1)
+    PrefFolder,
+};
+
+struct Label {
+    const char* name;
+    int i = INT_MIN;
+    int j = INT_MIN;
+};
+
+using StageInts = PerStage<int16_t> ConfigModel::*;
+
+struct NamedStageInts {
+    const char* name;
+    StageInts member;
+};
+
+constexpr NamedStageInts kAdaptiveArrays[] = {
+    {"OneChFilterSize", &ConfigModel::OneChFilterSize}, {"OneChMu", &ConfigModel::OneChMu},
+    {"OneChPredSpan", &ConfigModel::OneChPredSpan},     {"OneChAutoNormalize", &ConfigModel::OneChAutoNormalize},
+    {"OneChProcOutput", &ConfigModel::OneChProcOutput}, {"RcFilterSize", &ConfigModel::RcFilterSize},
+    {"RcMu", &ConfigModel::RcMu},                       {"RcDelay", &ConfigModel::RcDelay},
+    {"RcAutoNormalize", &ConfigModel::RcAutoNormalize}, {"RcProcOutput", &ConfigModel::RcProcOutput},
+    {"RcDelayChannel", &ConfigModel::RcDelayChannel},
+};
+
+constexpr NamedStageInts kFixedFilterArrays[] = {
+    {"LpfCutoff", &ConfigModel::LpfCutoff},           {"LpfLength", &ConfigModel::LpfLength},
+    {"LpfAtten", &ConfigModel::LpfAtten},             {"HpfCutoff", &ConfigModel::HpfCutoff},
+    {"HpfLength", &ConfigModel::HpfLength},           {"HpfAtten", &ConfigModel::HpfAtten},
+    {"BpfUpperCutoff", &ConfigModel::BpfUpperCutoff}, {"BpfLowerCutoff", &ConfigModel::BpfLowerCutoff},
+    {"BpfLength", &ConfigModel::BpfLength},           {"BpfAtten", &ConfigModel::BpfAtten},
+    {"BsfUpperCutoff", &ConfigModel::BsfUpperCutoff}, {"BsfLowerCutoff", &ConfigModel::BsfLowerCutoff},
+    {"BsfLength", &ConfigModel::BsfLength},           {"BsfAtten", &ConfigModel::BsfAtten},
+    {"CombDelay", &ConfigModel::CombDelay},           {"CombLimit", &ConfigModel::CombLimit},
+    {"CombDepth", &ConfigModel::CombDepth},           {"CombHarmonics", &ConfigModel::CombHarmonics},
+    {"NotchFreq", &ConfigModel::NotchFreq},           {"NotchWidth", &ConfigModel::NotchWidth},
+    {"NotchDepth", &ConfigModel::NotchDepth},         {"SlotFreq", &ConfigModel::SlotFreq},
+    {"SlotWidth", &ConfigModel::SlotWidth},           {"SlotAtten", &ConfigModel::SlotAtten},
+    {"SifLowerBin", &ConfigModel::SifLowerBin},       {"SifUpperBin", &ConfigModel::SifUpperBin},
+};
+
+constexpr NamedStageInts kStageTailArrays[] = {
+    {"SifAverages", &ConfigModel::SifAverages},
+    {"SifAnalyzerGain", &ConfigModel::SifAnalyzerGain},
+    {"StageAdapt", &ConfigModel::StageAdapt},
+    {"OneChAdaptCondition", &ConfigModel::OneChAdaptCondition},
+    {"OneChThreshold", &ConfigModel::OneChThreshold},
+    {"RcAdaptCondition", &ConfigModel::RcAdaptCondition},
+    {"RcThreshold", &ConfigModel::RcThreshold},
+};
+
+using MultiBand = PerStageOf<int16_t, 1, 16> ConfigModel::*;
+constexpr std::pair<const char*, MultiBand> kMultiBandArrays[] = {
+    {"MNotchFreq", &ConfigModel::MNotchFreq},
+    {"MNotchWidth", &ConfigModel::MNotchWidth},
+    {"MSlotFreq", &ConfigModel::MSlotFreq},
+    {"MSlotWidth", &ConfigModel::MSlotWidth},
+};
+
+// Each array of a list for stages from..to in turn.
+template <class IO, std::size_t N>
+void arraysForStages(IO& io, ConfigModel& m, const NamedStageInts (&arrays)[N], int from, int to, Rule rule)
+{
+    for (const auto& a : arrays)
+        for (int s = from; s <= to; ++s)
+            io.value(Label{a.name, s}, (m.*a.member)[s], rule);
+}
+
+template <class IO, class A>
+void row(IO& io, const char* name, A& a, int s, long from, long to, Rule rule = Rule::Taken)
+{
+    for (long i = from; i <= to; ++i)
+        io.value(Label{name, s, static_cast<int>(i)}, a(s, i), rule);
+}
+
+template <class IO>
+void zeros(IO& io, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        int16_t zero = 0;
+        io.value(Label{"0"}, zero, Rule::Dropped);
+    }
+}
+
+// All values of one general stage (lines 4889 on hold stages 5 and 6 this way, then again).
+template <class IO>
+void stageRecord(IO& io, ConfigModel& m, int s, Rule rule)
+{
+    io.value(Label{"StageType", s}, m.StageType[s], rule);
+    io.value(Label{"StageActive", s}, m.StageActive[s], rule);
+    arraysForStages(io, m, kAdaptiveArrays, s, s, rule);
+    arraysForStages(io, m, kFixedFilterArrays, s, s, rule);
+    zeros(io, 2);
+    io.value(Label{"SifShape", s}, m.SifShape[s], rule);
+    for (const auto& [name, member] : kMultiBandArrays)
+        row(io, name, m.*member, s, 1, 16, rule);
+    io.value(Label{"SifMode", s}, m.SifMode[s], rule);
+    row(io, "SifCurve", m.SifCurve, s, 0, 512, rule);
+    row(io, "HiResCurve", m.HiResCurve, s, 0, 512, rule);
+    arraysForStages(io, m, kStageTailArrays, s, s, rule);
+}
+
+// k = 0..3 of centre, Q, boost and active, then the input attenuator and the reference channel.
+template <class IO>
+void triParGroup(IO& io, ConfigModel& m, int s, Rule rule)
+{
+    for (long k = 0; k <= 3; ++k) {
+        io.value(Label{"TriParCenter", s, int(k)}, m.TriParCenter(s, k), rule);
+        io.value(Label{"TriParQ", s, int(k)}, m.TriParQ(s, k), rule);
+        io.value(Label{"TriParBoost", s, int(k)}, m.TriParBoost(s, k), rule);
+        io.value(Label{"TriParActive", s, int(k)}, m.TriParActive(s, k), rule);
+    }
+    io.value(Label{"TriParInputAtten", s}, m.TriParInputAtten[s], rule);
+    io.value(Label{"RefSecondChannel", s}, m.RefSecondChannel[s], rule);
+}
+
+template <class IO>
+void lceGroup(IO& io, ConfigModel& m, int s, Rule rule)
+{
+    io.value(Label{"LceCompThresh", s}, m.LceCompThresh[s], rule);
+    io.value(Label{"LceLimitThresh", s}, m.LceLimitThresh[s], rule);
+    io.value(Label{"LceCompRatio", s}, m.LceCompRatio[s], rule);
+    io.value(Label{"LceExpRatio", s}, m.LceExpRatio[s], rule);
+    io.value(Label{"LceAttack", s}, m.LceAttack[s], rule);
+    io.value(Label{"LceRelease", s}, m.LceRelease[s], rule);
+}
+
+template <class IO>
+void fixedPartToStageRecords(IO& io, ConfigModel& m, std::string& modelId, int16_t& protect)
+{
+    io.value(Label{"ModelId"}, modelId, Rule::ModelId);
+    io.value(Label{"SetupDescription"}, m.SetupDescription, Rule::Description);
+    io.value(Label{"protect"}, protect, Rule::Protect);
+    io.value(Label{"ComPort"}, m.ComPort, Rule::PrefComPort);
+    io.value(Label{"BaudIndex"}, m.BaudIndex, Rule::PrefBaudIndex);
+    io.value(Label{"LimiterThreshold"}, m.LimiterThreshold, Rule::Taken);
+    auto& spec = m.SpecSettings;
+    io.value(Label{"averagesExp"}, spec.averagesExp, Rule::Taken);
+    io.value(Label{"traceSelect"}, spec.traceSelect, Rule::Taken);
+    io.value(Label{"trace1Gain"}, spec.trace1Gain, Rule::Taken);
+    io.value(Label{"trace2Gain"}, spec.trace2Gain, Rule::Taken);
+    io.value(Label{"trace1Source"}, spec.trace1Source, Rule::Taken);
+    io.value(Label{"trace2Source"}, spec.trace2Source, Rule::Taken);
+    for (auto [name, member] : {std::pair{"NumFilters", &ConfigModel::NumFilters},
+                                {"ChannelConfig", &ConfigModel::ChannelConfig},
+                                {"BandwidthIndex", &ConfigModel::BandwidthIndex},
+                                {"LimiterOn", &ConfigModel::LimiterOn},
+                                {"LimiterLinked", &ConfigModel::LimiterLinked},
+                                {"LimiterRelease", &ConfigModel::LimiterRelease},
+                                {"AgcOn", &ConfigModel::AgcOn},
+                                {"AgcLinked", &ConfigModel::AgcLinked},
+                                {"AgcRelease", &ConfigModel::AgcRelease},
+                                {"AgcMaxGain", &ConfigModel::AgcMaxGain},
+                                {"InputHpfOn", &ConfigModel::InputHpfOn},
+                                {"OutputHpfOn", &ConfigModel::OutputHpfOn},
+                                {"AdaptEnabled", &ConfigModel::AdaptEnabled},
+                                {"ProcEnabled", &ConfigModel::ProcEnabled}})
+        io.value(Label{name}, m.*member, Rule::Taken);
+    for (int s = 1; s <= 4; ++s)
+        io.value(Label{"StageType", s}, m.StageType[s], Rule::Taken);
+    for (int e = 1; e <= 2; ++e)
+        io.value(Label{"EqType", e}, m.EqType[e], Rule::Taken);
+    for (int s = 1; s <= 4; ++s)
+        io.value(Label{"StageActive", s}, m.StageActive[s], Rule::Taken);
+    for (int e = 1; e <= 2; ++e)
+        io.value(Label{"EqActive", e}, m.EqActive[e], Rule::Taken);
+    arraysForStages(io, m, kAdaptiveArrays, 1, 4, Rule::Taken);
+    arraysForStages(io, m, kFixedFilterArrays, 1, 4, Rule::Taken);
+    zeros(io, 8);
+    for (int s = 1; s <= 4; ++s)
+        io.value(Label{"SifShape", s}, m.SifShape[s], Rule::Taken);
+    for (const auto& [name, member] : kMultiBandArrays)
+        for (int s = 1; s <= 4; ++s)
+            row(io, name, m.*member, s, 1, 12);
+    for (int b = 9; b <= 10; ++b)
+        row(io, "BlockGraphicGains", m.BlockGraphicGains, b, 0, 19);
+    for (int s = 1; s <= 4; ++s)
+        io.value(Label{"SifMode", s}, m.SifMode[s], Rule::Taken);
+    for (int s = 1; s <= 4; ++s)
+        row(io, "SifCurve", m.SifCurve, s, 0, 512);
+    for (int e = 1; e <= 2; ++e)
+        row(io, "SpectralCurve", m.SpectralCurve, e, 0, 128);
+    for (int s = 1; s <= 4; ++s)
+        row(io, "HiResCurve", m.HiResCurve, s, 0, 512);
+    arraysForStages(io, m, kStageTailArrays, 1, 4, Rule::Taken);
+    for (const auto& [name, member] : kMultiBandArrays)
+        for (int s = 1; s <= 4; ++s)
+            row(io, name, m.*member, s, 13, 16);
+    stageRecord(io, m, 5, Rule::Taken);
+    stageRecord(io, m, 6, Rule::Taken);
+    // Places of a stage 7 and 8 that the unit never had.
+    stageRecord(io, m, 5, Rule::Dropped);
+    stageRecord(io, m, 6, Rule::Dropped);
+}
+
+template <class IO>
+void fixedPartFromInputLevels(IO& io, ConfigModel& m)
+{
+    for (int pass = 0; pass < 2; ++pass)
+        for (long c = 0; c <= 1; ++c)
+            io.value(Label{"InputLevelPos", int(c)}, m.InputLevelPos[c], pass ? Rule::Dropped : Rule::Taken);
+    io.value(Label{"InputHpfCutoff"}, m.InputHpfCutoff, Rule::Taken);
+    io.value(Label{"OutputHpfCutoff"}, m.OutputHpfCutoff, Rule::Taken);
+    for (long k = 1; k <= 4; ++k)
+        io.value(Label{"SpareSingles", int(k)}, m.SpareSingles[k], Rule::Taken);
+    zeros(io, 4);
+    io.value(Label{"LevelControlMode"}, m.LevelControlMode, Rule::PrefLevelMode);
+    zeros(io, 2);
+    for (int s = 1; s <= 6; ++s)
+        row(io, "GraphicGains", m.GraphicGains, s, 0, 19);
+    for (int s = 5; s <= 6; ++s)
+        row(io, "GraphicGains", m.GraphicGains, s, 0, 19, Rule::Dropped);
+    for (int s = 1; s <= 6; ++s)
+        triParGroup(io, m, s, Rule::Taken);
+    for (int s = 5; s <= 6; ++s)
+        triParGroup(io, m, s, Rule::Dropped);
+    for (int b = 9; b <= 10; ++b) {
+        for (long k = 0; k <= 1; ++k) {
+            io.value(Label{"BlockParCenter", b, int(k)}, m.BlockParCenter(b, k), Rule::Taken);
+            io.value(Label{"BlockParQ", b, int(k)}, m.BlockParQ(b, k), Rule::Taken);
+            io.value(Label{"BlockParBoost", b, int(k)}, m.BlockParBoost(b, k), Rule::Taken);
+            io.value(Label{"BlockParActive", b, int(k)}, m.BlockParActive(b, k), Rule::Taken);
+        }
+        io.value(Label{"BlockParInputAtten", b}, m.BlockParInputAtten[b], Rule::Taken);
+    }
+    io.value(Label{"averagerMode"}, m.SpecSettings.averagerMode, Rule::Taken);
+    for (int k = 0; k < 3; ++k) {
+        std::string empty;
+        io.value(Label{"\"\""}, empty, Rule::Dropped);
+    }
+    for (int s = 1; s <= 6; ++s)
+        lceGroup(io, m, s, Rule::Taken);
+    for (int s = 5; s <= 6; ++s)
+        lceGroup(io, m, s, Rule::Dropped);
+    for (int b = 9; b <= 10; ++b) {
+        io.value(Label{"BlockCompThresh", b}, m.BlockCompThresh[b], Rule::Taken);
+        io.value(Label{"BlockLimitThresh", b}, m.BlockLimitThresh[b], Rule::Taken);
+        io.value(Label{"BlockCompRatio", b}, m.BlockCompRatio[b], Rule::Taken);
+        io.value(Label{"BlockExpRatio", b}, m.BlockExpRatio[b], Rule::Taken);
+        io.value(Label{"BlockAttack", b}, m.BlockAttack[b], Rule::Taken);
+        io.value(Label{"BlockRelease", b}, m.BlockRelease[b], Rule::Taken);
+    }
+    io.value(Label{"ChannelSwap"}, m.ChannelSwap, Rule::Taken);
+    io.value(Label{"WorkingFolder"}, m.WorkingFolder, Rule::PrefFolder);
+    for (int k = 1; k <= 8; ++k)
+        io.value(Label{"BlockAtten", k}, m.BlockAtten[k], Rule::Taken);
+    for (int k = 1; k <= 8; ++k)
+        io.value(Label{"BlockOutputGain", k}, m.BlockOutputGain[k], Rule::Taken);
+    for (int s = 1; s <= 6; ++s)
+        row(io, "SifCustomCurve", m.SifCustomCurve, s, 0, 460);
+}
+
+template <class IO>
+void variablePart(IO& io, ConfigModel& m)
+{
+    io.coefficientBlocks(m);
+    for (int b = 1; b <= 2; ++b) {
+        io.value(Label{"BbType", b}, m.BbType[b], Rule::Taken);
+        io.value(Label{"BbActive", b}, m.BbActive[b], Rule::Taken);
+        row(io, "NoiseEqReduction", m.NoiseEqReduction, b, 0, 19);
+        io.noiseParams(Label{"BroadbandParams", b}, m.BroadbandParams[b]);
+    }
+    for (int b = 1; b <= 2; ++b)
+        io.asifSettings(Label{"Asif", b}, m.Asif[b]);
+    for (int b = 1; b <= 2; ++b)
+        row(io, "AsifCustomCurve", m.AsifCustomCurve, b, 0, 460);
+}
+
+template <class IO>
+void setupFileLayout(IO& io, ConfigModel& m, std::string& modelId, int16_t& protect)
+{
+    fixedPartToStageRecords(io, m, modelId, protect);
+    fixedPartFromInputLevels(io, m);
+    variablePart(io, m);
+}
+
+// ---- Writer --------------------------------------------------------------------------------
+
+class SetupWriter {
+public:
+    explicit SetupWriter(ValueWriter& out) : out_(out) {}
+
+    void value(Label, int16_t& v, Rule rule)
+    {
+        out_.writeInteger(rule == Rule::PrefLevelMode ? static_cast<int16_t>(256 * (v & 1)) : v);
+    }
+    void value(Label, float& v, Rule) { out_.writeSingle(v); }
+    void value(Label, std::string& v, Rule) { out_.writeString(v); }
+    void noiseParams(Label, NoiseParams& rec) { WriteNoiseParams(out_, rec); }
+    void asifSettings(Label, AsifSettings& rec) { WriteAsifSettings(out_, rec); }
+    void coefficientBlocks(ConfigModel& m)
+    {
+        if (!setupCoefficientBlocks().save(out_, m))
+            throw std::runtime_error("the coefficient blocks could not be written");
+    }
+
+private:
+    ValueWriter& out_;
+};
+
+// ---- Reader --------------------------------------------------------------------------------
+// Before every value the reader looks for the end of the file: a value past it is not read and
+// keeps what the model held.
+
+class SetupReader {
+public:
+    SetupReader(ValueReader& in, bool applyPrefs, bool keepDescription)
+        : in_(in), applyPrefs_(applyPrefs), keepDescription_(keepDescription)
+    {
+    }
+
+    void value(Label, int16_t& v, Rule rule)
+    {
+        if (in_.atEnd())
+            return;
+        if (rule == Rule::Dropped) {
+            in_.skipValue();
+            return;
+        }
+        const int16_t read = in_.readInteger();
+        switch (rule) {
+        case Rule::Taken: v = read; break;
+        case Rule::PrefComPort: if (applyPrefs_) v = read & 15; break;
+        case Rule::PrefBaudIndex: if (applyPrefs_) v = read; break;
+        case Rule::PrefLevelMode: if (applyPrefs_) v = (read / 256) & 1; break;
+        default: break;
+        }
+    }
+    void value(Label, float& v, Rule rule)
+    {
+        if (in_.atEnd())
+            return;
+        if (rule == Rule::Dropped)
+            in_.skipValue();
+        else
+            v = in_.readSingle();
+    }
+    void value(Label, std::string& v, Rule rule)
+    {
+        if (in_.atEnd())
+            return;
+        if (rule == Rule::Dropped || rule == Rule::ModelId) {
+            in_.skipValue();
+            return;
+        }
+        std::string read = in_.readString();
+        if ((rule == Rule::Description && !keepDescription_) || (rule == Rule::PrefFolder && applyPrefs_))
+            v = std::move(read);
+    }
+    void noiseParams(Label, NoiseParams& rec) { ReadNoiseParams(in_, rec); }
+    void asifSettings(Label, AsifSettings& rec) { ReadAsifSettings(in_, rec); }
+    void coefficientBlocks(ConfigModel& m) { setupCoefficientBlocks().load(in_, m); }
+
+private:
+    ValueReader& in_;
+    bool applyPrefs_;
+    bool keepDescription_;
+};
+
+// ---- Line map ------------------------------------------------------------------------------
+
+class SetupLineMapper {
+public:
+    explicit SetupLineMapper(std::vector<SetupLine>& lines) : lines_(lines) {}
+
+    void value(Label label, int16_t&, Rule rule) { add(label, rule, 'I'); }
+    void value(Label label, float&, Rule rule) { add(label, rule, 'S'); }
+    void value(Label label, std::string&, Rule rule) { add(label, rule, 'T'); }
+    void noiseParams(Label label, NoiseParams& rec)
+    {
+        ValueWriter w;
+        WriteNoiseParams(w, rec);
+        record(label, w.lines());
+    }
+    void asifSettings(Label label, AsifSettings& rec)
+    {
+        ValueWriter w;
+        WriteAsifSettings(w, rec);
+        record(label, w.lines());
+    }
+    void coefficientBlocks(ConfigModel& m)
+    {
+        ValueWriter w;
+        setupCoefficientBlocks().save(w, m);
+        for (long k = 0; k < w.lines(); ++k)
+            lines_.push_back({"Coefficients", 'C'});
+    }
+
+private:
+    static std::string text(Label l)
+    {
+        std::string s = l.name;
+        if (l.i != INT_MIN)
+            s += "(" + std::to_string(l.i) + (l.j != INT_MIN ? "," + std::to_string(l.j) : "") + ")";
+        return s;
+    }
+    void add(Label label, Rule rule, char kind)
+    {
+        lines_.push_back({(rule == Rule::Dropped ? "-" : "") + text(label), kind});
+    }
+    void record(Label label, long count)
+    {
+        for (long k = 1; k <= count; ++k)
+            lines_.push_back({text(label) + "[" + std::to_string(k) + "]", 'R'});
+    }
+    std::vector<SetupLine>& lines_;
+};
+
+// ---- Default coefficient blocks ------------------------------------------------------------
+
+constexpr const char* kCoefficientMarker = "Coefficients";
+constexpr std::size_t kHeaderReadLimit = 1 << 20;
+
+template <class F>
+void forEachAdaptiveStageInUse(const ConfigModel& m, F f)
+{
+    for (int16_t s = 1; s <= 6; ++s)
+        if (IsAdaptiveFilterType(m.StageType[s]) && IsStageInUse(s, m.NumFilters, m.ChannelConfig))
+            f(s);
+}
+
+// The model holds no coefficients of its own for a stage: each block says so with a count of 0.
+bool saveBlocksFromModel(ValueWriter& out, ConfigModel& m)
+{
+    forEachAdaptiveStageInUse(m, [&](int16_t s) {
+        out.writeString(kCoefficientMarker);
+        out.writeInteger(s);
+        out.writeInteger(0);
+    });
+    return true;
+}
+
+void loadBlocksIntoModel(ValueReader& in, ConfigModel& m)
+{
+    forEachAdaptiveStageInUse(m, [&](int16_t s) {
+        const long line = in.line();
+        if (!in.atEnd() && in.readString() != kCoefficientMarker && !in.atEnd())
+            throw ValueFormatError(line, "coefficient block expected");
+        int16_t stage = 0;
+        if (!in.atEnd()) {
+            stage = in.readInteger();
+            common::ClampInteger(stage, 1, 6);
+        }
+        if (!in.atEnd()) {
+            const long countLine = in.line();
+            const int16_t count = std::max<int16_t>(in.readInteger(), 0);
+            if (count > AdaptiveCoefCapacity)
+                throw ValueFormatError(countLine, "more coefficients than the buffer holds");
+            m.AdaptiveCoefCount = count;
+            for (long i = 0; i < count && !in.atEnd(); ++i)
+                m.AdaptiveCoefs[i] = in.readLong();
+        }
+        if (!in.atEnd() && stage != s)
+            throw ValueFormatError(line, "coefficient block of stage " + std::to_string(stage) + " in the place of stage " +
+                                             std::to_string(s));
+    });
+}
+
+// A working folder taken from a file names an existing folder, or it is the default.
+std::string usableFolder(const std::string& folder)
+{
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::path(folder).is_absolute() || !std::filesystem::is_directory(folder, ec))
+        return {};
+    return folder;
+}
+
+} // namespace
+
+std::string settingsFilePath()
+{
+    return (common::programDataDir() / SettingsFileName).string();
+}
+
+std::string factoryDefaultsPath()
+{
+    return (common::programDataDir() / FactoryDefaultsFileName).string();
+}
+
+SetupCoefficientBlocks& setupCoefficientBlocks()
+{
+    static SetupCoefficientBlocks blocks{saveBlocksFromModel, loadBlocksIntoModel};
+    return blocks;
+}
+
+bool writeSetupFile(ValueWriter& out, ConfigModel& m, int16_t protect)
+{
+    try {
+        SetupWriter writer(out);
+        std::string modelId = SetupModelId;
+        setupFileLayout(writer, m, modelId, protect);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect)
+{
+    common::ReplaceAll(m.SetupDescription, "\"", "'");
+    ValueWriter out;
+    return writeSetupFile(out, m, protect) && common::writeFileAtomically(path, out.bytes());
+}
+
+bool SaveSetupFile(const std::string& path, int16_t protect)
+{
+    return SaveSetupFile(Model(), path, protect);
+}
+
+bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t applyPrefs,
+                   int16_t loadingSetup)
+{
+    // Nothing of the previous setup leaks into a file that ends early: start from the state at
+    // program start, as InitSettings leaves it.
+    auto fresh = std::make_unique<ConfigModel>();
+    fresh->SetupDescription = m.SetupDescription;
+    fresh->WorkingFolder = m.WorkingFolder;
+    InitSettings(*fresh, limits);
+    if (applyPrefs != 1) {
+        fresh->ComPort = m.ComPort;
+        fresh->BaudIndex = m.BaudIndex;
+        fresh->LevelControlMode = m.LevelControlMode;
+    }
+    try {
+        std::string bytes;
+        if (!common::readWholeFile(path, bytes))
+            return false;
+        ValueReader in(std::move(bytes));
+        SetupReader reader(in, applyPrefs == 1, loadingSetup != 0);
+        std::string modelId;
+        int16_t protect = 0;
+        setupFileLayout(reader, *fresh, modelId, protect);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (fresh->WorkingFolder != m.WorkingFolder)
+        fresh->WorkingFolder = usableFolder(fresh->WorkingFolder);
+    // Best effort: a backup that cannot be written does not fail the load.
+    SavePreviousAsifSettings(*fresh, fresh->ChannelConfig, fresh->WorkingFolder);
+    ValidateSettings(*fresh);
+    m = std::move(*fresh);
+    return true;
+}
+
+bool LoadSetupFile(const std::string& path, int16_t applyPrefs)
+{
+    return LoadSetupFile(Model(), config::Limits(), path, applyPrefs, LoadingSetup);
+}
+
+bool ReadSetupFileHeader(const std::string& path, std::string& model, std::string& description, int16_t& protect)
+{
+    bool ok = true;
+    try {
+        // The header lies at the start; a large file that is no setup is not read whole.
+        std::string bytes;
+        if (!common::readWholeFile(path, bytes, kHeaderReadLimit))
+            return false;
+        ValueReader in(std::move(bytes));
+        if (!in.atEnd())
+            model = in.readString();
+        if (!in.atEnd())
+            description = in.readString();
+        if (!in.atEnd())
+            protect = in.readInteger();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    protect &= 1;
+    return ok;
+}
+
+bool IsKnownSetupModel(const std::string& model)
+{
+    return model == "TARV2+" || model == "TARV" || model == "LORN" || model == "QOLX";
+}
+
+std::vector<SetupLine> setupFileLineMap(ConfigModel& m)
+{
+    std::vector<SetupLine> lines;
+    SetupLineMapper mapper(lines);
+    std::string modelId = SetupModelId;
+    int16_t protect = 0;
+    setupFileLayout(mapper, m, modelId, protect);
+    return lines;
+}
+
+} // namespace settings

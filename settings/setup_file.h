@@ -1,0 +1,78 @@
+// Setup files: the user's ".jvx" files, the program's own "brimvalex.set" and "Factory
+// Defaults.jvx", all in one positional text form. None of these routines shows a message:
+// each returns success or failure and the caller reports.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace config {
+struct DspLimits;
+}
+
+namespace settings {
+
+struct ConfigModel;
+class ValueWriter;
+class ValueReader;
+
+inline constexpr const char* SetupModelId = "TARV2+";
+inline constexpr const char* SettingsFileName = "brimvalex.set";
+inline constexpr const char* FactoryDefaultsFileName = "Factory Defaults.jvx";
+
+// The program's settings file and the factory setup, both in the program data folder (never
+// looked up in the current folder).
+std::string settingsFilePath();
+std::string factoryDefaultsPath();
+
+// -1 while the main window loads a setup at start-up or for New (the description in memory
+// is kept), else 0.
+extern int16_t LoadingSetup;
+
+// Writes the whole model to path; a failed save leaves an existing file as it was. Double
+// quotes in the description become apostrophes, in the model too.
+bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect);
+bool SaveSetupFile(const std::string& path, int16_t protect);
+// The text of the file SaveSetupFile writes (the description is written as it stands);
+// false when the coefficient blocks fail.
+bool writeSetupFile(ValueWriter& out, ConfigModel& m, int16_t protect);
+
+// Loads path into the model. The file is read into a fresh model (program-start state, the
+// description and working folder carried over, then InitSettings) and only a complete read
+// replaces m: a failed load leaves m as it was. A file that ends early loads what it holds.
+// applyPrefs 1 takes the COM port, baud index, level-control mode and working folder from the
+// file; with 0 they keep their current values.
+bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t applyPrefs,
+                   int16_t loadingSetup);
+bool LoadSetupFile(const std::string& path, int16_t applyPrefs);
+
+// The first three lines; a missing line keeps the caller's value, protect ends as protect And 1.
+bool ReadSetupFileHeader(const std::string& path, std::string& model, std::string& description, int16_t& protect);
+
+bool IsKnownSetupModel(const std::string& model);
+
+// Where a setup's adaptive coefficient blocks come from and go to. save writes the block of
+// every adaptive stage in use (false fails the save); load reads them and throws to fail the
+// load. By default the save writes what the model holds for those stages (no coefficients)
+// and the load checks each block and keeps its coefficients in AdaptiveCoefs.
+struct SetupCoefficientBlocks {
+    std::function<bool(ValueWriter&, ConfigModel&)> save;
+    std::function<void(ValueReader&, ConfigModel&)> load;
+};
+SetupCoefficientBlocks& setupCoefficientBlocks();
+
+// What one line of a saved model holds: label "LpfCutoff(3)", "MNotchFreq(1,12)",
+// "Asif(2)[7]" (line 7 of the record), with "-" in front when a reader drops it; kind 'I'
+// Integer, 'S' Single, 'T' text, 'R' a line of a record, 'C' a line of a coefficient block.
+struct SetupLine {
+    std::string label;
+    char kind;
+};
+
+// The lines of the file that SaveSetupFile would write for m, in file order; for tests and diagnosis.
+std::vector<SetupLine> setupFileLineMap(ConfigModel& m);
+
+} // namespace settings

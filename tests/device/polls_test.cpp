@@ -1,0 +1,328 @@
+// The polled requests, tick by tick, against a scripted port.
+#include "fake_port.h"
+
+#include "config/device_state.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace device;
+using namespace linktest;
+
+namespace {
+
+class Polls : public ::testing::Test, public LinkFixture {
+protected:
+    Polls() { connect(); }
+    // One poll tick of 50 ms.
+    template <class F>
+    void tick(F request)
+    {
+        port.now += 5;
+        request();
+    }
+    // The unit answers every request with this reply.
+    void answerWith(std::string reply)
+    {
+        port.onWrite = [reply](FakePort& p, const std::string&) { p.arrive(1, reply); };
+    }
+    int sent(int command) const
+    {
+        int n = 0;
+        for (int c : port.commands())
+            n += c == command;
+        return n;
+    }
+};
+
+std::string frameText(int16_t command, int32_t value)
+{
+    CommandFrame f = BuildCommandFrame(command, value);
+    return std::string(f.begin(), f.end());
+}
+
+std::string withFloat(std::string reply, std::size_t at, float f)
+{
+    std::memcpy(reply.data() + at, &f, 4);
+    return reply;
+}
+
+} // namespace
+
+TEST_F(Polls, StatusFrameDecoding)
+{
+    std::string r = statusReply("!MG", {{3, 0xFF}, {4, 0xFF}, {5, 0x12}, {6, 0x85}, {11, 0xC3}, {12, 0x50},
+                                        {15, 0xFF}, {16, 0xFF}, {17, 0x04}, {18, 0x80}, {19, 0x34}, {20, 0x12},
+                                        {33, 0xFE}, {34, 0xFF}, {35, 0x1F}, {36, 0x02}, {43, 0xA7}, {44, 0x05}});
+    ParseStatusFrame(r);
+    const StatusData& s = Status();
+    EXPECT_EQ(s.InputLevelLeft, 32767) << "the top bit of the high byte is dropped";
+    EXPECT_EQ(s.InputLevelRight, 0x0512);
+    EXPECT_EQ(s.OutputLevelLeft, 20675);
+    EXPECT_EQ(s.UnitStatusWord, 65535);
+    EXPECT_EQ(s.StatusBit9, -1);
+    EXPECT_EQ(s.PrevStatusBit9, -1);
+    EXPECT_EQ(s.UnitStatusWord2, 0x8004);
+    EXPECT_EQ(s.BlockLevelWord[1], 0x1234);
+    EXPECT_EQ(s.BlockLevelWord[8], 65534);
+    EXPECT_EQ(s.BlockFlags[2], 15);
+    EXPECT_EQ(s.BlockFlags[1], 2);
+    EXPECT_EQ(s.BlockFlags[10], 7);
+    EXPECT_EQ(s.BlockFlags[9], 5);
+}
+
+TEST_F(Polls, BargraphRequestIsSentThenCollected)
+{
+    answerWith(statusReply("!MG", {{3, 0x10}, {4, 0x27}}));
+    Link().PollFailures = 4;
+    tick(RequestBargraphData);
+    EXPECT_EQ(port.commands(), std::vector<int>{232});
+    EXPECT_EQ(Link().PendingTicks, 20);
+    EXPECT_EQ(Link().PendingBytes, 46);
+    tick(RequestBargraphData);
+    EXPECT_EQ(Status().InputLevelLeft, 0x2710);
+    EXPECT_EQ(Link().PendingTicks, 0);
+    EXPECT_EQ(Link().PollFailures, 0);
+    EXPECT_EQ(port.queued(), 0u);
+    EXPECT_EQ(port.writes.size(), 1u) << "never waits, never sends twice";
+}
+
+TEST_F(Polls, SilentUnitLosesTheLinkAfter201Requests)
+{
+    window.setStatusIconTag("1");
+    int ticks = 0;
+    while (Link().Connected && ticks < 10000) {
+        tick(RequestBargraphData);
+        ++ticks;
+    }
+    EXPECT_EQ(sent(232), 201);
+    EXPECT_EQ(ticks, 201 * 21);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].prompt, "Brimvale Connection Lost.  Please check all connections before attempting reconnect.");
+    EXPECT_EQ(messages[0].title, "Brimvale Connection Lost");
+    EXPECT_EQ(window.statusIconTag(), "2");
+    tick(RequestBargraphData);
+    EXPECT_EQ(sent(232), 201) << "no poll while the link is down";
+}
+
+TEST_F(Polls, LongRequestsWait200TicksAtFiftyAndTheLimitFollowsTheInterval)
+{
+    tick(RequestSpectrumData);
+    EXPECT_EQ(Link().PendingTicks, 200);
+    CompletePendingRequest();
+    window.setPollTimerInterval(1000);
+    tick(RequestSpectrumData);
+    EXPECT_EQ(Link().PendingTicks, 10);
+    Link().PollFailures = 10;
+    for (int i = 0; i < 10; ++i)
+        tick(RequestSpectrumData);
+    EXPECT_EQ(Link().Connected, 0) << "more than 10000 / 1000 failures";
+}
+
+TEST_F(Polls, WrongTagsAndErrorBits)
+{
+    struct Case {
+        const char* name;
+        std::string reply;
+        int16_t errorBits;
+        int failuresAfter;
+        bool connected;
+    };
+    const Case cases[] = {
+        {"good reply", statusReply("!MG"), 0, 0, true},
+        {"wrong tag counts", statusReply("!ZZ"), 0, 4, true},
+        {"garbage before", "xx" + statusReply("!MG"), 0, 4, true},
+        {"error bits", statusReply("!MG"), 0x10, 4, true},
+        {"error 0x80 drops at once", "", 0x80, 4, false},
+        {"device gone drops at once", "", support::commBadRequest, 4, false},
+    };
+    for (const Case& c : cases) {
+        LinkFixture f;
+        f.connect();
+        Link().PollFailures = 3;
+        f.port.onWrite = [&](FakePort& p, const std::string&) { p.arrive(1, c.reply); };
+        f.port.now += 5;
+        RequestBargraphData();
+        f.port.errorBits = c.errorBits;
+        f.port.now += 5;
+        RequestBargraphData();
+        EXPECT_EQ(Link().PendingTicks, 0) << c.name;
+        EXPECT_EQ(Link().Connected != 0, c.connected) << c.name;
+        if (c.connected)
+            EXPECT_EQ(Link().PollFailures, c.failuresAfter) << c.name;
+        else
+            EXPECT_EQ(f.messages.size(), 1u) << c.name;
+    }
+}
+
+TEST_F(Polls, ReplyOfThePreviousDisplayModeIsDroppedWithoutCounting)
+{
+    answerWith(statusReply("!MG", {{3, 0x55}}));
+    Link().PollFailures = 3;
+    tick(RequestBargraphData);
+    int16_t group = 0;
+    tick([&] { RequestCoefData(1, group, Status().CoefBuffer); });
+    EXPECT_EQ(Status().InputLevelLeft, 0) << "not decoded";
+    EXPECT_EQ(Link().PollFailures, 3);
+    EXPECT_EQ(Link().PendingTicks, 0);
+    EXPECT_EQ(port.queued(), 0u);
+}
+
+TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
+{
+    settings::Model().ChannelConfig = settings::cmStereoLinked;
+    config::Device().StageLastTap[5] = 1023;
+    int16_t group = 0;
+    CoefArray coefs{};
+    EXPECT_TRUE(RequestCoefData(5, group, coefs));
+    EXPECT_EQ(group, 1);
+    EXPECT_EQ(port.writes.back().bytes, frameText(91, 12289));
+    CompletePendingRequest();
+    group = 3;
+    RequestCoefData(5, group, coefs);
+    EXPECT_EQ(group, 0) << "4 x 256 > 1023";
+    CompletePendingRequest();
+    settings::Model().ChannelConfig = settings::cmMono;
+    config::Device().StageLastTap[2] = 8191;
+
+    // "!CV": status frame, group byte 1, 256 x 24-bit MSB first.
+    std::string reply = statusReply("!CV", {{3, 0x07}}, 815);
+    reply[45] = 0x21; // only the low 5 bits name the group
+    const char first[] = {'\xFF', '\xFF', '\xFF', '\x7F', '\xFF', '\xFF', '\x80', '\x00', '\x00'};
+    reply.replace(46, 9, first, 9);
+    answerWith(reply);
+    group = 0;
+    tick([&] { RequestCoefData(2, group, coefs); });
+    EXPECT_EQ(port.commands().back(), 91);
+    tick([&] { RequestCoefData(2, group, coefs); });
+    EXPECT_EQ(coefs[256], -1);
+    EXPECT_EQ(coefs[257], 8388607);
+    EXPECT_EQ(coefs[258], -8388608);
+    EXPECT_EQ(Status().InputLevelLeft, 7);
+    EXPECT_EQ(Link().PollFailures, 0);
+
+    // The unit names another group: nothing is stored and the request failed.
+    reply[45] = 5;
+    reply[46] = 0x01;
+    answerWith(reply);
+    tick([&] { RequestCoefData(2, group, coefs); });
+    EXPECT_EQ(group, 2);
+    tick([&] { RequestCoefData(2, group, coefs); });
+    EXPECT_EQ(coefs[5 * 256], 0);
+    EXPECT_EQ(coefs[2 * 256], 0);
+    EXPECT_EQ(Link().PollFailures, 1);
+
+    // A stage outside 1..6 ends the request after the counter moved.
+    CompletePendingRequest();
+    group = 4;
+    EXPECT_FALSE(RequestCoefData(7, group, coefs));
+    EXPECT_EQ(group, 5);
+    Link().Connected = 0;
+    EXPECT_FALSE(RequestCoefData(1, group, coefs));
+}
+
+TEST_F(Polls, SpectrumRequestsFollowTheTraceChoice)
+{
+    struct Case {
+        int16_t traceSelect;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {{settings::tcBoth, {162, 161, 162, 161}},
+                          {settings::tcTrace1, {161, 161, 161, 161}},
+                          {settings::tcTrace2, {162, 162, 162, 162}}};
+    for (const Case& c : cases) {
+        LinkFixture f;
+        f.connect();
+        settings::Model().SpecSettings.traceSelect = c.traceSelect;
+        for (int i = 0; i < 4; ++i) {
+            RequestSpectrumData();
+            CompletePendingRequest();
+        }
+        EXPECT_EQ(f.port.commands(), c.commands) << c.traceSelect;
+    }
+
+    connect();
+    std::string reply = statusReply("!S2", {{45, 192}, {556, 7}}, 558);
+    answerWith(reply);
+    settings::Model().SpecSettings.traceSelect = settings::tcTrace2;
+    tick(RequestSpectrumData);
+    tick(RequestSpectrumData);
+    EXPECT_EQ(Status().SpecTrace2Data[0], 192);
+    EXPECT_EQ(Status().SpecTrace2Data[511], 7);
+    EXPECT_EQ(Status().SpecTrace1Data[0], 0);
+}
+
+TEST_F(Polls, AsifTraceRequestAndPeakLimits)
+{
+    Status().AsifTraceRange = -60;
+    window.setCurrentBroadband(2);
+    struct Case {
+        float sent;
+        float stored;
+    };
+    const Case cases[] = {{-12.5f, -12.5f},
+                          {5000.0f, 1000.0f},
+                          {std::numeric_limits<float>::quiet_NaN(), -1000.0f},
+                          {std::numeric_limits<float>::infinity(), 1000.0f},
+                          {-std::numeric_limits<float>::infinity(), -1000.0f}};
+    for (const Case& c : cases) {
+        std::string reply = withFloat(statusReply("!BS", {{49, 11}, {561, 9}}, 562), 45, c.sent);
+        answerWith(reply);
+        tick(RequestAsifSpectrumData);
+        EXPECT_EQ(port.writes.back().bytes,
+                  frameText(125, 15361));
+        tick(RequestAsifSpectrumData);
+        EXPECT_EQ(Status().AsifTracePeak, c.stored) << c.sent;
+        EXPECT_EQ(Status().AsifSpectrumBlock[0], 11);
+        EXPECT_EQ(Status().AsifSpectrumBlock[512], 9);
+    }
+}
+
+TEST_F(Polls, EqualiserRequest)
+{
+    answerWith(statusReply("!EG", {{3, 0x34}, {4, 0x12}, {5, 0xFF}, {6, 0xFF}}, 8));
+    tick(RequestEQData);
+    EXPECT_EQ(port.commands(), std::vector<int>{234});
+    EXPECT_EQ(Link().PendingBytes, 8);
+    tick(RequestEQData);
+    EXPECT_EQ(Status().BlockLevelWord[9], 0x1234);
+    EXPECT_EQ(Status().BlockLevelWord[10], 65535);
+}
+
+TEST_F(Polls, Bit9ReactionRunsAfterTheWholeReply)
+{
+    struct Case {
+        int16_t polling;
+        int16_t bandwidth;
+        int16_t previous;
+        int runs;
+    };
+    const Case cases[] = {{-1, 4, 0, 1}, {-1, 3, 0, 0}, {0, 4, 0, 0}, {-1, 4, -1, 0}};
+    for (const Case& c : cases) {
+        LinkFixture f;
+        f.connect();
+        Link().PollingEnabled = c.polling;
+        settings::Model().BandwidthIndex = c.bandwidth;
+        Status().PrevStatusBit9 = c.previous;
+        config::Device().StageLastTap[1] = 8191;
+        std::string reply = statusReply("!CV", {{16, 0x02}, {45, 1}, {46, 0x40}}, 815);
+        f.port.onWrite = [&](FakePort& p, const std::string&) { p.arrive(1, reply); };
+        int runs = 0;
+        setConfigureDevice([&](bool adaptiveFit) {
+            ++runs;
+            EXPECT_TRUE(adaptiveFit);
+            EXPECT_EQ(Status().CoefBuffer[256], 0x400000) << "the reply is stored first";
+            EXPECT_EQ(Link().PendingTicks, 0);
+        });
+        int16_t group = 0;
+        for (int i = 0; i < 2; ++i) {
+            f.port.now += 5;
+            RequestCoefData(1, group, Status().CoefBuffer);
+        }
+        EXPECT_EQ(runs, c.runs) << c.polling << " " << c.bandwidth << " " << c.previous;
+        EXPECT_EQ(Status().PrevStatusBit9, -1);
+        EXPECT_FALSE(Link().Bit9ReactionDue);
+    }
+}

@@ -1,0 +1,109 @@
+#include "config/dsp_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+using namespace config;
+using settings::ConfigModel;
+
+namespace {
+
+constexpr int16_t LP = settings::ftLowpass;
+constexpr int16_t RC = settings::ftRefCanceller;
+constexpr int16_t OC = settings::ftOneChAdaptive;
+
+struct Case {
+    const char* name;
+    int16_t channelConfig, bandwidth, numFilters;
+    std::array<int16_t, 6> type;  // stages 1..6
+    std::array<int16_t, 6> size;  // in the array of the stage's type (OneCh for other types)
+    bool warn;
+    int16_t numAfter, maxFilters, tapsPerStage;
+    std::array<int16_t, 6> extra;  // ExtraDspStages 1..6
+    int16_t adMaxTaps1, adMaxSpan1, adMaxTapsLast;
+};
+
+const Case cases[] = {
+    {"mono 16k six stages", 0, 5, 6, {OC, OC, OC, OC, OC, OC}, {4, 4, 4, 4, 4, 4}, false, 2, 2, 480,
+     {0, 0, 0, 0, 0, 0}, 480, 4095, 480},
+    {"size equal to one stage", 0, 3, 1, {OC, LP, LP, LP, LP, LP}, {1024, 0, 0, 0, 0, 0}, false, 1, 6, 1024,
+     {0, 0, 0, 0, 0, 0}, 1024, 4095, 1024},
+    {"one tap more takes two", 0, 3, 1, {OC, LP, LP, LP, LP, LP}, {1025, 0, 0, 0, 0, 0}, false, 1, 5, 1024,
+     {1, 0, 0, 0, 0, 0}, 2048, 8191, 1024},
+    {"ref canceller of 10000 drops stage 2", 0, 3, 2, {RC, LP, LP, LP, LP, LP}, {10000, 0, 0, 0, 0, 0}, true, 1, 1,
+     1024, {5, 0, 0, 0, 0, 0}, 6144, 24575, 1024},
+    {"last stage loses its extras", 0, 3, 6, {LP, LP, LP, LP, LP, OC}, {0, 0, 0, 0, 0, 3000}, true, 6, 6, 1024,
+     {0, 0, 0, 0, 0, 0}, 1024, 4095, 1024},
+    {"later stages dropped before the first shrinks", 0, 3, 6, {OC, LP, LP, LP, LP, LP}, {6000, 0, 0, 0, 0, 0},
+     true, 1, 1, 1024, {5, 0, 0, 0, 0, 0}, 6144, 24575, 1024},
+    {"11 kHz budget", 0, 4, 1, {OC, LP, LP, LP, LP, LP}, {3000, 0, 0, 0, 0, 0}, false, 1, 3, 752,
+     {3, 0, 0, 0, 0, 0}, 3008, 16383, 752},
+    {"independent takes the larger side", 2, 3, 1, {OC, LP, LP, OC, LP, LP}, {1500, 0, 0, 2500, 0, 0}, false, 1, 1,
+     1024, {2, 2, 0, 0, 0, 0}, 3072, 12287, 1024},
+    {"linked reads the left side only", 1, 3, 1, {OC, LP, LP, OC, LP, LP}, {1500, 0, 0, 2500, 0, 0}, false, 1, 2,
+     1024, {1, 1, 0, 0, 0, 0}, 2048, 8191, 1024},
+    {"independent right adaptive behind a left lowpass", 2, 3, 1, {LP, LP, LP, OC, LP, LP}, {0, 0, 0, 3000, 0, 0},
+     false, 1, 1, 1024, {2, 2, 0, 0, 0, 0}, 3072, 12287, 1024},
+    {"independent right ref canceller uses its own array", 2, 3, 1, {OC, LP, LP, RC, LP, LP},
+     {100, 0, 0, 2100, 0, 0}, false, 1, 1, 1024, {2, 2, 0, 0, 0, 0}, 3072, 12287, 1024},
+    {"linked three stages, first too long", 1, 3, 3, {OC, LP, LP, OC, LP, LP}, {2000, 0, 0, 2000, 0, 0}, true, 2, 2,
+     1024, {1, 1, 0, 0, 0, 0}, 2048, 8191, 1024},
+    {"negative sizes count as 0", 0, 3, 1, {RC, LP, LP, LP, LP, LP}, {-5, 0, 0, 0, 0, 0}, false, 1, 6, 1024,
+     {0, 0, 0, 0, 0, 0}, 1024, 4095, 1024},
+};
+
+} // namespace
+
+TEST(DspFit, TableOfSizesAndChannelConfigurations)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = std::make_unique<ConfigModel>();
+        DspLimits lim;
+        m->ChannelConfig = c.channelConfig;
+        m->BandwidthIndex = c.bandwidth;
+        m->NumFilters = c.numFilters;
+        for (int s = 1; s <= 6; ++s) {
+            m->StageType[s] = c.type[s - 1];
+            (c.type[s - 1] == RC ? m->RcFilterSize : m->OneChFilterSize)[s] = c.size[s - 1];
+        }
+        LimitNumFilters(*m, lim);
+        SetDspBudget(m->BandwidthIndex, lim);
+        EXPECT_EQ(FitAdaptiveFilters(*m, lim), c.warn);
+        EXPECT_EQ(m->NumFilters, c.numAfter);
+        EXPECT_EQ(lim.MaxFilters, c.maxFilters);
+        EXPECT_EQ(lim.MaxTapsPerDspStage, c.tapsPerStage);
+        for (int b = 1; b <= 6; ++b)
+            EXPECT_EQ(lim.ExtraDspStages[b], c.extra[b - 1]) << "block " << b;
+        EXPECT_EQ(lim.AdMaxTaps[1], c.adMaxTaps1);
+        EXPECT_EQ(lim.AdMaxPredSpan[1], c.adMaxSpan1);
+        EXPECT_EQ(lim.AdMaxTaps[6], c.adMaxTapsLast);
+        for (int s = 1; s <= 6; ++s) {
+            EXPECT_GE(m->RcFilterSize[s], 0);
+            EXPECT_EQ(lim.StageMaxTapsFixed[s], lim.MaxTapsFixed);
+        }
+        if (c.channelConfig != 0) {
+            EXPECT_EQ(lim.AdMaxTaps[4], lim.AdMaxTaps[1]);
+        }
+    }
+}
+
+TEST(DspFit, BudgetTableAndOneStageEach)
+{
+    DspLimits lim;
+    SetDspBudget(5, lim);
+    EXPECT_EQ(lim.MaxTapsPerDspStage, 480);
+    EXPECT_EQ(lim.MaxTapsFixed, 976);
+    lim.ExtraDspStages[3] = 2;
+    GiveOneDspStageEach(lim);
+    for (int s = 1; s <= 6; ++s) {
+        EXPECT_EQ(lim.ExtraDspStages[s], 0);
+        EXPECT_EQ(lim.AdMaxTaps[s], 480);
+        EXPECT_EQ(lim.AdMaxPredSpan[s], 4095);
+        EXPECT_EQ(lim.StageMaxTapsFixed[s], 976);
+    }
+    EXPECT_EQ(TooManyFiltersText(), "Specified adaptive filters do not fit within physical limits of Brimvale.  "
+                                    "Filter sizes and/or Number DSP Stages will be adjusted for best fit.");
+}

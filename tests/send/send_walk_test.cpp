@@ -1,0 +1,200 @@
+#include "config/configure_device.h"
+#include "config/stage_mapping.h"
+#include "settings/defaults.h"
+#include "tests/send/recording_senders.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace config;
+using namespace sendtest;
+
+namespace {
+
+class SendWalk : public ::testing::Test {
+protected:
+    std::unique_ptr<settings::ConfigModel> model = std::make_unique<settings::ConfigModel>();
+    std::unique_ptr<DeviceState> dev = std::make_unique<DeviceState>();
+    std::unique_ptr<DeviceShadow> old = std::make_unique<DeviceShadow>();
+    DspLimits lim;
+    RecordingSenders rec;
+    ConfigUi ui;
+    SendContext ctx{*model, lim, *dev, *old, rec, ui};
+    settings::ConfigModel& m = *model;
+
+    void SetUp() override
+    {
+        settings::InitSettings(m, lim);
+        m.ProcEnabled = 1;
+        fullConfiguration();
+    }
+
+    // A full configuration followed by one pass that settles what it left pending.
+    std::vector<std::string> fullConfiguration(bool fit = true, bool bit9 = false)
+    {
+        ConfigureDevice(ctx, fit, bit9);
+        std::vector<std::string> log = rec.takeLog();
+        SendDeviceConfig(ctx, smChanges);
+        rec.log.clear();
+        return log;
+    }
+
+    // What an edit window does: mark every general stage changed, then the poll tick sends.
+    std::vector<std::string> stageEdit()
+    {
+        FlagAllStagesChanged(*dev);
+        return pass();
+    }
+
+    std::vector<std::string> pass()
+    {
+        RefreshCountdown() = 5;
+        SendDeviceConfig(ctx, smChanges);
+        EXPECT_EQ(RefreshCountdown(), 0);
+        return rec.takeLog();
+    }
+};
+
+} // namespace
+
+TEST_F(SendWalk, NothingChangedSendsNothing)
+{
+    EXPECT_TRUE(pass().empty());
+    EXPECT_TRUE(stageEdit().empty());
+}
+
+TEST_F(SendWalk, SingleSwitchEditsSendTheirCommands)
+{
+    m.AgcOn = 1;
+    m.AgcRelease = 0;
+    m.AgcMaxGain = 2;
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(20, 728), cmd(19, 0xC2D8)}));
+
+    m.LimiterOn = 1;
+    m.LimiterLinked = 0;
+    m.LimiterRelease = 1;
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(4, 0xAFFF)}));
+
+    m.InputHpfOn = 1;
+    m.OutputHpfOn = 0;
+    std::vector<std::string> log = pass();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_TRUE(startsWith(log[0], "42:"));
+    EXPECT_EQ(log[1], cmd(5, 0x8FFF));
+    EXPECT_EQ(log[2], cmd(6, 0xFFF));
+    EXPECT_EQ(log[3], cmd(7, 0xFFF));
+
+    // Processing off: only the switch word 5 (idle) and the AGC word without its switch.
+    m.ProcEnabled = 0;
+    log = stageEdit();
+    EXPECT_NE(indexOf(log, cmd(5, 0xFFF)), -1);
+    EXPECT_EQ(countPrefix(log, "6:") + countPrefix(log, "7:"), 0);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), cmd(19, 0x4000 | 728));
+}
+
+TEST_F(SendWalk, AnalyzerSettings)
+{
+    m.SpecSettings.trace2Gain = 40;
+    m.SpecSettings.trace1Gain = -40;
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(158, 12800), cmd(157, 1)}));
+    m.SpecSettings.trace1Gain = 0;
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(157, 128)}));
+    m.SpecSettings.trace1Gain = 127; // beyond the 16-bit field: saturated
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(157, 65535)}));
+
+    m.SpecSettings.averagesExp = 4;
+    m.SpecSettings.averagerMode = 2;
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(151, 4 * 257)}));
+    EXPECT_EQ(m.SpecSettings.averagerMode, 0);
+    m.SpecSettings.averagerMode = settings::avgExponential;
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(151, 0x1414)}));
+
+    m.SpecSettings.run = 0;
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(150, 0x8080)}));
+    m.SpecSettings.clearAverager = 1;
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(150, 0x8080 + 0x4040)}));
+    EXPECT_EQ(m.SpecSettings.clearAverager, 0);
+}
+
+TEST_F(SendWalk, DelaysSaturateAndTheShadowKeepsTheWholeValue)
+{
+    ASSERT_EQ(m.StageType[2], settings::ftOneChAdaptive);
+    m.OneChPredSpan[5] = 8191;
+    EXPECT_EQ(stageEdit(), (std::vector<std::string>{cmd(47, 4095)}));
+    EXPECT_EQ(old->OldBlockDelay[5], 8191);
+    m.OneChPredSpan[5] = 6000; // a 12-bit field: never wrapped to 1904
+    EXPECT_EQ(stageEdit(), (std::vector<std::string>{cmd(47, 4095)}));
+
+    // A value that an old-style marker would hide goes again after an invalidation.
+    m.OneChPredSpan[2] = 9999;
+    EXPECT_EQ(stageEdit(), (std::vector<std::string>{cmd(44, 9999)}));
+    InvalidateDeviceShadow(*dev, *old);
+    EXPECT_NE(indexOf(pass(), cmd(44, 9999)), -1);
+}
+
+TEST_F(SendWalk, ChannelSwapInStereoLinked)
+{
+    m.ChannelConfig = settings::cmStereoLinked;
+    fullConfiguration(false);
+    m.ChannelSwap = 1;
+    EXPECT_EQ(dev->EqTapCode[1], 14);
+    EXPECT_EQ(dev->EqTapCode[2], 15);
+    const int switches = m.InputHpfOn << 15 | m.OutputHpfOn << 14 | 0xFFF;
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(42, 0xC1CF), cmd(5, switches), cmd(6, 0xFFF), cmd(7, 0xFFF)}));
+    EXPECT_TRUE(pass().empty());
+}
+
+TEST_F(SendWalk, BandwidthChangeRestartsTheUnit)
+{
+    m.BandwidthIndex = 3;
+    m.InputLevelPos[0] = 192;
+    fullConfiguration();
+    m.BandwidthIndex = 4;
+    std::vector<std::string> log = fullConfiguration(false);
+    const std::vector<std::string> restart = {cmd(85, 0x7FFF), cmd(86, 0x7FFF), cmd(0, 0xE0C0), cmd(89, 255),
+                                              cmd(113, 255)};
+    EXPECT_TRUE(containsRun(log, restart));
+    const int at = indexOf(log, cmd(0, 0xE0C0));
+    int modesAfter = 0;
+    for (std::size_t i = at; i < log.size(); ++i)
+        if ((startsWith(log[i], "85:") || startsWith(log[i], "86:")) && log[i] != cmd(85, 0x7FFF) &&
+            log[i] != cmd(86, 0x7FFF))
+            ++modesAfter;
+    EXPECT_EQ(modesAfter, 2);
+    EXPECT_EQ(countPrefix(log, "COEF"), 0); // no PC taps after a bandwidth change
+
+    // With status bit 9 set at 11 kHz the alternative rate code goes out.
+    m.BandwidthIndex = 3;
+    fullConfiguration(false);
+    m.BandwidthIndex = 4;
+    log = fullConfiguration(false, true);
+    EXPECT_NE(indexOf(log, cmd(0, 0x50C0)), -1);
+}
+
+TEST_F(SendWalk, NotchEditSendsOnlyItsDesign)
+{
+    m.StageType[1] = settings::ftNotch;
+    m.NotchFreq[1] = 1000;
+    fullConfiguration();
+    m.NotchFreq[1] = 1200;
+    EXPECT_EQ(stageEdit(), (std::vector<std::string>{"SYN1"}));
+
+    m.ChannelConfig = settings::cmStereoLinked;
+    fullConfiguration(false);
+    m.NotchFreq[1] = 1300;
+    EXPECT_EQ(stageEdit(), (std::vector<std::string>{"SYN1", "SYN2"}));
+}
+
+TEST_F(SendWalk, FullConfigurationsSendEverythingAgain)
+{
+    std::vector<std::string> first = fullConfiguration();
+    std::vector<std::string> second = fullConfiguration();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first.front(), cmd(129, 0x70));
+    for (int command : {51, 52, 53, 55, 74, 87, 88, 4, 8, 17, 18, 20, 19, 151, 150, 158, 157})
+        EXPECT_EQ(countPrefix(first, std::to_string(command) + ":"), 1) << command;
+    EXPECT_EQ(countPrefix(first, "BB"), 2);
+    EXPECT_EQ(countPrefix(first, "EQ"), 2);
+}
