@@ -1,6 +1,8 @@
 #include "memfiles_fixture.h"
 
 #include "common/app_paths.h"
+#include "config/indiv_readbacks.h"
+#include "device/link_state.h"
 #include "settings/asif_settings.h"
 #include "support/test_support.h"
 
@@ -334,4 +336,124 @@ TEST(IndivSettings, ThePreviousSettingsBackupGoesToTheWorkingFolder)
     ASSERT_TRUE(SavePreviousIndivSettings(*m, limits(), istAsifCustomCurve, {4, 1, 1}));
     EXPECT_TRUE(fs::is_regular_file(dir / "Previous Filter Settings.acc"));
     EXPECT_FALSE(fs::exists(programFile));
+}
+
+// ---- The adaptive kinds ---------------------------------------------------------------------
+
+namespace {
+
+void fillAdaptive(ConfigModel& m, int16_t stage, int16_t count)
+{
+    m.RcFilterSize[stage] = 300;
+    m.RcMu[stage] = 1000;
+    m.RcDelay[stage] = 12;
+    m.RcAutoNormalize[stage] = 1;
+    m.RcProcOutput[stage] = 1;
+    m.RcDelayChannel[stage] = 1;
+    m.OneChFilterSize[stage] = 500;
+    m.OneChMu[stage] = 77;
+    m.OneChPredSpan[stage] = 3;
+    m.OneChAutoNormalize[stage] = 1;
+    m.OneChProcOutput[stage] = 1;
+    for (int i = 0; i < count; ++i)
+        m.AdaptiveCoefs[i] = 1000003 * (i + 1) * (i % 2 ? -1 : 1);
+    m.AdaptiveCoefCount = count;
+}
+
+// Keeps the coefficients the model holds, as a read-back of them would.
+class AdaptiveMemory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        indivReadbacks().adaptiveCoefs = [this](ConfigModel&, int16_t stage) {
+            readBackStages.push_back(stage);
+            return readBackWorks;
+        };
+    }
+    void TearDown() override { indivReadbacks() = saved; }
+
+    IndivReadbacks saved = indivReadbacks();
+    std::vector<int16_t> readBackStages;
+    bool readBackWorks = true;
+    testsupport::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(AdaptiveMemory, StoreThenRecallRoundTrips)
+{
+    for (int16_t type : {istReferenceCanceller, istOneChannelAdaptive}) {
+        auto source = defaultModel(cmStereoIndependent);
+        fillAdaptive(*source, 5, 40);
+        const std::string path = (dir / "a.cof").string();
+        ASSERT_TRUE(StoreIndivSettings(*source, limits(), path, type, {5, 1, 1}));
+        EXPECT_EQ(readBackStages.back(), 5);
+
+        auto target = defaultModel(cmStereoIndependent);
+        ASSERT_TRUE(RecallIndivSettings(*target, limits(), path, type, {5, 1, 1}));
+        EXPECT_EQ(storedText(*target, type, 5), testsupport::readFile(path)) << type;
+        EXPECT_EQ(target->AdaptiveCoefCount, 40);
+        EXPECT_EQ(target->AdaptiveCoefs[39], source->AdaptiveCoefs[39]);
+    }
+}
+
+TEST_F(AdaptiveMemory, ARecallNeedsEveryLine)
+{
+    auto source = defaultModel();
+    fillAdaptive(*source, 1, 10);
+    const std::string text = storedText(*source, istOneChannelAdaptive, 1);
+    const struct Case {
+        long lines;
+        bool recalls;
+    } cases[] = {{0, false}, {5, false}, {7, false}, {8, false}, {18, false}, {19, true}};
+    for (const Case& c : cases) {
+        auto m = defaultModel();
+        fillAdaptive(*m, 1, 12);  // a longer buffer that a short file must not pass on
+        const auto before = *m;
+        testsupport::writeFile(dir / "s.cof", firstLines(text, c.lines));
+        EXPECT_EQ(RecallIndivSettings(*m, limits(), (dir / "s.cof").string(), istOneChannelAdaptive, {}), c.recalls)
+            << c.lines;
+        if (!c.recalls) {
+            EXPECT_TRUE(*m == before) << c.lines;
+        }
+    }
+    // A memory without coefficients is complete with its nine lines.
+    auto empty = defaultModel();
+    fillAdaptive(*empty, 1, 0);
+    testsupport::writeFile(dir / "e.cof", storedText(*empty, istReferenceCanceller, 1));
+    auto m = defaultModel();
+    fillAdaptive(*m, 1, 12);
+    ASSERT_TRUE(RecallIndivSettings(*m, limits(), (dir / "e.cof").string(), istReferenceCanceller, {}));
+    EXPECT_EQ(m->AdaptiveCoefCount, 0);
+}
+
+TEST_F(AdaptiveMemory, AFailedReadBackKeepsTheOldFile)
+{
+    auto m = defaultModel();
+    fillAdaptive(*m, 2, 3);
+    const std::string path = (dir / "r.cof").string();
+    ASSERT_TRUE(StoreIndivSettings(*m, limits(), path, istReferenceCanceller, {2, 1, 1}));
+    const std::string good = testsupport::readFile(path);
+    readBackWorks = false;
+    EXPECT_FALSE(StoreIndivSettings(*m, limits(), path, istReferenceCanceller, {2, 1, 1}));
+    EXPECT_EQ(testsupport::readFile(path), good);
+}
+
+TEST_F(AdaptiveMemory, OfflineStoresWriteWhatTheModelHolds)
+{
+    config::InstallIndivReadbacks();
+    ASSERT_EQ(device::Link().Connected, 0);
+    auto m = defaultModel();
+    fillAdaptive(*m, 1, 25);
+    const std::string text = storedText(*m, istOneChannelAdaptive, 1);
+    EXPECT_EQ(firstLines(text, 9), firstLines(text, 20));  // nine lines: no coefficients
+    EXPECT_EQ(withLine(text, 9, "0"), text);
+
+    fillSlot(*m, {1, 1, 1}, 4);
+    const auto before = m->Asif[1];
+    const std::string path = (dir / "o.asf").string();
+    ASSERT_TRUE(StoreIndivSettings(*m, limits(), path, istAutomaticSif, {1, 1, 1}));
+    auto recalled = defaultModel();
+    ASSERT_TRUE(RecallIndivSettings(*recalled, limits(), path, istAutomaticSif, {1, 1, 1}));
+    EXPECT_TRUE(SolutionDataEqual(recalled->Asif[1], before));
 }
