@@ -4,6 +4,10 @@
 #include "common/files.h"
 #include "common/message_box.h"
 #include "settings/config_model.h"
+#include "settings/setup_file.h"
+
+#include <cerrno>
+#include <filesystem>
 
 namespace settings {
 
@@ -17,6 +21,22 @@ bool endsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool endsWithJvx(const std::string& text)
+{
+    static const std::string jvx = ".jvx";
+    if (text.size() < jvx.size())
+        return false;
+    for (std::size_t i = 0; i < jvx.size(); ++i)
+        if (lower(text[text.size() - jvx.size() + i]) != jvx[i])
+            return false;
+    return true;
+}
+
+// The system error the last file routine left, for the "Error Code" of the messages.
+std::string errorCode() { return std::to_string(errno); }
 
 const char* kindTitle(int16_t type)
 {
@@ -195,5 +215,173 @@ void MemSelectController::ok()
 }
 
 void MemSelectController::cancel() { IndivMemCancelled = -1; }
+
+// ---- Setup dialogs --------------------------------------------------------------------------
+
+std::string& CurrentSetupPath()
+{
+    static std::string path;
+    return path;
+}
+
+SetupDialogHost& setupDialogHost()
+{
+    static SetupDialogHost host;
+    return host;
+}
+
+std::string MainCaptionFor(const std::string& fileName)
+{
+    return common::AppTitle() + " Master Control Panel - " + fileName;
+}
+
+SetupFileController::SetupFileController(ConfigModel& m, const config::DspLimits& limits, FileDialogHooks hooks)
+    : FileDialogController(std::move(hooks)), model_(m), limits_(limits), host_(setupDialogHost())
+{
+    listFolder_ = startFolder(m);
+}
+
+void SetupFileController::nameKeyReleased(const std::string& text)
+{
+    name_ = text;
+    const std::string stem = endsWithJvx(text) ? text.substr(0, text.size() - 4) : text;
+    okEnabled_ = !stem.empty() && IsUsableFileName(stem);
+}
+
+void SetupFileController::nameEnter(const std::string& text) { nameLeft(text); }
+
+void SetupFileController::itemSelected(const std::string& path, bool isFolder)
+{
+    okEnabled_ = false;
+    if (isFolder)
+        return;
+    name_ = common::GetFileNameFromPath(path);
+    std::string model;
+    std::string description;
+    int16_t protect = 0;
+    if (ReadSetupFileHeader(path, model, description, protect)) {
+        description_ = description;
+        okEnabled_ = true;
+    }
+}
+
+void SetupFileController::refuse(const std::string& text, const std::string& title)
+{
+    beep();
+    common::MsgBox(text, common::vbExclamation, title);
+    okEnabled_ = false;
+}
+
+void SetupFileController::done(const std::string& fileName)
+{
+    if (host_.setCaption)
+        host_.setCaption(MainCaptionFor(fileName));
+    close();
+}
+
+RecSetController::RecSetController(ConfigModel& m, const config::DspLimits& limits, FileDialogHooks hooks)
+    : SetupFileController(m, limits, std::move(hooks))
+{
+}
+
+void RecSetController::folderChosen()
+{
+    okEnabled_ = false;
+    name_.clear();
+}
+
+void RecSetController::ok()
+{
+    if (name_.empty())
+        return;
+    Busy busy(hooks_);
+    // The name as typed: an open adds no extension.
+    const std::string path = pathInListFolder(name_);
+    CurrentSetupPath() = path;
+    const std::string fileName = common::GetFileNameFromPath(path);
+    std::string model;
+    std::string description;
+    int16_t protect = 0;
+    if (!ReadSetupFileHeader(path, model, description, protect) || !IsKnownSetupModel(model)) {
+        refuse(fileName + " is not a valid settings file.  Please choose another file.", "Invalid Settings File");
+        return;
+    }
+    errno = 0;
+    if (!LoadSetupFile(model_, limits_, path, 0, 0)) {
+        refuse("Error Code " + errorCode() + ".  " + fileName + " cannot be opened.", "Unable to Load File");
+        return;
+    }
+    if (host_.queueRefresh)
+        host_.queueRefresh(true);
+    done(fileName);
+}
+
+StoSetController::StoSetController(ConfigModel& m, const config::DspLimits& limits, FileDialogHooks hooks)
+    : SetupFileController(m, limits, std::move(hooks))
+{
+    description_ = m.SetupDescription;
+    if (!CurrentSetupPath().empty()) {
+        name_ = common::GetFileNameFromPath(CurrentSetupPath());
+        okEnabled_ = !name_.empty();
+    } else {
+        name_ = ".jvx";
+    }
+}
+
+bool StoSetController::mayReplace(const std::string& path, const std::string& fileName)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+        return true;
+    std::string model;
+    std::string description;
+    int16_t protect = 0;
+    const bool header = ReadSetupFileHeader(path, model, description, protect);
+    if (header && !IsKnownSetupModel(model)) {
+        refuse(fileName + " is not a valid settings file.  Please choose another file.", "Invalid Settings File");
+        return false;
+    }
+    if (header && protect == 1) {
+        refuse(fileName +
+                   " already exists and is protected. You will need to select a different filename if you wish "
+                   "to store this setup.",
+               "Protected File Already Exists");
+        return false;
+    }
+    // Any other existing file, one whose header does not read included, is replaced only
+    // when the user says so.
+    beep();
+    const int answer = common::MsgBox(fileName + " already exists. Do you wish to overwrite?",
+                                      common::vbYesNo | common::vbQuestion | common::vbDefaultButton2,
+                                      "File Already Exists");
+    if (answer != common::vbYes) {
+        okEnabled_ = false;
+        return false;
+    }
+    return true;
+}
+
+void StoSetController::ok()
+{
+    if (name_.empty() || (name_.size() == 4 && endsWithJvx(name_)))
+        return;
+    Busy busy(hooks_);
+    std::string path = pathInListFolder(name_);
+    if (!endsWithJvx(path))
+        path += ".jvx";
+    CurrentSetupPath() = path;
+    const std::string fileName = common::GetFileNameFromPath(path);
+    if (!mayReplace(path, fileName))
+        return;
+    model_.SetupDescription = description_;
+    errno = 0;
+    if (!SaveSetupFile(model_, path, protect_ ? 1 : 0)) {
+        refuse("Error Code " + errorCode() + ".  Disk Full or " + fileName +
+                   " cannot be opened.  Cancelling parameter store...",
+               "Unable to Save File");
+        return;
+    }
+    done(fileName);
+}
 
 } // namespace settings

@@ -116,4 +116,71 @@ private:
     std::string ext_;
 };
 
+// ---- "Open Setup File" and "Save Setup File" ---------------------------------------------------
+
+// The path of the setup file last opened or saved through these dialogs ("" until then); it
+// keeps a path whose open or save failed, so that the save dialog proposes it next time.
+std::string& CurrentSetupPath();
+
+// What the setup dialogs ask of the main window; the main window installs them.
+struct SetupDialogHost {
+    std::function<void(const std::string& caption)> setCaption;
+    std::function<void(bool refresh)> queueRefresh;  // run a full configuration when next active
+};
+SetupDialogHost& setupDialogHost();
+
+// The main window's caption for a setup file.
+std::string MainCaptionFor(const std::string& fileName);
+
+// The name box, list and description rules both setup dialogs share.
+class SetupFileController : public FileDialogController {
+public:
+    SetupFileController(ConfigModel& m, const config::DspLimits& limits, FileDialogHooks hooks);
+
+    // The main window this dialog reports to (the installed one unless set).
+    void setHost(SetupDialogHost host) { host_ = std::move(host); }
+
+    const std::string& description() const { return description_; }
+    void setDescription(const std::string& text) { description_ = text; }
+
+    // Drops ".jvx" (any letter case) before judging the name.
+    void nameKeyReleased(const std::string& text) override;
+    // Enter only judges the whole name; it does not press OK.
+    void nameEnter(const std::string& text) override;
+    // A file shows its description; OK is enabled when its header reads.
+    void itemSelected(const std::string& path, bool isFolder) override;
+
+protected:
+    // Beeps and shows an exclamation box; OK is disabled.
+    void refuse(const std::string& text, const std::string& title);
+    void done(const std::string& fileName);
+
+    ConfigModel& model_;
+    const config::DspLimits& limits_;
+    SetupDialogHost host_;
+    std::string description_;
+};
+
+// "Open Setup File": loads a setup into the model.
+class RecSetController : public SetupFileController {
+public:
+    RecSetController(ConfigModel& m, const config::DspLimits& limits, FileDialogHooks hooks);
+    void folderChosen() override;
+    void ok() override;
+};
+
+// "Save Setup File": saves the model with a description and the protect flag.
+class StoSetController : public SetupFileController {
+public:
+    StoSetController(ConfigModel& m, const config::DspLimits& limits, FileDialogHooks hooks);
+    bool protect() const { return protect_; }
+    void setProtect(bool on) { protect_ = on; }
+    void ok() override;
+
+private:
+    // False when the existing file at path must not be replaced (the user was told why).
+    bool mayReplace(const std::string& path, const std::string& fileName);
+    bool protect_ = false;
+};
+
 } // namespace settings

@@ -107,18 +107,26 @@ struct LayoutReader {
     }
 };
 
-// Step before reading: some kinds start from an empty slot.
-void resetBeforeRead(ConfigModel& m, int16_t type, long s)
+struct LayoutZeroer {
+    void operator()(int16_t& v) { v = 0; }
+    void operator()(float& v) { v = 0.0f; }
+    void noise(NoiseParams&) {}
+    void asif(AsifSettings&) {}
+};
+
+// Step before reading: the curves and gain tables start from an empty slot; a spectral
+// inverse memory resets its operation and curve but keeps its amount, gain and custom curve.
+void resetBeforeRead(ConfigModel& m, int16_t type, int16_t s)
 {
     switch (type) {
     case istSpectralGraphicEq:
-        for (long i = 0; i <= 114; ++i)
-            m.SpectralCurve(s, i) = 0.0f;
-        break;
     case istGraphicEq20Band:
-        for (long j = 0; j <= 19; ++j)
-            m.BlockGraphicGains(s + 8, j) = 0;
+    case istHiResGraphicEq:
+    case istGraphicFilter20Band: {
+        LayoutZeroer zero;
+        visitLayout(zero, m, type, s, m.AsifScratch);
         break;
+    }
     case istSpectralInverseFilter:
         m.SifMode[s] = 0;
         m.SifShape[s] = 0;
@@ -126,14 +134,6 @@ void resetBeforeRead(ConfigModel& m, int16_t type, long s)
         m.SifUpperBin[s] = 459;
         for (long i = 0; i <= 512; ++i)
             m.SifCurve(s, i) = 0.0f;
-        break;
-    case istHiResGraphicEq:
-        for (long i = 0; i <= 459; ++i)
-            m.HiResCurve(s, i) = 0.0f;
-        break;
-    case istGraphicFilter20Band:
-        for (long j = 0; j <= 19; ++j)
-            m.GraphicGains(s, j) = 0;
         break;
     default:
         break;

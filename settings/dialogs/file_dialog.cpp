@@ -68,7 +68,10 @@ FileDialogHooks FileDialog::hooks()
 {
     return FileDialogHooks{
         [] { QApplication::beep(); },
-        setBusyPointer,
+        [this](bool on) {
+            setEnabled(!on);
+            setBusyPointer(on);
+        },
         [this] { accept(); },
     };
 }

@@ -3,6 +3,8 @@
 #include "memfiles_fixture.h"
 
 #include "settings/dialogs/mem_select.h"
+#include "settings/dialogs/setup_dialogs.h"
+#include "settings/setup_file.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -160,4 +162,67 @@ TEST_F(Dialogs, MemSelectClosedByItsTitleBarOrEscapeIsCancelled)
         EXPECT_EQ(IndivMemCancelled, -1);
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
     }
+}
+
+TEST_F(Dialogs, RecSetListsSetupsAndOpensOneByDoubleClick)
+{
+    auto saved = defaultModel();
+    saved->SetupDescription = "from the file";
+    saved->NotchFreq[4] = 777;
+    ASSERT_TRUE(SaveSetupFile(*saved, (dir / "stage.jvx").string(), 0));
+    testsupport::writeFile(dir / "OLD.JVX", "\"LORN\"\r\n\"old\"\r\n0\r\n");
+    CurrentSetupPath().clear();
+    setupDialogHost() = {};
+
+    QWidget mainWindow;
+    mainWindow.setWindowTitle("Brimvale Master Control Panel");
+    RecSet dlg(&mainWindow, *model, lim);
+    EXPECT_EQ(dlg.windowTitle(), "Open Setup File");
+    EXPECT_TRUE(dlg.txtDescription()->isReadOnly());
+    dlg.show();
+    FolderBrowser* b = dlg.browser();
+    ASSERT_TRUE(offscreen::waitFor([&] { return offscreen::listed(b).size() == 3; }));
+    EXPECT_EQ(offscreen::listed(b), (std::set<QString>{"stage.jvx", "OLD.JVX", "sub"}));
+
+    const QRect rect = b->fileVw()->visualRect(offscreen::itemNamed(b, "stage.jvx"));
+    QTest::mouseClick(b->fileVw()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(dlg.txtFileName()->text(), "stage.jvx");
+    EXPECT_EQ(dlg.txtDescription()->toPlainText(), "from the file");
+    QTest::mouseDClick(b->fileVw()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(model->NotchFreq[4], 777);
+    EXPECT_EQ(mainWindow.windowTitle(), "Brimvale Master Control Panel - stage.jvx");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(Dialogs, StoSetStartsWithTheExtensionAndEnterOnlyJudgesTheName)
+{
+    CurrentSetupPath().clear();
+    setupDialogHost() = {};
+    model->SetupDescription = "mine";
+    StoSet dlg(nullptr, *model, lim);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), "Save Setup File");
+    EXPECT_EQ(dlg.txtFileName()->text(), ".jvx");
+    EXPECT_FALSE(dlg.btnOK()->isEnabled());
+    EXPECT_EQ(dlg.txtDescription()->toPlainText(), "mine");
+
+    QLineEdit* name = dlg.txtFileName();
+    name->setFocus();
+    name->setCursorPosition(0);
+    QTest::keyClicks(name, "kept");
+    EXPECT_TRUE(dlg.btnOK()->isEnabled());
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(fs::exists(dir / "kept.jvx"));
+
+    dlg.txtDescription()->setPlainText("edited");
+    dlg.chkProtect()->setChecked(true);
+    QTest::mouseClick(dlg.btnOK(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    std::string id, description;
+    int16_t protect = 0;
+    ASSERT_TRUE(ReadSetupFileHeader((dir / "kept.jvx").string(), id, description, protect));
+    EXPECT_EQ(description, "edited");
+    EXPECT_EQ(protect, 1);
 }

@@ -3,6 +3,7 @@
 #include "common/app_paths.h"
 #include "config/indiv_readbacks.h"
 #include "device/link_state.h"
+#include "settings/stage_use.h"
 #include "settings/asif_settings.h"
 #include "support/test_support.h"
 
@@ -456,4 +457,20 @@ TEST_F(AdaptiveMemory, OfflineStoresWriteWhatTheModelHolds)
     auto recalled = defaultModel();
     ASSERT_TRUE(RecallIndivSettings(*recalled, limits(), path, istAutomaticSif, {1, 1, 1}));
     EXPECT_TRUE(SolutionDataEqual(recalled->Asif[1], before));
+}
+
+TEST(IndivSettings, StagesInUse)
+{
+    const struct Case {
+        int16_t channelConfig;
+        int16_t numFilters;
+        const char* inUse;  // stages 1..6
+    } cases[] = {
+        {cmMono, 2, "110000"},          {cmMono, 6, "111111"},          {cmStereoLinked, 2, "110110"},
+        {cmStereoIndependent, 3, "111111"}, {cmStereoIndependent, 1, "100100"},
+    };
+    for (const Case& c : cases)
+        for (int16_t s = 1; s <= 6; ++s)
+            EXPECT_EQ(IsStageInUse(s, c.numFilters, c.channelConfig), c.inUse[s - 1] == '1')
+                << c.channelConfig << " " << c.numFilters << " " << s;
 }
