@@ -54,10 +54,14 @@ bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, i
             std::copy(block.begin(), block.end(), image.begin() + 48 * k);
     }
     if (result) {
+        // Values from the unit are limited like any record; bytes that were not read stay as they were.
         settings::AsifSettings read = destination;
         settings::ReadBytes(read, image);
         settings::LimitAsifSettings(read, ctx.model);
-        destination = read;
+        const auto limited = settings::ToBytes(read);
+        const std::size_t from = 48 * static_cast<std::size_t>(firstBlock[section]);
+        std::copy(limited.begin() + static_cast<long>(from), limited.end(), image.begin() + static_cast<long>(from));
+        settings::ReadBytes(destination, image);
     }
 
     enableMainTimer(true);

@@ -65,18 +65,16 @@ void showLinkDown()
     ui.setStatusIconTag("2");
 }
 
-// Before a resend: after retry markers the unit asked for a pause; after a time-out a late
-// answer may still be on its way, so wait for a quiet line before purging, so that it never
-// passes for the answer to the next try.
-void settleBeforeResend(const std::string& reply, bool timedOut, bool honourMarkers)
+// Before a resend: after retry markers the unit asked for a pause. Otherwise the rest of a late
+// or garbled answer may still be on its way: wait for a quiet line before purging, so that it
+// never passes for the answer to the next try.
+void settleBeforeResend(const std::string& reply, bool honourMarkers)
 {
-    if (honourMarkers && ContainsRetryMarker(reply)) {
+    if (honourMarkers && ContainsRetryMarker(reply))
         Pause(MarkerPauseHundredths);
-        FlushComPort();
-    } else if (timedOut) {
+    else
         waitForReply(INT_MAX, Link().BaudAllowance);
-        FlushComPort();
-    }
+    FlushComPort();
 }
 
 void clearPending()
@@ -325,7 +323,7 @@ bool GrabInitialLornStatus(int16_t seconds)
             if (--tries == 0)
                 DisconnectLorn(true);
             else
-                settleBeforeResend(reply, w.queued < 46, true);
+                settleBeforeResend(reply, true);
         }
     } catch (const std::exception&) {
         ErrorTrap("GrabInitialLornStatus_Err");
@@ -364,7 +362,7 @@ bool RequestVersion(double& firmwareVersion, double& bootVersion)
                 Pause(MarkerPauseHundredths);
                 FlushComPort();
             } else {
-                settleBeforeResend(reply, w.queued < 10, true);
+                settleBeforeResend(reply, true);
             }
         }
     } catch (const std::exception&) {
@@ -408,8 +406,7 @@ bool IssueCommand(int16_t command, int32_t value, int16_t seconds)
                        common::vbExclamation, title + " Communications Failure");
                 MainWindow().setStatusIconTag("2");
             } else {
-                settleBeforeResend(reply, w.queued < 3, false);
-                FlushComPort();
+                settleBeforeResend(reply, false);
             }
         }
     } catch (const std::exception&) {
@@ -446,7 +443,7 @@ bool SendDataPacket(const uint8_t* data, int16_t number, int16_t tries, bool com
                 DisconnectLorn(true);
                 MainWindow().setStatusIconTag("2");
             } else {
-                settleBeforeResend(reply, w.queued < 3, true);
+                settleBeforeResend(reply, true);
             }
         }
     } catch (const std::exception&) {

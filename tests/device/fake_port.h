@@ -141,13 +141,13 @@ struct Message {
     std::string title;
 };
 
-// Installs a fake port, a recording main window and message sink, and fresh link state and
+// Installs a fake port (or the one given), a recording main window and message sink, and fresh link state and
 // model; restores everything afterwards.
 class LinkFixture {
 public:
-    LinkFixture()
+    explicit LinkFixture(device::LinkPort* external = nullptr)
     {
-        previousPort_ = device::setPort(&port);
+        previousPort_ = device::setPort(external ? external : &port);
         previousWindow_ = device::setMainWindowServices(&window);
         previousSink_ = common::setMessageSink([this](const std::string& p, int s, const std::string& t) {
             messages.push_back({p, s, t});

@@ -111,14 +111,16 @@ TEST_F(Handshake, ReplyWaitRestartsItsSilenceLimitWithEveryByte)
     EXPECT_EQ(port.now - start, 20u);
 }
 
-TEST_F(Handshake, IssueCommandAcceptsOkAndRetriesAtOnce)
+TEST_F(Handshake, IssueCommandAcceptsOkAndRetriesOnceTheLineIsQuiet)
 {
     connect();
     int answered = 0;
     port.onWrite = [&](FakePort& p, const std::string&) { p.arrive(2, ++answered < 3 ? "!RT" : "!OK"); };
     EXPECT_FALSE(IssueCommand(20, 5, 2)) << "only command 128 reports its acceptance";
     EXPECT_EQ(port.writes.size(), 3u);
-    EXPECT_LT(port.writes[2].at - port.writes[0].at, 10u) << "no marker pause for commands";
+    // No marker pause for commands: each resend waits only for a quiet line (45 at 115200).
+    EXPECT_GE(port.writes[2].at - port.writes[0].at, 2u * 45);
+    EXPECT_LT(port.writes[2].at - port.writes[0].at, 2u * 45 + 10);
     EXPECT_EQ(Link().Connected, -1);
 
     port.writes.clear();

@@ -156,8 +156,7 @@ TEST_F(UnitConfig, DisconnectedFullConfigurationSendsNothingAndTakesEveryShadow)
 
 TEST_F(UnitConfig, UnitThatStopsAnsweringEndsTheWalk)
 {
-    FastClockPort fast;
-    device::setPort(&fast);
+    useFastClock();
     connect();
     unitsim::Fault silent;
     silent.kind = unitsim::FaultKind::Silence;

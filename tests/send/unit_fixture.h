@@ -48,6 +48,7 @@ inline std::vector<std::string> wire(const std::vector<unitsim::TraceEntry>& tra
 class UnitFixture : public ::testing::Test {
 protected:
     unitsim::SimulatedUnit unit;
+    FastClockPort fastClock;
     std::vector<std::string> messages;
     common::MessageSink previousSink;
 
@@ -74,6 +75,9 @@ protected:
         device::setPort(nullptr);
         common::setMessageSink(previousSink);
     }
+
+    // Time-outs of the link pass twenty times faster from now on.
+    void useFastClock() { device::setPort(&fastClock); }
 
     void connect(int baudIndex = 4)
     {

@@ -137,6 +137,8 @@ std::optional<Clock::time_point> SimulatedUnit::nextEvent() const
     std::optional<Clock::time_point> next;
     if (!in_.empty())
         next = in_.front().ready;
+    if (auto boot = boot_.nextDue(); boot && mode_ == Mode::BootLoader && (!next || *boot < *next))
+        next = boot;
     if (!out_.empty()) {
         const Outgoing& o = out_.front();
         auto due = o.start + (pacing_ ? byteTime() * static_cast<long>(o.sent + 1) : Clock::duration::zero());
@@ -182,6 +184,8 @@ void SimulatedUnit::processInput(Clock::time_point now)
         else
             bootByte(c.byte, c.ready);
     }
+    if (mode_ == Mode::BootLoader)
+        bootTurn(now);
     // Loose bytes are logged once the line has been quiet for a frame gap.
     if (!garbage_.empty() && in_.empty() && now - frameLastByte_ > kFrameGap)
         flushGarbage(now);
@@ -243,12 +247,6 @@ void SimulatedUnit::normalByte(uint8_t b, Clock::time_point at)
     std::size_t want = frame_[1] == 'M' ? 7 : 53;
     if (frame_.size() == want)
         frameDone(at);
-}
-
-void SimulatedUnit::bootByte(uint8_t b, Clock::time_point at)
-{
-    frameLastByte_ = at;
-    garbage_ += static_cast<char>(b);
 }
 
 void SimulatedUnit::flushGarbage(Clock::time_point at)

@@ -16,9 +16,9 @@
 //   requests get only their tagged reply: 91 "!CV", 124 "!BBD", 125 "!BS", 130 "!VER",
 //   161 "!S1", 162 "!S2", 232 "!MG", 234 "!EG"; every other command gets "!OK".
 //
-// Boot-loader mode: setMode(Mode::BootLoader) hands every received byte to bootByte() instead
-// of the frame parser (it only records them for now). The firmware dialogue and the XMODEM
-// receiver go there; the mode switch is the one member mode_, read under the lock.
+// Boot-loader mode: setMode(Mode::BootLoader) hands every received byte to the boot loader
+// (bootloader.h: the firmware dialogue and the XMODEM receiver, simulated_unit_boot.cpp) instead
+// of the frame parser; its reset ("?X") puts the unit back into normal mode.
 #pragma once
 
 #include <array>
@@ -33,6 +33,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "unitsim/bootloader.h"
 
 namespace unitsim {
 
@@ -152,6 +154,11 @@ public:
     // Waits until the unit has nothing left to send.
     bool waitIdle(std::chrono::milliseconds timeout) const;
 
+    // --- boot-loader mode ---
+    void setBootLoaderOptions(const BootLoaderOptions& options);
+    // A copy of the boot loader as it stands: what it received and answered.
+    BootLoader bootLoader() const;
+
 private:
     struct Outgoing {
         std::string bytes;
@@ -173,6 +180,7 @@ private:
 
     void normalByte(uint8_t b, Clock::time_point at);
     void bootByte(uint8_t b, Clock::time_point at);
+    void bootTurn(Clock::time_point now); // sends what the boot loader has to say by now
     void flushGarbage(Clock::time_point at);
     void frameDone(Clock::time_point at);
     void command(int cmd, int value, Clock::time_point at);
@@ -229,6 +237,8 @@ private:
     std::array<std::vector<uint8_t>, 2> records_;
     std::array<SynthesisBlock, 16> synthesis_{};
     std::vector<TraceEntry> trace_;
+
+    BootLoader boot_;
 };
 
 } // namespace unitsim

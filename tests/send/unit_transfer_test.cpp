@@ -1,0 +1,299 @@
+#include "config/configure_device.h"
+#include "config/onboard_design.h"
+#include "config/readback.h"
+#include "config/setup_coefs.h"
+#include "config/stage_mapping.h"
+#include "device/bulk_transfers.h"
+#include "device/coef_packing.h"
+#include "settings/adaptive_coefs.h"
+#include "settings/asif_settings.h"
+#include "settings/setup_file.h"
+#include "tests/send/unit_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+using namespace sendtest;
+
+namespace {
+
+int countOf(const std::vector<std::string>& log, const std::string& entry)
+{
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
+}
+
+bool sameBytes(const std::vector<uint8_t>& a, std::size_t from, std::size_t to, const std::array<uint8_t, 4224>& b)
+{
+    return std::equal(a.begin() + static_cast<long>(from), a.begin() + static_cast<long>(to), b.begin() + static_cast<long>(from));
+}
+
+} // namespace
+
+class UnitTransfers : public UnitFixture {
+protected:
+    config::SendContext ctx = config::ProgramContext();
+    // A full configuration and the pass after it, which settles what it left pending.
+    void configure()
+    {
+        config::ConfigureDevice(true);
+        config::SendDeviceConfig(config::smChanges);
+    }
+};
+
+TEST_F(UnitTransfers, PcDesignedTapsReachTheirBlocks)
+{
+    connect();
+    m.StageType[1] = settings::ftHiResGraphic;
+    for (int k = 100; k < 200; ++k)
+        m.HiResCurve(1, k) = -20;
+    m.ChannelConfig = settings::cmStereoLinked;
+    configure();
+    const std::vector<std::string> log = received();
+    for (int g = 0; g < 4; ++g) {
+        EXPECT_EQ(countOf(log, "90:" + std::to_string(g)), 1);
+        EXPECT_EQ(countOf(log, "90:" + std::to_string(4096 + g)), 1) << "the right-hand partner takes the same taps";
+    }
+    const std::vector<int32_t> left = unit.coefficients(1);
+    bool anyNonZero = false;
+    for (int k = 0; k < 1024; ++k) {
+        ASSERT_EQ(left[k], device::CoefWordFromSingle(config::Device().BlockCoefs(1, k))) << k;
+        anyNonZero = anyNonZero || left[k] != 0;
+    }
+    EXPECT_TRUE(anyNonZero);
+    EXPECT_TRUE(std::equal(left.begin(), left.begin() + 1024, unit.coefficients(2).begin()));
+    EXPECT_FALSE(device::SendFilterCoefficients(settings::cmStereoLinked, 2, std::vector<float>(1024)));
+}
+
+TEST_F(UnitTransfers, SpectralGraphicEqualiserIsDesignedHereAndNeverOverwritten)
+{
+    connect();
+    m.EqType[1] = settings::eqSpectralGraphic;
+    for (int k = 0; k <= 114; ++k)
+        m.SpectralCurve(1, k) = k < 40 ? 0.0f : -12.0f;
+    configure();
+    std::vector<std::string> log = received();
+    EXPECT_EQ(countOf(log, "90:32768"), 1);
+    EXPECT_EQ(countOf(log, "192:32776"), 0);
+    const std::vector<int32_t> taps = unit.coefficients(9);
+    for (int k = 0; k < 256; ++k)
+        EXPECT_EQ(taps[k], device::CoefWordFromSingle(config::Device().BlockCoefs(9, k))) << k;
+    for (int k = 246; k < 256; ++k)
+        EXPECT_EQ(taps[k], 0) << k;
+    EXPECT_NE(taps[122], 0);
+
+    // A resize turns every block off and on: the unit must not design over the taps.
+    m.OneChFilterSize[1] = 200;
+    m.AdaptClearRequest[1] = -1;
+    config::FlagAllStagesChanged(config::Device());
+    config::SendDeviceConfig(config::smChanges);
+    log = received();
+    EXPECT_NE(countOf(log, "89:128"), 0);
+    EXPECT_EQ(countOf(log, "192:32776"), 0);
+    EXPECT_FALSE(unit.synthesis(9).set);
+}
+
+TEST_F(UnitTransfers, SynthesisBlocksAsTheUnitDecodesThem)
+{
+    connect();
+    m.BandwidthIndex = 3; // 8 kHz
+    m.BlockGraphicGains(9, 1) = 6;
+    m.BlockGraphicGains(9, 2) = 40;
+    configure();
+    received();
+    unitsim::SynthesisBlock graphic = unit.synthesis(9);
+    ASSERT_TRUE(graphic.set);
+    EXPECT_EQ(graphic.code, 8);
+    const uint8_t expectGraphic[6] = {0xFF, 0x7F, 0x26, 0x40, 0x48, 0x01};
+    EXPECT_TRUE(std::equal(expectGraphic, expectGraphic + 6, graphic.bytes.begin()));
+
+    m.EqType[1] = settings::eqDualParametric;
+    m.BlockParInputAtten[9] = 192;
+    config::Device().EqChanged[1] = -1;
+    config::SendDeviceConfig(config::smChanges);
+    received();
+    EXPECT_EQ(unit.synthesis(9).code, 9);
+    EXPECT_EQ(unit.synthesis(9).bytes[0], 0xFF);
+    EXPECT_EQ(unit.synthesis(9).bytes[1], 0x7F);
+    EXPECT_EQ(unit.synthesis(9).bytes, config::BuildSynthesisBlock(m, config::Device(), config::Limits(), 9));
+
+    m.EqType[1] = settings::eqCompressorExpander;
+    m.BlockAttack[9] = 10;
+    m.BlockLimitThresh[9] = -20;
+    m.BlockCompRatio[9] = 2;
+    m.BlockExpRatio[9] = 2.5f;
+    config::Device().EqChanged[1] = -1;
+    config::SendDeviceConfig(config::smChanges);
+    received();
+    const unitsim::SynthesisBlock lce = unit.synthesis(9);
+    EXPECT_EQ(lce.code, 9) << "the compressor goes out with the parametric code";
+    const uint8_t expectLce[16] = {0x9A, 0x99, 0x99, 0x01};
+    EXPECT_TRUE(std::equal(expectLce, expectLce + 4, lce.bytes.begin()));
+    EXPECT_EQ(lce.bytes[8], 0xAE);
+    EXPECT_EQ(lce.bytes[9], 0x0B);
+    EXPECT_EQ(lce.bytes[10] | lce.bytes[11] << 8, 16384);
+    EXPECT_EQ(lce.bytes[14] | lce.bytes[15] << 8, 40);
+}
+
+TEST_F(UnitTransfers, SynthesisRejectedOnceIsSentAgain)
+{
+    useFastClock();
+    connect();
+    configure();
+    received();
+    unitsim::Fault reject;
+    reject.kind = unitsim::FaultKind::RetryMarker;
+    reject.command = 192;
+    reject.text = "!R";
+    unit.injectFault(reject);
+    config::Device().EqChanged[1] = -1;
+    m.BlockGraphicGains(9, 0) = 3;
+    config::SendDeviceConfig(config::smChanges);
+    const std::vector<std::string> log = received();
+    // Step 30 and the equaliser both design block 9; the first command is refused once.
+    EXPECT_EQ(log, (std::vector<std::string>{"P0", "P1", "192:32776", "P0", "P1", "192:32776", "P0", "P1", "192:32776"}));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(UnitTransfers, BroadbandRecordsGoBySection)
+{
+    connect();
+    m.BbType[1] = settings::bbNoiseEq;
+    m.BbType[2] = settings::bbNoiseEq;
+    m.NoiseEqReduction(1, 2) = 0.5f;
+    configure();
+    received();
+    const auto prepared = settings::ToBytes(config::Device().PreparedBroadband[1]);
+    EXPECT_TRUE(std::equal(prepared.begin(), prepared.begin() + 576, unit.record(1).begin()));
+
+    m.NoiseEqReduction(2, 19) = 0.25f;
+    config::Device().BroadbandChanged[2] = -1;
+    config::SendDeviceConfig(config::smChanges);
+    EXPECT_EQ(received(), (std::vector<std::string>{"P10", "102:4106", "P11", "102:4107"}));
+    const auto second = settings::ToBytes(config::Device().PreparedBroadband[2]);
+    EXPECT_TRUE(std::equal(second.begin(), second.begin() + 576, unit.record(2).begin()));
+}
+
+TEST_F(UnitTransfers, AsifRecordUploadAndReadBack)
+{
+    settings::AsifSettings untouched{};
+    untouched.tailValue = 7;
+    EXPECT_FALSE(config::DownloadAsifValues(ctx, untouched, 1, 0)) << "no link";
+    EXPECT_EQ(untouched.tailValue, 7.0f);
+
+    connect();
+    m.BbType[1] = settings::bbAsif;
+    m.Asif[1].adaptOn = 1;
+    m.Asif[1].tailValue = 0.5f;
+    for (int k = 0; k < 512; ++k)
+        m.Asif[1].solutionData[k] = 0.001f * static_cast<float>(k);
+    configure();
+    std::vector<std::string> log = received();
+    EXPECT_EQ(countOf(log, "P87"), 1);
+    EXPECT_EQ(countOf(log, "102:87"), 1);
+    const auto sent = settings::ToBytes(m.Asif[1]);
+    const std::vector<uint8_t> stored = unit.record(1);
+    EXPECT_TRUE(sameBytes(stored, 0, 2096, sent));
+    EXPECT_TRUE(sameBytes(stored, 2112, 4160, sent));
+    EXPECT_TRUE(sameBytes(stored, 4176, 4180, sent));
+
+    settings::AsifSettings back{};
+    ASSERT_TRUE(config::DownloadAsifValues(ctx, back, 1, 0));
+    EXPECT_EQ(back.adaptOn, 0) << "read while the stage did not adapt";
+    back.adaptOn = m.Asif[1].adaptOn;
+    EXPECT_TRUE(settings::AsifParamsEqual(back, m.Asif[1]));
+    EXPECT_TRUE(settings::ShapingCurveEqual(back, m.Asif[1]));
+    EXPECT_TRUE(settings::SolutionDataEqual(back, m.Asif[1]));
+    EXPECT_EQ(back.tailValue, m.Asif[1].tailValue);
+    EXPECT_EQ(unit.record(1)[16], 1) << "the stage adapts again afterwards";
+    EXPECT_EQ(m.Asif[1].adaptOn, 1);
+
+    // Section 2 reads the solution and the tail only; values from the unit pass the limits.
+    settings::AsifSettings part{};
+    part.lowerHz = 123;
+    unit.setFloatFault(std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE(config::DownloadAsifValues(ctx, part, 1, 2));
+    EXPECT_EQ(part.lowerHz, 123);
+    for (int k = 0; k < 512; ++k)
+        ASSERT_FALSE(std::isnan(part.solutionData[k])) << k;
+    EXPECT_FALSE(std::isnan(part.tailValue));
+    EXPECT_FALSE(config::DownloadAsifValues(ctx, part, 1, 3));
+}
+
+TEST_F(UnitTransfers, AdaptiveCoefficientsReadStoredLoadedAndSentBack)
+{
+    // Without a link a store holds what the model holds: no coefficients.
+    EXPECT_TRUE(config::DownloadAdaptiveCoefs(ctx, 1));
+    EXPECT_EQ(m.AdaptiveCoefCount, 0);
+
+    connect();
+    m.OneChFilterSize[1] = 1000;
+    m.StageAdapt[1] = 1;
+    configure();
+    received();
+    std::vector<int32_t> pattern(8192);
+    for (int i = 0; i < 8192; ++i)
+        pattern[i] = ((i * 7919) % 16777216) - 8388608;
+    unit.setCoefficients(1, pattern);
+
+    ASSERT_TRUE(config::DownloadAdaptiveCoefs(ctx, 1));
+    const int count = config::Device().StageLastTap[1] + 1;
+    ASSERT_EQ(m.AdaptiveCoefCount, count);
+    ASSERT_GE(count, 1000);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(m.AdaptiveCoefs[i], pattern[i]) << i;
+    std::vector<std::string> log = received();
+    EXPECT_EQ(log.front(), "56:0") << "frozen while read";
+    EXPECT_EQ(log.back(), "56:" + std::to_string(config::Device().BlockMu[1])) << "adapting again";
+    EXPECT_EQ(m.StageAdapt[1], 1);
+
+    // Stored in a ".cof" record and in a setup file.
+    settings::ValueWriter cof;
+    ASSERT_TRUE(settings::Write1ChAdaptiveSettings(cof, m, 1));
+    const std::filesystem::path setup = common::programDataDir() / "adaptive.jvx";
+    config::InstallSetupCoefficientBlocks();
+    ASSERT_TRUE(settings::SaveSetupFile(setup.string(), 0));
+    std::fill(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.end(), 0);
+    ASSERT_TRUE(settings::LoadSetupFile(setup.string(), 0));
+    EXPECT_EQ(m.AdaptiveCoefCount, count);
+    EXPECT_EQ(m.AdaptiveCoefs[count - 1], pattern[count - 1]);
+    const std::filesystem::path backup = common::programDataDir() / "Previous Filter 1 Settings.cof";
+    ASSERT_TRUE(std::filesystem::exists(backup));
+    EXPECT_EQ(settings::readWholeFile(backup), cof.bytes());
+
+    // Loaded from the ".cof" file and sent back.
+    std::fill(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.end(), 0);
+    settings::ValueReader in(settings::readWholeFile(backup));
+    ASSERT_TRUE(settings::Read1ChAdaptiveSettings(in, m, 1));
+    unit.setCoefficients(1, std::vector<int32_t>(8192, 0));
+    received();
+    ASSERT_TRUE(config::UploadAdaptiveCoefs(ctx, 1));
+    const std::vector<int32_t> inUnit = unit.coefficients(1);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(inUnit[i], pattern[i]) << i;
+    log = received();
+    for (int g = 0; g < device::CommitGroupCount(count); ++g)
+        EXPECT_EQ(countOf(log, "90:" + std::to_string(g)), 1) << "the last partial group is committed too";
+    EXPECT_EQ(m.AdaptClearRequest[1], 0);
+}
+
+TEST_F(UnitTransfers, MissingCoefficientGroupFailsTheReadBack)
+{
+    useFastClock();
+    connect();
+    m.OneChFilterSize[1] = 600;
+    configure();
+    received();
+    m.AdaptiveCoefs[300] = 77;
+    unitsim::Fault silent;
+    silent.kind = unitsim::FaultKind::Silence;
+    silent.command = 91;
+    silent.after = 1;
+    silent.times = 5;
+    unit.injectFault(silent);
+    EXPECT_FALSE(config::DownloadAdaptiveCoefs(ctx, 1));
+    EXPECT_EQ(m.AdaptiveCoefCount, 0);
+    EXPECT_EQ(m.AdaptiveCoefs[300], 77) << "never filled from an earlier read";
+    EXPECT_EQ(device::Link().Connected, -1);
+}
