@@ -392,3 +392,22 @@ TEST_F(UnitTransfers, AsifSectionsAndTheirShortPackets)
     EXPECT_EQ(tail, 0.75f);
     EXPECT_TRUE(std::all_of(p87.begin() + 4, p87.end(), [](uint8_t b) { return b == 0; }));
 }
+
+TEST_F(UnitTransfers, LateReadBackReplyNeverPassesForTheNextBlock)
+{
+    connect();
+    m.BbType[1] = settings::bbAsif;
+    for (int k = 0; k < 512; ++k)
+        m.Asif[1].solutionData[k] = 0.001f * static_cast<float>(k % 97);
+    configure();
+    received();
+    unitsim::Fault late;
+    late.kind = unitsim::FaultKind::Late;
+    late.command = device::cmdReadBroadbandBlock;
+    late.delay = std::chrono::milliseconds(300);
+    unit.injectFault(late);
+    settings::AsifSettings back{};
+    ASSERT_TRUE(config::DownloadAsifValues(ctx, back, 1, 2));
+    EXPECT_TRUE(settings::SolutionDataEqual(back, m.Asif[1]));
+    EXPECT_EQ(back.tailValue, m.Asif[1].tailValue);
+}
