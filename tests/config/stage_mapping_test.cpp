@@ -184,7 +184,20 @@ TEST_F(Mapping, StereoLinkedCopiesTheLeftStageToTheRight)
     m.NotchFreq[1] = 1234, m.NotchWidth[1] = 7, m.NotchDepth[1] = -10;
     m.NotchFreq[4] = 999;
     m.RefSecondChannel[4] = 0;
+    // Switch, curves and band tables go across; the spectral inverse window's own data does not.
+    m.StageActive[1] = 0;
+    m.SifMode[1] = 2, m.HiResCurve(1, 511) = -6.0f, m.SifCurve(1, 511) = -9.0f, m.MSlotWidth(1, 16) = 33;
+    m.SifCustomCurve(1, 5) = -3.0f, m.SifAverages[1] = 4, m.SifAnalyzerGain[1] = 7;
     build();
+    EXPECT_EQ(m.StageActive[4], 0);
+    EXPECT_EQ(dev.StageTapCode[4], 1);  // the bypassed right stage passes input 2 on
+    EXPECT_EQ(m.SifMode[4], 2);
+    EXPECT_EQ(m.HiResCurve(4, 511), -6.0f);
+    EXPECT_EQ(m.SifCurve(4, 511), -9.0f);
+    EXPECT_EQ(m.MSlotWidth(4, 16), 33);
+    EXPECT_EQ(m.SifCustomCurve(4, 5), 0.0f);
+    EXPECT_EQ(m.SifAverages[4], 0);
+    EXPECT_EQ(m.SifAnalyzerGain[4], 0);
     EXPECT_EQ(m.StageType[4], ftNotch);
     EXPECT_EQ(m.NotchFreq[4], 1234);
     EXPECT_EQ(m.NotchWidth[4], 7);
