@@ -5,6 +5,8 @@
 #include "config/stage_mapping.h"
 #include "device/bulk_transfers.h"
 #include "device/coef_packing.h"
+#include "device/main_window_services.h"
+#include "tests/send/recording_senders.h"
 #include "settings/adaptive_coefs.h"
 #include "settings/asif_settings.h"
 #include "settings/setup_file.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -296,4 +299,115 @@ TEST_F(UnitTransfers, MissingCoefficientGroupFailsTheReadBack)
     EXPECT_EQ(m.AdaptiveCoefCount, 0);
     EXPECT_EQ(m.AdaptiveCoefs[300], 77) << "never filled from an earlier read";
     EXPECT_EQ(device::Link().Connected, -1);
+}
+
+TEST_F(UnitTransfers, FailedCoefficientPacketIsReportedAndNothingCommitted)
+{
+    useFastClock();
+    connect();
+    m.StageType[1] = settings::ftHiResGraphic;
+    unitsim::Fault silent;
+    silent.kind = unitsim::FaultKind::Silence;
+    silent.command = unitsim::kPacket;
+    silent.after = 24 + 5; // both noise reducer blocks, then packets 0..4 of the taps
+    silent.times = -1;
+    unit.injectFault(silent);
+    config::ConfigureDevice(true);
+    const std::vector<std::string> log = received();
+    EXPECT_EQ(countOf(log, "P5"), 2 + 5) << "two noise blocks, then five tries";
+    EXPECT_EQ(countPrefix(log, "90:"), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Brimvale Communications Failure | Communications have failed with Brimvale on port COM1 "
+                           "while downloading coefficient packet #5.  Please check all settings and connections, then "
+                           "attempt reconnect.");
+    EXPECT_EQ(device::Link().Connected, 0);
+}
+
+namespace {
+
+class AdaptButtonUi : public config::ConfigUi {
+public:
+    bool down = true;
+    int clicks = 0;
+    bool AdaptButtonDown(int stage) override { return stage == 1 && down; }
+    void ClickAdaptButton(int stage) override
+    {
+        ++clicks;
+        down = false;
+        settings::Model().StageAdapt[stage] = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(UnitTransfers, RefitReleasesTheAdaptButtonAndSendsTheStagesCoefficients)
+{
+    connect();
+    m.OneChFilterSize[1] = 1000;
+    configure();
+    m.AdaptiveCoefCount = 1000;
+    for (int i = 0; i < 1000; ++i)
+        m.AdaptiveCoefs[i] = 1000 - i;
+    AdaptButtonUi ui;
+    config::SendContext c{ctx.model, ctx.limits, ctx.device, ctx.shadow, ctx.senders, ui};
+    device::MainWindow().setDisplayMode(2);
+    EXPECT_TRUE(config::RefitAdaptiveStage(c, 1));
+    EXPECT_EQ(ui.clicks, 1);
+    EXPECT_EQ(device::MainWindow().displayMode(), 2);
+    EXPECT_EQ(unit.coefficients(1)[999], 1);
+    EXPECT_EQ(unit.coefficients(1)[0], 1000);
+    device::MainWindow().setDisplayMode(0);
+}
+
+TEST_F(UnitTransfers, AsifSectionsAndTheirShortPackets)
+{
+    connect();
+    m.BbType[1] = settings::bbAsif;
+    m.ChannelConfig = settings::cmStereoIndependent;
+    m.Asif[1].outputShape = settings::osCustom;
+    configure();
+    received();
+
+    // The curve is rebuilt from the custom points before every upload.
+    m.AsifCustomCurve(1, 200) = -6;
+    config::Device().BroadbandChanged[1] = -1;
+    config::SendDeviceConfig(config::smChanges);
+    std::vector<std::string> expected;
+    for (int k = 1; k <= 43; ++k) {
+        expected.push_back("P" + std::to_string(k));
+        expected.push_back("102:" + std::to_string(k));
+    }
+    EXPECT_EQ(received(), expected);
+    const auto p42 = unit.staged(42);
+    const auto p43 = unit.staged(43);
+    EXPECT_TRUE(std::equal(p42.begin() + 32, p42.end(), p43.begin() + 32)) << "values 500..503 again";
+
+    m.Asif[1].tailValue = 0.75f;
+    config::Device().BroadbandChanged[1] = -1;
+    config::SendDeviceConfig(config::smChanges);
+    EXPECT_EQ(received(), (std::vector<std::string>{"P87", "102:87"}));
+    const auto p87 = unit.staged(87);
+    float tail = 0;
+    std::memcpy(&tail, p87.data(), 4);
+    EXPECT_EQ(tail, 0.75f);
+    EXPECT_TRUE(std::all_of(p87.begin() + 4, p87.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(UnitTransfers, LateReadBackReplyNeverPassesForTheNextBlock)
+{
+    connect();
+    m.BbType[1] = settings::bbAsif;
+    for (int k = 0; k < 512; ++k)
+        m.Asif[1].solutionData[k] = 0.001f * static_cast<float>(k % 97);
+    configure();
+    received();
+    unitsim::Fault late;
+    late.kind = unitsim::FaultKind::Late;
+    late.command = device::cmdReadBroadbandBlock;
+    late.delay = std::chrono::milliseconds(300);
+    unit.injectFault(late);
+    settings::AsifSettings back{};
+    ASSERT_TRUE(config::DownloadAsifValues(ctx, back, 1, 2));
+    EXPECT_TRUE(settings::SolutionDataEqual(back, m.Asif[1]));
+    EXPECT_EQ(back.tailValue, m.Asif[1].tailValue);
 }
