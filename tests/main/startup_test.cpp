@@ -4,11 +4,13 @@
 
 #include "common/widgets/level_bar.h"
 #include "config/level_conversions.h"
+#include "main/frm_splash.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QGroupBox>
+#include <QLabel>
 
 namespace maintest {
 namespace {
@@ -45,6 +47,20 @@ TEST_F(MainFixture, PortThatCannotBeOpenedGivesOneMessageAndAClosedStatus)
     EXPECT_EQ(master::MasterForm(), &w);
     EXPECT_FALSE(w.fraStage[1]->isHidden());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (QWidget* top : QApplication::topLevelWidgets())  // the splash has gone
+        EXPECT_NE(top->objectName(), "FrmSplash");
+}
+
+TEST_F(MainFixture, SplashShowsTheVersionWhileTheProgramLoads)
+{
+    master::FrmSplash splash;
+    EXPECT_EQ(splash.windowTitle(), "  Please stand by... ");
+    EXPECT_EQ(splash.lblVersion->text(), "Version 3.1.7");
+    EXPECT_EQ(splash.Label1->text(), "The Master Control software is now in the process of loading into memory.");
+    EXPECT_EQ(splash.Label2->text(), "Please wait . . .");
+    EXPECT_FALSE(splash.lblLegal->text().isEmpty());
+    EXPECT_EQ(splash.palette().color(QPalette::Window), QColor(0x4A, 0x48, 0x71));
+    EXPECT_FALSE(splash.imgSplash->pixmap().isNull());
 }
 
 TEST_F(MainFixture, SilentUnitIsReportedOnceWithoutAFirmwareQuestion)
