@@ -82,6 +82,18 @@ int16_t roundToInt16(double x)
     return static_cast<int16_t>(r);
 }
 
+int16_t roundSaturatedInt16(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    const double r = roundEven(x);
+    if (r >= 32767.0)
+        return 32767;
+    if (r <= -32768.0)
+        return -32768;
+    return static_cast<int16_t>(r);
+}
+
 int32_t roundToInt32(double x)
 {
     const double r = roundEven(x);

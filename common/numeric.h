@@ -41,5 +41,8 @@ double roundEven(double x);
 // roundEven into a 16-bit or 32-bit integer; out of range or not a number raises errOverflow.
 int16_t roundToInt16(double x);
 int32_t roundToInt32(double x);
+// roundEven into a 16-bit word where the value may not fit: beyond the range it is the nearest
+// limit, and not a number gives 0. Never a blind cast.
+int16_t roundSaturatedInt16(double x);
 
 } // namespace common

@@ -86,6 +86,16 @@ TEST(NumericRoutines, RoundingGoesToEvenAndRefusesWhatDoesNotFit)
         EXPECT_EQ(errorNumberOf([&] { roundToInt16(bad); }), errOverflow) << bad;
     EXPECT_EQ(roundToInt16(-32768.5), -32768);
     EXPECT_EQ(errorNumberOf([] { roundToInt32(2147483647.5); }), errOverflow);
+
+    // Where a value may not fit, it ends at the nearest limit instead.
+    struct Saturated {
+        double x;
+        int16_t expected;
+    } saturated[] = {{2.5, 2},          {-2.5, -2},         {32767.4, 32767},  {32767.5, 32767}, {1e30, 32767},
+                     {HUGE_VAL, 32767}, {-32768.5, -32768}, {-32768.6, -32768}, {-HUGE_VAL, -32768},
+                     {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const auto& c : saturated)
+        EXPECT_EQ(roundSaturatedInt16(c.x), c.expected) << c.x;
 }
 
 TEST(StringRoutines, BytesAndText)
