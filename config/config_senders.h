@@ -30,6 +30,7 @@ public:
     virtual ~ConfigUi() = default;
     // The coefficient display refills its lists after a stage type or size changed.
     virtual void CoefDisplayInitialize() {}
+    // Calls nest: the pointer is the hourglass until every true has had its false.
     virtual void SetBusyCursor(bool /*busy*/) {}
     // The main window's bandwidth and channel lists show the model's values, without their
     // click handlers starting another configuration; then its stage-count buttons follow.

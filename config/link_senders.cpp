@@ -2,6 +2,7 @@
 
 #include "config/configure_device.h"
 #include "config/onboard_design.h"
+#include "config/setup_coefs.h"
 #include "device/bulk_transfers.h"
 #include "device/device_comm.h"
 #include "device/link_state.h"
@@ -48,7 +49,15 @@ void LinkSenders::UploadSpecSubValues(int slot)
 
 void LinkSenders::UploadAsifValues(int slot)
 {
-    device::UploadAsifValues(m_.Asif[slot], old_.OldAsif[slot], slot);
+    // A changed curve or solution is 43 packets each: show that the program is busy.
+    const settings::AsifSettings& rec = m_.Asif[slot];
+    const bool manyPackets = !settings::ShapingCurveEqual(rec, old_.OldAsif[slot]) ||
+                       !settings::SolutionDataEqual(rec, old_.OldAsif[slot]);
+    if (manyPackets)
+        Ui().SetBusyCursor(true);
+    device::UploadAsifValues(rec, old_.OldAsif[slot], slot);
+    if (manyPackets)
+        Ui().SetBusyCursor(false);
 }
 
 namespace {
@@ -89,6 +98,12 @@ void SendDeviceConfig(int mode)
 {
     SendContext ctx = ProgramContext();
     SendDeviceConfig(ctx, mode);
+}
+
+void InstallDeviceConfiguration()
+{
+    device::setConfigureDevice([](bool fit) { ConfigureDevice(fit); });
+    InstallSetupCoefficientBlocks();
 }
 
 void ConfigureDevice(bool fit)

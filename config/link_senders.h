@@ -38,4 +38,9 @@ SendContext ProgramContext();
 void SendDeviceConfig(int mode);
 void ConfigureDevice(bool fit);
 
+// Hooks the device configuration into the link (the full configuration after a change of
+// status bit 9) and into the setup files (their adaptive coefficient blocks). The program calls
+// it once at start-up.
+void InstallDeviceConfiguration();
+
 } // namespace config

@@ -43,11 +43,4 @@ int CommitGroupCount(int count)
     return count <= 0 ? 0 : (count + CoefsPerGroup - 1) / CoefsPerGroup;
 }
 
-int StageBlock(int stage, int channelConfig)
-{
-    if (channelConfig == 0)
-        return stage;
-    return stage <= 3 ? 2 * stage - 1 : 2 * (stage - 3);
-}
-
 } // namespace device

@@ -30,7 +30,4 @@ std::uint16_t CommitValue(int block, int group);
 // Groups needed for a count: a final partial group counts too.
 int CommitGroupCount(int count);
 
-// Device block of a general stage for a channel configuration (0 mono, 1 or 2 stereo).
-int StageBlock(int stage, int channelConfig);
-
 } // namespace device

@@ -160,7 +160,4 @@ TEST(CoefPacking, WordsPacketsAndCommits)
     EXPECT_EQ(CommitGroupCount(896), 4);
     EXPECT_EQ(CommitGroupCount(600), 3);
     EXPECT_EQ(CommitGroupCount(0), 0);
-    EXPECT_EQ(StageBlock(5, 0), 5);
-    EXPECT_EQ(StageBlock(5, 2), 4);
-    EXPECT_EQ(StageBlock(3, 1), 5);
 }

@@ -141,6 +141,18 @@ TEST_F(UnitConfig, FullConfigurationsOfTheDefaultModel)
     EXPECT_EQ(received(), fullConfiguration(true));
 }
 
+TEST_F(UnitConfig, BandwidthChangeResendsEverythingAtTheNewRate)
+{
+    connect();
+    configure();
+    pass();
+    m.BandwidthIndex = 1;
+    configure(false);
+    std::vector<std::string> expected = fullConfiguration(true);
+    *std::find(expected.begin(), expected.end(), "0:" + std::to_string(0x90C0)) = "0:" + std::to_string(0xB0C0);
+    EXPECT_EQ(received(), expected);
+}
+
 TEST_F(UnitConfig, DisconnectedFullConfigurationSendsNothingAndTakesEveryShadow)
 {
     configure();
@@ -211,6 +223,14 @@ TEST_F(UnitConfig, SingleEditsSendExactlyTheirFrames)
              m.NotchFreq[1] = 1000;
          },
          [](auto& m) { m.NotchFreq[1] = 1200; }, true, {"P0", "P1", "192:3"}},
+        {"filter size", none,
+         [](auto& m) {
+             m.OneChFilterSize[1] = 200;
+             m.AdaptClearRequest[1] = -1;
+         },
+         true,
+         {"51:12547", "56:4", "85:32767", "86:32767", "89:128", "85:4095", "86:28687", "P0", "P1", "192:32776", "P0",
+          "P1", "192:36872"}},
         {"channel swap",
          [](auto& m) { m.ChannelConfig = settings::cmStereoLinked; },
          [](auto& m) { m.ChannelSwap = 1; }, false, {"42:49615", "5:53247", "6:4095", "7:4095"}},

@@ -5,6 +5,8 @@
 #include "config/stage_mapping.h"
 #include "device/bulk_transfers.h"
 #include "device/coef_packing.h"
+#include "device/main_window_services.h"
+#include "tests/send/recording_senders.h"
 #include "settings/adaptive_coefs.h"
 #include "settings/asif_settings.h"
 #include "settings/setup_file.h"
@@ -296,4 +298,62 @@ TEST_F(UnitTransfers, MissingCoefficientGroupFailsTheReadBack)
     EXPECT_EQ(m.AdaptiveCoefCount, 0);
     EXPECT_EQ(m.AdaptiveCoefs[300], 77) << "never filled from an earlier read";
     EXPECT_EQ(device::Link().Connected, -1);
+}
+
+TEST_F(UnitTransfers, FailedCoefficientPacketIsReportedAndNothingCommitted)
+{
+    useFastClock();
+    connect();
+    m.StageType[1] = settings::ftHiResGraphic;
+    unitsim::Fault silent;
+    silent.kind = unitsim::FaultKind::Silence;
+    silent.command = unitsim::kPacket;
+    silent.after = 24 + 5; // both noise reducer blocks, then packets 0..4 of the taps
+    silent.times = -1;
+    unit.injectFault(silent);
+    config::ConfigureDevice(true);
+    const std::vector<std::string> log = received();
+    EXPECT_EQ(countOf(log, "P5"), 2 + 5) << "two noise blocks, then five tries";
+    EXPECT_EQ(countPrefix(log, "90:"), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Brimvale Communications Failure | Communications have failed with Brimvale on port COM1 "
+                           "while downloading coefficient packet #5.  Please check all settings and connections, then "
+                           "attempt reconnect.");
+    EXPECT_EQ(device::Link().Connected, 0);
+}
+
+namespace {
+
+class AdaptButtonUi : public config::ConfigUi {
+public:
+    bool down = true;
+    int clicks = 0;
+    bool AdaptButtonDown(int stage) override { return stage == 1 && down; }
+    void ClickAdaptButton(int stage) override
+    {
+        ++clicks;
+        down = false;
+        settings::Model().StageAdapt[stage] = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(UnitTransfers, RefitReleasesTheAdaptButtonAndSendsTheStagesCoefficients)
+{
+    connect();
+    m.OneChFilterSize[1] = 1000;
+    configure();
+    m.AdaptiveCoefCount = 1000;
+    for (int i = 0; i < 1000; ++i)
+        m.AdaptiveCoefs[i] = 1000 - i;
+    AdaptButtonUi ui;
+    config::SendContext c{ctx.model, ctx.limits, ctx.device, ctx.shadow, ctx.senders, ui};
+    device::MainWindow().setDisplayMode(2);
+    EXPECT_TRUE(config::RefitAdaptiveStage(c, 1));
+    EXPECT_EQ(ui.clicks, 1);
+    EXPECT_EQ(device::MainWindow().displayMode(), 2);
+    EXPECT_EQ(unit.coefficients(1)[999], 1);
+    EXPECT_EQ(unit.coefficients(1)[0], 1000);
+    device::MainWindow().setDisplayMode(0);
 }

@@ -1,0 +1,108 @@
+// Time of a full configuration against the simulated unit pacing the wire, divided by the time
+// its bytes (both ways, 10 bits each) need on the wire: 1.0 is the line's own limit. Runs the
+// default model and a worst case (six PC-designed stages, both broadband stages ASIF, both
+// equalisers Spectral Graphic) at 115200 and at 9600 baud. The 9600 worst case takes about a
+// minute; pass "quick" to leave it out.
+#include "common/app_paths.h"
+#include "config/device_shadow.h"
+#include "config/device_state.h"
+#include "config/link_senders.h"
+#include "device/device_comm.h"
+#include "device/link_state.h"
+#include "settings/config_model.h"
+#include "settings/defaults.h"
+#include "support/test_support.h"
+#include "unitsim/simulated_unit.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace settings;
+
+void worstCase(ConfigModel& m)
+{
+    m.ChannelConfig = cmMono;
+    m.NumFilters = 6;
+    m.BandwidthIndex = bw8k;
+    for (int s = 1; s <= 6; ++s) {
+        m.StageType[s] = ftHiResGraphic;
+        m.StageActive[s] = 1;
+        for (int k = 0; k <= 459; ++k)
+            m.HiResCurve(s, k) = k % 50 < 25 ? -10.0f * static_cast<float>(s) / 6 : 0.0f;
+    }
+    for (int b = 1; b <= 2; ++b) {
+        m.BbType[b] = bbAsif;
+        m.EqType[b] = eqSpectralGraphic;
+        for (int k = 0; k <= 114; ++k)
+            m.SpectralCurve(b, k) = k % 20 < 10 ? -6.0f : 0.0f;
+        for (int k = 0; k < 512; ++k)
+            m.Asif[b].solutionData[k] = 0.5f;
+    }
+}
+
+struct Result {
+    double seconds;
+    double wireSeconds;
+};
+
+Result fullConfiguration(bool worst, int baudIndex, int baud)
+{
+    unitsim::SimulatedUnit unit;
+    unit.setWirePacing(true);
+    std::ofstream(common::programDataDir() / "ports") << "COM1=" << unit.portPath() << "\n";
+
+    settings::Model() = *std::make_unique<ConfigModel>();
+    config::Device() = *std::make_unique<config::DeviceState>();
+    config::Shadow() = *std::make_unique<config::DeviceShadow>();
+    config::Limits() = config::DspLimits{};
+    settings::InitSettings(settings::Model(), config::Limits());
+    if (worst)
+        worstCase(settings::Model());
+    settings::Model().ComPort = 1;
+    settings::Model().BaudIndex = static_cast<int16_t>(baudIndex);
+    if (!device::InitComPort(false)) {
+        std::fprintf(stderr, "cannot connect to the simulated unit\n");
+        std::exit(1);
+    }
+    unit.waitIdle(std::chrono::seconds(5));
+    unit.clearTrace();
+
+    const auto start = std::chrono::steady_clock::now();
+    config::ConfigureDevice(true);
+    const auto end = std::chrono::steady_clock::now();
+    unit.waitIdle(std::chrono::seconds(5));
+
+    std::size_t bytes = 0;
+    for (const unitsim::TraceEntry& e : unit.trace())
+        bytes += e.bytes.size();
+    device::DisconnectLorn(false);
+    return {std::chrono::duration<double>(end - start).count(), static_cast<double>(bytes) * 10.0 / baud};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool quick = argc > 1 && std::string(argv[1]) == "quick";
+    testsupport::TempDir dataHome;
+    ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
+    struct Line {
+        int baudIndex, baud;
+    } lines[] = {{4, 115200}, {0, 9600}};
+    std::printf("%-8s %-8s %10s %10s %8s\n", "baud", "model", "elapsed s", "wire s", "ratio");
+    for (const Line& l : lines)
+        for (bool worst : {false, true}) {
+            if (quick && worst && l.baud == 9600)
+                continue;
+            const Result r = fullConfiguration(worst, l.baudIndex, l.baud);
+            std::printf("%-8d %-8s %10.3f %10.3f %8.2f\n", l.baud, worst ? "worst" : "default", r.seconds,
+                        r.wireSeconds, r.seconds / r.wireSeconds);
+        }
+    return 0;
+}
