@@ -1,5 +1,6 @@
 #include "common/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -102,6 +103,21 @@ std::string formatInteger(int64_t value)
     char buf[24];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, res.ptr);
+}
+
+std::string formatFixed(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 9);
+    if (!std::isfinite(value)) {
+        value = 0;
+    }
+    char buf[352];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string text(buf, res.ptr);
+    if (text.front() == '-' && text.find_first_not_of("0.", 1) == std::string::npos) {
+        text.erase(0, 1);
+    }
+    return text;
 }
 
 // Seven significant digits as files have always held them, eight or nine where seven would

@@ -15,6 +15,9 @@ std::string formatInteger(int64_t value);
 // 1E-05 and from 1E+07 on. Zero, and a value that is not finite, are "0".
 std::string formatSingle(float value);
 std::string formatDouble(double value);
+// Fixed notation with that many decimals (0..9), rounded to nearest; a value that is not finite,
+// or rounds to zero, is written as zero without a sign ("0.0").
+std::string formatFixed(double value, int decimals);
 
 // Whole-text parses; leading and trailing blanks are allowed. Nothing is returned for text that
 // is not a number or does not fit the type.

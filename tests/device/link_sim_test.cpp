@@ -51,9 +51,13 @@ Fault fault(FaultKind kind, int times = 1, int command = -1, std::string text = 
     return f;
 }
 
+// How much faster than real time the link's clock runs: its shortest limit (2.45 s) becomes about
+// 0.3 s, still far above any delay of the unit's thread on a busy machine.
+constexpr int ClockSpeed = 8;
+
 class SimLink : public ::testing::TestWithParam<int16_t> {
 protected:
-    explicit SimLink(int speed = 20) : port(speed), fixture(&port)
+    explicit SimLink(int speed = ClockSpeed) : port(speed), fixture(&port)
     {
         testsupport::writeFile(common::programDataDir() / "ports", "COM1=" + unit.portPath() + "\n");
         settings::Model().ComPort = 1;
@@ -158,7 +162,7 @@ TEST_P(SimLink, RetryMarkersAreHonoured)
     uint8_t data[48] = {9};
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(SendDataPacket(data, 0, 5, true));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 250 * 10ms / 20) << "the marker pause";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 250 * 10ms / ClockSpeed) << "the marker pause";
     int packets = 0;
     for (const auto& e : unit.trace())
         packets += e.kind == unitsim::TraceEntry::Kind::Packet;
@@ -391,7 +395,7 @@ namespace {
 // between the silence limit and the quiet wait that follows it.
 class SimLateAck : public SimLink {
 protected:
-    SimLateAck() : SimLink(5) {}
+    SimLateAck() : SimLink(2) {}
 };
 } // namespace
 
@@ -399,10 +403,10 @@ TEST_P(SimLateAck, LateAckIsPurgedAndNeverAcknowledgesTheResend)
 {
     connect();
     unit.setWirePacing(false);
-    // Silence limit 200 + A hundredths, quiet wait A: at a fifth of the clock the late answer
-    // comes half an allowance after the limit.
+    // Silence limit 200 + A hundredths, quiet wait A: the late answer comes half an allowance
+    // after the limit (the clock runs twice as fast as real time).
     const int allowance = BaudTimeAllowance(GetParam());
-    const auto delay = std::chrono::milliseconds((200 + allowance + allowance / 2) * 10 / 5);
+    const auto delay = std::chrono::milliseconds((200 + allowance + allowance / 2) * 10 / 2);
     unit.injectFault(fault(FaultKind::Late, 1, 20, "", 0, delay));
     Fault corrupt = fault(FaultKind::Corrupt, 1, 20);
     corrupt.after = 1;

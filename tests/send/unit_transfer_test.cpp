@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -356,4 +357,57 @@ TEST_F(UnitTransfers, RefitReleasesTheAdaptButtonAndSendsTheStagesCoefficients)
     EXPECT_EQ(unit.coefficients(1)[999], 1);
     EXPECT_EQ(unit.coefficients(1)[0], 1000);
     device::MainWindow().setDisplayMode(0);
+}
+
+TEST_F(UnitTransfers, AsifSectionsAndTheirShortPackets)
+{
+    connect();
+    m.BbType[1] = settings::bbAsif;
+    m.ChannelConfig = settings::cmStereoIndependent;
+    m.Asif[1].outputShape = settings::osCustom;
+    configure();
+    received();
+
+    // The curve is rebuilt from the custom points before every upload.
+    m.AsifCustomCurve(1, 200) = -6;
+    config::Device().BroadbandChanged[1] = -1;
+    config::SendDeviceConfig(config::smChanges);
+    std::vector<std::string> expected;
+    for (int k = 1; k <= 43; ++k) {
+        expected.push_back("P" + std::to_string(k));
+        expected.push_back("102:" + std::to_string(k));
+    }
+    EXPECT_EQ(received(), expected);
+    const auto p42 = unit.staged(42);
+    const auto p43 = unit.staged(43);
+    EXPECT_TRUE(std::equal(p42.begin() + 32, p42.end(), p43.begin() + 32)) << "values 500..503 again";
+
+    m.Asif[1].tailValue = 0.75f;
+    config::Device().BroadbandChanged[1] = -1;
+    config::SendDeviceConfig(config::smChanges);
+    EXPECT_EQ(received(), (std::vector<std::string>{"P87", "102:87"}));
+    const auto p87 = unit.staged(87);
+    float tail = 0;
+    std::memcpy(&tail, p87.data(), 4);
+    EXPECT_EQ(tail, 0.75f);
+    EXPECT_TRUE(std::all_of(p87.begin() + 4, p87.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(UnitTransfers, LateReadBackReplyNeverPassesForTheNextBlock)
+{
+    connect();
+    m.BbType[1] = settings::bbAsif;
+    for (int k = 0; k < 512; ++k)
+        m.Asif[1].solutionData[k] = 0.001f * static_cast<float>(k % 97);
+    configure();
+    received();
+    unitsim::Fault late;
+    late.kind = unitsim::FaultKind::Late;
+    late.command = device::cmdReadBroadbandBlock;
+    late.delay = std::chrono::milliseconds(300);
+    unit.injectFault(late);
+    settings::AsifSettings back{};
+    ASSERT_TRUE(config::DownloadAsifValues(ctx, back, 1, 2));
+    EXPECT_TRUE(settings::SolutionDataEqual(back, m.Asif[1]));
+    EXPECT_EQ(back.tailValue, m.Asif[1].tailValue);
 }

@@ -301,7 +301,10 @@ TEST(SimulatedUnit, FaultKnobsChangeTheReplies)
         unit.injectFault(k.fault);
         for (std::size_t i = 0; i < 3; ++i) {
             c.send(commandFrame(10, static_cast<int>(i)));
-            EXPECT_EQ(c.read(5, 50ms), k.replies[i]) << k.name << " reply " << i;
+            const std::string& want = k.replies[i];
+            std::string got = want.empty() ? c.read(1, 100ms) : c.read(want.size(), 1000ms);
+            got += c.read(1, 20ms);
+            EXPECT_EQ(got, want) << k.name << " reply " << i;
         }
         EXPECT_EQ(unit.commandCount(10), 3) << k.name;
     }

@@ -1,0 +1,153 @@
+#include "panels/fixed/config_window.h"
+
+#include <QEvent>
+#include <QTimer>
+
+#include "common/widgets/form_placement.h"
+#include "common/widgets/graphic_button.h"
+#include "config/device_state.h"
+#include "config/stage_mapping.h"
+#include "panels/fixed/panel_look.h"
+#include "panels/fixed/param_row.h"
+#include "config/send_config.h"
+
+namespace panels {
+
+namespace {
+MasterLink* masterForm = nullptr;
+} // namespace
+
+MasterLink* MasterForm() { return masterForm; }
+
+void setMasterForm(MasterLink* master) { masterForm = master; }
+
+void MarkSlotChanged(SlotKind kind, int slot, int16_t countdown)
+{
+    config::DeviceState& dev = config::Device();
+    switch (kind) {
+    case SlotKind::General:
+        config::FlagAllStagesChanged(dev);
+        break;
+    case SlotKind::Equaliser:
+        dev.EqChanged[slot] = -1;
+        break;
+    case SlotKind::Broadband:
+        dev.BroadbandChanged[slot] = -1;
+        break;
+    }
+    config::RefreshCountdown() = countdown;
+}
+
+ConfigWindow::ConfigWindow(const char* name, const QString& caption, SlotKind kind, QSize size, QWidget* parent)
+    : QDialog(parent), registration_(name), kind_(kind), caption_(caption)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    // A fixed dialog border: no resizing, no help or minimise boxes.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(twips(size.width()), twips(size.height()));
+    applyPanelLook(this);
+}
+
+ConfigWindow::~ConfigWindow() = default;
+
+ParamRow* ConfigWindow::addRow(const RowDesign& design, QPoint topLeft)
+{
+    auto* row = new ParamRow(this, design);
+    row->move(twips(topLeft.x()), twips(topLeft.y()));
+    return row;
+}
+
+void ConfigWindow::placeButtons(QPoint activeAt, QPoint okAt)
+{
+    btnFilterActive = new common::GraphicButton(this);
+    btnFilterActive->setObjectName("btnFilterActive");
+    btnFilterActive->setStyle(common::GraphicButton::styleToggle);
+    btnFilterActive->setCaption("Filter Active", QSize(twips(1485), twips(405)));
+    btnFilterActive->move(twips(activeAt.x()), twips(activeAt.y()));
+    connect(btnFilterActive, &common::GraphicButton::clicked, this, &ConfigWindow::btnFilterActive_Click);
+
+    btnOK = new common::GraphicButton(this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setCaption("OK", QSize(twips(735), twips(405)));
+    btnOK->move(twips(okAt.x()), twips(okAt.y()));
+    connect(btnOK, &common::GraphicButton::clicked, this, &ConfigWindow::Unload);
+}
+
+void ConfigWindow::Load()
+{
+    if (loaded_) {
+        return;
+    }
+    loaded_ = true;
+    MasterLink* master = MasterForm();
+    common::CenterForm(this, master ? master->form() : nullptr);
+    LoadControls();
+    // Enabled first: a disabled button ignores a value, so a disabled slot shows the design state.
+    if (btnFilterActive && master) {
+        if (common::GraphicButton* slotButton = master->activeButton(kind_, slot())) {
+            btnFilterActive->setEnabled(slotButton->Enabled());
+            btnFilterActive->setValue(slotButton->Value());
+        }
+    }
+}
+
+void ConfigWindow::Touch(int16_t countdown) { MarkSlotChanged(kind_, slot(), countdown); }
+
+// The main window's button switches the stage; ours has already toggled under the click.
+void ConfigWindow::btnFilterActive_Click()
+{
+    if (MasterLink* master = MasterForm()) {
+        if (common::GraphicButton* slotButton = master->activeButton(kind_, slot())) {
+            slotButton->Click();
+        }
+    }
+}
+
+void ConfigWindow::Form_Activate()
+{
+    if (showsInCoefficientDisplay() && MasterForm()) {
+        MasterForm()->DisplayThisFilter();
+    }
+}
+
+void ConfigWindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && loaded_ && !unloaded_) {
+        Form_Activate();
+    }
+}
+
+void ConfigWindow::runUnload()
+{
+    if (unloaded_) {
+        return;
+    }
+    unloaded_ = true;
+    if (MasterForm()) {
+        MasterForm()->DisplayMasterControl();
+    }
+}
+
+void ConfigWindow::Unload()
+{
+    if (isVisible()) {
+        done(QDialog::Accepted);
+    } else {
+        runUnload();
+    }
+}
+
+// OK, Esc and the close box all end here.
+void ConfigWindow::done(int result)
+{
+    const bool shown = isVisible();
+    runUnload();
+    QDialog::done(result);
+    if (shown) {
+        deleteLater();
+    }
+}
+
+} // namespace panels

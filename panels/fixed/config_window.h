@@ -1,0 +1,109 @@
+// The frame every configuration window is built on. A window edits exactly one slot of the
+// configuration model, chosen by the main window's current-slot index, which it reads afresh at
+// every event. It holds no model data: every change goes into the model at once, marks the slot
+// changed and re-arms the refresh countdown, and the poll tick sends it a moment later.
+//
+// Life of a window: constructed (registered) -> Load() (filled from the model; the sliders' change
+// events store every value back) -> optionally shown and edited -> Unload() -> destroyed
+// (unregistered). Load() runs the same whether the window is shown or only loaded hidden.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <cstdint>
+#include <vector>
+
+#include "common/object_registry.h"
+
+namespace common {
+class GraphicButton;
+}
+
+namespace panels {
+
+class ParamRow;
+struct RowDesign;
+
+enum class SlotKind { General, Equaliser, Broadband };
+
+// What a configuration window needs of the main window. The main window installs itself with
+// setMasterForm; without it (tests of a single window) windows centre on the screen and have no
+// slot button to mirror.
+class MasterLink {
+public:
+    virtual ~MasterLink() = default;
+    // The window to centre on.
+    virtual QWidget* form() = 0;
+    // The main window's active button of the slot (btnFilterActive, btnEqActive, btnBroadbandActive).
+    virtual common::GraphicButton* activeButton(SlotKind kind, int slot) = 0;
+    // Selects the current general stage in the coefficient display while that display is shown.
+    virtual void DisplayThisFilter() = 0;
+    // Shows the main window again when a display window is shown and the main window is hidden.
+    virtual void DisplayMasterControl() = 0;
+};
+
+MasterLink* MasterForm();
+void setMasterForm(MasterLink* master);
+
+// The slot a window of the kind edits (CurrentStage, CurrentEq or CurrentBroadband).
+int16_t& CurrentSlot(SlotKind kind);
+
+// Marks the slot changed as every edit does, and sets the refresh countdown.
+void MarkSlotChanged(SlotKind kind, int slot, int16_t countdown = 5);
+
+// Window geometry is designed in twips, 15 to a pixel.
+constexpr int twips(int t) { return t / 15; }
+
+class ConfigWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // name: the window's name in the live-object registry; caption: its design caption;
+    // size: its client size in twips.
+    ConfigWindow(const char* name, const QString& caption, SlotKind kind, QSize size, QWidget* parent = nullptr);
+    ~ConfigWindow() override;
+
+    SlotKind slotKind() const { return kind_; }
+    int slot() const { return CurrentSlot(kind_); }
+    const QString& designCaption() const { return caption_; }
+
+    // Fills the controls from the slot (which stores them back) and mirrors the slot's active button.
+    void Load();
+    // Restores the main window when a display window hid it; stores nothing. A shown window
+    // closes and deletes itself later; a hidden one is deleted by whoever made it.
+    void Unload();
+    bool loaded() const { return loaded_; }
+
+    // Marks the slot changed and sets the refresh countdown: the end of every edit.
+    void Touch(int16_t countdown = 5);
+
+    common::GraphicButton* btnFilterActive = nullptr;
+    common::GraphicButton* btnOK = nullptr;
+
+protected:
+    // Sets each parameter pair from the slot, in the window's order.
+    virtual void LoadControls() = 0;
+    // False for windows whose coefficients the coefficient display cannot show.
+    virtual bool showsInCoefficientDisplay() const { return true; }
+
+    // A parameter pair in its captioned frame at (left, top) twips.
+    ParamRow* addRow(const RowDesign& design, QPoint topLeft);
+    // The active button and OK at the bottom right, at the given places in twips.
+    void placeButtons(QPoint activeAt, QPoint okAt);
+
+    void done(int result) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void btnFilterActive_Click();
+    void Form_Activate();
+    void runUnload();
+
+    common::LiveObject registration_;
+    SlotKind kind_;
+    QString caption_;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+};
+
+} // namespace panels

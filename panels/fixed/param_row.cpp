@@ -1,0 +1,89 @@
+#include "panels/fixed/param_row.h"
+
+#include <QLabel>
+#include <cmath>
+#include <utility>
+
+#include "common/numeric.h"
+#include "common/widgets/numeric_box.h"
+#include "common/widgets/slider.h"
+#include "panels/fixed/config_window.h"
+#include "panels/fixed/panel_look.h"
+
+namespace panels {
+
+namespace {
+// Frame, box, label and slider geometry of a pair, in twips.
+constexpr int frameWidth = 2625;
+constexpr int frameHeight = 1095;
+constexpr int boxLeft = 600;
+constexpr int boxTop = 255;
+constexpr int boxWidth = 795;
+constexpr int boxHeight = 300;
+constexpr int sliderLeft = 165;
+constexpr int sliderTop = 660;
+constexpr int sliderWidth = 2280;
+constexpr int sliderHeight = 375;
+} // namespace
+
+ParamRow::ParamRow(ConfigWindow* window, RowDesign design)
+    : QGroupBox(design.caption, window), window_(window), design_(std::move(design))
+{
+    setFixedSize(twips(frameWidth), twips(frameHeight));
+
+    box = new common::NumericBox(this);
+    box->setObjectName(design_.boxName);
+    box->setGeometry(twips(boxLeft), twips(boxTop), twips(boxWidth), twips(boxHeight));
+    applyBoxLook(box);
+    box->setText("1161.5");
+
+    unit = new QLabel(design_.unit, this);
+    unit->setGeometry(twips(boxLeft + boxWidth + 90), twips(boxTop), twips(frameWidth - boxLeft - boxWidth - 120),
+                      twips(boxHeight));
+    unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    slider = new common::Slider(Qt::Horizontal, this);
+    slider->setObjectName(design_.sliderName);
+    slider->setGeometry(twips(sliderLeft), twips(sliderTop), twips(sliderWidth), twips(sliderHeight));
+    slider->setPositionMax(design_.max);
+    slider->setPositionMin(design_.min);
+    slider->setPosition(design_.position);
+    slider->setKeyArrowStepSize(design_.arrowStep);
+    slider->setKeyPageStepSize(design_.pageStep);
+
+    connect(slider, &common::Slider::positionChanged, this, &ParamRow::positionChanged);
+    connect(box, &common::NumericBox::commit, this, &ParamRow::commit);
+}
+
+void ParamRow::showText() { box->setText(design_.text()); }
+
+void ParamRow::positionChanged(double position)
+{
+    design_.store(position);
+    showText();
+    if (design_.afterStore) {
+        design_.afterStore();
+    }
+    window_->Touch();
+}
+
+void ParamRow::commit()
+{
+    if (design_.toPosition) {
+        const std::optional<double> typed = box->number();
+        std::optional<double> position = typed ? design_.toPosition(*typed) : std::nullopt;
+        if (position && std::isfinite(*position)) {
+            double p = *position;
+            common::ClampDouble(p, slider->PositionMin(), slider->PositionMax());
+            slider->setPosition(p);
+        }
+    } else if (std::optional<int16_t> typed = box->integer()) {
+        int16_t v = *typed;
+        common::ClampInteger(v, common::roundToInt16(slider->PositionMin()),
+                             common::roundToInt16(slider->PositionMax()));
+        slider->setPosition(v);
+    }
+    showText();
+}
+
+} // namespace panels

@@ -1,0 +1,69 @@
+// One numeric parameter of a configuration window: a slider and its text box with a unit label,
+// in a captioned frame. The row carries the two rules every pair follows:
+// - the slider's position-changed event (raised for user, keyboard and code changes) stores the
+//   position through the window's store function, rewrites the box and marks the slot changed;
+// - the box commits on Enter and when it loses the focus: the typed number (through the window's
+//   inverse formula, if any) is clamped to the slider's range and becomes the slider's position;
+//   text that does not convert, or cannot be computed, changes nothing and is replaced.
+#pragma once
+
+#include <QGroupBox>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace common {
+class NumericBox;
+class Slider;
+} // namespace common
+
+namespace panels {
+
+class ConfigWindow;
+
+struct RowDesign {
+    QString caption;     // frame caption
+    QString unit;        // unit label beside the box
+    QString sliderName;  // control names the report builder reads by
+    QString boxName;
+    double min = 0;      // design range and position of the slider
+    double max = 10;
+    double position = 0;
+    double arrowStep = 1;
+    double pageStep = 1;
+    // Stores the slider position into the model (rounded, or through the window's mapping).
+    std::function<void(double position)> store = nullptr;
+    // The box's text (from the slider or from the model, as the window shows it).
+    std::function<QString()> text = nullptr;
+    // For a value shown through a formula: the slider position for a typed value, or none when
+    // it cannot be computed. Without it the box takes an integer on the slider's scale.
+    std::function<std::optional<double>(double typed)> toPosition = nullptr;
+    // Run after every store (texts that depend on this slider).
+    std::function<void()> afterStore = nullptr;
+};
+
+class ParamRow : public QGroupBox {
+    Q_OBJECT
+
+public:
+    ParamRow(ConfigWindow* window, RowDesign design);
+
+    // Rewrites the box from the window's text function.
+    void showText();
+    // The commit of the box, run on Enter and when the box loses the focus.
+    void commit();
+
+    common::Slider* slider;
+    common::NumericBox* box;
+    QLabel* unit;
+
+private:
+    void positionChanged(double position);
+
+    ConfigWindow* window_;
+    RowDesign design_;
+};
+
+} // namespace panels

@@ -1,0 +1,149 @@
+// The frame's link with the main window, through a stand-in that holds the slot buttons, and
+// pictures of the four windows for a look by eye.
+#include "panel_fixture.h"
+
+#include "common/widgets/graphic_button.h"
+#include "panels/fixed/band_panels.h"
+#include "panels/fixed/cutoff_panels.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QTimer>
+
+namespace {
+
+using paneltest::PanelFixture;
+
+// The main window as the frame sees it: one toggle button per general stage that switches the stage.
+struct StandInMaster : panels::MasterLink {
+    QWidget window;
+    std::vector<common::GraphicButton*> buttons;
+    int thisFilterCalls = 0;
+    int masterControlCalls = 0;
+
+    StandInMaster()
+    {
+        for (int n = 1; n <= 6; ++n) {
+            auto* b = new common::GraphicButton("Active", common::GraphicButton::styleToggle, &window);
+            QObject::connect(b, &common::GraphicButton::clicked, [b, n] { settings::Model().StageActive[n] = b->Value() ? 1 : 0; });
+            buttons.push_back(b);
+        }
+        panels::setMasterForm(this);
+    }
+    ~StandInMaster() override { panels::setMasterForm(nullptr); }
+
+    QWidget* form() override { return &window; }
+    common::GraphicButton* activeButton(panels::SlotKind kind, int slot) override
+    {
+        return kind == panels::SlotKind::General ? buttons.at(slot - 1) : nullptr;
+    }
+    void DisplayThisFilter() override { ++thisFilterCalls; }
+    void DisplayMasterControl() override { ++masterControlCalls; }
+};
+
+struct Frame : PanelFixture {
+    StandInMaster master;
+};
+
+TEST_F(Frame, ActiveButtonMirrorsAndClicksTheSlotButton)
+{
+    common::GraphicButton* slotButton = master.buttons[1];
+    slotButton->setValue(1);
+    slotButton->setEnabled(false);
+    panels::CtlNotch disabled;
+    disabled.Load();
+    EXPECT_FALSE(disabled.btnFilterActive->isEnabled());
+    EXPECT_EQ(disabled.btnFilterActive->Value(), 0);
+    disabled.btnFilterActive->Click();
+    EXPECT_EQ(slotButton->Value(), 1);
+    EXPECT_EQ(settings::Model().StageActive[2], 0);
+
+    slotButton->setEnabled(true);
+    slotButton->setValue(0);
+    panels::CtlNotch w;
+    w.Load();
+    EXPECT_TRUE(w.btnFilterActive->isEnabled());
+    EXPECT_EQ(w.btnFilterActive->Value(), 0);
+    QTest::mouseClick(w.btnFilterActive, Qt::LeftButton);
+    EXPECT_EQ(w.btnFilterActive->Value(), 1);
+    EXPECT_EQ(slotButton->Value(), 1);
+    EXPECT_EQ(settings::Model().StageActive[2], 1);
+    QTest::mouseClick(w.btnFilterActive, Qt::LeftButton);
+    EXPECT_EQ(slotButton->Value(), 0);
+    EXPECT_EQ(settings::Model().StageActive[2], 0);
+}
+
+TEST_F(Frame, UnloadRestoresTheMainWindowOnceAlsoWhenHidden)
+{
+    {
+        panels::CtlLPF hidden;
+        hidden.Load();
+        hidden.Unload();
+        hidden.Unload();
+        EXPECT_EQ(master.masterControlCalls, 1);
+    }
+    // A shown window: OK unloads it and it goes away by itself.
+    QPointer<panels::ConfigWindow> shown = new panels::CtlHPF;
+    shown->Load();
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    QTest::mouseClick(shown->btnOK, Qt::LeftButton);
+    EXPECT_EQ(master.masterControlCalls, 2);
+    QTRY_VERIFY(shown.isNull());
+
+    // The close box unloads too, and activation selects the stage in the coefficient display.
+    QPointer<panels::ConfigWindow> closed = new panels::CtlSlot;
+    closed->Load();
+    closed->show();
+    closed->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(closed));
+    EXPECT_GE(master.thisFilterCalls, 1);
+    closed->close();
+    EXPECT_EQ(master.masterControlCalls, 3);
+    QTRY_VERIFY(closed.isNull());
+}
+
+// A modal window ends its own event loop at OK, and an entry pending in a box is committed when OK takes the focus.
+TEST_F(Frame, ModalWindowClosesAtOk)
+{
+    settings::Model().SlotAtten[2] = 20;
+    QPointer<panels::ConfigWindow> w = new panels::CtlSlot;
+    w->Load();
+    QTimer::singleShot(0, [w] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        auto* box = w->findChild<common::NumericBox*>("txtAtten");
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->setText("33");
+        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    });
+    w->exec();
+    EXPECT_EQ(settings::Model().SlotAtten[2], 33);
+    QTRY_VERIFY(w.isNull());
+}
+
+TEST_F(Frame, Screenshots)
+{
+    auto& m = settings::Model();
+    m.LpfCutoff[2] = m.HpfCutoff[2] = 1000;
+    m.LpfLength[2] = m.HpfLength[2] = 20;
+    m.LpfAtten[2] = m.HpfAtten[2] = 40;
+    m.NotchFreq[2] = m.SlotFreq[2] = 1000;
+    m.NotchWidth[2] = m.SlotWidth[2] = 100;
+    m.NotchDepth[2] = m.SlotAtten[2] = 30;
+    master.buttons[1]->setValue(1);
+    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
+    QDir().mkpath(dir);
+    // A shown window deletes itself after its unload.
+    for (QPointer<panels::ConfigWindow> w : std::initializer_list<QPointer<panels::ConfigWindow>>{
+             new panels::CtlLPF, new panels::CtlHPF, new panels::CtlNotch, new panels::CtlSlot}) {
+        w->Load();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        const QString file = dir + "/panel_" + w->objectName() + ".png";
+        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+        w->Unload();
+        QTRY_VERIFY(w.isNull());
+    }
+}
+
+} // namespace
