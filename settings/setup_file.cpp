@@ -336,9 +336,19 @@ private:
 };
 
 // ---- Reader --------------------------------------------------------------------------------
+
+// A working folder taken from a file names an existing folder, or it is the default. It is
+// checked as it is read, since the coefficient blocks later in the same file write backups there.
+std::string usableFolder(const std::string& folder)
+{
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::path(folder).is_absolute() || !std::filesystem::is_directory(folder, ec))
+        return {};
+    return folder;
+}
+
 // Before every value the reader looks for the end of the file: a value past it is not read and
 // keeps what the model held.
-
 class SetupReader {
 public:
     SetupReader(ValueReader& in, bool applyPrefs, bool keepDescription)
@@ -381,8 +391,10 @@ public:
             return;
         }
         std::string read = in_.readString();
-        if ((rule == Rule::Description && !keepDescription_) || (rule == Rule::PrefFolder && applyPrefs_))
+        if (rule == Rule::Description && !keepDescription_)
             v = std::move(read);
+        else if (rule == Rule::PrefFolder && applyPrefs_)
+            v = usableFolder(read);
     }
     void noiseParams(Label, NoiseParams& rec) { ReadNoiseParams(in_, rec); }
     void asifSettings(Label, AsifSettings& rec) { ReadAsifSettings(in_, rec); }
@@ -476,15 +488,6 @@ void loadBlocksIntoModel(ValueReader& in, ConfigModel& m)
     });
 }
 
-// A working folder taken from a file names an existing folder, or it is the default.
-std::string usableFolder(const std::string& folder)
-{
-    std::error_code ec;
-    if (folder.empty() || !std::filesystem::path(folder).is_absolute() || !std::filesystem::is_directory(folder, ec))
-        return {};
-    return folder;
-}
-
 } // namespace
 
 std::string settingsFilePath()
@@ -553,8 +556,6 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
     } catch (const std::exception&) {
         return false;
     }
-    if (fresh->WorkingFolder != m.WorkingFolder)
-        fresh->WorkingFolder = usableFolder(fresh->WorkingFolder);
     // Best effort: a backup that cannot be written does not fail the load.
     SavePreviousAsifSettings(*fresh, fresh->ChannelConfig, fresh->WorkingFolder);
     ValidateSettings(*fresh);
