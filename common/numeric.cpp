@@ -1,5 +1,6 @@
 #include "common/numeric.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -82,24 +83,26 @@ int16_t roundToInt16(double x)
     return static_cast<int16_t>(r);
 }
 
-int16_t roundSaturatedInt16(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    const double r = roundEven(x);
-    if (r >= 32767.0)
-        return 32767;
-    if (r <= -32768.0)
-        return -32768;
-    return static_cast<int16_t>(r);
-}
-
 int32_t roundToInt32(double x)
 {
     const double r = roundEven(x);
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
         raiseOverflow();
     return static_cast<int32_t>(r);
+}
+
+int16_t saturateToInt16(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    return static_cast<int16_t>(std::clamp(roundEven(x), -32768.0, 32767.0));
+}
+
+int32_t saturateToInt32(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    return static_cast<int32_t>(std::clamp(roundEven(x), -2147483648.0, 2147483647.0));
 }
 
 } // namespace common

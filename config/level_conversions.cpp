@@ -6,7 +6,7 @@
 
 namespace config {
 
-using common::roundSaturatedInt16;
+using common::saturateToInt16;
 
 int16_t AttenuationToQ15(int16_t& attenuation)
 {
@@ -15,15 +15,15 @@ int16_t AttenuationToQ15(int16_t& attenuation)
     if (attenuation < 0)
         attenuation = 0;
     // 0 dB would be 32768, one beyond the word.
-    return roundSaturatedInt16(std::pow(10.0, -attenuation / 20.0) * 32768.0);
+    return saturateToInt16(std::pow(10.0, -attenuation / 20.0) * 32768.0);
 }
 
 int16_t GainDbToQ15(int16_t& gain)
 {
     common::ClampInteger(gain, -60, 60);
     if (gain >= 0)
-        return roundSaturatedInt16((1.0 - std::pow(10.0, (6 - gain) / 20.0)) * 32768.0);
-    return roundSaturatedInt16((1.0 - std::pow(10.0, (gain + 6) / 20.0)) * -32768.0);
+        return saturateToInt16((1.0 - std::pow(10.0, (6 - gain) / 20.0)) * 32768.0);
+    return saturateToInt16((1.0 - std::pow(10.0, (gain + 6) / 20.0)) * -32768.0);
 }
 
 int16_t CutBoostToQ15(int16_t cutBoost)
@@ -31,8 +31,8 @@ int16_t CutBoostToQ15(int16_t cutBoost)
     int16_t d = cutBoost;
     common::ClampInteger(d, -60, 60);
     if (d >= 0)
-        return roundSaturatedInt16((1.0 - std::pow(10.0, -d / 20.0)) * 32768.0);
-    return roundSaturatedInt16((1.0 - std::pow(10.0, d / 20.0)) * -32768.0);
+        return saturateToInt16((1.0 - std::pow(10.0, -d / 20.0)) * 32768.0);
+    return saturateToInt16((1.0 - std::pow(10.0, d / 20.0)) * -32768.0);
 }
 
 double LevelToDb(double level)

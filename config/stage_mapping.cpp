@@ -61,7 +61,7 @@ void configureAdaptive(ConfigModel& m, const DspLimits& lim, DeviceState& dev, i
     dev.BlockAdapt[block] = m.StageAdapt[stage];
     dev.BlockAdaptCondition[block] = oneCh ? m.OneChAdaptCondition[stage] : m.RcAdaptCondition[stage];
     const int16_t thresholdDb = oneCh ? m.OneChThreshold[stage] : m.RcThreshold[stage];
-    dev.BlockAdaptThreshold[block] = common::roundSaturatedInt16(std::pow(10.0, thresholdDb / 20.0) * 32767.0);
+    dev.BlockAdaptThreshold[block] = common::saturateToInt16(std::pow(10.0, thresholdDb / 20.0) * 32767.0);
 }
 
 void setDesignWords(DeviceState& dev, int block, int16_t w1, int16_t w2, int16_t w3, int16_t w4)
@@ -87,7 +87,7 @@ void setCombWords(ConfigModel& m, DeviceState& dev, int stage, int block, bool i
     if (inverse)
         sign = -sign;
     setDesignWords(dev, block, static_cast<int16_t>(delayWord), m.CombLimit[stage], 0,
-                   common::roundSaturatedInt16(sign * depth));
+                   common::saturateToInt16(sign * depth));
 }
 
 void setDesignValues(ConfigModel& m, DeviceState& dev, int stage, int block, int16_t type)
@@ -195,7 +195,7 @@ void configurePcDesigned(ConfigModel& m, const DspLimits& lim, DeviceState& dev,
     setFixedLength(lim, dev, stage, block);
     // The filter's group delay plus the unit's own three samples: 513 for 1024 taps.
     dev.BlockDelay[block] =
-        common::roundSaturatedInt16(common::roundEven(static_cast<double>(lim.BlockLength[stage]) / 2.0 - 2.0) + 3.0);
+        common::saturateToInt16(common::roundEven(static_cast<double>(lim.BlockLength[stage]) / 2.0 - 2.0) + 3.0);
     switch (type) {
     case ftSpectralInverse:
         dev.BlockAmount[block] = m.BlockAtten[stage];
@@ -211,12 +211,6 @@ void configurePcDesigned(ConfigModel& m, const DspLimits& lim, DeviceState& dev,
         break;
     }
     AssignStageRouting(m, dev, stage, block, type, pair);
-}
-
-bool isPcDesigned(int16_t type)
-{
-    return type == ftMultipleNotch || type == ftMultipleSlot || type == ftSpectralInverse ||
-           type == ftHiResGraphic;
 }
 
 template <class T, long L1, long H1, long L2, long H2>
@@ -313,6 +307,11 @@ bool IsAdaptiveType(int16_t type)
     return type == ftRefCanceller || type == ftOneChAdaptive;
 }
 
+bool IsUnitDesignedType(int16_t type)
+{
+    return unitDesign(type).has_value();
+}
+
 int BlockOfStage(int16_t channelConfig, int stage)
 {
     if (!IsStereo(channelConfig))
@@ -325,7 +324,7 @@ void ConfigureFilterStage(ConfigModel& m, const DspLimits& lim, DeviceState& dev
 {
     if (const auto design = unitDesign(type))
         configureUnitDesigned(m, lim, dev, stage, block, type, pair, *design);
-    else if (isPcDesigned(type))
+    else if (IsPcDesignedType(type))
         configurePcDesigned(m, lim, dev, stage, block, type, pair);
     else
         configureAdaptive(m, lim, dev, stage, block, type, pair);

@@ -7,7 +7,7 @@
 
 namespace settings {
 
-using common::roundSaturatedInt16;
+using common::saturateToInt16;
 
 float ReductionToDb(int16_t q)
 {
@@ -17,11 +17,13 @@ float ReductionToDb(int16_t q)
 
 double Q15ToPercent(int16_t q) { return q / 32767.0 * 100.0; }
 
-int16_t PercentToQ15(float f) { return roundSaturatedInt16(static_cast<double>(f) * 32767.0); }
+int16_t PercentToQ15(float f) { return saturateToInt16(static_cast<double>(f) * 32767.0); }
 
 int16_t DbToQ4Gain(float g)
 {
-    return roundSaturatedInt16(std::pow(10.0, static_cast<double>(g) / 20.0) * 16.0);
+    if (std::isnan(g))
+        return 0;
+    return saturateToInt16(std::pow(10.0, static_cast<double>(g) / 20.0) * 16.0);
 }
 
 float Q4GainToDb(int16_t v)
