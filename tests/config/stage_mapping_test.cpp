@@ -1,8 +1,11 @@
 #include "config/routing.h"
+#include "config/stage_coefs.h"
 #include "config/stage_mapping.h"
 #include "config_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace config;
 using namespace settings;
@@ -517,6 +520,14 @@ TEST_F(Mapping, BlockOfStage)
     EXPECT_TRUE(IsAdaptiveType(ftOneChAdaptive));
     EXPECT_FALSE(IsAdaptiveType(ftLowpass));
     EXPECT_FALSE(IsAdaptiveType(ftCompressorExpander));
+
+    // Every filter type belongs to exactly one of the three groups.
+    const int16_t pcDesigned[] = {ftMultipleNotch, ftMultipleSlot, ftSpectralInverse, ftHiResGraphic};
+    for (int16_t type = ftRefCanceller; type <= ftCompressorExpander; ++type) {
+        const bool pc = std::find(std::begin(pcDesigned), std::end(pcDesigned), type) != std::end(pcDesigned);
+        EXPECT_EQ(IsPcDesignedType(type), pc) << type;
+        EXPECT_EQ(IsUnitDesignedType(type), !pc && !IsAdaptiveType(type)) << type;
+    }
 }
 
 } // namespace
