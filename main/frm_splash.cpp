@@ -33,7 +33,6 @@ FrmSplash::FrmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindow
 {
     setObjectName("FrmSplash");
     setWindowTitle("  Please stand by... ");
-    setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x4A, 0x48, 0x71));

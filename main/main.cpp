@@ -1,7 +1,10 @@
 #include "common/message_box.h"
+#include "device/window/frm_firmware_upload.h"
 #include "main/config_windows.h"
 #include "main/master_control.h"
+#include "main/master_hooks.h"
 #include "main/master_services.h"
+#include "settings/config_model.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -75,6 +78,10 @@ int main(int argc, char** argv)
     if (!quitWhenShown)
         common::setMessageSink(showMessage);
 
+    master::Hooks().firmwareUpdate = [](QWidget* owner) {
+        device::FrmFirmwareUpload update(settings::Model().ComPort, owner);
+        update.exec();
+    };
     master::MasterControl window;
     master::InstalledServices services(window);
     master::ConfigWindows configWindows(window);

@@ -26,6 +26,7 @@
 #include <QLayout>
 #include <QTimer>
 #include <cmath>
+#include <cstring>
 
 namespace master {
 
@@ -167,8 +168,7 @@ void MasterControl::ShowSplash()
 
 void MasterControl::HideSplash()
 {
-    if (SplashForm)
-        SplashForm->close();
+    delete SplashForm.data();
     SplashForm = nullptr;
 }
 
@@ -269,8 +269,9 @@ bool MasterControl::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() != Qt::AltModifier)
             break;
+        // Only the window's own letters: the others stay the menus' access keys.
         const int code = common::keyCode(*key);
-        if (code < 'A' || code > 'Z')
+        if (code <= 0 || !std::strchr("ACDEGILOPSU", code))
             break;
         Form_KeyDown(code, common::shiftCode(key->modifiers()));
         return true;

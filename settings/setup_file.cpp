@@ -2,9 +2,9 @@
 
 #include "common/app_paths.h"
 #include "common/files.h"
-#include "common/numeric.h"
 #include "common/strings.h"
 #include "config/dsp_limits.h"
+#include "settings/adaptive_coefs.h"
 #include "settings/asif_settings.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
@@ -12,7 +12,6 @@
 #include "settings/stage_use.h"
 #include "settings/value_stream.h"
 
-#include <algorithm>
 #include <climits>
 #include <memory>
 #include <utility>
@@ -337,9 +336,19 @@ private:
 };
 
 // ---- Reader --------------------------------------------------------------------------------
+
+// A working folder taken from a file names an existing folder, or it is the default. It is
+// checked as it is read, since the coefficient blocks later in the same file write backups there.
+std::string usableFolder(const std::string& folder)
+{
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::path(folder).is_absolute() || !std::filesystem::is_directory(folder, ec))
+        return {};
+    return folder;
+}
+
 // Before every value the reader looks for the end of the file: a value past it is not read and
 // keeps what the model held.
-
 class SetupReader {
 public:
     SetupReader(ValueReader& in, bool applyPrefs, bool keepDescription)
@@ -382,8 +391,10 @@ public:
             return;
         }
         std::string read = in_.readString();
-        if ((rule == Rule::Description && !keepDescription_) || (rule == Rule::PrefFolder && applyPrefs_))
+        if (rule == Rule::Description && !keepDescription_)
             v = std::move(read);
+        else if (rule == Rule::PrefFolder && applyPrefs_)
+            v = usableFolder(read);
     }
     void noiseParams(Label, NoiseParams& rec) { ReadNoiseParams(in_, rec); }
     void asifSettings(Label, AsifSettings& rec) { ReadAsifSettings(in_, rec); }
@@ -446,7 +457,6 @@ private:
 
 // ---- Default coefficient blocks ------------------------------------------------------------
 
-constexpr const char* kCoefficientMarker = "Coefficients";
 constexpr std::size_t kHeaderReadLimit = 1 << 20;
 
 template <class F>
@@ -460,47 +470,22 @@ void forEachAdaptiveStageInUse(const ConfigModel& m, F f)
 // The model holds no coefficients of its own for a stage: each block says so with a count of 0.
 bool saveBlocksFromModel(ValueWriter& out, ConfigModel& m)
 {
-    forEachAdaptiveStageInUse(m, [&](int16_t s) {
-        out.writeString(kCoefficientMarker);
-        out.writeInteger(s);
-        out.writeInteger(0);
-    });
-    return true;
+    bool ok = true;
+    forEachAdaptiveStageInUse(m, [&](int16_t s) { ok = WriteCoefficients(out, s, 0, m.AdaptiveCoefs) && ok; });
+    return ok;
 }
 
 void loadBlocksIntoModel(ValueReader& in, ConfigModel& m)
 {
     forEachAdaptiveStageInUse(m, [&](int16_t s) {
         const long line = in.line();
-        if (!in.atEnd() && in.readString() != kCoefficientMarker && !in.atEnd())
-            throw ValueFormatError(line, "coefficient block expected");
         int16_t stage = 0;
-        if (!in.atEnd()) {
-            stage = in.readInteger();
-            common::ClampInteger(stage, 1, 6);
-        }
-        if (!in.atEnd()) {
-            const long countLine = in.line();
-            const int16_t count = std::max<int16_t>(in.readInteger(), 0);
-            if (count > AdaptiveCoefCapacity)
-                throw ValueFormatError(countLine, "more coefficients than the buffer holds");
-            m.AdaptiveCoefCount = count;
-            for (long i = 0; i < count && !in.atEnd(); ++i)
-                m.AdaptiveCoefs[i] = in.readLong();
-        }
+        if (!ReadCoefficients(in, stage, m.AdaptiveCoefCount, m.AdaptiveCoefs))
+            throw ValueFormatError(line, "coefficient block expected");
         if (!in.atEnd() && stage != s)
             throw ValueFormatError(line, "coefficient block of stage " + std::to_string(stage) + " in the place of stage " +
                                              std::to_string(s));
     });
-}
-
-// A working folder taken from a file names an existing folder, or it is the default.
-std::string usableFolder(const std::string& folder)
-{
-    std::error_code ec;
-    if (folder.empty() || !std::filesystem::path(folder).is_absolute() || !std::filesystem::is_directory(folder, ec))
-        return {};
-    return folder;
 }
 
 } // namespace
@@ -571,8 +556,6 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
     } catch (const std::exception&) {
         return false;
     }
-    if (fresh->WorkingFolder != m.WorkingFolder)
-        fresh->WorkingFolder = usableFolder(fresh->WorkingFolder);
     // Best effort: a backup that cannot be written does not fail the load.
     SavePreviousAsifSettings(*fresh, fresh->ChannelConfig, fresh->WorkingFolder);
     ValidateSettings(*fresh);

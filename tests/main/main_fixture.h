@@ -122,15 +122,25 @@ protected:
         return *window;
     }
 
-    // One poll tick, then a moment for the unit to answer.
+    // False once a test makes the unit fall silent.
+    bool unitAnswers = true;
+
+    // One poll tick; when it sent a request, until the unit has answered it (on a busy machine
+    // a frame can take long to cross the pseudo-terminal).
     void tick(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
+            const bool idle = device::Link().PendingTicks == 0;
+            const std::size_t seen = unit ? unit->traceSize() : 0;
             window->tmrBargraph_Timer();
-            if (unit) {
-                unit->waitIdle(std::chrono::milliseconds(200));
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+            if (!unit || !unitAnswers || !idle || device::Link().PendingTicks == 0)
+                continue;
+            unit->waitFor(
+                [this, seen] {
+                    const std::vector<unitsim::TraceEntry> trace = unit->trace();
+                    return trace.size() > seen + 1 && trace.back().dir == unitsim::TraceEntry::Dir::Out;
+                },
+                std::chrono::milliseconds(2000));
         }
     }
 

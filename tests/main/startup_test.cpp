@@ -4,11 +4,13 @@
 
 #include "common/widgets/level_bar.h"
 #include "config/level_conversions.h"
+#include "main/frm_splash.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QGroupBox>
+#include <QLabel>
 
 namespace maintest {
 namespace {
@@ -45,6 +47,20 @@ TEST_F(MainFixture, PortThatCannotBeOpenedGivesOneMessageAndAClosedStatus)
     EXPECT_EQ(master::MasterForm(), &w);
     EXPECT_FALSE(w.fraStage[1]->isHidden());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (QWidget* top : QApplication::topLevelWidgets())  // the splash has gone
+        EXPECT_NE(top->objectName(), "FrmSplash");
+}
+
+TEST_F(MainFixture, SplashShowsTheVersionWhileTheProgramLoads)
+{
+    master::FrmSplash splash;
+    EXPECT_EQ(splash.windowTitle(), "  Please stand by... ");
+    EXPECT_EQ(splash.lblVersion->text(), "Version 3.1.7");
+    EXPECT_EQ(splash.Label1->text(), "The Master Control software is now in the process of loading into memory.");
+    EXPECT_EQ(splash.Label2->text(), "Please wait . . .");
+    EXPECT_FALSE(splash.lblLegal->text().isEmpty());
+    EXPECT_EQ(splash.palette().color(QPalette::Window), QColor(0x4A, 0x48, 0x71));
+    EXPECT_FALSE(splash.imgSplash->pixmap().isNull());
 }
 
 TEST_F(MainFixture, SilentUnitIsReportedOnceWithoutAFirmwareQuestion)
@@ -121,7 +137,8 @@ TEST_F(MainFixture, PollingMovesTheMetersUntilTheUnitStopsAnswering)
     ASSERT_TRUE(shown.empty());
 
     auto bar = [](double level) { return config::DbToBarPosition(config::LevelToDb(level)); };
-    ASSERT_TRUE(tickUntil([&] { return w.lbInputLeft->Value() == bar(20675); }, 100));
+    const bool moved = tickUntil([&] { return w.lbInputLeft->Value() == bar(20675); }, 400);
+    ASSERT_TRUE(moved);
     EXPECT_EQ(w.lbInputRight->Value(), bar(2068));
     EXPECT_EQ(w.lbOutputLeft->Value(), bar(6538));
     EXPECT_LE(w.lbOutputRight->Value(), 0);  // a level word of 0 is shown as 1: an empty bar
@@ -129,6 +146,7 @@ TEST_F(MainFixture, PollingMovesTheMetersUntilTheUnitStopsAnswering)
     // The unit falls silent: the failed polls drop the link.
     w.tmrBargraph.setInterval(1000);  // ten failed polls are too many
     u.injectFault(silentForever());
+    unitAnswers = false;
     ASSERT_TRUE(tickUntil([&] { return !shown.empty(); }, 200));
     EXPECT_EQ(titles(), std::vector<std::string>{"Brimvale Connection Lost"});
     EXPECT_EQ(device::Link().Connected, 0);

@@ -3,14 +3,17 @@
 
 namespace panels {
 
-// The indexes belong to the main window, which sets them before it creates a window.
+// The main window keeps the current slots; every window reads them there.
 int16_t& CurrentSlot(SlotKind kind)
 {
     master::MasterState& st = master::State();
     switch (kind) {
-    case SlotKind::Equaliser: return st.CurrentEq;
-    case SlotKind::Broadband: return st.CurrentBroadband;
-    case SlotKind::General: break;
+    case SlotKind::Equaliser:
+        return st.CurrentEq;
+    case SlotKind::Broadband:
+        return st.CurrentBroadband;
+    case SlotKind::General:
+        break;
     }
     return st.CurrentStage;
 }
