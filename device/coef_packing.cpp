@@ -6,9 +6,10 @@ namespace device {
 
 std::int32_t CoefWordFromSingle(float c)
 {
-    const float p = c * 8388607.0f; // the unit's scale is held in single precision
-    if (std::isnan(p))
+    // A non-finite tap is a failed design, not a full-scale one: it goes as silence.
+    if (!std::isfinite(c))
         return 0;
+    const float p = c * 8388607.0f; // the unit's scale is held in single precision
     if (p > 8388607.0f)
         return 8388607;
     if (p < -8388608.0f)

@@ -138,7 +138,8 @@ TEST(CoefPacking, WordsPacketsAndCommits)
     } cases[] = {
         {1.5f, 8388607},   {-1.5f, -8388608}, {0.5f, 4194304}, {1.0f, 8388607},
         {-1.0f, -8388607}, {0.0f, 0},         {std::numeric_limits<float>::quiet_NaN(), 0},
-        {std::numeric_limits<float>::infinity(), 8388607},
+        {std::numeric_limits<float>::infinity(), 0}, {-std::numeric_limits<float>::infinity(), 0},
+        {3.0e38f, 8388607}, {-3.0e38f, -8388608},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CoefWordFromSingle(c.c), c.word) << c.c;
