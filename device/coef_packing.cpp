@@ -22,6 +22,12 @@ std::int32_t CoefWordFromLong(std::int32_t c)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(c) & 0xFFFFFF);
 }
 
+std::int32_t UnpackCoefWord(const std::uint8_t* bytes)
+{
+    const std::uint32_t w = (std::uint32_t{bytes[0]} << 16) | (std::uint32_t{bytes[1]} << 8) | bytes[2];
+    return static_cast<std::int32_t>(w ^ 0x800000u) - 0x800000;
+}
+
 CoefPacket PackCoefPacket(std::span<const std::int32_t> words)
 {
     CoefPacket p{};

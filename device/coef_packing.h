@@ -21,6 +21,9 @@ std::int32_t CoefWordFromSingle(float c);
 // A 24-bit word as read back from the unit: its low 24 bits as they stand.
 std::int32_t CoefWordFromLong(std::int32_t c);
 
+// A word as the unit sends it back (three bytes, most significant first), sign-extended.
+std::int32_t UnpackCoefWord(const std::uint8_t* bytes);
+
 // Packs up to 16 words; positions past the span are zero.
 CoefPacket PackCoefPacket(std::span<const std::int32_t> words);
 

@@ -154,6 +154,10 @@ TEST(CoefPacking, WordsPacketsAndCommits)
         EXPECT_EQ(p[i], expect[i]) << i;
     for (int i = 15; i < 48; ++i)
         EXPECT_EQ(p[i], 0) << i;
+    // Read back, the words come out sign-extended: what goes out again unchanged.
+    const std::int32_t back[5] = {8388607, -8388608, 4194304, -16, -8388608};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(UnpackCoefWord(p.data() + 3 * i), back[i]) << i;
 
     EXPECT_EQ(CommitValue(9, 0), 0x8000);
     EXPECT_EQ(CommitValue(2, 3), 4099);
