@@ -2,27 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace common {
 
 namespace {
-
-// int(x): nearest 32-bit integer, ties to even; out-of-range values saturate rather than wrap.
-int32_t toInt32(double x)
-{
-    if (std::isnan(x)) {
-        return 0;
-    }
-    const double r = std::nearbyint(x);
-    if (r <= std::numeric_limits<int32_t>::min()) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    if (r >= std::numeric_limits<int32_t>::max()) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    return static_cast<int32_t>(r);
-}
 
 int32_t clampToScale(int64_t v, int32_t steps)
 {
@@ -40,7 +23,7 @@ OleColor gradientColor(OleColor a, OleColor b, int i)
     for (int shift = 0; shift <= 16; shift += 8) {
         const int start = static_cast<int>((a >> shift) & 0xFF);
         const double delta = (static_cast<int>((b >> shift) & 0xFF) - start) / 255.0;
-        const OleColor channel = static_cast<OleColor>(toInt32(i * delta + start)) & 0xFF;
+        const OleColor channel = static_cast<OleColor>(saturateToInt32(i * delta + start)) & 0xFF;
         result |= channel << shift;
     }
     return result;
@@ -123,7 +106,7 @@ void LevelBarModel::setSteps(int32_t v)
     // A scale of 0 has no ratio to keep: fall back to the default half-way mid point.
     const double ratio = steps_ != 0 ? static_cast<double>(midPoint_) / steps_ : 0.5;
     steps_ = std::max(v, 0);
-    setMidPoint(toInt32(steps_ * ratio));
+    setMidPoint(saturateToInt32(steps_ * ratio));
     setValue(value_);
     setMarkerValue(markers_.front(), 1);
 }
@@ -150,7 +133,7 @@ BarDrawing LevelBarModel::drawing() const
         return d;
     }
     if (midPoint_ > 0) {
-        const int64_t L = toInt32(static_cast<double>(int64_t{steps_} * 255) / midPoint_);
+        const int64_t L = saturateToInt32(static_cast<double>(int64_t{steps_} * 255) / midPoint_);
         if (L > 0) {
             d.extent = L;
             if (!drawLowerGradient(d, L)) {
@@ -171,7 +154,7 @@ BarDrawing LevelBarModel::drawing() const
 bool LevelBarModel::drawLowerGradient(BarDrawing& d, int64_t L) const
 {
     const double ratio = midPoint_ / 255.0;
-    const double w = toInt32(std::max(ratio, 1.0));
+    const double w = saturateToInt32(std::max(ratio, 1.0));
     for (int i = 0; i <= 255; ++i) {
         if (i * ratio > value_ || value_ == 0) {
             return true;
@@ -184,16 +167,16 @@ bool LevelBarModel::drawLowerGradient(BarDrawing& d, int64_t L) const
 
 bool LevelBarModel::drawUpperGradient(BarDrawing& d, int64_t L) const
 {
-    const double o = toInt32(L - L * (static_cast<double>(midPoint_) / steps_));
+    const double o = saturateToInt32(L - L * (static_cast<double>(midPoint_) / steps_));
     const double C = o / 255.0;
     const double ratio = static_cast<double>(int64_t{steps_} - midPoint_) / 255.0;
-    const double w = toInt32(std::max(ratio, 1.0));
+    const double w = saturateToInt32(std::max(ratio, 1.0));
     for (int i = 0; i <= 255; ++i) {
         if (i * ratio > double(value_) - midPoint_ || value_ == 0) {
             return true;
         }
-        const double p = isFlippedBar(orientation_) ? toInt32(std::abs(o - C * i))
-                                                    : toInt32(C * i + (L - o));
+        const double p = isFlippedBar(orientation_) ? saturateToInt32(std::abs(o - C * i))
+                                                    : saturateToInt32(C * i + (L - o));
         d.lines.push_back({p, w, gradientColor(midColor_, endColor_, i)});
     }
     return false;

@@ -1,5 +1,6 @@
 #include "common/numeric.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -88,6 +89,20 @@ int32_t roundToInt32(double x)
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
         raiseOverflow();
     return static_cast<int32_t>(r);
+}
+
+int16_t saturateToInt16(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    return static_cast<int16_t>(std::clamp(roundEven(x), -32768.0, 32767.0));
+}
+
+int32_t saturateToInt32(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    return static_cast<int32_t>(std::clamp(roundEven(x), -2147483648.0, 2147483647.0));
 }
 
 } // namespace common

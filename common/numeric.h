@@ -41,5 +41,9 @@ double roundEven(double x);
 // roundEven into a 16-bit or 32-bit integer; out of range or not a number raises errOverflow.
 int16_t roundToInt16(double x);
 int32_t roundToInt32(double x);
+// roundEven into a 16-bit or 32-bit integer for values bound for the unit or the screen: out of
+// range gives the nearest end of the range, not a number gives 0.
+int16_t saturateToInt16(double x);
+int32_t saturateToInt32(double x);
 
 } // namespace common

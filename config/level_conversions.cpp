@@ -3,23 +3,10 @@
 #include "common/numeric.h"
 
 #include <cmath>
-#include <limits>
 
 namespace config {
 
-namespace {
-
-int16_t saturateInt16(double x)
-{
-    const double r = common::roundEven(x);
-    if (r > std::numeric_limits<int16_t>::max())
-        return std::numeric_limits<int16_t>::max();
-    if (r < std::numeric_limits<int16_t>::min())
-        return std::numeric_limits<int16_t>::min();
-    return static_cast<int16_t>(r);
-}
-
-} // namespace
+using common::saturateToInt16;
 
 int16_t AttenuationToQ15(int16_t& attenuation)
 {
@@ -28,15 +15,15 @@ int16_t AttenuationToQ15(int16_t& attenuation)
     if (attenuation < 0)
         attenuation = 0;
     // 0 dB would be 32768, one beyond the word.
-    return saturateInt16(std::pow(10.0, -attenuation / 20.0) * 32768.0);
+    return saturateToInt16(std::pow(10.0, -attenuation / 20.0) * 32768.0);
 }
 
 int16_t GainDbToQ15(int16_t& gain)
 {
     common::ClampInteger(gain, -60, 60);
     if (gain >= 0)
-        return saturateInt16((1.0 - std::pow(10.0, (6 - gain) / 20.0)) * 32768.0);
-    return saturateInt16((1.0 - std::pow(10.0, (gain + 6) / 20.0)) * -32768.0);
+        return saturateToInt16((1.0 - std::pow(10.0, (6 - gain) / 20.0)) * 32768.0);
+    return saturateToInt16((1.0 - std::pow(10.0, (gain + 6) / 20.0)) * -32768.0);
 }
 
 int16_t CutBoostToQ15(int16_t cutBoost)
@@ -44,8 +31,8 @@ int16_t CutBoostToQ15(int16_t cutBoost)
     int16_t d = cutBoost;
     common::ClampInteger(d, -60, 60);
     if (d >= 0)
-        return saturateInt16((1.0 - std::pow(10.0, -d / 20.0)) * 32768.0);
-    return saturateInt16((1.0 - std::pow(10.0, d / 20.0)) * -32768.0);
+        return saturateToInt16((1.0 - std::pow(10.0, -d / 20.0)) * 32768.0);
+    return saturateToInt16((1.0 - std::pow(10.0, d / 20.0)) * -32768.0);
 }
 
 double LevelToDb(double level)

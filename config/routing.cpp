@@ -1,28 +1,13 @@
 #include "config/routing.h"
 
+#include "config/stage_coefs.h"
+#include "config/stage_mapping.h"
+
 namespace config {
 
 using namespace settings;
 
 namespace {
-
-bool isUnitDesigned(int16_t type)
-{
-    switch (type) {
-    case ftLowpass: case ftHighpass: case ftBandpass: case ftBandstop: case ftComb: case ftNotch:
-    case ftSlot: case ftGraphic20Band: case ftTriParametric: case ftInverseComb:
-    case ftCompressorExpander:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isPcDesigned(int16_t type)
-{
-    return type == ftMultipleNotch || type == ftMultipleSlot || type == ftSpectralInverse ||
-           type == ftHiResGraphic;
-}
 
 int16_t outputCode(int block, int16_t processorOutput)
 {
@@ -55,10 +40,10 @@ void AssignStageRouting(const ConfigModel& m, DeviceState& dev, int stage, int b
         p = dev.StageTapCode[stage - 1];
 
     const bool bypassed = m.StageActive[stage] == 0;
-    if (isUnitDesigned(type)) {
+    if (IsUnitDesignedType(type)) {
         dev.BlockInputCode[block] = p;
         dev.StageTapCode[stage] = bypassed ? dev.BlockInputCode[block] : OutCodeTableA[block];
-    } else if (isPcDesigned(type)) {
+    } else if (IsPcDesignedType(type)) {
         dev.BlockInputCode[block] = p;
         dev.BlockInput2Code[block] = p;
         dev.StageTapCode[stage] = bypassed ? dev.BlockInputCode[block] : OutCodeTableB[block];

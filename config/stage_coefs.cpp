@@ -82,6 +82,12 @@ void fillHiResGraphic(const ConfigModel& m, DeviceState& dev, int stage)
 
 } // namespace
 
+bool IsPcDesignedType(int16_t type)
+{
+    return type == ftMultipleNotch || type == ftMultipleSlot || type == ftSpectralInverse ||
+           type == ftHiResGraphic;
+}
+
 long CentreBin(double hz, float blockLength, float sampleRate)
 {
     double bin = hz * blockLength / sampleRate + 0.5;

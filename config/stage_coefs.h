@@ -9,6 +9,9 @@
 
 namespace config {
 
+// True for the four types whose taps the PC designs.
+bool IsPcDesignedType(int16_t type);
+
 // Centre bin of a band at `hz`: hz * blockLength / sampleRate + 0.5, rounded ties to even.
 long CentreBin(double hz, float blockLength, float sampleRate);
 

@@ -19,14 +19,6 @@ namespace {
 constexpr int16_t UnityGain = 16;  // output gain 0 dB
 constexpr int16_t FullAmount = 32767;
 
-// Nearest 16-bit integer, ties to even; out-of-range values saturate instead of wrapping.
-int16_t saturateInt16(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    return static_cast<int16_t>(std::clamp(common::roundEven(x), -32768.0, 32767.0));
-}
-
 // Taps per unit of the length code: four per DSP stage the block occupies.
 int32_t lengthUnit(const DspLimits& lim, int block)
 {
@@ -69,7 +61,7 @@ void configureAdaptive(ConfigModel& m, const DspLimits& lim, DeviceState& dev, i
     dev.BlockAdapt[block] = m.StageAdapt[stage];
     dev.BlockAdaptCondition[block] = oneCh ? m.OneChAdaptCondition[stage] : m.RcAdaptCondition[stage];
     const int16_t thresholdDb = oneCh ? m.OneChThreshold[stage] : m.RcThreshold[stage];
-    dev.BlockAdaptThreshold[block] = saturateInt16(std::pow(10.0, thresholdDb / 20.0) * 32767.0);
+    dev.BlockAdaptThreshold[block] = common::saturateToInt16(std::pow(10.0, thresholdDb / 20.0) * 32767.0);
 }
 
 void setDesignWords(DeviceState& dev, int block, int16_t w1, int16_t w2, int16_t w3, int16_t w4)
@@ -95,7 +87,7 @@ void setCombWords(ConfigModel& m, DeviceState& dev, int stage, int block, bool i
     if (inverse)
         sign = -sign;
     setDesignWords(dev, block, static_cast<int16_t>(delayWord), m.CombLimit[stage], 0,
-                   saturateInt16(sign * depth));
+                   common::saturateToInt16(sign * depth));
 }
 
 void setDesignValues(ConfigModel& m, DeviceState& dev, int stage, int block, int16_t type)
@@ -203,7 +195,7 @@ void configurePcDesigned(ConfigModel& m, const DspLimits& lim, DeviceState& dev,
     setFixedLength(lim, dev, stage, block);
     // The filter's group delay plus the unit's own three samples: 513 for 1024 taps.
     dev.BlockDelay[block] =
-        saturateInt16(common::roundEven(static_cast<double>(lim.BlockLength[stage]) / 2.0 - 2.0) + 3.0);
+        common::saturateToInt16(common::roundEven(static_cast<double>(lim.BlockLength[stage]) / 2.0 - 2.0) + 3.0);
     switch (type) {
     case ftSpectralInverse:
         dev.BlockAmount[block] = m.BlockAtten[stage];
@@ -219,12 +211,6 @@ void configurePcDesigned(ConfigModel& m, const DspLimits& lim, DeviceState& dev,
         break;
     }
     AssignStageRouting(m, dev, stage, block, type, pair);
-}
-
-bool isPcDesigned(int16_t type)
-{
-    return type == ftMultipleNotch || type == ftMultipleSlot || type == ftSpectralInverse ||
-           type == ftHiResGraphic;
 }
 
 template <class T, long L1, long H1, long L2, long H2>
@@ -321,6 +307,11 @@ bool IsAdaptiveType(int16_t type)
     return type == ftRefCanceller || type == ftOneChAdaptive;
 }
 
+bool IsUnitDesignedType(int16_t type)
+{
+    return unitDesign(type).has_value();
+}
+
 int BlockOfStage(int16_t channelConfig, int stage)
 {
     if (!IsStereo(channelConfig))
@@ -333,7 +324,7 @@ void ConfigureFilterStage(ConfigModel& m, const DspLimits& lim, DeviceState& dev
 {
     if (const auto design = unitDesign(type))
         configureUnitDesigned(m, lim, dev, stage, block, type, pair, *design);
-    else if (isPcDesigned(type))
+    else if (IsPcDesignedType(type))
         configurePcDesigned(m, lim, dev, stage, block, type, pair);
     else
         configureAdaptive(m, lim, dev, stage, block, type, pair);

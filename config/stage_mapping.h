@@ -16,6 +16,8 @@ void FlagAllStagesChanged(DeviceState& dev);
 
 // True for the Ref Canceller and the 1-Ch Adaptive types.
 bool IsAdaptiveType(int16_t type);
+// True for the types whose filter the unit designs from design values.
+bool IsUnitDesignedType(int16_t type);
 
 // Device block of a general stage for the channel configuration.
 int BlockOfStage(int16_t channelConfig, int stage);

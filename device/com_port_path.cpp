@@ -2,25 +2,45 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "common/app_paths.h"
 
 namespace device {
 
+namespace {
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool namesPort(std::string_view key, int16_t portNumber)
+{
+    const std::string want = "com" + std::to_string(portNumber);
+    if (key.size() != want.size())
+        return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if ((i < 3 ? key[i] | 0x20 : key[i]) != want[i])
+            return false;
+    return true;
+}
+} // namespace
+
 std::filesystem::path ComPortPath(int16_t portNumber)
 {
-    const std::string key = "COM" + std::to_string(portNumber) + "=";
     std::ifstream ports(common::programDataDir() / "ports");
     std::string line;
     while (std::getline(ports, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
-        const auto start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
+        const std::string_view text = line;
+        const auto eq = text.find('=');
+        if (eq == std::string_view::npos || !namesPort(trimmed(text.substr(0, eq)), portNumber))
             continue;
-        const std::filesystem::path device = line.substr(start + key.size());
-        if (device.is_absolute()) // only a device path; anything else falls back to the default
-            return device;
+        const std::filesystem::path device(trimmed(text.substr(eq + 1)));
+        return device.is_absolute() ? device : std::filesystem::path();
     }
     return "/dev/ttyS" + std::to_string(portNumber - 1);
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -97,8 +98,12 @@ bool drainOutput(FirmwarePort& port)
 {
     TenthsTimer timer;
     timer.StartTimeout(firmwareState().timings.drainTenths);
-    while (port.bytesToSend() > 0 && !timer.CheckTimeout() && !aborted())
-        PumpEvents(1);
+    // Nothing wakes the event loop when the line has taken the bytes: look often instead of
+    // sleeping in the loop, or every block would lose a whole wait.
+    while (port.bytesToSend() > 0 && !timer.CheckTimeout() && !aborted()) {
+        PumpEvents(0);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     timer.StopTimeout();
     return port.bytesToSend() <= 0;
 }

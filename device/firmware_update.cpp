@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/app_paths.h"
+#include "common/files.h"
 #include "common/message_box.h"
 #include "common/strings.h"
 #include "device/firmware.h"
@@ -12,20 +13,6 @@
 namespace device {
 
 namespace {
-
-// Sum of the file's bytes added to sum; false when it cannot be read.
-bool fileByteSum(const std::filesystem::path& path, int32_t& sum)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    char buffer[4096];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        for (std::streamsize i = 0; i < file.gcount(); ++i)
-            sum = static_cast<int32_t>(static_cast<uint32_t>(sum) + static_cast<uint8_t>(buffer[i]));
-    }
-    return !file.bad();
-}
 
 std::string retryAdvice()
 {
@@ -89,7 +76,7 @@ bool UpdateFirmware(FirmwarePort& port, const std::filesystem::path& path, int16
     }
     ok = ok && WaitForXmodemResult(port, reply);
     int32_t sum = 0;
-    ok = ok && fileByteSum(path, sum) && reply == common::HexPad(sum & 0xFFFF, 4);
+    ok = ok && common::GetFileChecksum(path.string(), sum) && reply == common::HexPad(sum & 0xFFFF, 4);
     if (!ok)
         TransmitEOT(port);
     return ok;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/object_registry.h"
 #include "device/event_pump.h"
 
 namespace device {
@@ -45,6 +46,8 @@ private:
         SteadyClock::time_point started_{};
     };
 
+    common::LiveObject live_{"TenthsTimer"};
+    common::LiveObject form_{"frmTenthsTimer"}; // the hidden form that counted down once
     CountDown timeout_{"StartTimeout", "StartTimeout"};
     CountDown wait_{"StartWait", "StartTimeout"};
 };

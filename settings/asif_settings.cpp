@@ -4,6 +4,7 @@
 #include "common/numeric.h"
 #include "settings/config_model.h"
 #include "settings/conversions.h"
+#include "settings/indiv_settings.h"
 #include "settings/value_stream.h"
 
 #include <algorithm>
@@ -299,11 +300,7 @@ bool SavePreviousAsifSettings(const ConfigModel& m, int16_t channelConfig, const
                 continue;
             // The layout of an ASIF settings file, so that the backup recalls like one.
             ValueWriter file;
-            WriteAsifSettings(file, m.Asif[b]);
-            file.writeInteger(m.BlockOutputGain[b + 6]);
-            file.writeInteger(m.BlockAtten[b + 6]);
-            for (long i = 0; i <= 459; ++i)
-                file.writeSingle(m.AsifCustomCurve(b, i));
+            WriteAsifMemory(file, m, b, m.Asif[b]);
             if (!writeFileReplacing(dir / PreviousAsifSettingsName(channelConfig, b), file.bytes()))
                 allWritten = false;
         }

@@ -4,26 +4,10 @@
 #include "settings/config_model.h"
 
 #include <cmath>
-#include <limits>
 
 namespace settings {
 
-namespace {
-
-// Ties to even, saturated at the 16-bit limits; NaN gives 0.
-int16_t saturateInt16(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    const double r = common::roundEven(x);
-    if (r > std::numeric_limits<int16_t>::max())
-        return std::numeric_limits<int16_t>::max();
-    if (r < std::numeric_limits<int16_t>::min())
-        return std::numeric_limits<int16_t>::min();
-    return static_cast<int16_t>(r);
-}
-
-} // namespace
+using common::saturateToInt16;
 
 float ReductionToDb(int16_t q)
 {
@@ -33,13 +17,13 @@ float ReductionToDb(int16_t q)
 
 double Q15ToPercent(int16_t q) { return q / 32767.0 * 100.0; }
 
-int16_t PercentToQ15(float f) { return saturateInt16(static_cast<double>(f) * 32767.0); }
+int16_t PercentToQ15(float f) { return saturateToInt16(static_cast<double>(f) * 32767.0); }
 
 int16_t DbToQ4Gain(float g)
 {
     if (std::isnan(g))
         return 0;
-    return saturateInt16(std::pow(10.0, static_cast<double>(g) / 20.0) * 16.0);
+    return saturateToInt16(std::pow(10.0, static_cast<double>(g) / 20.0) * 16.0);
 }
 
 float Q4GainToDb(int16_t v)

@@ -18,7 +18,12 @@ NumericBox::~NumericBox() = default;
 
 std::optional<double> NumericBox::number() const
 {
-    return parseDouble(text().toStdString());
+    // A boost is often typed with its sign ("+6"); the number after the plus must stand on its own.
+    QString t = text().trimmed();
+    if (t.size() > 1 && t[0] == u'+' && t[1] != u'-' && t[1] != u'+') {
+        t.remove(0, 1);
+    }
+    return parseDouble(t.toStdString());
 }
 
 std::optional<int16_t> NumericBox::integer() const

@@ -1,6 +1,7 @@
 // The text box of a parameter pair: selects all its text when it gets the focus and asks for a
 // commit when Enter is released and when it loses the focus. Its text converts to a number the
-// same way in every locale; "nan", "inf", hexadecimal and empty text are not numbers.
+// same way in every locale; a leading plus is allowed; "nan", "inf", hexadecimal and empty text
+// are not numbers.
 #pragma once
 
 #include <QLineEdit>

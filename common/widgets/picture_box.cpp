@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
-#include <limits>
 
+#include "common/numeric.h"
 #include "common/widgets/control_support.h"
 
 namespace common {
@@ -207,25 +207,6 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
     emitMouse(event, 2);
 }
 
-namespace {
-
-int32_t nearestInt32(double v)
-{
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    const double r = std::nearbyint(v);
-    if (r <= std::numeric_limits<int32_t>::min()) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    if (r >= std::numeric_limits<int32_t>::max()) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    return static_cast<int32_t>(r);
-}
-
-} // namespace
-
 void ScaleRectToPixels(const PictureBox& picture, ScaleRect& rect, int32_t scaleMode)
 {
     const double unit = scaleMode == PictureBox::ScaleTwips ? picture.twipsPerPixel() : 1.0;
@@ -235,10 +216,10 @@ void ScaleRectToPixels(const PictureBox& picture, ScaleRect& rect, int32_t scale
     const float fy = picture.ScaleHeight() != 0 ? static_cast<float>(newHeight / picture.ScaleHeight()) : 0.0f;
     const double left = picture.ScaleLeft();
     const double top = picture.ScaleTop();
-    rect.left = nearestInt32((rect.left - left) * fx);
-    rect.right = nearestInt32((rect.right - left) * fx);
-    rect.top = nearestInt32((rect.top - top) * fy);
-    rect.bottom = nearestInt32((rect.bottom - top) * fy);
+    rect.left = saturateToInt32((rect.left - left) * fx);
+    rect.right = saturateToInt32((rect.right - left) * fx);
+    rect.top = saturateToInt32((rect.top - top) * fy);
+    rect.bottom = saturateToInt32((rect.bottom - top) * fy);
 }
 
 void DrawTextAt(PictureBox& picture, const QString& text, int16_t x, int16_t y, OleColor colour)

@@ -88,6 +88,23 @@ TEST(NumericRoutines, RoundingGoesToEvenAndRefusesWhatDoesNotFit)
     EXPECT_EQ(errorNumberOf([] { roundToInt32(2147483647.5); }), errOverflow);
 }
 
+TEST(NumericRoutines, SaturatingRoundingGoesToEvenAndStopsAtTheEnds)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double x;
+        int16_t to16;
+        int32_t to32;
+    } cases[] = {{2.5, 2, 2},           {-1.5, -2, -2},
+                 {32767.5, 32767, 32768}, {-32768.6, -32768, -32769},
+                 {1e12, 32767, 2147483647}, {-HUGE_VAL, -32768, -2147483647 - 1},
+                 {nan, 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(saturateToInt16(c.x), c.to16) << c.x;
+        EXPECT_EQ(saturateToInt32(c.x), c.to32) << c.x;
+    }
+}
+
 TEST(StringRoutines, BytesAndText)
 {
     std::vector<uint8_t> bytes;

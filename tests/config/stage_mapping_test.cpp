@@ -1,8 +1,11 @@
 #include "config/routing.h"
+#include "config/stage_coefs.h"
 #include "config/stage_mapping.h"
 #include "config_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace config;
 using namespace settings;
@@ -184,7 +187,20 @@ TEST_F(Mapping, StereoLinkedCopiesTheLeftStageToTheRight)
     m.NotchFreq[1] = 1234, m.NotchWidth[1] = 7, m.NotchDepth[1] = -10;
     m.NotchFreq[4] = 999;
     m.RefSecondChannel[4] = 0;
+    // Switch, curves and band tables go across; the spectral inverse window's own data does not.
+    m.StageActive[1] = 0;
+    m.SifMode[1] = 2, m.HiResCurve(1, 511) = -6.0f, m.SifCurve(1, 511) = -9.0f, m.MSlotWidth(1, 16) = 33;
+    m.SifCustomCurve(1, 5) = -3.0f, m.SifAverages[1] = 4, m.SifAnalyzerGain[1] = 7;
     build();
+    EXPECT_EQ(m.StageActive[4], 0);
+    EXPECT_EQ(dev.StageTapCode[4], 1);  // the bypassed right stage passes input 2 on
+    EXPECT_EQ(m.SifMode[4], 2);
+    EXPECT_EQ(m.HiResCurve(4, 511), -6.0f);
+    EXPECT_EQ(m.SifCurve(4, 511), -9.0f);
+    EXPECT_EQ(m.MSlotWidth(4, 16), 33);
+    EXPECT_EQ(m.SifCustomCurve(4, 5), 0.0f);
+    EXPECT_EQ(m.SifAverages[4], 0);
+    EXPECT_EQ(m.SifAnalyzerGain[4], 0);
     EXPECT_EQ(m.StageType[4], ftNotch);
     EXPECT_EQ(m.NotchFreq[4], 1234);
     EXPECT_EQ(m.NotchWidth[4], 7);
@@ -504,6 +520,14 @@ TEST_F(Mapping, BlockOfStage)
     EXPECT_TRUE(IsAdaptiveType(ftOneChAdaptive));
     EXPECT_FALSE(IsAdaptiveType(ftLowpass));
     EXPECT_FALSE(IsAdaptiveType(ftCompressorExpander));
+
+    // Every filter type belongs to exactly one of the three groups.
+    const int16_t pcDesigned[] = {ftMultipleNotch, ftMultipleSlot, ftSpectralInverse, ftHiResGraphic};
+    for (int16_t type = ftRefCanceller; type <= ftCompressorExpander; ++type) {
+        const bool pc = std::find(std::begin(pcDesigned), std::end(pcDesigned), type) != std::end(pcDesigned);
+        EXPECT_EQ(IsPcDesignedType(type), pc) << type;
+        EXPECT_EQ(IsUnitDesignedType(type), !pc && !IsAdaptiveType(type)) << type;
+    }
 }
 
 } // namespace

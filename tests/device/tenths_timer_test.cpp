@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
+#include "common/object_registry.h"
 #include "device/tenths_timer.h"
 #include "firmware_fakes.h"
 
@@ -102,4 +104,20 @@ TEST(TenthsTimer, PauseBlocksWithoutEvents)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
     EXPECT_EQ(pumps, 0);
     device::setEventPump(std::move(previous));
+}
+
+TEST(TenthsTimer, RegistersWhileItLives)
+{
+    auto count = [](const char* name) {
+        return std::count_if(common::objectRegistry().ObjectList.begin(), common::objectRegistry().ObjectList.end(),
+                             [&](const auto& e) { return e.second == name; });
+    };
+    const auto timers = count("TenthsTimer"), forms = count("frmTenthsTimer");
+    {
+        TenthsTimer t;
+        EXPECT_EQ(count("TenthsTimer"), timers + 1);
+        EXPECT_EQ(count("frmTenthsTimer"), forms + 1);
+    }
+    EXPECT_EQ(count("TenthsTimer"), timers);
+    EXPECT_EQ(count("frmTenthsTimer"), forms);
 }

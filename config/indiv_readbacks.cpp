@@ -1,0 +1,36 @@
+#include "config/indiv_readbacks.h"
+
+#include "config/link_senders.h"
+#include "config/readback.h"
+#include "device/link_state.h"
+#include "settings/indiv_settings.h"
+
+namespace config {
+
+namespace {
+
+SendContext contextFor(settings::ConfigModel& m)
+{
+    const SendContext program = ProgramContext();
+    return SendContext{m, program.limits, program.device, program.shadow, program.senders, program.ui};
+}
+
+} // namespace
+
+void InstallIndivReadbacks()
+{
+    settings::IndivReadbacks& hooks = settings::indivReadbacks();
+    hooks.adaptiveCoefs = [](settings::ConfigModel& m, int16_t stage) {
+        SendContext ctx = contextFor(m);
+        return DownloadAdaptiveCoefs(ctx, stage);
+    };
+    hooks.asifSolution = [](settings::ConfigModel& m, settings::AsifSettings& record, int16_t slot) {
+        // Offline the read-back has nothing to give; the memory keeps the stage's own solution.
+        if (device::Link().Connected == 0)
+            return true;
+        SendContext ctx = contextFor(m);
+        return DownloadAsifValues(ctx, record, slot, 2);
+    };
+}
+
+} // namespace config

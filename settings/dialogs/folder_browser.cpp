@@ -1,0 +1,112 @@
+#include "settings/dialogs/folder_browser.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace settings::dialogs {
+
+FolderBrowser::FolderBrowser(QWidget* parent)
+    : QWidget(parent),
+      combo_(new QComboBox(this)),
+      tree_(new QTreeView(this)),
+      list_(new QListView(this)),
+      treeModel_(new QFileSystemModel(this)),
+      listModel_(new QFileSystemModel(this))
+{
+    combo_->setObjectName("shFolder");
+    tree_->setObjectName("fldrView");
+    list_->setObjectName("fileVw");
+
+    treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    treeModel_->setRootPath(QDir::rootPath());
+    tree_->setModel(treeModel_);
+    for (int c = 1; c < treeModel_->columnCount(); ++c)
+        tree_->hideColumn(c);
+    tree_->header()->hide();
+
+    listModel_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    listModel_->setNameFilterDisables(false);
+    list_->setModel(listModel_);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto* look = new QHBoxLayout;
+    auto* lookLabel = new QLabel("Look in:", this);
+    lookLabel->setBuddy(combo_);
+    look->addWidget(lookLabel);
+    look->addWidget(combo_, 1);
+    auto* panes = new QHBoxLayout;
+    panes->addWidget(tree_, 2);
+    panes->addWidget(list_, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(look);
+    layout->addLayout(panes, 1);
+
+    connect(combo_, &QComboBox::activated, this, [this](int index) {
+        showFolder(combo_->itemData(index).toString());
+        emit folderChosen();
+    });
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (syncing_ || !current.isValid())
+                    return;
+                showFolder(treeModel_->filePath(current));
+                emit folderSelected();
+            });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    emit itemSelected(listModel_->filePath(current), listModel_->isDir(current));
+            });
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
+        const QString path = listModel_->filePath(index);
+        const bool isFolder = listModel_->isDir(index);
+        bool cancel = false;
+        emit itemOpened(path, isFolder, cancel);
+        // The list's own action: a folder opens.
+        if (!cancel && isFolder)
+            showFolder(path);
+    });
+}
+
+void FolderBrowser::openOn(const QString& folder) { showFolder(folder); }
+
+void FolderBrowser::setPattern(const QString& pattern) { listModel_->setNameFilters({pattern}); }
+
+void FolderBrowser::showFolder(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    folder_ = clean;
+    listModel_->setRootPath(clean);
+    list_->setRootIndex(listModel_->index(clean));
+    list_->clearSelection();
+    syncing_ = true;
+    const QModelIndex inTree = treeModel_->index(clean);
+    tree_->setCurrentIndex(inTree);
+    tree_->scrollTo(inTree);
+    syncing_ = false;
+    fillCombo();
+    emit listFolderChanged(clean);
+}
+
+// The combo box offers the folder shown and every folder above it, then the home folder.
+void FolderBrowser::fillCombo()
+{
+    combo_->clear();
+    QDir dir(folder_);
+    for (;;) {
+        const QString path = dir.absolutePath();
+        combo_->addItem(dir.isRoot() ? path : dir.dirName(), path);
+        if (dir.isRoot() || !dir.cdUp())
+            break;
+    }
+    if (combo_->findData(QDir::homePath()) < 0)
+        combo_->addItem(QDir::homePath(), QDir::homePath());
+    combo_->setCurrentIndex(0);
+}
+
+} // namespace settings::dialogs

@@ -1,0 +1,27 @@
+// The two adaptive kinds of per-filter settings files: their ".cof" records.
+#include "settings/adaptive_coefs.h"
+#include "settings/indiv_settings.h"
+
+namespace settings {
+
+bool LoadAdaptiveMemory(ConfigModel& m, int16_t type, ValueReader& file, int16_t slot)
+{
+    const long first = file.line();
+    const bool read = type == istReferenceCanceller ? ReadRefCancellerSettings(file, m, slot)
+                                                    : Read1ChAdaptiveSettings(file, m, slot);
+    // A memory must hold every line: the settings, the marker, stage and count, and all the
+    // coefficients. A short one would leave the buffer's earlier coefficients (perhaps of
+    // another stage) to be sent to the unit as if they had been recalled.
+    constexpr long headLines = 6 + 3;
+    return read && file.line() - first == headLines + m.AdaptiveCoefCount;
+}
+
+bool StoreAdaptiveMemory(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot)
+{
+    if (!indivReadbacks().adaptiveCoefs(m, slot))
+        return false;
+    return type == istReferenceCanceller ? WriteRefCancellerSettings(file, m, slot)
+                                         : Write1ChAdaptiveSettings(file, m, slot);
+}
+
+} // namespace settings

@@ -1,0 +1,318 @@
+#include "settings/indiv_settings.h"
+
+#include "common/app_paths.h"
+#include "common/message_box.h"
+#include "config/dsp_limits.h"
+#include "settings/config_model.h"
+#include "settings/defaults.h"
+#include "settings/noise_params.h"
+#include "settings/value_stream.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace settings {
+
+namespace {
+
+bool isKnownType(int16_t type) { return type >= istSpectralGraphicEq && type <= istAsifCustomCurve; }
+
+// An ASIF memory that ends right after its record (the automatic backup of older versions):
+// the record is taken and the rest of the slot keeps its values.
+struct EndAfterAsifRecord {};
+
+// Visits the values of a kind's layout in file order; IO decides whether each is written or
+// read. The adaptive kinds have layouts of their own and are not visited here.
+template <class IO, class Model>
+void visitLayout(IO& io, Model& m, int16_t type, int16_t slot, auto& asifRecord)
+{
+    const long s = slot;
+    switch (type) {
+    case istSpectralGraphicEq:
+        for (long i = 0; i <= 114; ++i)
+            io(m.SpectralCurve(s, i));
+        break;
+    case istGraphicEq20Band:
+        for (long j = 0; j <= 19; ++j)
+            io(m.BlockGraphicGains(s + 8, j));
+        break;
+    case istSpectralInverseFilter:
+        io(m.SifMode[s]);
+        io(m.BlockAtten[s]);
+        io(m.SifShape[s]);
+        io(m.SifLowerBin[s]);
+        io(m.SifUpperBin[s]);
+        io(m.BlockOutputGain[s]);
+        for (long i = 0; i <= 512; ++i)
+            io(m.SifCurve(s, i));
+        for (long i = 0; i <= 460; ++i)
+            io(m.SifCustomCurve(s, i));
+        break;
+    case istHiResGraphicEq:
+        for (long i = 0; i <= 459; ++i)
+            io(m.HiResCurve(s, i));
+        break;
+    case istGraphicFilter20Band:
+        for (long j = 0; j <= 19; ++j)
+            io(m.GraphicGains(s, j));
+        break;
+    case istSifCustomCurve:
+        for (long i = 0; i <= 460; ++i)
+            io(m.SifCustomCurve(s, i));
+        break;
+    case istNoiseEq20Band:
+        for (long j = 0; j <= 19; ++j)
+            io(m.NoiseEqReduction(s, j));
+        io(m.BlockOutputGain[s + 6]);
+        io.noise(m.BroadbandParams[s]);
+        break;
+    case istAutomaticSif:
+        io.asif(asifRecord);
+        io(m.BlockOutputGain[s + 6]);
+        io(m.BlockAtten[s + 6]);
+        for (long i = 0; i <= 459; ++i)
+            io(m.AsifCustomCurve(s, i));
+        break;
+    case istAsifCustomCurve:
+        for (long i = 0; i <= 459; ++i)
+            io(m.AsifCustomCurve(s, i));
+        break;
+    default:
+        throw std::logic_error("no plain layout for this kind");
+    }
+}
+
+struct LayoutWriter {
+    ValueWriter& file;
+    void operator()(int16_t v) { file.writeInteger(v); }
+    void operator()(float v) { file.writeSingle(v); }
+    void noise(const NoiseParams& rec) { WriteNoiseParams(file, rec); }
+    void asif(const AsifSettings& rec) { WriteAsifSettings(file, rec); }
+};
+
+// Plain values are required: a missing or bad line throws. The embedded records take what
+// the file holds.
+struct LayoutReader {
+    ValueReader& file;
+    void operator()(int16_t& v) { v = file.readInteger(); }
+    void operator()(float& v) { v = file.readSingle(); }
+    void noise(NoiseParams& rec) { ReadNoiseParams(file, rec); }
+    void asif(AsifSettings& rec)
+    {
+        const long first = file.line();
+        ReadAsifSettings(file, rec);
+        if (file.atEnd() && file.line() - first == AsifSettingsLines)
+            throw EndAfterAsifRecord{};
+    }
+};
+
+struct LayoutZeroer {
+    void operator()(int16_t& v) { v = 0; }
+    void operator()(float& v) { v = 0.0f; }
+    void noise(NoiseParams&) {}
+    void asif(AsifSettings&) {}
+};
+
+// Step before reading: the curves and gain tables start from an empty slot; a spectral
+// inverse memory resets its operation and curve but keeps its amount, gain and custom curve.
+void resetBeforeRead(ConfigModel& m, int16_t type, int16_t s)
+{
+    switch (type) {
+    case istSpectralGraphicEq:
+    case istGraphicEq20Band:
+    case istHiResGraphicEq:
+    case istGraphicFilter20Band: {
+        LayoutZeroer zero;
+        visitLayout(zero, m, type, s, m.AsifScratch);
+        break;
+    }
+    case istSpectralInverseFilter:
+        m.SifMode[s] = 0;
+        m.SifShape[s] = 0;
+        m.SifLowerBin[s] = 0;
+        m.SifUpperBin[s] = 459;
+        for (long i = 0; i <= 512; ++i)
+            m.SifCurve(s, i) = 0.0f;
+        break;
+    default:
+        break;
+    }
+}
+
+std::filesystem::path defaultFolder(const ConfigModel& m)
+{
+    return m.WorkingFolder.empty() ? common::programDataDir() : std::filesystem::path(m.WorkingFolder);
+}
+
+} // namespace
+
+bool LoadAdaptiveMemory(ConfigModel& m, int16_t type, ValueReader& file, int16_t slot);
+bool StoreAdaptiveMemory(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot);
+
+std::string GetIndivSettingsFileExt(int16_t type)
+{
+    static const char* const ext[] = {".edf", ".tbg", ".sif", ".hrf", ".tbg", ".scc",
+                                      ".neq", ".cof", ".cof", ".asf", ".acc"};
+    if (!isKnownType(type)) {
+        common::MsgBox("GetIndivSettingsFileExt: Unknown memory mode type", common::vbCritical);
+        return "";
+    }
+    return ext[type];
+}
+
+int16_t GetIndivSettingsChannel(int16_t type, const CurrentSlots& slots)
+{
+    switch (type) {
+    case istSpectralGraphicEq:
+    case istGraphicEq20Band:
+        return slots.eq;
+    case istSpectralInverseFilter:
+    case istHiResGraphicEq:
+    case istGraphicFilter20Band:
+    case istSifCustomCurve:
+    case istReferenceCanceller:
+    case istOneChannelAdaptive:
+        return slots.stage;
+    case istNoiseEq20Band:
+    case istAutomaticSif:
+    case istAsifCustomCurve:
+        return slots.broadband;
+    default:
+        common::MsgBox("Unknown Individual Filter settings type.", common::vbCritical);
+        return -1;
+    }
+}
+
+IndivReadbacks& indivReadbacks()
+{
+    static IndivReadbacks hooks{
+        [](ConfigModel& m, int16_t) {
+            m.AdaptiveCoefCount = 0;
+            return true;
+        },
+        [](ConfigModel&, AsifSettings&, int16_t) { return true; },
+    };
+    return hooks;
+}
+
+bool LoadIndivSettings(ConfigModel& m, int16_t type, ValueReader& file, int16_t slot)
+{
+    if (!isKnownType(type)) {
+        // Reading nothing is no success: the caller would take the slot as recalled.
+        common::MsgBox("LoadIndivSettings: Unknown Individual Filter settings type.", common::vbCritical);
+        return false;
+    }
+    try {
+        if (type == istReferenceCanceller || type == istOneChannelAdaptive)
+            return LoadAdaptiveMemory(m, type, file, slot);
+        resetBeforeRead(m, type, slot);
+        LayoutReader reader{file};
+        try {
+            visitLayout(reader, m, type, slot, m.Asif[type == istAutomaticSif ? slot : 1]);
+        } catch (const EndAfterAsifRecord&) {
+            return true;
+        }
+        if (type == istGraphicEq20Band && m.ChannelConfig == cmStereoLinked)
+            for (long j = 0; j <= 19; ++j)
+                m.BlockGraphicGains(9, j) = m.BlockGraphicGains(10, j) = m.BlockGraphicGains(slot + 8, j);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void WriteAsifMemory(ValueWriter& file, const ConfigModel& m, int16_t b, const AsifSettings& record)
+{
+    LayoutWriter writer{file};
+    visitLayout(writer, m, istAutomaticSif, b, record);
+}
+
+bool StoreIndivSettingsVals(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot)
+{
+    if (!isKnownType(type)) {
+        common::MsgBox("StoreIndivSettingsVals:  Unknown Individual Filter settings type.", common::vbCritical);
+        return false;
+    }
+    try {
+        if (type == istReferenceCanceller || type == istOneChannelAdaptive)
+            return StoreAdaptiveMemory(m, type, file, slot);
+        if (type == istAutomaticSif) {
+            // A stored ASIF memory never adapts on recall, whatever the stage does now.
+            m.AsifScratch = m.Asif[slot];
+            if (!indivReadbacks().asifSolution(m, m.AsifScratch, slot))
+                return false;
+            m.AsifScratch.adaptOn = 0;
+            WriteAsifMemory(file, m, slot, m.AsifScratch);
+            return true;
+        }
+        LayoutWriter writer{file};
+        const ConfigModel& cm = m;
+        visitLayout(writer, cm, type, slot, m.AsifScratch);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
+                         const CurrentSlots& slots)
+{
+    const int16_t slot = GetIndivSettingsChannel(type, slots);
+    if (slot < 0)
+        return false;
+    std::string bytes;
+    try {
+        bytes = readWholeFile(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    ValueReader file(std::move(bytes));
+    auto copy = std::make_unique<ConfigModel>(m);
+    if (!LoadIndivSettings(*copy, type, file, slot))
+        return false;
+    // A file must never put an illegal value into the model or onto the wire.
+    ValidateStageLimits(*copy, limits);
+    m = *copy;
+    return true;
+}
+
+bool RecallIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots)
+{
+    return RecallIndivSettings(Model(), config::Limits(), path, type, slots);
+}
+
+bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
+                        const CurrentSlots& slots)
+{
+    const int16_t slot = GetIndivSettingsChannel(type, slots);
+    if (slot < 0)
+        return false;
+    ValueWriter file;
+    const bool stored = StoreIndivSettingsVals(m, type, file, slot);
+    ValidateStageLimits(m, limits);
+    // A store that failed half-way leaves the old file as it was.
+    return stored && writeFileReplacing(path, file.bytes());
+}
+
+bool StoreIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots)
+{
+    return StoreIndivSettings(Model(), config::Limits(), path, type, slots);
+}
+
+bool SavePreviousIndivSettings(ConfigModel& m, const config::DspLimits& limits, int16_t type,
+                               const CurrentSlots& slots)
+{
+    const std::string ext = GetIndivSettingsFileExt(type);
+    if (ext.empty())
+        return false;
+    const std::filesystem::path path = defaultFolder(m) / (std::string(PreviousFilterSettingsName) + ext);
+    return StoreIndivSettings(m, limits, path.string(), type, slots);
+}
+
+bool SavePreviousIndivSettings(int16_t type, const CurrentSlots& slots)
+{
+    return SavePreviousIndivSettings(Model(), config::Limits(), type, slots);
+}
+
+} // namespace settings

@@ -1,0 +1,90 @@
+// Per-filter settings files ("memories"): the settings of one stage of one filter kind, stored
+// apart from any setup file and recalled into any stage that runs the same kind. None of these
+// routines shows a message except for an unknown kind; each returns success or failure.
+#pragma once
+
+#include "settings/asif_settings.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace config {
+struct DspLimits;
+}
+
+namespace settings {
+
+struct ConfigModel;
+class ValueWriter;
+class ValueReader;
+
+enum IndivSettingsType : int16_t {
+    istSpectralGraphicEq = 0,      // ".edf", equaliser stage
+    istGraphicEq20Band = 1,        // ".tbg", equaliser stage
+    istSpectralInverseFilter = 2,  // ".sif", general stage
+    istHiResGraphicEq = 3,         // ".hrf", general stage
+    istGraphicFilter20Band = 4,    // ".tbg", general stage
+    istSifCustomCurve = 5,         // ".scc", general stage
+    istNoiseEq20Band = 6,          // ".neq", broadband stage
+    istReferenceCanceller = 7,     // ".cof", general stage
+    istOneChannelAdaptive = 8,     // ".cof", general stage
+    istAutomaticSif = 9,           // ".asf", broadband stage
+    istAsifCustomCurve = 10,       // ".acc", broadband stage
+};
+
+// The slots the configuration windows edit (the main window's current stage indices).
+struct CurrentSlots {
+    int16_t stage = 1;      // general stage 1..6
+    int16_t eq = 1;         // equaliser stage 1..2
+    int16_t broadband = 1;  // broadband stage 1..2
+};
+
+// The kind's extension; an unknown kind shows a message and gives "".
+std::string GetIndivSettingsFileExt(int16_t type);
+// The slot the kind works on; an unknown kind shows a message and gives -1.
+int16_t GetIndivSettingsChannel(int16_t type, const CurrentSlots& slots);
+
+// What a store of the adaptive and ASIF kinds reads back from the unit first. adaptiveCoefs
+// fills the model's AdaptiveCoefs and AdaptiveCoefCount for a stage; asifSolution refreshes
+// the record's solution for a broadband slot. Without a link both leave the model's own data
+// (no coefficients, the record's solution as it is) and succeed; these are the defaults until
+// the device configuration installs the real read-backs.
+struct IndivReadbacks {
+    std::function<bool(ConfigModel& m, int16_t stage)> adaptiveCoefs;
+    std::function<bool(ConfigModel& m, AsifSettings& record, int16_t slot)> asifSolution;
+};
+IndivReadbacks& indivReadbacks();
+
+// Reads a file of the kind into the slot. Plain values must all be there; the embedded noise
+// and ASIF records take what the file holds. On failure the slot holds what was read before
+// the error. Nothing is validated here.
+bool LoadIndivSettings(ConfigModel& m, int16_t type, ValueReader& file, int16_t slot);
+// Writes the slot as a file of the kind (reading back from the unit first for the adaptive and
+// ASIF kinds).
+bool StoreIndivSettingsVals(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot);
+
+// Recalls path into the kind's slot. The file is read into a copy of the model; only a
+// complete read replaces m, and the recalled values are then brought into their legal ranges.
+// A failed recall leaves m as it was.
+bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
+                         const CurrentSlots& slots);
+bool RecallIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots);
+// Stores the kind's slot into path (replacing it only when the whole file could be written),
+// then validates the model whatever the result.
+bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
+                        const CurrentSlots& slots);
+bool StoreIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots);
+
+inline constexpr const char* PreviousFilterSettingsName = "Previous Filter Settings";
+// Stores the kind's slot as "Previous Filter Settings" + extension in the working folder (the
+// program data folder when it is empty).
+bool SavePreviousIndivSettings(ConfigModel& m, const config::DspLimits& limits, int16_t type,
+                               const CurrentSlots& slots);
+bool SavePreviousIndivSettings(int16_t type, const CurrentSlots& slots);
+
+// The layout of an ASIF memory for broadband stage b, with record in place of the stage's
+// own ASIF record.
+void WriteAsifMemory(ValueWriter& file, const ConfigModel& m, int16_t b, const AsifSettings& record);
+
+} // namespace settings

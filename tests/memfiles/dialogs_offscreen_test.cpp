@@ -1,0 +1,228 @@
+// The file dialogs on the offscreen platform: they list the right files and act on the events
+// of their controls.
+#include "memfiles_fixture.h"
+
+#include "settings/dialogs/mem_select.h"
+#include "settings/dialogs/setup_dialogs.h"
+#include "settings/setup_file.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace settings;
+using namespace settings::dialogs;
+using namespace memtest;
+namespace fs = std::filesystem;
+
+namespace offscreen {
+
+// Lets the file system models fill; false when cond is still not met after a few seconds.
+template <class Cond> bool waitFor(Cond cond)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+std::set<QString> listed(FolderBrowser* b)
+{
+    std::set<QString> names;
+    QListView* list = b->fileVw();
+    const QModelIndex root = list->rootIndex();
+    for (int r = 0; r < b->listModel()->rowCount(root); ++r)
+        names.insert(b->listModel()->index(r, 0, root).data().toString());
+    return names;
+}
+
+QModelIndex itemNamed(FolderBrowser* b, const QString& name)
+{
+    const QModelIndex root = b->fileVw()->rootIndex();
+    for (int r = 0; r < b->listModel()->rowCount(root); ++r) {
+        const QModelIndex i = b->listModel()->index(r, 0, root);
+        if (i.data().toString() == name)
+            return i;
+    }
+    return {};
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::writeFile(dir / "one.hrf", "");
+        testsupport::writeFile(dir / "TWO.HRF", "");
+        testsupport::writeFile(dir / "other.txt", "");
+        fs::create_directory(dir / "sub");
+        model->WorkingFolder = dir.path().string();
+    }
+
+    testsupport::TempDir dir;
+    const config::DspLimits lim = limits();
+    std::unique_ptr<ConfigModel> model = defaultModel();
+    MessageRecorder box;
+};
+
+} // namespace offscreen
+
+using offscreen::Dialogs;
+
+TEST_F(Dialogs, MemSelectListsTheKindsFilesAndOpensOneByDoubleClick)
+{
+    fillSlot(*model, {3, 1, 1}, 2);
+    ASSERT_TRUE(StoreIndivSettings(*model, lim, (dir / "one.hrf").string(), istHiResGraphicEq, {3, 1, 1}));
+    const std::string stored = testsupport::readFile(dir / "one.hrf");
+    fillSlot(*model, {3, 1, 1}, 9);
+
+    IndivMemRecall = imrRecall;
+    IndivMemType = istHiResGraphicEq;
+    MemSelect dlg(nullptr, {3, 1, 1}, *model, lim);
+    EXPECT_EQ(dlg.windowTitle(), "Recall Hi-Res Graphic Equalizer");
+    EXPECT_EQ(dlg.txtFileName()->text(), ".hrf");
+    EXPECT_FALSE(dlg.btnOK()->isEnabled());
+    dlg.show();
+    FolderBrowser* b = dlg.browser();
+    EXPECT_EQ(b->listFolder().toStdString(), dir.path().string());
+    ASSERT_TRUE(offscreen::waitFor([&] { return offscreen::listed(b).size() == 3; }));
+    EXPECT_EQ(offscreen::listed(b), (std::set<QString>{"one.hrf", "TWO.HRF", "sub"}));
+
+    const QModelIndex one = offscreen::itemNamed(b, "one.hrf");
+    const QRect rect = b->fileVw()->visualRect(one);
+    QTest::mouseClick(b->fileVw()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(dlg.txtFileName()->text(), "one.hrf");
+    EXPECT_TRUE(dlg.btnOK()->isEnabled());
+    QTest::mouseDClick(b->fileVw()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(IndivMemCancelled, 0);
+    EXPECT_EQ(storedText(*model, istHiResGraphicEq, 3), stored);
+    EXPECT_TRUE(fs::is_regular_file(dir / "Previous Filter Settings.hrf"));
+}
+
+TEST_F(Dialogs, MemSelectTypingAndFolders)
+{
+    IndivMemRecall = imrStore;
+    IndivMemType = istHiResGraphicEq;
+    MemSelect dlg(nullptr, {1, 1, 1}, *model, lim);
+    dlg.show();
+    QLineEdit* name = dlg.txtFileName();
+    name->setFocus();
+    name->clear();
+    QTest::keyClicks(name, "fresh");
+    EXPECT_TRUE(dlg.btnOK()->isEnabled());
+    QTest::keyClicks(name, ":");
+    EXPECT_FALSE(dlg.btnOK()->isEnabled());
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_TRUE(dlg.btnOK()->isEnabled());
+
+    // A folder picked in the tree empties the name box.
+    FolderBrowser* b = dlg.browser();
+    QTreeView* tree = b->fldrView();
+    auto* treeModel = static_cast<QFileSystemModel*>(tree->model());
+    tree->setCurrentIndex(treeModel->index(QString::fromStdString((dir / "sub").string())));
+    EXPECT_EQ(name->text(), "");
+    EXPECT_FALSE(dlg.btnOK()->isEnabled());
+    EXPECT_EQ(b->listFolder().toStdString(), (dir / "sub").string());
+
+    // Enter stores the name with the extension into the folder shown.
+    name->setFocus();
+    QTest::keyClicks(name, "fresh.");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(fs::is_regular_file(dir / "sub" / "fresh.hrf"));
+    EXPECT_EQ(IndivMemCancelled, 0);
+}
+
+TEST_F(Dialogs, MemSelectClosedByItsTitleBarOrEscapeIsCancelled)
+{
+    IndivMemRecall = imrRecall;
+    IndivMemType = istAsifCustomCurve;
+    {
+        MemSelect dlg(nullptr, {1, 1, 1}, *model, lim);
+        dlg.show();
+        EXPECT_EQ(IndivMemCancelled, 0);
+        dlg.close();
+        EXPECT_EQ(IndivMemCancelled, -1);
+    }
+    {
+        MemSelect dlg(nullptr, {1, 1, 1}, *model, lim);
+        dlg.show();
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_EQ(IndivMemCancelled, -1);
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    }
+}
+
+TEST_F(Dialogs, RecSetListsSetupsAndOpensOneByDoubleClick)
+{
+    auto saved = defaultModel();
+    saved->SetupDescription = "from the file";
+    saved->NotchFreq[4] = 777;
+    ASSERT_TRUE(SaveSetupFile(*saved, (dir / "stage.jvx").string(), 0));
+    testsupport::writeFile(dir / "OLD.JVX", "\"LORN\"\r\n\"old\"\r\n0\r\n");
+    CurrentSetupPath().clear();
+    setupDialogHost() = {};
+
+    QWidget mainWindow;
+    mainWindow.setWindowTitle("Brimvale Master Control Panel");
+    RecSet dlg(&mainWindow, *model, lim);
+    EXPECT_EQ(dlg.windowTitle(), "Open Setup File");
+    EXPECT_TRUE(dlg.txtDescription()->isReadOnly());
+    dlg.show();
+    FolderBrowser* b = dlg.browser();
+    ASSERT_TRUE(offscreen::waitFor([&] { return offscreen::listed(b).size() == 3; }));
+    EXPECT_EQ(offscreen::listed(b), (std::set<QString>{"stage.jvx", "OLD.JVX", "sub"}));
+
+    const QRect rect = b->fileVw()->visualRect(offscreen::itemNamed(b, "stage.jvx"));
+    QTest::mouseClick(b->fileVw()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(dlg.txtFileName()->text(), "stage.jvx");
+    EXPECT_EQ(dlg.txtDescription()->toPlainText(), "from the file");
+    QTest::mouseDClick(b->fileVw()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(model->NotchFreq[4], 777);
+    EXPECT_EQ(mainWindow.windowTitle(), "Brimvale Master Control Panel - stage.jvx");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(Dialogs, StoSetStartsWithTheExtensionAndEnterOnlyJudgesTheName)
+{
+    CurrentSetupPath().clear();
+    setupDialogHost() = {};
+    model->SetupDescription = "mine";
+    StoSet dlg(nullptr, *model, lim);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), "Save Setup File");
+    EXPECT_EQ(dlg.txtFileName()->text(), ".jvx");
+    EXPECT_FALSE(dlg.btnOK()->isEnabled());
+    EXPECT_EQ(dlg.txtDescription()->toPlainText(), "mine");
+
+    QLineEdit* name = dlg.txtFileName();
+    name->setFocus();
+    name->setCursorPosition(0);
+    QTest::keyClicks(name, "kept");
+    EXPECT_TRUE(dlg.btnOK()->isEnabled());
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(fs::exists(dir / "kept.jvx"));
+
+    dlg.txtDescription()->setPlainText("edited");
+    dlg.chkProtect()->setChecked(true);
+    QTest::mouseClick(dlg.btnOK(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    std::string id, description;
+    int16_t protect = 0;
+    ASSERT_TRUE(ReadSetupFileHeader((dir / "kept.jvx").string(), id, description, protect));
+    EXPECT_EQ(description, "edited");
+    EXPECT_EQ(protect, 1);
+}

@@ -1,0 +1,267 @@
+#include "memfiles_fixture.h"
+
+#include "settings/file_dialog_controller.h"
+#include "settings/setup_file.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace settings;
+using namespace memtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SetupDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CurrentSetupPath().clear();
+        model->WorkingFolder = dir.path().string();
+        model->SetupDescription = "in memory";
+        saved->SetupDescription = "saved one";
+        saved->LpfCutoff[2] = 1234;
+        ASSERT_TRUE(SaveSetupFile(*saved, file("known.jvx"), 0));
+        ASSERT_TRUE(SaveSetupFile(*saved, file("locked.jvx"), 1));
+        testsupport::writeFile(dir / "alien.jvx", "\"XYZ\"\r\n\"alien\"\r\n0\r\n");
+        testsupport::writeFile(dir / "empty.jvx", "");
+        testsupport::writeFile(dir / "broken.jvx", "\"TARV2+\r\n");
+    }
+
+    FileDialogHooks hooks()
+    {
+        return {[this] { ++beeps; }, [this](bool on) { busy += on ? 1 : -1; }, [this] { ++closes; }};
+    }
+    SetupDialogHost host()
+    {
+        return {[this](const std::string& c) { captions.push_back(c); }, [this](bool r) { refreshes.push_back(r); }};
+    }
+    std::unique_ptr<RecSetController> openDialog()
+    {
+        auto c = std::make_unique<RecSetController>(*model, lim, hooks());
+        c->setHost(host());
+        return c;
+    }
+    std::unique_ptr<StoSetController> saveDialog()
+    {
+        auto c = std::make_unique<StoSetController>(*model, lim, hooks());
+        c->setHost(host());
+        return c;
+    }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+
+    testsupport::TempDir dir;
+    const config::DspLimits lim = limits();
+    std::unique_ptr<ConfigModel> model = defaultModel();
+    std::unique_ptr<ConfigModel> saved = defaultModel();
+    MessageRecorder box;
+    int beeps = 0;
+    int busy = 0;
+    int closes = 0;
+    std::vector<std::string> captions;
+    std::vector<bool> refreshes;
+};
+
+} // namespace
+
+TEST_F(SetupDialogTest, NameBoxRules)
+{
+    enum Event { key, leave, enter };
+    const struct Case {
+        Event event;
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {key, "abc", true},   {key, "abc.jvx", true}, {key, "abc.JVX", true}, {key, ".jvx", false},
+        {key, ".Jvx", false}, {key, "", false},       {key, "a*b", false},    {key, "..", false},
+        {leave, "", true},    {leave, "a?b", false},  {enter, "abc", true},   {enter, "a\"b", false},
+    };
+    auto open = openDialog();
+    for (const Case& c : cases) {
+        if (c.event == key)
+            open->nameKeyReleased(c.text);
+        else if (c.event == leave)
+            open->nameLeft(c.text);
+        else
+            open->nameEnter(c.text);
+        EXPECT_EQ(open->okEnabled(), c.ok) << c.text;
+    }
+    // Enter only judges the name: nothing is opened.
+    open->nameEnter("known.jvx");
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(SetupDialogTest, OpenLoadsAKnownSetupAndAsksForARefresh)
+{
+    auto open = openDialog();
+    EXPECT_EQ(open->name(), "");
+    EXPECT_EQ(open->description(), "");
+    EXPECT_FALSE(open->okEnabled());
+    open->itemSelected(file("known.jvx"), false);
+    EXPECT_EQ(open->name(), "known.jvx");
+    EXPECT_EQ(open->description(), "saved one");
+    ASSERT_TRUE(open->okEnabled());
+    open->ok();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(model->LpfCutoff[2], 1234);
+    EXPECT_EQ(model->SetupDescription, "saved one");
+    EXPECT_EQ(captions, std::vector<std::string>{"Brimvale Master Control Panel - known.jvx"});
+    EXPECT_EQ(refreshes, std::vector<bool>{true});
+    EXPECT_EQ(CurrentSetupPath(), file("known.jvx"));
+    EXPECT_EQ(busy, 0);
+}
+
+TEST_F(SetupDialogTest, OpenRefusals)
+{
+    testsupport::writeFile(dir / "bad.jvx", withLine(testsupport::readFile(dir / "known.jvx"), 20, "40000"));
+    const struct Case {
+        const char* typed;
+        const char* text;
+        const char* title;
+    } cases[] = {
+        // The name is taken as typed: no extension is added.
+        {"known", "known is not a valid settings file.  Please choose another file.", "Invalid Settings File"},
+        {"alien.jvx", "alien.jvx is not a valid settings file.  Please choose another file.", "Invalid Settings File"},
+        {"empty.jvx", "empty.jvx is not a valid settings file.  Please choose another file.", "Invalid Settings File"},
+        {"bad.jvx", ".  bad.jvx cannot be opened.", "Unable to Load File"},
+    };
+    const auto before = *model;
+    for (const Case& c : cases) {
+        box.shown.clear();
+        auto open = openDialog();
+        open->nameKeyReleased(c.typed);
+        open->ok();
+        EXPECT_EQ(closes, 0);
+        EXPECT_FALSE(open->okEnabled());
+        ASSERT_EQ(box.shown.size(), 1u) << c.typed;
+        const std::string& shown = box.shown[0].prompt;
+        EXPECT_TRUE(shown == c.text || (shown.rfind("Error Code ", 0) == 0 && shown.ends_with(c.text))) << shown;
+        EXPECT_EQ(box.shown[0].title, c.title);
+        EXPECT_EQ(box.shown[0].style, common::vbExclamation);
+        // The failed path is kept for the save dialog.
+        EXPECT_EQ(CurrentSetupPath(), file(c.typed));
+        EXPECT_TRUE(*model == before);
+    }
+    EXPECT_EQ(beeps, 4);
+    EXPECT_TRUE(captions.empty());
+    EXPECT_TRUE(refreshes.empty());
+}
+
+TEST_F(SetupDialogTest, ASelectedFileWhoseHeaderDoesNotReadDisablesOk)
+{
+    auto save = saveDialog();
+    save->setDescription("being edited");
+    save->itemSelected(file("known.jvx"), false);
+    EXPECT_EQ(save->description(), "saved one");
+    EXPECT_TRUE(save->okEnabled());
+    save->setDescription("being edited");
+    save->itemSelected(file("broken.jvx"), false);
+    EXPECT_FALSE(save->okEnabled());
+    EXPECT_EQ(save->name(), "broken.jvx");
+    EXPECT_EQ(save->description(), "being edited");
+    save->itemSelected(dir.path().string(), true);
+    EXPECT_FALSE(save->okEnabled());
+}
+
+TEST_F(SetupDialogTest, TheSaveDialogProposesTheLastPath)
+{
+    auto first = saveDialog();
+    EXPECT_EQ(first->name(), ".jvx");
+    EXPECT_FALSE(first->okEnabled());
+    EXPECT_EQ(first->description(), "in memory");
+    first->nameLeft(".JVX");
+    first->ok();
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(box.shown.empty());
+
+    CurrentSetupPath() = "/elsewhere/last one.jvx";
+    auto next = saveDialog();
+    EXPECT_EQ(next->name(), "last one.jvx");
+    EXPECT_TRUE(next->okEnabled());
+}
+
+TEST_F(SetupDialogTest, SaveAddsTheExtensionAndStoresDescriptionAndProtection)
+{
+    auto save = saveDialog();
+    save->nameKeyReleased("fresh");
+    save->setDescription("new \"text\"");
+    save->setProtect(true);
+    save->ok();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_EQ(CurrentSetupPath(), file("fresh.jvx"));
+    EXPECT_EQ(captions, std::vector<std::string>{"Brimvale Master Control Panel - fresh.jvx"});
+    EXPECT_TRUE(refreshes.empty());
+    std::string id, description;
+    int16_t protect = 0;
+    ASSERT_TRUE(ReadSetupFileHeader(file("fresh.jvx"), id, description, protect));
+    EXPECT_EQ(description, "new 'text'");
+    EXPECT_EQ(protect, 1);
+    EXPECT_EQ(model->SetupDescription, "new 'text'");
+}
+
+TEST_F(SetupDialogTest, SavingOntoAnExistingFile)
+{
+    const struct Case {
+        const char* typed;
+        int answer;
+        bool replaced;
+        const char* text;
+        const char* title;
+    } cases[] = {
+        {"locked", common::vbYes, false,
+         "locked.jvx already exists and is protected. You will need to select a different filename if you wish to "
+         "store this setup.",
+         "Protected File Already Exists"},
+        {"alien.jvx", common::vbYes, false, "alien.jvx is not a valid settings file.  Please choose another file.",
+         "Invalid Settings File"},
+        {"empty.JVX", common::vbYes, false, "empty.JVX is not a valid settings file.  Please choose another file.",
+         "Invalid Settings File"},
+        {"known", common::vbNo, false, "known.jvx already exists. Do you wish to overwrite?", "File Already Exists"},
+        {"broken", common::vbNo, false, "broken.jvx already exists. Do you wish to overwrite?", "File Already Exists"},
+        {"broken", common::vbYes, true, "broken.jvx already exists. Do you wish to overwrite?", "File Already Exists"},
+        {"known", common::vbYes, true, "known.jvx already exists. Do you wish to overwrite?", "File Already Exists"},
+    };
+    fs::rename(dir / "empty.jvx", dir / "empty.JVX");
+    model->SetupDescription = "replacement";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        box.shown.clear();
+        box.answer(c.answer);
+        closes = 0;
+        const std::string name = fs::path(c.typed).has_extension() ? c.typed : std::string(c.typed) + ".jvx";
+        const std::string old = testsupport::readFile(dir / name);
+        auto save = saveDialog();
+        save->nameKeyReleased(c.typed);
+        save->ok();
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_EQ(box.shown[0].prompt, c.text);
+        EXPECT_EQ(box.shown[0].title, c.title);
+        const bool question = std::string(c.title) == "File Already Exists";
+        EXPECT_EQ(box.shown[0].style, question ? common::vbYesNo | common::vbQuestion | common::vbDefaultButton2
+                                               : common::vbExclamation);
+        EXPECT_EQ(closes, c.replaced ? 1 : 0);
+        EXPECT_EQ(save->okEnabled(), false || c.replaced);
+        EXPECT_EQ(testsupport::readFile(dir / name) != old, c.replaced);
+    }
+}
+
+TEST_F(SetupDialogTest, AFailedSaveSaysSo)
+{
+    auto save = saveDialog();
+    save->setListFolder((dir / "missing").string());
+    save->nameKeyReleased("x");
+    save->setDescription("kept");
+    save->ok();
+    EXPECT_EQ(closes, 0);
+    EXPECT_FALSE(save->okEnabled());
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].prompt.rfind("Error Code ", 0), 0u);
+    EXPECT_TRUE(box.shown[0].prompt.ends_with(".  Disk Full or x.jvx cannot be opened.  Cancelling parameter store..."));
+    EXPECT_NE(box.shown[0].prompt, "Error Code 0.  Disk Full or x.jvx cannot be opened.  Cancelling parameter store...");
+    EXPECT_EQ(box.shown[0].title, "Unable to Save File");
+    EXPECT_EQ(model->SetupDescription, "kept");
+    EXPECT_EQ(CurrentSetupPath(), (dir / "missing" / "x.jvx").string());
+    EXPECT_EQ(beeps, 1);
+}
