@@ -5,6 +5,7 @@
 #include "common/numeric.h"
 #include "common/strings.h"
 #include "config/dsp_limits.h"
+#include "settings/adaptive_coefs.h"
 #include "settings/asif_settings.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
@@ -446,7 +447,6 @@ private:
 
 // ---- Default coefficient blocks ------------------------------------------------------------
 
-constexpr const char* kCoefficientMarker = "Coefficients";
 constexpr std::size_t kHeaderReadLimit = 1 << 20;
 
 template <class F>
@@ -460,11 +460,7 @@ void forEachAdaptiveStageInUse(const ConfigModel& m, F f)
 // The model holds no coefficients of its own for a stage: each block says so with a count of 0.
 bool saveBlocksFromModel(ValueWriter& out, ConfigModel& m)
 {
-    forEachAdaptiveStageInUse(m, [&](int16_t s) {
-        out.writeString(kCoefficientMarker);
-        out.writeInteger(s);
-        out.writeInteger(0);
-    });
+    forEachAdaptiveStageInUse(m, [&](int16_t s) { WriteCoefficients(out, s, 0, m.AdaptiveCoefs); });
     return true;
 }
 
@@ -472,22 +468,9 @@ void loadBlocksIntoModel(ValueReader& in, ConfigModel& m)
 {
     forEachAdaptiveStageInUse(m, [&](int16_t s) {
         const long line = in.line();
-        if (!in.atEnd() && in.readString() != kCoefficientMarker && !in.atEnd())
-            throw ValueFormatError(line, "coefficient block expected");
         int16_t stage = 0;
-        if (!in.atEnd()) {
-            stage = in.readInteger();
-            common::ClampInteger(stage, 1, 6);
-        }
-        if (!in.atEnd()) {
-            const long countLine = in.line();
-            const int16_t count = std::max<int16_t>(in.readInteger(), 0);
-            if (count > AdaptiveCoefCapacity)
-                throw ValueFormatError(countLine, "more coefficients than the buffer holds");
-            m.AdaptiveCoefCount = count;
-            for (long i = 0; i < count && !in.atEnd(); ++i)
-                m.AdaptiveCoefs[i] = in.readLong();
-        }
+        if (!ReadCoefficients(in, stage, m.AdaptiveCoefCount, m.AdaptiveCoefs))
+            throw ValueFormatError(line, "coefficient block expected");
         if (!in.atEnd() && stage != s)
             throw ValueFormatError(line, "coefficient block of stage " + std::to_string(stage) + " in the place of stage " +
                                              std::to_string(s));
