@@ -41,6 +41,47 @@ template <class Array> void clampRow(Array& a, long row, long from, long to, flo
         ClampSingle(a(row, i), lo, hi);
 }
 
+// The compressor/expander settings of a general stage or of an equaliser block.
+struct CompressorRow {
+    int16_t& compThresh;
+    int16_t& limitThresh;
+    float& compRatio;
+    float& expRatio;
+    int16_t& attack;
+    int16_t& release;
+};
+
+CompressorRow lceRow(ConfigModel& m, long s)
+{
+    return {m.LceCompThresh[s], m.LceLimitThresh[s], m.LceCompRatio[s], m.LceExpRatio[s], m.LceAttack[s],
+            m.LceRelease[s]};
+}
+
+CompressorRow blockCompressorRow(ConfigModel& m, long b)
+{
+    return {m.BlockCompThresh[b], m.BlockLimitThresh[b], m.BlockCompRatio[b], m.BlockExpRatio[b], m.BlockAttack[b],
+            m.BlockRelease[b]};
+}
+
+void defaultCompressor(const CompressorRow& r)
+{
+    r.compThresh = 0;
+    r.limitThresh = 0;
+    r.compRatio = 1.0f;
+    r.expRatio = 1.0f;
+    r.attack = 50;
+    r.release = 200;
+}
+
+// One section of a tri-parametric stage or of a dual-parametric equaliser block.
+void defaultSection(float& center, float& q, int16_t& boost, int16_t& active)
+{
+    center = 0.25f;
+    q = 1.5f;
+    boost = 0;
+    active = -1;
+}
+
 void initSystem(ConfigModel& m)
 {
     m.ComPort = 1;
@@ -83,18 +124,9 @@ void initStages(ConfigModel& m)
         m.RcThreshold[s] = -10;
         m.RefSecondChannel[s] = 0;
         m.TriParInputAtten[s] = 192;
-        for (long k = 0; k <= 3; ++k) {
-            m.TriParCenter(s, k) = 0.25f;
-            m.TriParQ(s, k) = 1.5f;
-            m.TriParBoost(s, k) = 0;
-            m.TriParActive(s, k) = -1;
-        }
-        m.LceCompThresh[s] = 0;
-        m.LceLimitThresh[s] = 0;
-        m.LceCompRatio[s] = 1.0f;
-        m.LceExpRatio[s] = 1.0f;
-        m.LceAttack[s] = 50;
-        m.LceRelease[s] = 200;
+        for (long k = 0; k <= 3; ++k)
+            defaultSection(m.TriParCenter(s, k), m.TriParQ(s, k), m.TriParBoost(s, k), m.TriParActive(s, k));
+        defaultCompressor(lceRow(m, s));
         for (long j = 0; j <= 19; ++j)
             m.GraphicGains(s, j) = 0;
     }
@@ -124,19 +156,10 @@ void initBroadband(ConfigModel& m)
 void initEqualiserBlocks(ConfigModel& m)
 {
     for (long b = 9; b <= 10; ++b) {
-        for (long k = 0; k <= 3; ++k) {
-            m.BlockParCenter(b, k) = 0.25f;
-            m.BlockParQ(b, k) = 1.5f;
-            m.BlockParBoost(b, k) = 0;
-            m.BlockParActive(b, k) = -1;
-        }
+        for (long k = 0; k <= 3; ++k)
+            defaultSection(m.BlockParCenter(b, k), m.BlockParQ(b, k), m.BlockParBoost(b, k), m.BlockParActive(b, k));
         m.BlockParInputAtten[b] = 192;
-        m.BlockCompThresh[b] = 0;
-        m.BlockLimitThresh[b] = 0;
-        m.BlockCompRatio[b] = 1.0f;
-        m.BlockExpRatio[b] = 1.0f;
-        m.BlockAttack[b] = 50;
-        m.BlockRelease[b] = 200;
+        defaultCompressor(blockCompressorRow(m, b));
     }
 }
 
@@ -258,15 +281,6 @@ void validateBroadbandAndEq(ConfigModel& m)
     }
 }
 
-struct CompressorRow {
-    int16_t& compThresh;
-    int16_t& limitThresh;
-    float& compRatio;
-    float& expRatio;
-    int16_t& attack;
-    int16_t& release;
-};
-
 void validateCompressor(const CompressorRow& r)
 {
     ClampInteger(r.compThresh, -90, 0);
@@ -287,11 +301,9 @@ void validateParametric(float& q, float& center, int16_t& boost)
 void validateDynamicsAndParametric(ConfigModel& m)
 {
     for (long s = 1; s <= 6; ++s)
-        validateCompressor({m.LceCompThresh[s], m.LceLimitThresh[s], m.LceCompRatio[s], m.LceExpRatio[s],
-                            m.LceAttack[s], m.LceRelease[s]});
+        validateCompressor(lceRow(m, s));
     for (long b = 9; b <= 10; ++b)
-        validateCompressor({m.BlockCompThresh[b], m.BlockLimitThresh[b], m.BlockCompRatio[b], m.BlockExpRatio[b],
-                            m.BlockAttack[b], m.BlockRelease[b]});
+        validateCompressor(blockCompressorRow(m, b));
     for (long s = 1; s <= 6; ++s)
         for (long k = 0; k <= 3; ++k)
             validateParametric(m.TriParQ(s, k), m.TriParCenter(s, k), m.TriParBoost(s, k));

@@ -17,11 +17,6 @@ int16_t IndivMemCancelled = 0;
 
 namespace {
 
-bool endsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool endsWithJvx(const std::string& text)
@@ -150,7 +145,7 @@ std::string MemSelectController::caption() const
 void MemSelectController::nameKeyReleased(const std::string& text)
 {
     name_ = text;
-    const std::string stem = endsWith(text, ext_) ? text.substr(0, text.size() - ext_.size()) : text;
+    const std::string stem = text.ends_with(ext_) ? text.substr(0, text.size() - ext_.size()) : text;
     okEnabled_ = !stem.empty() && IsUsableFileName(stem);
 }
 
@@ -173,7 +168,7 @@ void MemSelectController::itemSelected(const std::string& path, bool isFolder)
     if (isFolder)
         return;
     const std::string file = common::GetFileNameFromPath(path);
-    if (!ext_.empty() && endsWith(file, ext_)) {
+    if (!ext_.empty() && file.ends_with(ext_)) {
         name_ = file;
         okEnabled_ = true;
     }
@@ -183,7 +178,7 @@ void MemSelectController::ok()
 {
     if (name_.empty() || ext_.empty())
         return;
-    if (!endsWith(name_, ext_)) {
+    if (!name_.ends_with(ext_)) {
         if (name_.back() == '.')
             name_.pop_back();
         name_ += ext_;

@@ -3,6 +3,7 @@
 #include "common/app_paths.h"
 #include "common/message_box.h"
 #include "config/dsp_limits.h"
+#include "config/link_senders.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 #include "settings/noise_params.h"
@@ -139,6 +140,15 @@ void resetBeforeRead(ConfigModel& m, int16_t type, int16_t s)
         break;
     }
 }
+
+// The hourglass while the program's model is read or written.
+class BusyPointer {
+public:
+    BusyPointer() { config::Ui().SetBusyCursor(true); }
+    ~BusyPointer() { config::Ui().SetBusyCursor(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
 
 std::filesystem::path defaultFolder(const ConfigModel& m)
 {
@@ -279,6 +289,7 @@ bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const 
 
 bool RecallIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots)
 {
+    BusyPointer busy;
     return RecallIndivSettings(Model(), config::Limits(), path, type, slots);
 }
 
@@ -297,6 +308,7 @@ bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const s
 
 bool StoreIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots)
 {
+    BusyPointer busy;
     return StoreIndivSettings(Model(), config::Limits(), path, type, slots);
 }
 
@@ -312,6 +324,7 @@ bool SavePreviousIndivSettings(ConfigModel& m, const config::DspLimits& limits, 
 
 bool SavePreviousIndivSettings(int16_t type, const CurrentSlots& slots)
 {
+    BusyPointer busy;
     return SavePreviousIndivSettings(Model(), config::Limits(), type, slots);
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/app_paths.h"
 #include "common/files.h"
-#include "common/numeric.h"
 #include "common/strings.h"
 #include "config/dsp_limits.h"
 #include "settings/adaptive_coefs.h"
@@ -13,7 +12,6 @@
 #include "settings/stage_use.h"
 #include "settings/value_stream.h"
 
-#include <algorithm>
 #include <climits>
 #include <memory>
 #include <utility>
@@ -338,9 +336,19 @@ private:
 };
 
 // ---- Reader --------------------------------------------------------------------------------
+
+// A working folder taken from a file names an existing folder, or it is the default. It is
+// checked as it is read, since the coefficient blocks later in the same file write backups there.
+std::string usableFolder(const std::string& folder)
+{
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::path(folder).is_absolute() || !std::filesystem::is_directory(folder, ec))
+        return {};
+    return folder;
+}
+
 // Before every value the reader looks for the end of the file: a value past it is not read and
 // keeps what the model held.
-
 class SetupReader {
 public:
     SetupReader(ValueReader& in, bool applyPrefs, bool keepDescription)
@@ -383,8 +391,10 @@ public:
             return;
         }
         std::string read = in_.readString();
-        if ((rule == Rule::Description && !keepDescription_) || (rule == Rule::PrefFolder && applyPrefs_))
+        if (rule == Rule::Description && !keepDescription_)
             v = std::move(read);
+        else if (rule == Rule::PrefFolder && applyPrefs_)
+            v = usableFolder(read);
     }
     void noiseParams(Label, NoiseParams& rec) { ReadNoiseParams(in_, rec); }
     void asifSettings(Label, AsifSettings& rec) { ReadAsifSettings(in_, rec); }
@@ -460,8 +470,9 @@ void forEachAdaptiveStageInUse(const ConfigModel& m, F f)
 // The model holds no coefficients of its own for a stage: each block says so with a count of 0.
 bool saveBlocksFromModel(ValueWriter& out, ConfigModel& m)
 {
-    forEachAdaptiveStageInUse(m, [&](int16_t s) { WriteCoefficients(out, s, 0, m.AdaptiveCoefs); });
-    return true;
+    bool ok = true;
+    forEachAdaptiveStageInUse(m, [&](int16_t s) { ok = WriteCoefficients(out, s, 0, m.AdaptiveCoefs) && ok; });
+    return ok;
 }
 
 void loadBlocksIntoModel(ValueReader& in, ConfigModel& m)
@@ -475,15 +486,6 @@ void loadBlocksIntoModel(ValueReader& in, ConfigModel& m)
             throw ValueFormatError(line, "coefficient block of stage " + std::to_string(stage) + " in the place of stage " +
                                              std::to_string(s));
     });
-}
-
-// A working folder taken from a file names an existing folder, or it is the default.
-std::string usableFolder(const std::string& folder)
-{
-    std::error_code ec;
-    if (folder.empty() || !std::filesystem::path(folder).is_absolute() || !std::filesystem::is_directory(folder, ec))
-        return {};
-    return folder;
 }
 
 } // namespace
@@ -554,8 +556,6 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
     } catch (const std::exception&) {
         return false;
     }
-    if (fresh->WorkingFolder != m.WorkingFolder)
-        fresh->WorkingFolder = usableFolder(fresh->WorkingFolder);
     // Best effort: a backup that cannot be written does not fail the load.
     SavePreviousAsifSettings(*fresh, fresh->ChannelConfig, fresh->WorkingFolder);
     ValidateSettings(*fresh);

@@ -2,6 +2,7 @@
 // of their controls.
 #include "memfiles_fixture.h"
 
+#include "common/object_registry.h"
 #include "settings/dialogs/mem_select.h"
 #include "settings/dialogs/setup_dialogs.h"
 #include "settings/setup_file.h"
@@ -21,6 +22,14 @@ using namespace memtest;
 namespace fs = std::filesystem;
 
 namespace offscreen {
+
+int registered(const std::string& name)
+{
+    int n = 0;
+    for (const auto& [id, entry] : common::objectRegistry().ObjectList)
+        n += entry == name ? 1 : 0;
+    return n;
+}
 
 // Lets the file system models fill; false when cond is still not met after a few seconds.
 template <class Cond> bool waitFor(Cond cond)
@@ -148,8 +157,10 @@ TEST_F(Dialogs, MemSelectClosedByItsTitleBarOrEscapeIsCancelled)
 {
     IndivMemRecall = imrRecall;
     IndivMemType = istAsifCustomCurve;
+    const int before = offscreen::registered("MemSelect");
     {
         MemSelect dlg(nullptr, {1, 1, 1}, *model, lim);
+        EXPECT_EQ(offscreen::registered("MemSelect"), before + 1);
         dlg.show();
         EXPECT_EQ(IndivMemCancelled, 0);
         dlg.close();
@@ -162,6 +173,7 @@ TEST_F(Dialogs, MemSelectClosedByItsTitleBarOrEscapeIsCancelled)
         EXPECT_EQ(IndivMemCancelled, -1);
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
     }
+    EXPECT_EQ(offscreen::registered("MemSelect"), before);
 }
 
 TEST_F(Dialogs, RecSetListsSetupsAndOpensOneByDoubleClick)
@@ -177,6 +189,7 @@ TEST_F(Dialogs, RecSetListsSetupsAndOpensOneByDoubleClick)
     QWidget mainWindow;
     mainWindow.setWindowTitle("Brimvale Master Control Panel");
     RecSet dlg(&mainWindow, *model, lim);
+    EXPECT_EQ(offscreen::registered("RecSet"), 1);
     EXPECT_EQ(dlg.windowTitle(), "Open Setup File");
     EXPECT_TRUE(dlg.txtDescription()->isReadOnly());
     dlg.show();
@@ -201,6 +214,7 @@ TEST_F(Dialogs, StoSetStartsWithTheExtensionAndEnterOnlyJudgesTheName)
     setupDialogHost() = {};
     model->SetupDescription = "mine";
     StoSet dlg(nullptr, *model, lim);
+    EXPECT_EQ(offscreen::registered("StoSet"), 1);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), "Save Setup File");
     EXPECT_EQ(dlg.txtFileName()->text(), ".jvx");

@@ -2,6 +2,7 @@
 
 #include "common/app_paths.h"
 #include "config/indiv_readbacks.h"
+#include "config/link_senders.h"
 #include "device/link_state.h"
 #include "settings/stage_use.h"
 #include "settings/asif_settings.h"
@@ -473,4 +474,20 @@ TEST(IndivSettings, StagesInUse)
         for (int16_t s = 1; s <= 6; ++s)
             EXPECT_EQ(IsStageInUse(s, c.numFilters, c.channelConfig), c.inUse[s - 1] == '1')
                 << c.channelConfig << " " << c.numFilters << " " << s;
+}
+
+TEST(IndivSettings, TheProgramFormsShowTheHourglass)
+{
+    struct RecordingUi : config::ConfigUi {
+        void SetBusyCursor(bool busy) override { calls += busy ? "+" : "-"; }
+        std::string calls;
+    } ui;
+    config::ConfigUi* old = config::setConfigUi(&ui);
+    testsupport::TempDir dir;
+    const std::string path = (dir / "p.acc").string();
+    EXPECT_TRUE(StoreIndivSettings(path, istAsifCustomCurve, {}));
+    EXPECT_TRUE(RecallIndivSettings(path, istAsifCustomCurve, {}));
+    EXPECT_FALSE(RecallIndivSettings((dir / "none.acc").string(), istAsifCustomCurve, {}));
+    config::setConfigUi(old);
+    EXPECT_EQ(ui.calls, "+-+-+-");
 }

@@ -153,6 +153,92 @@ TEST(InitSettings, LeavesEverythingOutsideItsListAlone)
     EXPECT_EQ(m->BlockParQ(2, 1), 3.0f);
 }
 
+TEST(InitSettings, ResetsEveryValueOfItsListWhateverItHeld)
+{
+    // Values a previous setup could have left in every member the defaults cover, each one
+    // in range so that the validation at the end cannot mend a value the defaults missed.
+    const config::DspLimits lim = limitsFor(8000);
+    auto m = zeroModel();
+    m->ComPort = 3;
+    m->BaudIndex = 1;
+    m->NumFilters = 4;
+    m->ChannelConfig = cmStereoIndependent;
+    m->BandwidthIndex = bw8k;
+    m->SpecSettings.clearAverager = 0;
+    m->SpecSettings.run = 0;
+    m->SpecSettings.averagesExp = 5;
+    m->SpecSettings.averagerMode = avgPeakHold;
+    m->SpecSettings.trace1Source = 7;
+    m->SpecSettings.trace2Source = 12;
+    m->ProcEnabled = 0;
+    m->AdaptEnabled = 0;
+    m->ChannelSwap = 1;
+    m->InputHpfCutoff = 300;
+    m->OutputHpfCutoff = 400;
+    m->InputHpfOn = 0;
+    m->OutputHpfOn = 0;
+    m->InputLevelPos.fill(100);
+    m->LevelControlMode = 0;
+    m->SpareSingles.fill(2.5f);
+    for (long e = 1; e <= 2; ++e) {
+        m->EqType[e] = eqDualParametric;
+        m->EqActive[e] = 1;
+        m->BbType[e] = bbAsif;
+        m->BbActive[e] = 1;
+        m->NoiseEqReduction(e, 19) = 0.5f;
+        m->BroadbandParams[e].minimizationBuffers = 50;
+        m->Asif[e].lowerHz = 100;
+        m->Asif[e].solutionData[7] = 0.25f;
+        m->AsifCustomCurve(e, 460) = -3.0f;
+        m->SpectralCurve(e, 128) = -3.0f;
+    }
+    for (long s = 1; s <= 6; ++s) {
+        m->StageType[s] = ftNotch;
+        m->StageActive[s] = 1;
+        m->StageAdapt[s] = 0;
+        m->OneChAdaptCondition[s] = acOutputAbove;
+        m->OneChMu[s] = 100;
+        m->RcMu[s] = 200;
+        m->OneChThreshold[s] = -30;
+        m->RcThreshold[s] = -40;
+        m->RefSecondChannel[s] = 1;
+        m->TriParInputAtten[s] = 150;
+        m->TriParCenter(s, 3) = 0.1f;
+        m->TriParQ(s, 3) = 3.0f;
+        m->TriParBoost(s, 3) = 5;
+        m->TriParActive(s, 3) = 0;
+        m->LceCompThresh[s] = -20;
+        m->LceLimitThresh[s] = -10;
+        m->LceCompRatio[s] = 4.0f;
+        m->LceExpRatio[s] = 2.0f;
+        m->LceAttack[s] = 10;
+        m->LceRelease[s] = 500;
+        m->GraphicGains(s, 19) = 7;
+        m->SifCurve(s, 512) = -3.0f;
+        m->SifCustomCurve(s, 460) = -3.0f;
+        m->HiResCurve(s, 512) = -3.0f;
+    }
+    for (long b = 1; b <= 8; ++b) {
+        m->BlockAtten[b] = 1000;
+        m->BlockOutputGain[b] = 32;
+    }
+    for (long b = 9; b <= 10; ++b) {
+        m->BlockParCenter(b, 3) = 0.1f;
+        m->BlockParQ(b, 0) = 3.0f;
+        m->BlockParBoost(b, 1) = -5;
+        m->BlockParActive(b, 3) = 0;
+        m->BlockParInputAtten[b] = 150;
+        m->BlockCompThresh[b] = -20;
+        m->BlockLimitThresh[b] = -10;
+        m->BlockCompRatio[b] = 4.0f;
+        m->BlockExpRatio[b] = 2.0f;
+        m->BlockAttack[b] = 10;
+        m->BlockRelease[b] = 500;
+    }
+    InitSettings(*m, lim);
+    EXPECT_TRUE(*m == *defaultModel(lim));
+}
+
 TEST(InitSettings, ReportGraphPositions)
 {
     EXPECT_EQ(SifCurveX()[0], 514);

@@ -528,6 +528,32 @@ TEST_F(SetupFileTest, PreferencesComeFromTheFileOnlyWhenAsked)
     EXPECT_EQ(m->SetupDescription, "before");
 }
 
+TEST_F(SetupFileTest, TheCoefficientBlocksSeeOnlyAUsableWorkingFolder)
+{
+    // The block reader writes its backups into the working folder the file has just given.
+    auto m = std::make_unique<ConfigModel>(*start);
+    m->StageType[1] = ftOneChAdaptive;
+    m->WorkingFolder = dir.path().string();
+    auto lines = splitLines(save(*m));
+
+    auto& blocks = setupCoefficientBlocks();
+    const auto saved = blocks.load;
+    std::vector<std::string> seen;
+    blocks.load = [&](ValueReader& in, ConfigModel& model) {
+        seen.push_back(model.WorkingFolder);
+        saved(in, model);
+    };
+    for (const char* folder : {"/no/such/folder", "relative", "C:\\Brimvale"}) {
+        lines[9852] = "\"" + std::string(folder) + "\"";
+        bool ok = false;
+        auto loaded = load(joinLines(lines, lines.size()), ok);
+        EXPECT_TRUE(ok) << folder;
+        EXPECT_EQ(loaded->WorkingFolder, "") << folder;
+    }
+    blocks.load = saved;
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "", ""}));
+}
+
 TEST_F(SetupFileTest, HeaderAndKnownModels)
 {
     auto m = std::make_unique<ConfigModel>(*start);

@@ -47,14 +47,15 @@ public:
 };
 
 struct WindowRun {
-    explicit WindowRun(const unitsim::BootLoaderOptions& options = {})
+    // commandTenths: how long each try of a command waits (short where the unit is not meant to answer)
+    explicit WindowRun(const unitsim::BootLoaderOptions& options = {}, int32_t commandTenths = 10)
     {
         sim.setMode(unitsim::Mode::BootLoader);
         sim.setBootLoaderOptions(options);
         testsupport::writeFile(common::programDataDir() / "ports", "COM3=" + sim.portPath() + "\n");
         firmwaretest::resetFirmwareState();
         device::firmwareState().timings.resetPauseTenths = 1;
-        device::firmwareState().timings.commandTenths = 2;
+        device::firmwareState().timings.commandTenths = commandTenths;
         previousSink = common::setMessageSink([this](const std::string& text, int style, const std::string& title) {
             shown.push_back({text, style, title});
             windowVisibleAtMessage = window.isVisible();
@@ -97,10 +98,11 @@ TEST(FrmFirmwareUpload, LooksAsDesignedAndCannotBeClosed)
 
     // No way out for the user: neither the window manager's close nor Esc.
     w.show();
+    EXPECT_TRUE(w.tmrActivation().isActive()); // the update would start a second later
+    w.tmrActivation().stop();
     EXPECT_FALSE(w.close());
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
-    w.tmrActivation().stop();
 
     // Blinking: both labels together, every half second; off hides them.
     w.SetBlinking(true);
@@ -153,7 +155,7 @@ TEST(FrmFirmwareUpload, ReportsAFailureOnceAndClosesItself)
 {
     unitsim::BootLoaderOptions silent;
     silent.identify = false;
-    WindowRun r(silent);
+    WindowRun r(silent, 2);
     r.window.exec();
     EXPECT_EQ(r.window.outcome(), std::optional<bool>(false));
     EXPECT_FALSE(r.window.isVisible());
