@@ -1,11 +1,94 @@
+#include "common/message_box.h"
+#include "device/window/frm_firmware_upload.h"
+#include "main/master_control.h"
+#include "main/master_hooks.h"
+#include "main/master_services.h"
+#include "settings/config_model.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Message boxes of core code, shown as QMessageBox over the active window.
+int showMessage(const std::string& prompt, int style, const std::string& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QString::fromStdString(title.empty() ? common::AppTitle() : title));
+    box.setText(QString::fromStdString(prompt));
+    switch (style & 0x70) {
+    case common::vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case common::vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case common::vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case common::vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int result;
+    };
+    std::vector<Choice> choices;
+    switch (style & 0x7) {
+    case common::vbOKCancel: choices = {{QMessageBox::Ok, common::vbOK}, {QMessageBox::Cancel, common::vbCancel}}; break;
+    case common::vbAbortRetryIgnore:
+        choices = {{QMessageBox::Abort, common::vbAbort}, {QMessageBox::Retry, common::vbRetry},
+                   {QMessageBox::Ignore, common::vbIgnore}};
+        break;
+    case common::vbYesNoCancel:
+        choices = {{QMessageBox::Yes, common::vbYes}, {QMessageBox::No, common::vbNo},
+                   {QMessageBox::Cancel, common::vbCancel}};
+        break;
+    case common::vbYesNo: choices = {{QMessageBox::Yes, common::vbYes}, {QMessageBox::No, common::vbNo}}; break;
+    case common::vbRetryCancel:
+        choices = {{QMessageBox::Retry, common::vbRetry}, {QMessageBox::Cancel, common::vbCancel}};
+        break;
+    default: choices = {{QMessageBox::Ok, common::vbOK}}; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice& c : choices)
+        buttons |= c.button;
+    box.setStandardButtons(buttons);
+    const std::size_t defaultIndex = (style & common::vbDefaultButton3) ? 2 : (style & common::vbDefaultButton2) ? 1 : 0;
+    if (defaultIndex < choices.size())
+        box.setDefaultButton(choices[defaultIndex].button);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const Choice& c : choices)
+        if (c.button == pressed)
+            return c.result;
+    // Closed without a button: the cancelling answer of the set, else the first.
+    return choices.size() > 1 ? choices.back().result : choices.front().result;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Brimvale Master Control Panel");
+    QApplication::setStyle("Fusion");
+    // Splash, message boxes and hidden main window must not end the program; the shut-down does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Start-up timing runs without a user: its messages go to standard error.
+    const char* quit = std::getenv("BRIMVALEX_QUIT_WHEN_SHOWN");
+    const bool quitWhenShown = quit && std::strcmp(quit, "1") == 0;
+    if (!quitWhenShown)
+        common::setMessageSink(showMessage);
+
+    master::Hooks().firmwareUpdate = [](QWidget* owner) {
+        device::FrmFirmwareUpload update(settings::Model().ComPort, owner);
+        update.exec();
+    };
+    master::MasterControl window;
+    master::InstalledServices services(window);
+    QObject::connect(&window, &master::MasterControl::unloadedAll, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window.Form_Load();
     window.show();
+    // For start-up timing: leave as soon as the window has been shown, without the shut-down.
+    if (quitWhenShown)
+        QTimer::singleShot(0, &app, [] { std::_Exit(0); });
     return app.exec();
 }

@@ -2,7 +2,7 @@
 #include "support/brimvalex_api.h"
 #include "support/line_settings.h"
 #include "support/monotonic_clock.h"
-#include "support/port_names.h"
+#include "common/port_map.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -139,7 +139,7 @@ std::int16_t OpenComm(const char* name, std::int16_t inQueue, std::int16_t outQu
     closePort();
     if (!name)
         return commOpenFailed;
-    const std::string path = resolvePortName(name);
+    const std::string path = common::resolvePortName(name);
     if (path.empty()) {
         reportOpenFailure(name, path, 0);
         return commOpenFailed;

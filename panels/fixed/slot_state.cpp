@@ -1,24 +1,21 @@
+#include "main/master_state.h"
 #include "panels/fixed/config_window.h"
 
 namespace panels {
 
-namespace {
-int16_t currentStage = 1;
-int16_t currentEq = 1;
-int16_t currentBroadband = 1;
-} // namespace
-
+// The main window keeps the current slots; every window reads them there.
 int16_t& CurrentSlot(SlotKind kind)
 {
+    master::MasterState& st = master::State();
     switch (kind) {
     case SlotKind::Equaliser:
-        return currentEq;
+        return st.CurrentEq;
     case SlotKind::Broadband:
-        return currentBroadband;
+        return st.CurrentBroadband;
     case SlotKind::General:
         break;
     }
-    return currentStage;
+    return st.CurrentStage;
 }
 
 } // namespace panels

@@ -1,16 +1,20 @@
-#include "support/port_names.h"
+// Turns the program's port names into device paths. Header-only: the support library and the
+// firmware window both need the same rule.
+#pragma once
 
 #include "common/app_paths.h"
 
 #include <charconv>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <string_view>
 
-namespace support {
+namespace common {
 
-namespace {
+namespace port_map_detail {
 
-std::string_view trimmed(std::string_view text)
+inline std::string_view trimmed(std::string_view text)
 {
     constexpr std::string_view blanks = " \t\r\n";
     const auto first = text.find_first_not_of(blanks);
@@ -20,7 +24,7 @@ std::string_view trimmed(std::string_view text)
 }
 
 // The n of "COMn" (any case), or nothing.
-std::optional<unsigned> comNumber(std::string_view name)
+inline std::optional<unsigned> comNumber(std::string_view name)
 {
     if (name.size() < 4)
         return std::nullopt;
@@ -37,9 +41,9 @@ std::optional<unsigned> comNumber(std::string_view name)
 }
 
 // The device the ports file gives for COMn: nullopt when it has no line for it.
-std::optional<std::string> mappedDevice(unsigned n)
+inline std::optional<std::string> mappedDevice(unsigned n)
 {
-    std::ifstream file(common::programDataDir() / "ports");
+    std::ifstream file(programDataDir() / "ports");
     std::string line;
     while (std::getline(file, line)) {
         const std::string_view text = line;
@@ -52,7 +56,7 @@ std::optional<std::string> mappedDevice(unsigned n)
 }
 
 // Written out by hand: the standard conversions would add a shared symbol to the library's exports.
-std::string decimal(unsigned value)
+inline std::string decimal(unsigned value)
 {
     std::string digits;
     do {
@@ -62,20 +66,29 @@ std::string decimal(unsigned value)
     return digits;
 }
 
-} // namespace
+} // namespace port_map_detail
 
-std::string resolvePortName(std::string_view name)
+// "COMn" maps through the `ports` file of the program data folder (lines "COMn=/dev/..."),
+// else to /dev/ttyS(n-1); an absolute path stands as it is. Empty when the name maps to nothing
+// usable, never a path relative to the current folder.
+inline std::string resolvePortName(std::string_view name)
 {
+    using namespace port_map_detail;
     if (!name.empty() && name.front() == '/')
         return std::string(name);
     const auto n = comNumber(name);
     if (!n)
         return {};
-    if (auto device = mappedDevice(*n)) {
-        // Never a path relative to whatever the current folder happens to be.
+    if (auto device = mappedDevice(*n))
         return !device->empty() && device->front() == '/' ? *device : std::string();
-    }
     return "/dev/ttyS" + decimal(*n - 1);
 }
 
-} // namespace support
+// The same for a port number 1 to 9.
+inline std::string resolvePortNumber(int portNumber)
+{
+    return portNumber > 0 ? resolvePortName("COM" + port_map_detail::decimal(static_cast<unsigned>(portNumber)))
+                          : std::string();
+}
+
+} // namespace common

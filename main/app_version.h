@@ -1,0 +1,11 @@
+// The program's version numbers and legal notice, as the splash and About show them.
+#pragma once
+
+namespace master {
+
+inline constexpr int AppMajor = 3;
+inline constexpr int AppMinor = 1;
+inline constexpr int AppRevision = 7;
+inline constexpr const char* AppLegalNotice = "Copyright \u00a9 Kelvarin. All rights reserved.";
+
+} // namespace master

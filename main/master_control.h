@@ -1,0 +1,262 @@
+// The main window "MasterControl": the master control panel. Its load runs the program's
+// start-up (settings, connection, firmware check, first full configuration), its unload the
+// shut-down; while it lives it shows the processing chain as frames of lists and buttons, runs
+// the 50 ms poll tick that carries all traffic with the unit, and shows levels and link status.
+// Controls keep their control names as objectName ("cmbFilter(3)"); arrays keep their indexes.
+#pragma once
+
+#include "common/indexed_array.h"
+#include "common/object_registry.h"
+#include "main/master_hooks.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QRadioButton;
+
+namespace common {
+class GraphicButton;
+class LevelBar;
+class Slider;
+} // namespace common
+
+namespace master {
+
+class FrmSplash;
+
+template <class T, long Lo, long Hi> using Ctl = common::IndexedArray<T*, Lo, Hi>;
+
+class MasterControl : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int InfoPictureCount = 19;
+
+    MasterControl();
+    ~MasterControl() override;
+
+    // ---- start-up and shut-down ----
+    void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+    void QueueRefresh(bool refresh) { RefreshPending = refresh; }
+    void CheckFirmwareVersion(bool check);
+    void ShowSplash();
+    void HideSplash();
+    void Form_KeyDown(int keyCode, int shift);
+    void mnuExit_Click();
+    bool unloaded() const { return unloaded_; }
+
+    // ---- poll tick and link status ----
+    void tmrBargraph_Timer();
+    void tmrIcon_Timer();
+    void EnableMainTimer(bool isEnabled);
+    bool mainTimerEnabled() const { return pollEnabled_; }
+    const std::string& iconTag() const { return iconTag_; }
+    void setIconTag(const std::string& tag) { iconTag_ = tag; }
+    int infoPictureShown() const { return infoPicTag_; }
+
+    // ---- stage frames ----
+    void ConfigMasterControl();
+    void ConfigureStages();
+    void ConfigureBlocks();
+    void ConfigureFilterStageButtons(int stage);
+    // The bandwidth and input-mode lists take the model's values without running their handlers.
+    void ShowBandwidthAndConfig(int bandwidthIndex, int channelConfig);
+
+    // ---- handlers (public so that other windows and tests can drive them) ----
+    void cmbFilter_Click(int n);
+    void cmbEq_Click(int n);
+    void cmbBroadband_Click(int n);
+    void cmbBandwidth_Click();
+    void cmbConfig_Click();
+    void optNumFilters_Click(int i);
+    void btnFilterActive_Click(int n);
+    void btnFilterAdapt_Click(int n);
+    void btnFilterClear_Click(int n);
+    void btnBroadbandActive_Click(int n);
+    void btnEqActive_Click(int n);
+    void btnLimiter_Click();
+    void btnIhpf_Click();
+    void btnOhpf_Click();
+    void btnAgc_Click();
+    void btnProcEnabled_Click();
+    void btnAdaptEnabled_Click();
+    void btnClearAll_Click();
+    void sldrLevel_Change(int i);
+    void txtGain_LostFocus(int i);
+    void btnZeroInputLevel_Click(int i);
+    void mnuLevelControls_Click();
+    void mnuConnect_Click();
+    void mnuDisconnect_Click();
+    void mnuComSelect_Click(int n);
+    void mnuBaudSelect_Click(int n);
+    void mnuChannelSwap_Click();
+
+    // The display windows; null while the program has none.
+    DisplayWindow* SpecDisplay() const { return specDisplay_.get(); }
+    DisplayWindow* CoeffDisplay() const { return coeffDisplay_.get(); }
+
+    // ---- controls ----
+    QGroupBox* fraInput;
+    QGroupBox* fraConfig;
+    QLabel* Label1;
+    QComboBox* cmbBandwidth;
+    QLabel* Label2;
+    QComboBox* cmbConfig;
+    QLabel* Image2;
+    QLabel* Image3;
+    common::GraphicButton* btnProcEnabled;
+    common::GraphicButton* btnAdaptEnabled;
+    common::GraphicButton* btnClearAll;
+    QGroupBox* fraVisualization;
+    common::GraphicButton* btnCoeffDisplay;
+    common::GraphicButton* btnSpecAnalyzer;
+    QGroupBox* Frame1;
+    QLabel* Label3;
+    Ctl<QRadioButton, 0, 5> optNumFilters;
+    Ctl<QLabel, 0, 1> lblOversizeFilters;
+    Ctl<QGroupBox, 1, 6> fraStage;
+    Ctl<QComboBox, 1, 6> cmbFilter;
+    Ctl<common::GraphicButton, 1, 6> btnFilterActive;
+    Ctl<common::GraphicButton, 1, 6> btnFilterConfig;
+    Ctl<common::GraphicButton, 1, 6> btnFilterAdapt;
+    Ctl<common::GraphicButton, 1, 6> btnFilterClear;
+    QGroupBox* fraBroadbandStages;
+    Ctl<QGroupBox, 1, 2> fraBroadband;
+    Ctl<QComboBox, 1, 2> cmbBroadband;
+    Ctl<common::GraphicButton, 1, 2> btnBroadbandActive;
+    Ctl<common::GraphicButton, 1, 2> btnBroadbandConfig;
+    QGroupBox* fraEqualizerStages;
+    Ctl<QGroupBox, 1, 2> fraEq;
+    Ctl<QComboBox, 1, 2> cmbEq;
+    Ctl<common::GraphicButton, 1, 2> btnEqActive;
+    Ctl<common::GraphicButton, 1, 2> btnEqConfig;
+    QGroupBox* fraOutput;
+    QGroupBox* Frame6;
+    QLabel* pbxInfoPic;
+    QPlainTextEdit* txtComInfo;
+
+    common::LevelBar* lbInputLeft;
+    common::LevelBar* lbInputRight;
+    common::LevelBar* lbOutputLeft;
+    common::LevelBar* lbOutputRight;
+    QLabel* lblLeftIn;
+    QLabel* lblRightIn;
+    QLabel* lblSwap;
+    QLabel* lblLeftOut;
+    QLabel* lblRightOut;
+    Ctl<QLabel, 0, 29> LeftBarGraphLabel;
+    Ctl<QLineEdit, 0, 1> txtGain;
+    QLabel* lblGain;
+    Ctl<common::Slider, 0, 1> sldrLevel;
+    Ctl<common::GraphicButton, 0, 1> btnZeroInputLevel;
+    QGroupBox* fraLimiter;
+    common::GraphicButton* btnLimiter;
+    common::GraphicButton* btnLimiterConfig;
+    QGroupBox* fraIHPF;
+    common::GraphicButton* btnIhpf;
+    common::GraphicButton* btnIhpfConfig;
+    QGroupBox* fraOhpf;
+    common::GraphicButton* btnOhpf;
+    common::GraphicButton* btnOhpfConfig;
+    QGroupBox* fraAgc;
+    common::GraphicButton* btnAgc;
+    common::GraphicButton* btnAgcConfig;
+
+    // ---- menus ----
+    QMenu* mnuFile;
+    QMenu* mnuSettings;
+    QMenu* mnuStandAlone;
+    QMenu* mnuReportGenerator;
+    QMenu* mnuHelp;
+    QAction* mnuExit;
+    QAction* mnuConnect;
+    QAction* mnuDisconnect;
+    Ctl<QAction, 1, 9> mnuComSelect;
+    Ctl<QAction, 0, 4> mnuBaudSelect;
+    QAction* mnuLevelControls;
+    QAction* mnuChannelSwap;
+
+    // ---- timers and pictures ----
+    QTimer tmrBargraph;
+    QTimer tmrIcon;
+    std::vector<QPixmap> imglstInfoPics;
+
+signals:
+    // The shut-down has run; the program ends.
+    void unloadedAll();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // construction (master_layout.cpp)
+    void buildControls();
+    void buildInputSection();
+    void buildOutputSection();
+    void buildStageFrames();
+    void buildMenus();
+    void applyLook();
+    void connectHandlers();
+
+    // start-up and shut-down
+    void ShutDownForms();
+
+    // poll tick
+    void PollDevice();
+    void UpdateLevelBars();
+    void ShowOversizeWarning(bool visible);
+
+    // stage frames
+    void LoadFilterTypeLists();
+    void ConfigSystemControls();
+    void ConfigStageSelectors();
+    void ReconfigureSystem();
+    void EnableStageButtons(bool enabled);
+    void EnableLevelControls(bool enabled);
+    void setListIndexQuietly(QComboBox* list, int index);
+
+    common::LiveObject registration_{"MasterControl"};
+    std::unique_ptr<DisplayWindow> specDisplay_;
+    std::unique_ptr<DisplayWindow> coeffDisplay_;
+    QPointer<FrmSplash> SplashForm;
+    bool RefreshPending = false;
+    int16_t UpdateKeyCount = 0;
+    bool unloaded_ = false;
+
+    // poll tick
+    bool pollEnabled_ = false;
+    bool switchedOffInTick_ = false;
+    bool PollToggle = false;
+    int16_t CoefBlockIndex = 0;
+
+    // link status
+    std::string iconTag_ = "1";
+    std::string LastLinkState;
+    int16_t shownComPort_ = 0;
+    int16_t shownBaudIndex_ = -1;
+    bool LinkIconAnimating = false;
+    int infoPicTag_ = 1;
+};
+
+// The main window while it is loaded (null before its load and after its shut-down).
+MasterControl* MasterForm();
+
+} // namespace master

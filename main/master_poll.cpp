@@ -1,0 +1,159 @@
+// The poll tick that carries all traffic with the unit, the level meters and the link status.
+#include "main/master_control.h"
+
+#include "common/widgets/level_bar.h"
+#include "common/widgets/graphic_button.h"
+#include "config/dsp_limits.h"
+#include "config/level_conversions.h"
+#include "config/link_senders.h"
+#include "device/device_comm.h"
+#include "device/link_state.h"
+#include "device/polls.h"
+#include "main/master_state.h"
+#include "settings/config_model.h"
+#include "settings/conversions.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <algorithm>
+
+namespace master {
+
+void MasterControl::EnableMainTimer(bool isEnabled)
+{
+    pollEnabled_ = isEnabled;
+    if (isEnabled) {
+        if (!tmrBargraph.isActive())
+            tmrBargraph.start();
+    } else {
+        tmrBargraph.stop();
+        switchedOffInTick_ = true;
+    }
+}
+
+void MasterControl::tmrBargraph_Timer()
+{
+    if (!pollEnabled_)
+        return;
+    EnableMainTimer(false);
+    switchedOffInTick_ = false;
+    PollDevice();
+    // Whoever switched the tick off during it (a firmware update, a shut-down) keeps it off.
+    if (!switchedOffInTick_)
+        EnableMainTimer(true);
+}
+
+void MasterControl::PollDevice()
+{
+    const config::DspLimits& lim = config::Limits();
+    bool oversized = false;
+    for (int s = 1; s <= 6; ++s)
+        oversized = oversized || lim.ExtraDspStages[s] > 0;
+    ShowOversizeWarning(oversized);
+
+    int16_t& countdown = config::RefreshCountdown();
+    if (countdown == 5)
+        config::SendDeviceConfig(0);
+    else if (countdown == 0) {
+        MasterState& st = State();
+        const bool eqTurn = st.EqLceMonitor == -1 && PollToggle;
+        bool flip = true;
+        switch (st.DisplayMode) {
+        case 1:
+            if (eqTurn)
+                device::RequestEQData();
+            else
+                device::RequestCoefData(static_cast<int16_t>(st.CoefDisplayFilter + 1), CoefBlockIndex,
+                                        device::Status().CoefBuffer);
+            UpdateLevelBars();
+            break;
+        case 2:
+            if (eqTurn)
+                device::RequestEQData();
+            else
+                device::RequestSpectrumData();
+            UpdateLevelBars();
+            break;
+        case 3:
+            device::RequestSpectrumData();
+            UpdateLevelBars();
+            flip = false;
+            break;
+        case 4:
+            device::RequestAsifSpectrumData();
+            UpdateLevelBars();
+            flip = false;
+            break;
+        default:
+            if (eqTurn) {
+                device::RequestEQData();
+            } else {
+                device::RequestBargraphData();
+                UpdateLevelBars();
+            }
+            break;
+        }
+        // Complete exchanges alternate; a reply still awaited keeps the turn.
+        if (flip && device::Link().PendingTicks == 0)
+            PollToggle = !PollToggle;
+        return;
+    }
+    countdown = static_cast<int16_t>(std::max(0, countdown - 1));
+}
+
+void MasterControl::UpdateLevelBars()
+{
+    device::StatusData& s = device::Status();
+    const bool connected = device::Link().Connected != 0;
+    auto show = [connected](int16_t& word, common::LevelBar* bar) {
+        if (word <= 0 || !connected)
+            word = 1;
+        bar->setValue(config::DbToBarPosition(config::LevelToDb(word)));
+    };
+    show(s.InputLevelLeft, lbInputLeft);
+    show(s.InputLevelRight, lbInputRight);
+    const bool limiterOn = btnLimiter->Value() == 1;
+    const int16_t threshold =
+        config::DbToBarPosition(settings::GetLimiterThresholdDb(settings::Model().LimiterThreshold));
+    for (common::LevelBar* bar : {lbInputLeft, lbInputRight}) {
+        if (limiterOn) {
+            bar->setMarkerStyle(0);
+            bar->setMarkerValue(threshold);
+        } else {
+            bar->setMarkerStyle(5);
+        }
+    }
+    show(s.OutputLevelLeft, lbOutputLeft);
+    show(s.OutputLevelRight, lbOutputRight);
+}
+
+void MasterControl::ShowOversizeWarning(bool visible)
+{
+    lblOversizeFilters[0]->setVisible(visible);
+    lblOversizeFilters[1]->setVisible(visible);
+}
+
+void MasterControl::tmrIcon_Timer()
+{
+    const settings::ConfigModel& m = settings::Model();
+    // Also rebuilt when the port or rate changed, so the text never names an old port.
+    if (iconTag_ != LastLinkState || m.ComPort != shownComPort_ || m.BaudIndex != shownBaudIndex_) {
+        if (iconTag_ == "1") {
+            txtComInfo->setPlainText(QString::fromStdString("Connected COM " + std::to_string(m.ComPort) + " " +
+                                                            device::BaudRateText(m.BaudIndex) + " Baud"));
+            LinkIconAnimating = true;
+        } else if (iconTag_ == "2") {
+            txtComInfo->setPlainText(QString::fromStdString("COM " + std::to_string(m.ComPort) + " is closed"));
+            LinkIconAnimating = false;
+        }
+        shownComPort_ = m.ComPort;
+        shownBaudIndex_ = m.BaudIndex;
+    }
+    LastLinkState = iconTag_;
+    const int count = static_cast<int>(imglstInfoPics.size());
+    const int next = LinkIconAnimating && infoPicTag_ < count ? infoPicTag_ + 1 : 1;
+    pbxInfoPic->setPixmap(imglstInfoPics[next - 1]);
+    infoPicTag_ = next;
+}
+
+} // namespace master

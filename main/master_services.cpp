@@ -1,0 +1,149 @@
+#include "main/master_services.h"
+
+#include "common/widgets/graphic_button.h"
+#include "config/link_senders.h"
+#include "config/setup_coefs.h"
+#include "device/polls.h"
+#include "main/master_control.h"
+#include "main/master_state.h"
+
+#include <QAction>
+#include <QApplication>
+
+namespace master {
+
+void MasterServices::setPollTimerEnabled(bool enabled)
+{
+    w_.EnableMainTimer(enabled);
+}
+
+bool MasterServices::pollTimerEnabled() const
+{
+    return w_.mainTimerEnabled();
+}
+
+int MasterServices::pollTimerInterval() const
+{
+    return w_.tmrBargraph.interval();
+}
+
+void MasterServices::setStatusIconTag(const std::string& tag)
+{
+    w_.setIconTag(tag);
+}
+
+std::string MasterServices::statusIconTag() const
+{
+    return w_.iconTag();
+}
+
+void MasterServices::setConnectMenuEnabled(bool enabled)
+{
+    w_.mnuConnect->setEnabled(enabled);
+}
+
+void MasterServices::setDisconnectMenuEnabled(bool enabled)
+{
+    w_.mnuDisconnect->setEnabled(enabled);
+}
+
+std::string MasterServices::comMenuCaption(int port) const
+{
+    if (port < 1 || port > 9)
+        return "COM" + std::to_string(port);
+    return w_.mnuComSelect[port]->text().toStdString();
+}
+
+void MasterServices::setDisplayMode(int16_t mode)
+{
+    State().DisplayMode = mode;
+}
+
+int16_t MasterServices::displayMode() const
+{
+    return State().DisplayMode;
+}
+
+int16_t MasterServices::currentBroadband() const
+{
+    return State().CurrentBroadband;
+}
+
+void MasterServices::hideDisplayWindows()
+{
+    if (DisplayWindow* spec = w_.SpecDisplay())
+        spec->HideAndStop();
+    if (DisplayWindow* coef = w_.CoeffDisplay())
+        coef->HideAndStop();
+}
+
+void MasterServices::doEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void MasterServices::CoefDisplayInitialize()
+{
+    if (DisplayWindow* coef = w_.CoeffDisplay())
+        coef->Initialize();
+}
+
+void MasterServices::SetBusyCursor(bool busy)
+{
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    // Back to the normal pointer, however many hourglasses were asked for.
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void MasterServices::ShowBandwidthAndConfig(int bandwidthIndex, int channelConfig)
+{
+    State().EventsEnabled = 0;
+    w_.ShowBandwidthAndConfig(bandwidthIndex, channelConfig);
+}
+
+void MasterServices::ConfigureStages()
+{
+    w_.ConfigureStages();
+}
+
+void MasterServices::ConfigureBlocks()
+{
+    w_.ConfigureBlocks();
+}
+
+void MasterServices::ConfigMasterControl()
+{
+    w_.ConfigMasterControl();
+}
+
+bool MasterServices::AdaptButtonDown(int stage)
+{
+    return w_.btnFilterAdapt[stage]->Value() != 0;
+}
+
+void MasterServices::ClickAdaptButton(int stage)
+{
+    w_.btnFilterAdapt[stage]->Click();
+}
+
+InstalledServices::InstalledServices(MasterControl& window)
+    : services_(window),
+      previousLink_(device::setMainWindowServices(&services_)),
+      previousUi_(config::setConfigUi(&services_))
+{
+    device::setConfigureDevice([](bool fit) { config::ConfigureDevice(fit); });
+    config::InstallSetupCoefficientBlocks();
+}
+
+InstalledServices::~InstalledServices()
+{
+    device::setConfigureDevice(nullptr);
+    config::setConfigUi(previousUi_);
+    device::setMainWindowServices(previousLink_);
+}
+
+} // namespace master

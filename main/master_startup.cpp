@@ -1,0 +1,363 @@
+// Start-up, shut-down, activation, firmware check, splash and keyboard shortcuts of the main
+// window, and the connection entries of its Settings menu.
+#include "main/master_control.h"
+
+#include "common/app_paths.h"
+#include "common/message_box.h"
+#include "common/object_registry.h"
+#include "common/widgets/control_support.h"
+#include "common/widgets/form_placement.h"
+#include "common/widgets/frm_debug.h"
+#include "common/widgets/graphic_button.h"
+#include "config/link_senders.h"
+#include "device/device_comm.h"
+#include "device/link_state.h"
+#include "main/frm_splash.h"
+#include "main/master_state.h"
+#include "settings/config_model.h"
+#include "settings/defaults.h"
+#include "settings/setup_file.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QGroupBox>
+#include <QLayout>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+
+namespace master {
+
+namespace {
+
+MasterControl*& masterForm()
+{
+    static MasterControl* form = nullptr;
+    return form;
+}
+
+std::string programFile(const char* name)
+{
+    return (common::programDataDir() / name).string();
+}
+
+// Firmware versions arrive as major + minor / 100.
+int versionCode(double version)
+{
+    return static_cast<int>(std::nearbyint(version * 100.0));
+}
+
+constexpr int FirmwareNeeded = 414;
+
+} // namespace
+
+MasterControl* MasterForm()
+{
+    return masterForm();
+}
+
+MasterControl::~MasterControl()
+{
+    qApp->removeEventFilter(this);
+    if (masterForm() == this)
+        masterForm() = nullptr;
+}
+
+void MasterControl::Form_Load()
+{
+    settings::LoadingSetup = -1;
+    MasterState& st = State();
+    st.CurrentStage = 1;
+    st.CurrentEq = 1;
+    st.CurrentBroadband = 1;
+    masterForm() = this;
+    qApp->installEventFilter(this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowSplash();
+    st.EqLceMonitor = 0;
+    QueueRefresh(false);
+    adjustSize();
+    common::CenterForm(this, nullptr);
+
+    infoPicTag_ = InfoPictureCount;
+    iconTag_ = "1";
+    if (!tmrIcon.isActive())
+        tmrIcon.start();
+    LoadFilterTypeLists();
+    device::Link().Connected = 0;
+
+    settings::InitSettings();
+    if (!settings::LoadSetupFile(programFile(settings::SettingsFileName), 1)) {
+        settings::LoadSetupFile(programFile(settings::FactoryDefaultsFileName), 1);
+        settings::Model().WorkingFolder.clear();
+    }
+
+    if (Hooks().makeSpecDisplay)
+        specDisplay_ = Hooks().makeSpecDisplay(*this);
+    if (Hooks().makeCoeffDisplay)
+        coeffDisplay_ = Hooks().makeCoeffDisplay(*this);
+    btnSpecAnalyzer->setEnabled(specDisplay_ != nullptr);
+    btnCoeffDisplay->setEnabled(coeffDisplay_ != nullptr);
+
+    const settings::ConfigModel& m = settings::Model();
+    for (int i = 0; i <= 4; ++i)
+        mnuBaudSelect[i]->setChecked(i == m.BaudIndex);
+    for (int n = 1; n <= 9; ++n)
+        mnuComSelect[n]->setChecked(n == m.ComPort);
+
+    if (device::InitComPort(false)) {
+        CheckFirmwareVersion(true);
+        device::InitComPort(true);
+    }
+    config::ConfigureDevice(true);
+    HideSplash();
+    st.DisplayMode = 0;
+    settings::LoadingSetup = 0;
+    tmrIcon.start();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void MasterControl::Form_Activate()
+{
+    if (!RefreshPending)
+        return;
+    // Cleared first: the configuration may show a message whose closing activates the window again.
+    RefreshPending = false;
+    config::ConfigureDevice(true);
+    update();
+}
+
+void MasterControl::CheckFirmwareVersion(bool check)
+{
+    bool needed = true;
+    if (check) {
+        double firmware = 0;
+        double bootRom = 0;
+        const bool answered = device::RequestVersion(firmware, bootRom);
+        // The update window opens the port with its own serial control.
+        device::DisconnectLorn(false);
+        needed = !answered || versionCode(firmware) < FirmwareNeeded;
+    }
+    if (!needed)
+        return;
+    const int answer = common::MsgBox(
+        "The firmware on the Brimvale unit needs to be updated.  Would you like to update it now or wait until "
+        "later (you will be prompted the next time you start the Brimvale software.)  Click 'Yes' to update the "
+        "firmware or 'No' to continue.",
+        common::vbYesNo | common::vbInformation, "Firmware Needs Update");
+    if (answer == common::vbYes) {
+        EnableMainTimer(false);
+        if (Hooks().firmwareUpdate)
+            Hooks().firmwareUpdate(this);
+        EnableMainTimer(true);
+    } else {
+        common::MsgBox("Some features in the Brimvale may not work propertly until the firmware is updated.",
+                       common::vbInformation, "Firmware Update Postponed");
+    }
+}
+
+void MasterControl::ShowSplash()
+{
+    SplashForm = new FrmSplash();
+    SplashForm->show();
+    QCoreApplication::processEvents();
+}
+
+void MasterControl::HideSplash()
+{
+    delete SplashForm.data();
+    SplashForm = nullptr;
+}
+
+void MasterControl::Form_Unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    settings::SaveSetupFile(programFile(settings::SettingsFileName), 0);
+    device::DisconnectLorn(false);
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    ShutDownForms();
+}
+
+void MasterControl::ShutDownForms()
+{
+    pollEnabled_ = false;
+    tmrBargraph.stop();
+    tmrIcon.stop();
+    specDisplay_.reset();
+    coeffDisplay_.reset();
+    if (Hooks().closeConfigWindow)
+        Hooks().closeConfigWindow(*this);
+    HideSplash();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->close();
+    // The window's own controls go with it; what the log then lists outlived the program's windows.
+    delete takeCentralWidget();
+    qApp->removeEventFilter(this);
+    masterForm() = nullptr;
+    common::writeObjectLog(common::programDataDir());
+    emit unloadedAll();
+}
+
+void MasterControl::mnuExit_Click()
+{
+    close();
+}
+
+void MasterControl::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+bool MasterControl::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate && !unloaded_)
+        Form_Activate();
+    return handled;
+}
+
+void MasterControl::Form_KeyDown(int keyCode, int shift)
+{
+    constexpr int AltMask = 4;
+    if (shift != AltMask)
+        return;
+    switch (keyCode) {
+    case 'A': btnAdaptEnabled->Click(); break;
+    case 'C': btnClearAll->Click(); break;
+    case 'E': btnCoeffDisplay->Click(); break;
+    case 'G': btnAgc->Click(); break;
+    case 'I': btnIhpf->Click(); break;
+    case 'L': btnLimiter->Click(); break;
+    case 'O': btnOhpf->Click(); break;
+    case 'P': btnProcEnabled->Click(); break;
+    case 'S': btnSpecAnalyzer->Click(); break;
+    case 'D': {
+        common::FrmDebug debug(this);
+        debug.exec();
+        break;
+    }
+    case 'U':
+        if (++UpdateKeyCount >= 2) {
+            mnuDisconnect_Click();
+            CheckFirmwareVersion(false);
+            UpdateKeyCount = 0;
+            mnuConnect_Click();
+        }
+        break;
+    default: break;
+    }
+}
+
+bool MasterControl::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // The window sees every key before the focused control.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != this || unloaded_)
+            break;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() != Qt::AltModifier)
+            break;
+        // Only the window's own letters: the others stay the menus' access keys.
+        const int code = common::keyCode(*key);
+        if (code <= 0 || !std::strchr("ACDEGILOPSU", code))
+            break;
+        Form_KeyDown(code, common::shiftCode(key->modifiers()));
+        return true;
+    }
+    case QEvent::FocusIn:
+        for (int i = 0; i <= 1; ++i)
+            if (watched == txtGain[i]) {
+                QLineEdit* box = txtGain[i];
+                QTimer::singleShot(0, box, [box] { box->selectAll(); });
+            }
+        break;
+    case QEvent::FocusOut:
+        for (int i = 0; i <= 1; ++i)
+            if (watched == txtGain[i])
+                txtGain_LostFocus(i);
+        break;
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            for (int i = 0; i <= 1; ++i)
+                if (watched == txtGain[i])
+                    txtGain_LostFocus(i);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        if (watched == fraInput) {
+            // A click on the frame commits a pending level entry.
+            btnLimiter->setFocus();
+            if (QWidget* f = QApplication::focusWidget(); f != btnLimiter)
+                for (int i = 0; i <= 1; ++i)
+                    if (f == txtGain[i])
+                        txtGain_LostFocus(i);
+        }
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MasterControl::mnuConnect_Click()
+{
+    device::InitComPort(true);
+    config::ConfigureDevice(true);
+}
+
+void MasterControl::mnuDisconnect_Click()
+{
+    device::DisconnectLorn(true);
+}
+
+void MasterControl::mnuComSelect_Click(int n)
+{
+    if (device::Link().Connected) {
+        const int answer = common::MsgBox(
+            "Changing the COM Port will disconnect the current session.  To connect using the new COM Port setting "
+            "use the 'Connect to " + common::AppTitle() + "' menu option under the 'Settings' menu.",
+            common::vbOKCancel, "COM Port Change");
+        if (answer == common::vbCancel) {
+            for (int k = 1; k <= 9; ++k)
+                mnuComSelect[k]->setChecked(k == settings::Model().ComPort);
+            return;
+        }
+        device::DisconnectLorn(true);
+    }
+    settings::Model().ComPort = static_cast<int16_t>(n);
+    for (int k = 1; k <= 9; ++k)
+        mnuComSelect[k]->setChecked(k == n);
+}
+
+void MasterControl::mnuBaudSelect_Click(int n)
+{
+    if (device::Link().Connected) {
+        const int answer = common::MsgBox(
+            "Changing the Baud Rate will disconnect the current session.  To connect using the new Baud Rate "
+            "setting use the 'Connect to " + common::AppTitle() + "' menu option under the 'Settings' menu.",
+            common::vbOKCancel, "Baud Rate Change");
+        if (answer == common::vbCancel) {
+            for (int k = 0; k <= 4; ++k)
+                mnuBaudSelect[k]->setChecked(k == settings::Model().BaudIndex);
+            return;
+        }
+        device::DisconnectLorn(true);
+    }
+    for (int k = 0; k <= 4; ++k)
+        mnuBaudSelect[k]->setChecked(k == n);
+    settings::Model().BaudIndex = static_cast<int16_t>(n);
+}
+
+} // namespace master

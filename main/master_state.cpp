@@ -1,0 +1,11 @@
+#include "main/master_state.h"
+
+namespace master {
+
+MasterState& State()
+{
+    static MasterState state;
+    return state;
+}
+
+} // namespace master

@@ -1,0 +1,23 @@
+// State the main window owns and every window of the program reads: the slot a configuration
+// window edits, the display mode that picks the poll request, and the guards that keep the
+// main window's list handlers quiet while code sets the lists.
+#pragma once
+
+#include <cstdint>
+
+namespace master {
+
+struct MasterState {
+    int16_t CurrentStage = 1;      // general stage 1..6 a configuration window edits
+    int16_t CurrentEq = 1;         // equaliser stage 1..2
+    int16_t CurrentBroadband = 1;  // broadband stage 1..2
+    int16_t DisplayMode = 0;       // 0 levels, 1 coefficients, 2 spectrum, 3 audio spectrum, 4 ASIF trace
+    int16_t EqLceMonitor = 0;      // -1 while the equaliser compressor window is active
+    int16_t EventsEnabled = 0;     // 0 while code sets cmbBandwidth, cmbConfig and optNumFilters
+    int16_t CoefDisplayFilter = 0; // stage the coefficient display shows, 0-based
+};
+
+// The process-wide state.
+MasterState& State();
+
+} // namespace master

@@ -1,0 +1,117 @@
+// The main window as the user sees it: every text fits its control, the layout fills the
+// client area, and a screenshot goes into the build tree for review.
+#include "main_fixture.h"
+
+#include "main/master_geometry.h"
+#include "support/test_support.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+namespace maintest {
+namespace {
+
+using master::MasterControl;
+
+// Room for text inside a control of the given kind.
+int roomFor(QWidget* w)
+{
+    if (auto* list = qobject_cast<QComboBox*>(w)) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(list);
+        return list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list).width();
+    }
+    if (auto* option = qobject_cast<QRadioButton*>(w))
+        return option->width() - option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) -
+               option->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+    if (qobject_cast<QGroupBox*>(w))
+        return w->width() - 16;  // the caption sits inset from both ends
+    return w->width();
+}
+
+TEST_F(MainFixture, EveryTextFitsItsControl)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+    std::vector<std::pair<QWidget*, QString>> texts;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            texts.emplace_back(l, l->text());
+    for (QGroupBox* g : w.findChildren<QGroupBox*>())
+        texts.emplace_back(g, g->title());
+    for (QRadioButton* r : w.findChildren<QRadioButton*>())
+        texts.emplace_back(r, r->text());
+    for (QComboBox* c : w.findChildren<QComboBox*>())
+        for (int i = 0; i < c->count(); ++i)
+            texts.emplace_back(c, c->itemText(i));
+    // Captions the stage frames take in the other input modes.
+    for (const char* caption : {"Left/Right Filter 1", "Right Filter 3", "Not Available"})
+        texts.emplace_back(w.fraStage[1], caption);
+    for (const char* caption : {"Left/Right Filter", "Right Filter", "Left/Right EQ", "Right Equalizer"})
+        texts.emplace_back(w.fraEq[2], caption);
+    ASSERT_GT(texts.size(), 100u);
+    for (const auto& [widget, text] : texts) {
+        QFont font = widget->font();
+        const int width = QFontMetrics(font).horizontalAdvance(text);
+        EXPECT_LE(width, roomFor(widget)) << widget->objectName().toStdString() << " \"" << text.toStdString() << "\"";
+    }
+}
+
+TEST_F(MainFixture, FramesFillTheClientAreaBelowTheMenuBar)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+    w.show();
+    const QWidget* client = w.centralWidget();
+    EXPECT_EQ(client->size(), QSize(761, 522));
+    EXPECT_EQ(client->y(), w.menuBar()->height());
+    EXPECT_EQ(w.size(), QSize(761, 522 + w.menuBar()->height()));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());  // fixed size
+    for (const char* name : {"fraInput", "Frame1", "fraOutput", "Frame6", "fraEqualizerStages"}) {
+        auto* f = w.findChild<QWidget*>(name);
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_TRUE(client->rect().contains(f->geometry())) << name;
+        EXPECT_EQ(f->geometry(), master::masterPlace(name).pixels()) << name;
+    }
+    // Controls carry their control names.
+    EXPECT_NE(w.findChild<QComboBox*>("cmbFilter(3)"), nullptr);
+    EXPECT_NE(w.findChild<QLabel*>("LeftBarGraphLabel(29)"), nullptr);
+}
+
+TEST_F(MainFixture, ScreenshotOfTheMasterControlPanel)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+    settings::ConfigModel& m = settings::Model();
+    // A stereo set-up with an adaptive stage, the limiter marker and some level on the meters.
+    m.ChannelConfig = settings::cmStereoIndependent;
+    m.NumFilters = 3;
+    m.StageType[1] = settings::ftOneChAdaptive;
+    m.LimiterOn = 1;
+    config::ConfigureDevice(true);
+    w.tmrIcon_Timer();
+    device::Link().Connected = -1;
+    device::Status().InputLevelLeft = 9000;
+    device::Status().InputLevelRight = 6000;
+    device::Status().OutputLevelLeft = 15000;
+    device::Status().OutputLevelRight = 12000;
+    w.EnableMainTimer(true);
+    w.tmrBargraph_Timer();
+    device::Link().Connected = 0;
+    w.show();
+    QApplication::processEvents();
+    const QImage shot = w.grab().toImage();
+    const auto file = testsupport::buildBinDir() / "main_window.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
+    EXPECT_EQ(shot.size(), w.size() * shot.devicePixelRatio());
+    // The silver background shows between the frames.
+    EXPECT_EQ(shot.pixelColor(shot.width() - 2, shot.height() - 2), QColor(192, 192, 192));
+}
+
+} // namespace
+} // namespace maintest

@@ -1,0 +1,181 @@
+// The main window started on fresh program state, with a recording message box, the simulated
+// unit on a pseudo-terminal as COM1 and a link clock that runs twenty times faster.
+#pragma once
+
+#include "common/app_paths.h"
+#include "common/message_box.h"
+#include "config/device_shadow.h"
+#include "config/device_state.h"
+#include "config/dsp_limits.h"
+#include "config/link_senders.h"
+#include "device/device_comm.h"
+#include "device/link_port.h"
+#include "device/link_state.h"
+#include "main/master_control.h"
+#include "main/master_hooks.h"
+#include "main/master_services.h"
+#include "main/master_state.h"
+#include "send/unit_fixture.h"
+#include "settings/config_model.h"
+#include "settings/defaults.h"
+#include "settings/setup_file.h"
+#include "unitsim/simulated_unit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace maintest {
+
+struct Shown {
+    std::string prompt;
+    int style;
+    std::string title;
+};
+
+class MainFixture : public ::testing::Test {
+protected:
+    std::vector<Shown> shown;
+    std::map<std::string, int> answers;  // by title; otherwise the first button
+    std::unique_ptr<unitsim::SimulatedUnit> unit;
+    std::unique_ptr<master::MasterControl> window;
+    std::unique_ptr<master::InstalledServices> services;
+    sendtest::FastClockPort fastPort;
+
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        shown.clear();
+        answers.clear();
+        for (const char* name : {"brimvalex.set", "ObjectLog.txt", "Factory Defaults.jvx", "ports"})
+            fs::remove(common::programDataDir() / name);
+        settings::Model() = *std::make_unique<settings::ConfigModel>();
+        config::Device() = *std::make_unique<config::DeviceState>();
+        config::Shadow() = *std::make_unique<config::DeviceShadow>();
+        config::Limits() = config::DspLimits{};
+        config::RefreshCountdown() = 0;
+        device::Link() = device::LinkState{};
+        device::Status() = *std::make_unique<device::StatusData>();
+        master::State() = master::MasterState{};
+        master::Hooks() = master::MasterHooks{};
+        settings::LoadingSetup = 0;
+        previousSink_ = common::setMessageSink([this](const std::string& prompt, int style, const std::string& title) {
+            shown.push_back({prompt, style, title});
+            if (auto it = answers.find(title); it != answers.end())
+                return it->second;
+            switch (style & 7) {
+            case common::vbYesNo:
+            case common::vbYesNoCancel: return static_cast<int>(common::vbYes);
+            case common::vbRetryCancel: return static_cast<int>(common::vbRetry);
+            case common::vbAbortRetryIgnore: return static_cast<int>(common::vbAbort);
+            default: return static_cast<int>(common::vbOK);
+            }
+        });
+        previousPort_ = device::setPort(&fastPort);
+    }
+
+    void TearDown() override
+    {
+        device::DisconnectLorn(false);
+        services.reset();
+        window.reset();
+        device::setPort(previousPort_);
+        common::setMessageSink(previousSink_);
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+
+    void mapCom1(const std::string& device)
+    {
+        std::ofstream(common::programDataDir() / "ports") << "COM1=" << device << "\n";
+    }
+
+    // COM1 is the simulated unit.
+    unitsim::SimulatedUnit& attachUnit()
+    {
+        unit = std::make_unique<unitsim::SimulatedUnit>();
+        mapCom1(unit->portPath());
+        return *unit;
+    }
+
+    master::MasterControl& create()
+    {
+        window = std::make_unique<master::MasterControl>();
+        services = std::make_unique<master::InstalledServices>(*window);
+        return *window;
+    }
+
+    master::MasterControl& start()
+    {
+        create();
+        window->Form_Load();
+        return *window;
+    }
+
+    // False once a test makes the unit fall silent.
+    bool unitAnswers = true;
+
+    // One poll tick; when it sent a request, until the unit has answered it (on a busy machine
+    // a frame can take long to cross the pseudo-terminal).
+    void tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            const bool idle = device::Link().PendingTicks == 0;
+            const std::size_t seen = unit ? unit->traceSize() : 0;
+            window->tmrBargraph_Timer();
+            if (!unit || !unitAnswers || !idle || device::Link().PendingTicks == 0)
+                continue;
+            unit->waitFor(
+                [this, seen] {
+                    const std::vector<unitsim::TraceEntry> trace = unit->trace();
+                    return trace.size() > seen + 1 && trace.back().dir == unitsim::TraceEntry::Dir::Out;
+                },
+                std::chrono::milliseconds(2000));
+        }
+    }
+
+    bool tickUntil(const std::function<bool()>& done, int maxTicks)
+    {
+        for (int i = 0; i < maxTicks; ++i) {
+            if (done())
+                return true;
+            tick();
+        }
+        return done();
+    }
+
+    std::string statusText() const { return window->txtComInfo->toPlainText().toStdString(); }
+
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> out;
+        for (const Shown& s : shown)
+            out.push_back(s.title);
+        return out;
+    }
+
+    // What the unit received since the last call, as "command:value" and "P<packet>".
+    std::vector<std::string> received()
+    {
+        unit->waitIdle(std::chrono::milliseconds(2000));
+        std::vector<std::string> out = sendtest::wire(unit->trace());
+        unit->clearTrace();
+        return out;
+    }
+
+private:
+    common::MessageSink previousSink_;
+    device::LinkPort* previousPort_ = nullptr;
+};
+
+} // namespace maintest

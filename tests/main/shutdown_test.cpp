@@ -1,0 +1,157 @@
+// Shut-down and restart, the queued refresh on activation, and the keyboard shortcuts.
+#include "main_fixture.h"
+
+#include "common/widgets/frm_debug.h"
+#include "common/widgets/graphic_button.h"
+#include "support/test_support.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+namespace maintest {
+namespace {
+
+using master::MasterControl;
+
+std::string fileText(const std::filesystem::path& file)
+{
+    return testsupport::readFile(file);
+}
+
+TEST_F(MainFixture, ShutDownSavesTheSettingsAndWritesTheObjectLogAndARestartLoadsThem)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    const auto folder = common::programDataDir();
+    testsupport::writeFile(folder / "ObjectLog.txt", "left over from an earlier run\r\n");
+    MasterControl& w = start();
+    bool ended = false;
+    QObject::connect(&w, &MasterControl::unloadedAll, [&] { ended = true; });
+    w.optNumFilters[3]->click();
+    w.cmbFilter[2]->setCurrentIndex(settings::ftComb);
+    settings::Model().BaudIndex = 2;
+
+    w.mnuExit->trigger();
+    EXPECT_TRUE(w.unloaded());
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(w.mainTimerEnabled());
+    EXPECT_FALSE(w.tmrIcon.isActive());
+    EXPECT_EQ(master::MasterForm(), nullptr);
+    ASSERT_TRUE(std::filesystem::exists(folder / "brimvalex.set"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))  // no temporary files stay
+        EXPECT_TRUE(entry.path().extension() != ".tmp") << entry.path();
+    const std::string log = fileText(folder / "ObjectLog.txt");
+    EXPECT_EQ(log.find("left over"), std::string::npos);
+    EXPECT_NE(log.find("Total: "), std::string::npos);
+    EXPECT_NE(log.find("Max IDs: "), std::string::npos);
+    EXPECT_NE(log.find("MasterControl"), std::string::npos);
+
+    // A second start loads them back.
+    services.reset();
+    window.reset();
+    settings::Model() = *std::make_unique<settings::ConfigModel>();
+    shown.clear();
+    MasterControl& again = start();
+    EXPECT_EQ(settings::Model().NumFilters, 4);
+    EXPECT_EQ(settings::Model().StageType[2], settings::ftComb);
+    EXPECT_EQ(settings::Model().BaudIndex, 2);
+    EXPECT_TRUE(again.optNumFilters[3]->isChecked());
+    EXPECT_EQ(again.cmbFilter[2]->currentIndex(), settings::ftComb);
+    EXPECT_TRUE(again.mnuBaudSelect[2]->isChecked());
+}
+
+TEST_F(MainFixture, QueuedRefreshRunsOneFullConfigurationOnActivation)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+    int runs = 0;
+    master::Hooks().recomputeStages = [&](MasterControl& mc) {
+        ++runs;
+        // A message inside the configuration activates the window again.
+        mc.Form_Activate();
+    };
+    w.Form_Activate();
+    EXPECT_EQ(runs, 0);
+    w.QueueRefresh(true);
+    w.Form_Activate();
+    EXPECT_EQ(runs, 1);
+    w.Form_Activate();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(MainFixture, AltShortcutsClickTheirButtonsOnlyWithAltAlone)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+    w.show();
+    settings::ConfigModel& m = settings::Model();
+    struct Case {
+        Qt::Key key;
+        int16_t* value;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, &m.AdaptEnabled}, {Qt::Key_G, &m.AgcOn},      {Qt::Key_I, &m.InputHpfOn},
+        {Qt::Key_L, &m.LimiterOn},    {Qt::Key_O, &m.OutputHpfOn}, {Qt::Key_P, &m.ProcEnabled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        const int16_t before = *c.value;
+        QTest::keyClick(&w, c.key, Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(&w, c.key, Qt::AltModifier | Qt::ControlModifier);
+        EXPECT_EQ(*c.value, before);
+        QTest::keyClick(&w, c.key, Qt::AltModifier);
+        EXPECT_EQ(*c.value, before ? 0 : 1);
+        QTest::keyClick(&w, c.key, Qt::AltModifier);
+        EXPECT_EQ(*c.value, before);
+    }
+    for (int s = 1; s <= 6; ++s)
+        m.AdaptClearRequest[s] = 0;
+    m.StageType[2] = settings::ftRefCanceller;
+    QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(m.AdaptClearRequest[2], -1);
+}
+
+TEST_F(MainFixture, AltDShowsTheObjectsInMemory)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+    w.show();
+    QString caption;
+    QString listing;
+    QTimer::singleShot(0, [&] {
+        if (auto* debug = qobject_cast<common::FrmDebug*>(QApplication::activeModalWidget())) {
+            caption = debug->windowTitle();
+            listing = debug->txtInfo()->toPlainText();
+            debug->accept();
+        }
+    });
+    QTest::keyClick(&w, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(caption, "Objects In Memory");
+    EXPECT_TRUE(listing.contains("MasterControl"));
+    EXPECT_TRUE(listing.contains("Total: "));
+}
+
+TEST_F(MainFixture, SecondAltUReconnectsAfterOfferingTheUpdate)
+{
+    attachUnit();
+    MasterControl& w = start();
+    ASSERT_TRUE(shown.empty());
+    answers["Firmware Needs Update"] = common::vbNo;
+    const int versionRequests = unit->commandCount(130);
+    w.Form_KeyDown('U', 4);
+    EXPECT_TRUE(shown.empty());
+    w.Form_KeyDown('X', 4);
+    w.Form_KeyDown('U', 4);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Firmware Needs Update", "Firmware Update Postponed"}));
+    EXPECT_EQ(unit->commandCount(130), versionRequests);  // the unit is not asked
+    EXPECT_NE(device::Link().Connected, 0);
+    EXPECT_TRUE(w.mainTimerEnabled());
+    shown.clear();
+    w.Form_KeyDown('U', 4);
+    EXPECT_TRUE(shown.empty());  // counting starts again
+}
+
+} // namespace
+} // namespace maintest

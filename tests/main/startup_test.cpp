@@ -1,0 +1,226 @@
+// Start-up variants: no port, a silent unit, firmware below and at the required version, and
+// connected polling that moves the meters until the unit stops answering.
+#include "main_fixture.h"
+
+#include "common/widgets/level_bar.h"
+#include "config/level_conversions.h"
+#include "main/frm_splash.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QGroupBox>
+#include <QLabel>
+
+namespace maintest {
+namespace {
+
+using master::MasterControl;
+
+unitsim::Fault silentForever()
+{
+    unitsim::Fault f;
+    f.kind = unitsim::FaultKind::Silence;
+    f.times = -1;
+    return f;
+}
+
+TEST_F(MainFixture, PortThatCannotBeOpenedGivesOneMessageAndAClosedStatus)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Invalid/Unavailable for Local Brimvale Connection");
+    EXPECT_EQ(shown[0].prompt, "COM1 is either invalid or unavailable. Please select another port for the Brimvale");
+    EXPECT_EQ(shown[0].style & 0x70, common::vbExclamation);
+
+    w.tmrIcon_Timer();
+    EXPECT_EQ(statusText(), "COM 1 is closed");
+    EXPECT_EQ(w.infoPictureShown(), 1);
+    EXPECT_FALSE(w.mainTimerEnabled());
+    EXPECT_TRUE(w.mnuConnect->isEnabled());
+    EXPECT_FALSE(w.mnuDisconnect->isEnabled());
+    // The program is usable: the model loaded, the frames show it, start-up has ended.
+    EXPECT_EQ(settings::LoadingSetup, 0);
+    EXPECT_EQ(master::State().DisplayMode, 0);
+    EXPECT_EQ(master::MasterForm(), &w);
+    EXPECT_FALSE(w.fraStage[1]->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (QWidget* top : QApplication::topLevelWidgets())  // the splash has gone
+        EXPECT_NE(top->objectName(), "FrmSplash");
+}
+
+TEST_F(MainFixture, SplashShowsTheVersionWhileTheProgramLoads)
+{
+    master::FrmSplash splash;
+    EXPECT_EQ(splash.windowTitle(), "  Please stand by... ");
+    EXPECT_EQ(splash.lblVersion->text(), "Version 3.1.7");
+    EXPECT_EQ(splash.Label1->text(), "The Master Control software is now in the process of loading into memory.");
+    EXPECT_EQ(splash.Label2->text(), "Please wait . . .");
+    EXPECT_FALSE(splash.lblLegal->text().isEmpty());
+    EXPECT_EQ(splash.palette().color(QPalette::Window), QColor(0x4A, 0x48, 0x71));
+    EXPECT_FALSE(splash.imgSplash->pixmap().isNull());
+}
+
+TEST_F(MainFixture, SilentUnitIsReportedOnceWithoutAFirmwareQuestion)
+{
+    attachUnit().injectFault(silentForever());
+    MasterControl& w = start();
+
+    EXPECT_EQ(titles(), std::vector<std::string>{"Brimvale Not Present"});
+    EXPECT_EQ(shown[0].prompt,
+              "Brimvale not present on port COM1.  Please check all settings and connections, then attempt reconnect.");
+    EXPECT_EQ(unit->commandCount(130), 0);
+    EXPECT_EQ(device::Link().Connected, 0);
+    EXPECT_FALSE(w.mainTimerEnabled());
+    w.tmrIcon_Timer();
+    EXPECT_EQ(statusText(), "COM 1 is closed");
+}
+
+TEST_F(MainFixture, FirmwareBelowTheRequiredVersionIsOfferedForUpdate)
+{
+    struct Case {
+        const char* versionDigits;  // boot major, minor, firmware major, minor
+        int answer;
+        std::vector<std::string> titles;
+        int updates;
+    };
+    const Case cases[] = {
+        {"105413", common::vbNo, {"Firmware Needs Update", "Firmware Update Postponed"}, 0},
+        {"105413", common::vbYes, {"Firmware Needs Update"}, 1},
+        {"105414", common::vbYes, {}, 0},
+        {"105502", common::vbYes, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.versionDigits) + (c.answer == common::vbYes ? " yes" : " no"));
+        TearDown();
+        SetUp();
+        attachUnit().setVersion(c.versionDigits);
+        answers["Firmware Needs Update"] = c.answer;
+        int updates = 0;
+        bool pollingDuringUpdate = true;
+        bool portOpenDuringUpdate = true;
+        master::Hooks().firmwareUpdate = [&](QWidget*) {
+            ++updates;
+            pollingDuringUpdate = window->mainTimerEnabled();
+            portOpenDuringUpdate = device::Link().Connected != 0;
+        };
+        MasterControl& w = start();
+
+        EXPECT_EQ(titles(), c.titles);
+        EXPECT_EQ(updates, c.updates);
+        if (c.updates) {
+            EXPECT_FALSE(pollingDuringUpdate);
+            EXPECT_FALSE(portOpenDuringUpdate);
+        }
+        if (!c.titles.empty()) {
+            EXPECT_EQ(shown[0].style, common::vbYesNo | common::vbInformation);
+        }
+        // Reconnected with polling after the check.
+        EXPECT_EQ(unit->commandCount(130), 1);
+        EXPECT_NE(device::Link().Connected, 0);
+        EXPECT_TRUE(w.mainTimerEnabled());
+        w.tmrIcon_Timer();
+        EXPECT_EQ(statusText(), "Connected COM 1 115200 Baud");
+    }
+    EXPECT_EQ(shown.size(), 0u);  // last case
+}
+
+TEST_F(MainFixture, PollingMovesTheMetersUntilTheUnitStopsAnswering)
+{
+    unitsim::SimulatedUnit& u = attachUnit();
+    unitsim::UnitStatus levels;
+    levels.levels = {20675, 2068, 0, 0, 6538, 0};  // 0 dB, -20 dB, output -10 dB and silence
+    u.setStatus(levels);
+    MasterControl& w = start();
+    ASSERT_TRUE(shown.empty());
+
+    auto bar = [](double level) { return config::DbToBarPosition(config::LevelToDb(level)); };
+    const bool moved = tickUntil([&] { return w.lbInputLeft->Value() == bar(20675); }, 400);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(w.lbInputRight->Value(), bar(2068));
+    EXPECT_EQ(w.lbOutputLeft->Value(), bar(6538));
+    EXPECT_LE(w.lbOutputRight->Value(), 0);  // a level word of 0 is shown as 1: an empty bar
+
+    // The unit falls silent: the failed polls drop the link.
+    w.tmrBargraph.setInterval(1000);  // ten failed polls are too many
+    u.injectFault(silentForever());
+    unitAnswers = false;
+    ASSERT_TRUE(tickUntil([&] { return !shown.empty(); }, 200));
+    EXPECT_EQ(titles(), std::vector<std::string>{"Brimvale Connection Lost"});
+    EXPECT_EQ(device::Link().Connected, 0);
+    w.tmrIcon_Timer();
+    EXPECT_EQ(statusText(), "COM 1 is closed");
+    tick();
+    EXPECT_LE(w.lbInputLeft->Value(), 0);  // no connection: empty bars
+}
+
+TEST_F(MainFixture, MissingSettingsFallBackToFactoryDefaultsWithTheirPreferences)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    // A factory defaults file that names port 3 and four stages.
+    settings::Model() = *std::make_unique<settings::ConfigModel>();
+    settings::InitSettings();
+    settings::Model().ComPort = 3;
+    settings::Model().NumFilters = 4;
+    settings::Model().WorkingFolder = "/somewhere";
+    ASSERT_TRUE(settings::SaveSetupFile((common::programDataDir() / "Factory Defaults.jvx").string(), 0));
+    settings::Model() = *std::make_unique<settings::ConfigModel>();
+
+    MasterControl& w = start();
+    EXPECT_EQ(settings::Model().ComPort, 3);
+    EXPECT_EQ(settings::Model().NumFilters, 4);
+    EXPECT_EQ(settings::Model().WorkingFolder, "");
+    EXPECT_TRUE(w.mnuComSelect[3]->isChecked());
+    EXPECT_FALSE(w.mnuComSelect[1]->isChecked());
+    EXPECT_TRUE(w.optNumFilters[3]->isChecked());
+}
+
+TEST_F(MainFixture, NoSettingsAtAllGiveTheDefaults)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+    EXPECT_EQ(settings::Model().WorkingFolder, "");
+    EXPECT_EQ(settings::Model().ComPort, 1);
+    EXPECT_EQ(w.cmbBandwidth->currentIndex(), settings::Model().BandwidthIndex);
+    EXPECT_EQ(shown.size(), 1u);  // only the port message
+}
+
+} // namespace
+} // namespace maintest
+
+namespace maintest {
+namespace {
+
+TEST_F(MainFixture, PortChoiceWhileConnectedAsksFirstAndTheStatusNamesTheNewPort)
+{
+    attachUnit();
+    master::MasterControl& w = start();
+    ASSERT_TRUE(shown.empty());
+    answers["COM Port Change"] = common::vbCancel;
+    w.mnuComSelect[4]->trigger();
+    EXPECT_EQ(titles(), std::vector<std::string>{"COM Port Change"});
+    EXPECT_EQ(settings::Model().ComPort, 1);
+    EXPECT_TRUE(w.mnuComSelect[1]->isChecked());
+    EXPECT_FALSE(w.mnuComSelect[4]->isChecked());
+    EXPECT_NE(device::Link().Connected, 0);
+
+    answers["COM Port Change"] = common::vbOK;
+    w.mnuComSelect[4]->trigger();
+    EXPECT_EQ(device::Link().Connected, 0);
+    EXPECT_EQ(settings::Model().ComPort, 4);
+    EXPECT_TRUE(w.mnuComSelect[4]->isChecked());
+    EXPECT_TRUE(w.mnuConnect->isEnabled());
+    w.tmrIcon_Timer();
+    EXPECT_EQ(statusText(), "COM 4 is closed");
+
+    // Not connected: no question.
+    shown.clear();
+    w.mnuBaudSelect[0]->trigger();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(settings::Model().BaudIndex, 0);
+}
+
+} // namespace
+} // namespace maintest
