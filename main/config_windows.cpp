@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include "common/widgets/graphic_button.h"
+#include "config/send_config.h"
+#include "device/link_state.h"
 #include "main/master_control.h"
 #include "main/master_state.h"
 #include "panels/fixed/band_panels.h"
@@ -121,6 +123,7 @@ ConfigWindows::ConfigWindows(MasterControl& window)
         ConfigEqualizers();
     };
     hooks.closeConfigWindow = [this](MasterControl&) { UnloadActiveConfigForm(); };
+    hooks.showDisplay = [this](MasterControl&, int16_t mode) { ShowDisplay(mode); };
 }
 
 ConfigWindows::~ConfigWindows()
@@ -129,6 +132,7 @@ ConfigWindows::~ConfigWindows()
     hooks.openConfigWindow = previousHooks_.openConfigWindow;
     hooks.recomputeStages = previousHooks_.recomputeStages;
     hooks.closeConfigWindow = previousHooks_.closeConfigWindow;
+    hooks.showDisplay = previousHooks_.showDisplay;
     panels::setMasterForm(previousLink_);
     delete active_.data();
 }
@@ -147,11 +151,17 @@ void ConfigWindows::ShowConfig(StageKind kind, int16_t type, const std::string& 
     // open. First, so that its unload cannot bring back the main window hidden below.
     if (kind != StageKind::Broadband)
         UnloadActiveConfigForm();
+    // Beside a display window the window is modeless, and the display window cannot be closed
+    // or printed while it is open.
     const bool modal = State().DisplayMode == 0 || opensOverMainWindow(kind, type);
     if (modal)
         w_.show();
     else
         w_.hide();
+    if (State().DisplayMode == 0)
+        EnableDisplayButtons(true);
+    else if (!modal)
+        EnableDisplayButtons(false);
     std::unique_ptr<panels::ConfigWindow> made = NewConfigWindow(kind, type);
     panels::ConfigWindow* window = made.release();
     active_ = window;
@@ -217,8 +227,60 @@ common::GraphicButton* ConfigWindows::activeButton(panels::SlotKind kind, int sl
     return slot >= 1 && slot <= 6 ? w_.btnFilterActive[slot] : nullptr;
 }
 
-// The coefficient display selects the current stage; it does not exist yet.
-void ConfigWindows::DisplayThisFilter() {}
+void ConfigWindows::DisplayThisFilter()
+{
+    if (State().DisplayMode == 1 && w_.CoeffDisplay())
+        w_.CoeffDisplay()->DisplayFilter(State().CurrentStage);
+}
+
+void ConfigWindows::EnableDisplayButtons(bool enabled)
+{
+    for (DisplayWindow* display : {w_.SpecDisplay(), w_.CoeffDisplay()})
+        if (display)
+            display->EnableCloseAndPrint(enabled);
+}
+
+void ConfigWindows::ShowDisplay(int16_t display)
+{
+    MasterState& st = State();
+    settings::AnalyzerSettings& spec = settings::Model().SpecSettings;
+    DisplayWindow* analyser = w_.SpecDisplay();
+    DisplayWindow* coefficients = w_.CoeffDisplay();
+    w_.btnCoeffDisplay->setValue(display == 1 ? 1 : 0);
+    w_.btnSpecAnalyzer->setValue(display == 2 ? 1 : 0);
+    switch (display) {
+    case 1:
+        if (analyser)
+            analyser->HideAndStop();
+        st.DisplayMode = 1;
+        spec.run = 1;
+        spec.clearAverager = 1;
+        if (coefficients)
+            coefficients->ShowAndStart();
+        break;
+    case 2:
+        if (coefficients)
+            coefficients->HideAndStop();
+        st.DisplayMode = 2;
+        spec.run = 1;
+        if (analyser) {
+            analyser->PressRun();
+            analyser->ShowAndStart();
+        }
+        break;
+    default:
+        for (DisplayWindow* d : {analyser, coefficients})
+            if (d)
+                d->HideAndStop();
+        st.DisplayMode = 0;
+        spec.run = 1;
+        spec.clearAverager = 1;
+        w_.setIconTag(device::Link().Connected ? "1" : "2");
+        break;
+    }
+    // The next tick sends the analyser settings with the other pending values.
+    config::RefreshCountdown() = 5;
+}
 
 void ConfigWindows::DisplayMasterControl()
 {
@@ -226,6 +288,8 @@ void ConfigWindows::DisplayMasterControl()
         w_.show();
         w_.activateWindow();
         w_.setFocus();
+        // The main window is back: the display window may be closed and printed again.
+        EnableDisplayButtons(true);
     }
 }
 

@@ -26,7 +26,7 @@ int16_t RecomputedType(StageKind kind, int16_t type);
 std::string CaptionSuffix(StageKind kind, int slot, int16_t channelConfig);
 
 // Installs itself as the main window's link for the configuration windows and in the main
-// window's hooks (Config buttons, recompute, shut-down); undoes both when it goes.
+// window's hooks (Config buttons, recompute, display buttons, shut-down); undoes both when it goes.
 class ConfigWindows : public panels::MasterLink {
 public:
     explicit ConfigWindows(MasterControl& window);
@@ -46,6 +46,9 @@ public:
     panels::ConfigWindow* ActiveConfigForm() const { return active_; }
     void UnloadActiveConfigForm();
 
+    // Switches the display windows: 0 none, 1 coefficient display, 2 spectrum analyser.
+    void ShowDisplay(int16_t display);
+
     // panels::MasterLink
     QWidget* form() override;
     common::GraphicButton* activeButton(panels::SlotKind kind, int slot) override;
@@ -55,6 +58,7 @@ public:
 private:
     void ShowConfig(StageKind kind, int16_t type, const std::string& suffix);
     void Recompute(StageKind kind);
+    void EnableDisplayButtons(bool enabled);
 
     MasterControl& w_;
     QPointer<panels::ConfigWindow> active_;

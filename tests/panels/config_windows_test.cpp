@@ -21,16 +21,44 @@ namespace {
 
 using master::StageKind;
 
+// A display window as the main window drives it.
+struct FakeDisplay : master::DisplayWindow {
+    bool shown = false;
+    bool closeAndPrint = true;
+    int filter = 0;
+    bool run = false;
+    void Initialize() override {}
+    void HideAndStop() override { shown = false; }
+    void ShowAndStart() override { shown = true; }
+    void EnableCloseAndPrint(bool enabled) override { closeAndPrint = enabled; }
+    void DisplayFilter(int stage) override { filter = stage; }
+    void PressRun() override { run = true; }
+};
+
 class ConfigWindowsTest : public maintest::MainFixture {
 protected:
     std::unique_ptr<master::ConfigWindows> windows;
+    FakeDisplay* analyser = nullptr;
+    FakeDisplay* coefficients = nullptr;
 
-    master::MasterControl& startWithWindows(bool withUnit)
+    master::MasterControl& startWithWindows(bool withUnit, bool withDisplays = false)
     {
         if (withUnit)
             attachUnit();
         else
             mapCom1("/nonexistent/brimvalex-tty");
+        if (withDisplays) {
+            master::Hooks().makeSpecDisplay = [this](master::MasterControl&) {
+                auto d = std::make_unique<FakeDisplay>();
+                analyser = d.get();
+                return std::unique_ptr<master::DisplayWindow>(std::move(d));
+            };
+            master::Hooks().makeCoeffDisplay = [this](master::MasterControl&) {
+                auto d = std::make_unique<FakeDisplay>();
+                coefficients = d.get();
+                return std::unique_ptr<master::DisplayWindow>(std::move(d));
+            };
+        }
         create();
         windows = std::make_unique<master::ConfigWindows>(*window);
         window->Form_Load();
@@ -357,21 +385,26 @@ TEST_F(ConfigWindowsTest, HiddenRecomputeAfterAFullConfiguration)
         EXPECT_TRUE(name.rfind("Ctl", 0) != 0) << name;
 }
 
-// A window opened beside a display window is modeless and hides the main window until it goes.
+// A window opened beside a display window is modeless, hides the main window and keeps the
+// display window open until it goes.
 TEST_F(ConfigWindowsTest, BesideADisplayWindowTheWindowIsModeless)
 {
-    master::MasterControl& w = startWithWindows(false);
+    master::MasterControl& w = startWithWindows(false, true);
     w.show();
     settings::Model().StageType[1] = settings::ftNotch;
     settings::Model().StageType[4] = settings::ftLowpass;
-    settings::Model().NumFilters = 6;
-    master::State().DisplayMode = 2;
+    QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
+    ASSERT_EQ(master::State().DisplayMode, 2);
+    ASSERT_TRUE(analyser->shown);
+
     w.btnFilterConfig[1]->Click();
     QPointer<panels::ConfigWindow> first = windows->ActiveConfigForm();
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->isModal());
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(w.isHidden());
+    EXPECT_FALSE(analyser->closeAndPrint);
+    EXPECT_FALSE(coefficients->closeAndPrint);
     EXPECT_EQ(master::State().CurrentStage, 1);
 
     // The next window replaces the first, which unloads before the second loads.
@@ -385,7 +418,76 @@ TEST_F(ConfigWindowsTest, BesideADisplayWindowTheWindowIsModeless)
 
     QTest::mouseClick(second->btnOK, Qt::LeftButton);
     EXPECT_FALSE(w.isHidden());
+    EXPECT_TRUE(analyser->closeAndPrint);
+    EXPECT_TRUE(coefficients->closeAndPrint);
     QTRY_VERIFY(second.isNull());
+}
+
+// Activating a general stage's window selects its stage in the coefficient display.
+TEST_F(ConfigWindowsTest, CoefficientDisplayFollowsTheActiveWindow)
+{
+    master::MasterControl& w = startWithWindows(false, true);
+    w.show();
+    settings::Model().StageType[3] = settings::ftHighpass;
+    QTest::mouseClick(w.btnCoeffDisplay, Qt::LeftButton);
+    ASSERT_EQ(master::State().DisplayMode, 1);
+    w.btnFilterConfig[3]->Click();
+    QPointer<panels::ConfigWindow> cw = windows->ActiveConfigForm();
+    ASSERT_TRUE(cw);
+    cw->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(cw));
+    EXPECT_EQ(coefficients->filter, 3);
+    windows->UnloadActiveConfigForm();
+    QTRY_VERIFY(cw.isNull());
+}
+
+TEST_F(ConfigWindowsTest, ShowDisplaySwitchesTheDisplayWindows)
+{
+    master::MasterControl& w = startWithWindows(false, true);
+    struct Case {
+        int16_t display;
+        int coeffToggle, specToggle;
+        bool coeffShown, specShown;
+        int16_t mode;
+        int16_t clear;
+        bool run;
+    };
+    const Case cases[] = {
+        {1, 1, 0, true, false, 1, 1, false},
+        {2, 0, 1, false, true, 2, 0, true},
+        {0, 0, 0, false, false, 0, 1, false},
+        {7, 0, 0, false, false, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        windows->ShowDisplay(c.display == 1 ? 2 : 1);  // the other display first
+        settings::Model().SpecSettings.run = 0;
+        settings::Model().SpecSettings.clearAverager = 0;
+        analyser->run = false;
+        config::RefreshCountdown() = 0;
+        w.setIconTag("1");
+        windows->ShowDisplay(c.display);
+        EXPECT_EQ(w.btnCoeffDisplay->Value(), c.coeffToggle);
+        EXPECT_EQ(w.btnSpecAnalyzer->Value(), c.specToggle);
+        EXPECT_EQ(coefficients->shown, c.coeffShown);
+        EXPECT_EQ(analyser->shown, c.specShown);
+        EXPECT_EQ(master::State().DisplayMode, c.mode);
+        EXPECT_EQ(settings::Model().SpecSettings.run, 1);
+        EXPECT_EQ(settings::Model().SpecSettings.clearAverager, c.clear);
+        EXPECT_EQ(analyser->run, c.run);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        EXPECT_EQ(w.iconTag(), c.mode == 0 ? "2" : "1");
+    }
+
+    // The buttons: the coefficient display replaces the analyser; the pressed button hides its window.
+    QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
+    QTest::mouseClick(w.btnCoeffDisplay, Qt::LeftButton);
+    EXPECT_TRUE(coefficients->shown);
+    EXPECT_FALSE(analyser->shown);
+    EXPECT_EQ(w.btnSpecAnalyzer->Value(), 0);
+    QTest::mouseClick(w.btnCoeffDisplay, Qt::LeftButton);
+    EXPECT_FALSE(coefficients->shown);
+    EXPECT_EQ(master::State().DisplayMode, 0);
 }
 
 } // namespace
