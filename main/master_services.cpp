@@ -72,6 +72,13 @@ int16_t MasterServices::currentBroadband() const
 
 void MasterServices::hideDisplayWindows()
 {
+    // The visualisation toggles go up with their windows, so that the next click shows one again.
+    for (common::GraphicButton* toggle : {w_.btnCoeffDisplay, w_.btnSpecAnalyzer}) {
+        const bool enabled = toggle->isEnabled();
+        toggle->setEnabled(true);
+        toggle->setValue(0);
+        toggle->setEnabled(enabled);
+    }
     if (DisplayWindow* spec = w_.SpecDisplay())
         spec->HideAndStop();
     if (DisplayWindow* coef = w_.CoeffDisplay())
