@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -35,29 +36,51 @@ TEST(WaitHundredths, WaitsTheWholeTimeWithoutKeepingACoreBusy)
     const double cpu = threadCpuSeconds() - cpuBefore;
 
     EXPECT_GE(wall, 2.50);
-    EXPECT_LE(wall, 2.70) << "generous for a loaded machine; unloaded it ends by 2.51";
+    // Unloaded it ends by 2.51; a loaded machine may wake the thread late, never early.
+    EXPECT_LE(wall, 3.50);
     EXPECT_LT(cpu, 0.25);
     EXPECT_GE(after - before, 250u);
-    EXPECT_LE(after - before, 252u);
+    // The reading it returns is the clock at its return, however late that was.
+    EXPECT_LE(after - before, static_cast<std::uint32_t>(wall * 100) + 2);
+}
+
+// Shortest of a few tries: a loaded machine may preempt any single call, but not every one.
+template <class F> double shortestSeconds(F call)
+{
+    double shortest = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        shortest = std::min(shortest, secondsSince(start));
+    }
+    return shortest;
 }
 
 TEST(WaitHundredths, NothingToWaitReturnsTheReadingAtOnce)
 {
     for (const std::int16_t n : {std::int16_t(0), std::int16_t(-5), std::int16_t(-32768)}) {
         SCOPED_TRACE(n);
-        const std::uint32_t before = device::WaitHundredths(0);
-        const auto start = std::chrono::steady_clock::now();
-        const std::uint32_t now = device::WaitHundredths(n);
-        EXPECT_LT(secondsSince(start), 0.005);
-        EXPECT_LE(now - before, 1u);
+        EXPECT_LT(shortestSeconds([n] { device::WaitHundredths(n); }), 0.005);
+        std::uint32_t readingSteps = ~0u;
+        for (int i = 0; i < 5; ++i) {
+            const std::uint32_t before = device::WaitHundredths(0);
+            readingSteps = std::min(readingSteps, device::WaitHundredths(n) - before);
+        }
+        EXPECT_LE(readingSteps, 1u);
     }
 }
 
 TEST(WaitHundredths, CountsHundredthsOfRealTime)
 {
+    // The sleep may overrun on a loaded machine: compare with the real time measured around it.
+    const auto outerStart = std::chrono::steady_clock::now();
     const std::uint32_t before = device::WaitHundredths(0);
+    const auto innerStart = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(300ms);
+    const double inner = secondsSince(innerStart);
     const std::uint32_t after = device::WaitHundredths(0);
+    const double outer = secondsSince(outerStart);
+    EXPECT_GE(after - before, static_cast<std::uint32_t>(inner * 100) - 1);
+    EXPECT_LE(after - before, static_cast<std::uint32_t>(outer * 100) + 1);
     EXPECT_GE(after - before, 29u);
-    EXPECT_LE(after - before, 40u);
 }

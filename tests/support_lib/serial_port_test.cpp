@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -194,9 +195,14 @@ TEST_F(SerialPort, QueueCountsAndPurges)
 TEST_F(SerialPort, ReadWithNothingWaitingReturnsAtOnce)
 {
     Bytes buffer(512);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(device::ReadComm(id, buffer.data(), 512), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+    // Shortest of a few reads: a loaded machine may preempt one of them, not all.
+    auto shortest = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(device::ReadComm(id, buffer.data(), 512), 0);
+        shortest = std::min(shortest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(shortest, 50ms);
     // Counts of 0 or less move nothing in either direction.
     pty.send({1, 2, 3});
     waitForInput(3);

@@ -163,6 +163,8 @@ void SimulatedUnit::readInput(Clock::time_point now)
         ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0)
             break;
+        bytesIn_ += static_cast<std::size_t>(n);
+        changed_.notify_all();
         for (ssize_t i = 0; i < n; ++i) {
             Clock::time_point ready = now;
             if (pacing_) {
@@ -608,6 +610,12 @@ std::optional<int> SimulatedUnit::lastValue(int command) const
     if (it == lastValue_.end())
         return std::nullopt;
     return it->second;
+}
+
+std::size_t SimulatedUnit::bytesIn() const
+{
+    std::lock_guard lock(m_);
+    return bytesIn_;
 }
 
 int SimulatedUnit::commandCount(int command) const

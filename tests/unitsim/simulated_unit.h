@@ -140,6 +140,7 @@ public:
 
     // --- what the unit received ---
     std::optional<int> lastValue(int command) const;
+    std::size_t bytesIn() const; // bytes taken off the line so far
     int commandCount(int command) const;
     std::vector<int32_t> coefficients(int block) const; // 8192 values; blocks 1..16
     std::vector<uint8_t> record(int slot) const;        // 6144 bytes; slots 1..2
@@ -211,6 +212,7 @@ private:
     int baud_ = 115200; // refreshed from the line whenever bytes move
 
     std::deque<Incoming> in_;
+    std::size_t bytesIn_ = 0;
     Clock::time_point lastInDone_{};
     std::deque<Outgoing> out_;
     Clock::time_point lastOutDone_{};

@@ -55,8 +55,9 @@ public:
     }
     bool ok() const { return fd_ >= 0; }
     void send(const std::string& bytes) { ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-    // Reads until n bytes came or the line was quiet for `quiet`.
-    std::string read(std::size_t n, std::chrono::milliseconds quiet = 300ms)
+    // Reads until n bytes came or the line was quiet for `quiet` (generous by default: the unit's
+    // thread may be slow to answer on a loaded machine, and a read that gets its bytes ends at once).
+    std::string read(std::size_t n, std::chrono::milliseconds quiet = 3000ms)
     {
         std::string got;
         char buf[1024];
@@ -348,7 +349,7 @@ TEST(SimulatedUnit, DataFaultsAndLateReplies)
     unit.injectFault(fault(FaultKind::Late, 1, 0, -1, "", 0, 200ms));
     c.send(commandFrame(10, 0));
     EXPECT_EQ(c.read(3, 100ms), "") << "nothing within 100 ms";
-    EXPECT_EQ(c.read(3, 300ms), "!OK");
+    EXPECT_EQ(c.read(3), "!OK");
 }
 
 TEST(SimulatedUnit, PacesTheWireAtTheProgramsRate)
@@ -359,12 +360,12 @@ TEST(SimulatedUnit, PacesTheWireAtTheProgramsRate)
     Client c(unit.portPath(), 9600);
     auto start = Clock::now();
     c.send(commandFrame(232, 0));
-    std::string mg = c.read(46, 500ms);
+    std::string mg = c.read(46);
     auto elapsed = Clock::now() - start;
     ASSERT_EQ(mg.size(), 46u);
     // 53 bytes of 10 bits at 9600 baud plus the latency: at least 57 ms.
     EXPECT_GE(elapsed, 57ms);
-    EXPECT_LT(elapsed, 400ms);
+    EXPECT_LT(elapsed, 1000ms) << "paced far too slowly (loose: the machine may be loaded)";
     ASSERT_TRUE(unit.waitIdle(1s));
     auto t = unit.trace();
     ASSERT_EQ(t.size(), 2u);
@@ -392,6 +393,8 @@ TEST(SimulatedUnit, PartialFrameIsDroppedAfterAGap)
     Client c(unit.portPath(), 115200);
     std::string f = commandFrame(10, 1);
     c.send(f.substr(0, 4));
+    // The gap counts from when the unit took the bytes off the line, not from when they were written.
+    ASSERT_TRUE(unit.waitFor([&] { return unit.bytesIn() >= 4; }, 5s));
     std::this_thread::sleep_for(150ms);
     c.send(commandFrame(11, 2));
     EXPECT_EQ(c.read(3), "!OK");
