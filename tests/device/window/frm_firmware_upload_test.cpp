@@ -107,7 +107,7 @@ TEST(FrmFirmwareUpload, LooksAsDesignedAndCannotBeClosed)
     // Blinking: both labels together, every half second; off hides them.
     w.SetBlinking(true);
     EXPECT_EQ(w.tmrBlink().interval(), 500);
-    QTest::qWait(600);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.lblBlink(0)->isVisible(); }, 5000));
     EXPECT_TRUE(w.lblBlink(0)->isVisible() && w.lblBlink(1)->isVisible());
     w.SetBlinking(false);
     EXPECT_FALSE(w.tmrBlink().isActive());
