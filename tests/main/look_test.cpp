@@ -83,6 +83,38 @@ TEST_F(MainFixture, FramesFillTheClientAreaBelowTheMenuBar)
     EXPECT_NE(w.findChild<QLabel*>("LeftBarGraphLabel(29)"), nullptr);
 }
 
+TEST_F(MainFixture, EveryNamedControlCarriesItsName)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+    std::vector<std::string> names = {
+        "fraInput", "fraConfig", "Label1", "cmbBandwidth", "Label2", "cmbConfig", "Image2", "Image3",
+        "btnProcEnabled", "btnAdaptEnabled", "btnClearAll", "fraVisualization", "btnCoeffDisplay",
+        "btnSpecAnalyzer", "Frame1", "Label3", "fraBroadbandStages", "fraEqualizerStages", "fraOutput", "Frame6",
+        "pbxInfoPic", "txtComInfo", "lbInputLeft", "lbInputRight", "lblLeftIn", "lblRightIn", "lblSwap", "lblGain",
+        "fraLimiter", "btnLimiter", "btnLimiterConfig", "fraIHPF", "btnIhpf", "btnIhpfConfig", "lbOutputLeft",
+        "lbOutputRight", "lblLeftOut", "lblRightOut", "fraOhpf", "btnOhpf", "btnOhpfConfig", "fraAgc", "btnAgc",
+        "btnAgcConfig"};
+    auto indexedNames = [&](const char* name, int first, int last) {
+        for (int i = first; i <= last; ++i)
+            names.push_back(std::string(name) + "(" + std::to_string(i) + ")");
+    };
+    indexedNames("optNumFilters", 0, 5);
+    indexedNames("lblOversizeFilters", 0, 1);
+    for (const char* name : {"fraStage", "cmbFilter", "btnFilterActive", "btnFilterConfig", "btnFilterAdapt",
+                             "btnFilterClear"})
+        indexedNames(name, 1, 6);
+    for (const char* name : {"fraBroadband", "cmbBroadband", "btnBroadbandActive", "btnBroadbandConfig", "fraEq",
+                             "cmbEq", "btnEqActive", "btnEqConfig"})
+        indexedNames(name, 1, 2);
+    for (const char* name : {"txtGain", "sldrLevel", "btnZeroInputLevel"})
+        indexedNames(name, 0, 1);
+    indexedNames("LeftBarGraphLabel", 0, 29);
+    for (const std::string& name : names)
+        EXPECT_EQ(w.findChildren<QWidget*>(QString::fromStdString(name)).size(), 1) << name;
+    EXPECT_EQ(w.objectName(), "MasterControl");
+}
+
 TEST_F(MainFixture, ScreenshotOfTheMasterControlPanel)
 {
     mapCom1("/nonexistent/brimvalex-tty");
