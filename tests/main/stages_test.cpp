@@ -71,12 +71,19 @@ TEST_F(StageFrames, BlocksFollowTheInputModeAndStageCount)
                                             "Right Filter 1", "Right Filter 2", "Right Filter 3"};
     const Case cases[] = {
         {0, 1, "x.....", mono, "Equalizer", "", "Filter", "", false},
+        {0, 2, "xx....", mono, "Equalizer", "", "Filter", "", false},
         {0, 3, "xxx...", mono, "Equalizer", "", "Filter", "", false},
+        {0, 4, "xxxx..", mono, "Equalizer", "", "Filter", "", false},
+        {0, 5, "xxxxx.", mono, "Equalizer", "", "Filter", "", false},
         {0, 6, "xxxxxx", mono, "Equalizer", "", "Filter", "", false},
         {1, 1, "x.....", linked, "Left/Right EQ", "", "Left/Right Filter", "", true},
+        {1, 2, "xx....", linked, "Left/Right EQ", "", "Left/Right Filter", "", true},
         {1, 3, "xxx...", linked, "Left/Right EQ", "", "Left/Right Filter", "", true},
         {2, 1, "x..x..", indep, "Left Equalizer", "Right Equalizer", "Left Filter", "Right Filter", true},
+        {2, 2, "xx.xx.", indep, "Left Equalizer", "Right Equalizer", "Left Filter", "Right Filter", true},
         {2, 3, "xxxxxx", indep, "Left Equalizer", "Right Equalizer", "Left Filter", "Right Filter", true},
+        // A mode outside the list is laid out as Mono.
+        {7, 2, "xx....", mono, "Equalizer", "", "Filter", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " stages " + std::to_string(c.stages));
