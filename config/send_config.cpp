@@ -464,7 +464,7 @@ void Walk::inputLevels()
         send(cmdRateAndInputLevel, currentRateAndLevel());
     take(o_.OldInputLevelPos[0], m_.InputLevelPos[0]);
     if (Differs(o_.OldInputLevelPos[1], m_.InputLevelPos[1]))
-        send(cmdInputLevelRight, m_.InputLevelPos[1] & 255);
+        send(cmdInputLevelRight, field(m_.InputLevelPos[1], 255));
     take(o_.OldInputLevelPos[1], m_.InputLevelPos[1]);
 }
 

@@ -11,7 +11,6 @@
 #include "settings/config_model.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,7 +22,6 @@ namespace {
 constexpr int16_t kPacketTries = 5;
 constexpr int16_t kCommitSeconds = 2;
 constexpr int kSynthesisPasses = 5;
-constexpr int16_t kMarkerPause = 250;
 constexpr int16_t kErrorPause = 10;
 constexpr int kReadBackWindow = 15; // hundredths from the request
 constexpr int kBroadbandReplySize = 53;
@@ -36,13 +34,6 @@ void reportFailure(const std::string& during)
     common::MsgBox("Communications have failed with " + common::AppTitle() + " on port " + port + during +
                        ".  Please check all settings and connections, then attempt reconnect.",
                    common::vbExclamation | common::vbOKOnly, common::AppTitle() + " Communications Failure");
-}
-
-// A late answer may still be on its way: wait until the line is quiet, then purge.
-void settleLine()
-{
-    ReplyWait(INT_MAX, Link().BaudAllowance);
-    FlushComPort();
 }
 
 // Sends packets from a run of coefficient words; returns the number of the packet that failed,
@@ -122,13 +113,7 @@ void SynthesizeOnboard(int block, int code, const SynthesisBlock& bytes)
             return;
         }
         SendCommand(cmdSynthesize, SynthesizeCommandValue(block, code));
-        LinkState& link = Link();
-        const int16_t errors = ReplyWait(3, link.BaudAllowance + 200);
-        if (errors != 0)
-            Pause(kErrorPause);
-        std::string reply;
-        ReadComString(link.CommId, reply, 3);
-        FlushComPort();
+        const std::string reply = ReadAnswer(3, Link().BaudAllowance + 200, kErrorPause);
         if (reply == AckReply)
             return;
         if (--passesLeft == 0) {
@@ -137,12 +122,8 @@ void SynthesizeOnboard(int block, int code, const SynthesisBlock& bytes)
             MainWindow().setStatusIconTag("2");
             return;
         }
-        if (ContainsRetryMarker(reply)) {
-            Pause(kMarkerPause);
-            FlushComPort();
-        } else if (reply.find('\0') != std::string::npos) {
-            settleLine();
-        }
+        if (ContainsRetryMarker(reply) || reply.find('\0') != std::string::npos)
+            SettleBeforeResend(reply, true);
     }
 }
 
@@ -240,7 +221,7 @@ bool ReadBroadbandBlock(std::array<uint8_t, 48>& destination, int slot, int bloc
         }
         if (queued < kBroadbandReplySize) {
             // The reply may still arrive; it must never pass for the next block's.
-            settleLine();
+            SettleBeforeResend({}, false);
             continue;
         }
         std::array<std::uint8_t, kBroadbandReplySize> reply{};
@@ -251,7 +232,7 @@ bool ReadBroadbandBlock(std::array<uint8_t, 48>& destination, int slot, int bloc
             std::copy(reply.begin() + 4, reply.begin() + 52, destination.begin());
             return true;
         }
-        settleLine();
+        SettleBeforeResend({}, false);
     }
     return false;
 }
@@ -269,14 +250,11 @@ bool ReadCoefGroup(int block, int group, std::array<int32_t, 256>& destination, 
         const int16_t got = Port().ReadComm(link.CommId, reply.data(), CoefReplySize);
         if (got == CoefReplySize && std::memcmp(reply.data(), "!CV", 3) == 0 && (reply[kGroupByte] & 31) == (group & 31)) {
             FlushComPort();
-            for (int k = 0; k < 256; ++k) {
-                const std::uint8_t* b = reply.data() + kGroupByte + 1 + 3 * k;
-                const std::uint32_t w = (std::uint32_t{b[0]} << 16) | (std::uint32_t{b[1]} << 8) | b[2];
-                destination[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(w ^ 0x800000u) - 0x800000;
-            }
+            for (int k = 0; k < 256; ++k)
+                destination[static_cast<std::size_t>(k)] = UnpackCoefWord(reply.data() + kGroupByte + 1 + 3 * k);
             return true;
         }
-        settleLine();
+        SettleBeforeResend({}, false);
     }
     return false;
 }

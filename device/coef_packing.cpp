@@ -6,9 +6,10 @@ namespace device {
 
 std::int32_t CoefWordFromSingle(float c)
 {
-    const float p = c * 8388607.0f; // the unit's scale is held in single precision
-    if (std::isnan(p))
+    // A non-finite tap is a failed design, not a full-scale one: it goes as silence.
+    if (!std::isfinite(c))
         return 0;
+    const float p = c * 8388607.0f; // the unit's scale is held in single precision
     if (p > 8388607.0f)
         return 8388607;
     if (p < -8388608.0f)
@@ -19,6 +20,12 @@ std::int32_t CoefWordFromSingle(float c)
 std::int32_t CoefWordFromLong(std::int32_t c)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(c) & 0xFFFFFF);
+}
+
+std::int32_t UnpackCoefWord(const std::uint8_t* bytes)
+{
+    const std::uint32_t w = (std::uint32_t{bytes[0]} << 16) | (std::uint32_t{bytes[1]} << 8) | bytes[2];
+    return static_cast<std::int32_t>(w ^ 0x800000u) - 0x800000;
 }
 
 CoefPacket PackCoefPacket(std::span<const std::int32_t> words)

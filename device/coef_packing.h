@@ -16,10 +16,13 @@ inline constexpr int CoefsPerRun = 4096;
 
 using CoefPacket = std::array<std::uint8_t, 48>;
 
-// A floating coefficient scaled to 24 bits (1.0 is 7FFFFF), clipped, ties to even; NaN is 0.
+// A floating coefficient scaled to 24 bits (1.0 is 7FFFFF), clipped, ties to even; a non-finite value is 0.
 std::int32_t CoefWordFromSingle(float c);
 // A 24-bit word as read back from the unit: its low 24 bits as they stand.
 std::int32_t CoefWordFromLong(std::int32_t c);
+
+// A word as the unit sends it back (three bytes, most significant first), sign-extended.
+std::int32_t UnpackCoefWord(const std::uint8_t* bytes);
 
 // Packs up to 16 words; positions past the span are zero.
 CoefPacket PackCoefPacket(std::span<const std::int32_t> words);

@@ -65,18 +65,6 @@ void showLinkDown()
     ui.setStatusIconTag("2");
 }
 
-// Before a resend: after retry markers the unit asked for a pause. Otherwise the rest of a late
-// or garbled answer may still be on its way: wait for a quiet line before purging, so that it
-// never passes for the answer to the next try.
-void settleBeforeResend(const std::string& reply, bool honourMarkers)
-{
-    if (honourMarkers && ContainsRetryMarker(reply))
-        Pause(MarkerPauseHundredths);
-    else
-        waitForReply(INT_MAX, Link().BaudAllowance);
-    FlushComPort();
-}
-
 void clearPending()
 {
     LinkState& link = Link();
@@ -202,6 +190,25 @@ int16_t ReplyWait(int bytes, int silence)
     return waitForReply(bytes, silence).errors;
 }
 
+std::string ReadAnswer(int bytes, int silence, int16_t errorPause)
+{
+    if (waitForReply(bytes, silence).errors)
+        Pause(errorPause);
+    std::string reply;
+    ReadComString(Link().CommId, reply, static_cast<int16_t>(bytes));
+    FlushComPort();
+    return reply;
+}
+
+void SettleBeforeResend(const std::string& reply, bool honourMarkers)
+{
+    if (honourMarkers && ContainsRetryMarker(reply))
+        Pause(MarkerPauseHundredths);
+    else
+        waitForReply(INT_MAX, Link().BaudAllowance);
+    FlushComPort();
+}
+
 // ---- error traps ----
 
 EndProgramFn setEndProgram(EndProgramFn fn)
@@ -306,12 +313,7 @@ bool GrabInitialLornStatus(int16_t seconds)
         int tries = 5;
         while (link.Connected && tries > 0) {
             SendCommand(cmdReadBargraph, 0);
-            WaitResult w = waitForReply(46, 2 * link.BaudAllowance + seconds * 100);
-            if (w.errors)
-                Pause(100);
-            std::string reply;
-            ReadComString(link.CommId, reply, 46);
-            FlushComPort();
+            const std::string reply = ReadAnswer(46, 2 * link.BaudAllowance + seconds * 100, 100);
             if (reply.compare(0, 3, BargraphReply) == 0) {
                 auto byte = [&](std::size_t i) { return static_cast<uint8_t>(reply[i]); };
                 status.UnitStatusWord = byte(15) + 256 * byte(16);
@@ -323,7 +325,7 @@ bool GrabInitialLornStatus(int16_t seconds)
             if (--tries == 0)
                 DisconnectLorn(true);
             else
-                settleBeforeResend(reply, true);
+                SettleBeforeResend(reply, true);
         }
     } catch (const std::exception&) {
         ErrorTrap("GrabInitialLornStatus_Err");
@@ -342,12 +344,7 @@ bool RequestVersion(double& firmwareVersion, double& bootVersion)
         int tries = 5;
         while (link.Connected && tries > 0) {
             SendCommand(cmdReadVersion, 0);
-            WaitResult w = waitForReply(10, 200 + link.BaudAllowance);
-            if (w.errors)
-                Pause(ErrorPauseHundredths);
-            std::string reply;
-            ReadComString(link.CommId, reply, 10);
-            FlushComPort();
+            const std::string reply = ReadAnswer(10, 200 + link.BaudAllowance, ErrorPauseHundredths);
             // Only the tag with six digits counts: anything else is a failed try.
             if (isVersionReply(reply)) {
                 bootVersion = versionAt(reply, 4);
@@ -362,7 +359,7 @@ bool RequestVersion(double& firmwareVersion, double& bootVersion)
                 Pause(MarkerPauseHundredths);
                 FlushComPort();
             } else {
-                settleBeforeResend(reply, true);
+                SettleBeforeResend(reply, true);
             }
         }
     } catch (const std::exception&) {
@@ -389,12 +386,7 @@ bool IssueCommand(int16_t command, int32_t value, int16_t seconds)
         int tries = 5;
         while (link.Connected && !accepted && tries > 0) {
             SendCommand(command, value);
-            WaitResult w = waitForReply(3, seconds * 100 + link.BaudAllowance);
-            if (w.errors)
-                Pause(ErrorPauseHundredths);
-            std::string reply;
-            ReadComString(link.CommId, reply, 3);
-            FlushComPort();
+            const std::string reply = ReadAnswer(3, seconds * 100 + link.BaudAllowance, ErrorPauseHundredths);
             if (reply == AckReply) {
                 accepted = true;
             } else if (--tries == 0) {
@@ -406,7 +398,7 @@ bool IssueCommand(int16_t command, int32_t value, int16_t seconds)
                        common::vbExclamation, title + " Communications Failure");
                 MainWindow().setStatusIconTag("2");
             } else {
-                settleBeforeResend(reply, false);
+                SettleBeforeResend(reply, false);
             }
         }
     } catch (const std::exception&) {
@@ -431,19 +423,14 @@ bool SendDataPacket(const uint8_t* data, int16_t number, int16_t tries, bool com
             if (!link.Connected)
                 break;
             Port().WriteComm(link.CommId, packet.data(), DataPacketSize);
-            WaitResult w = waitForReply(3, link.BaudAllowance + 200);
-            if (w.errors)
-                Pause(ErrorPauseHundredths);
-            std::string reply;
-            ReadComString(link.CommId, reply, 3);
-            FlushComPort();
+            const std::string reply = ReadAnswer(3, link.BaudAllowance + 200, ErrorPauseHundredths);
             if (reply == AckReply) {
                 accepted = true;
             } else if (--tries == 0) {
                 DisconnectLorn(true);
                 MainWindow().setStatusIconTag("2");
             } else {
-                settleBeforeResend(reply, true);
+                SettleBeforeResend(reply, true);
             }
         }
     } catch (const std::exception&) {

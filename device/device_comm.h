@@ -54,6 +54,14 @@ std::string BaudRateText(int16_t baudIndex);
 // Waits until `bytes` bytes are queued or none arrived for `silence` hundredths (the limit
 // restarts with every byte). Returns the error bits the port reported meanwhile.
 int16_t ReplyWait(int bytes, int silence);
+// One answer to what was just written: the reply wait, a pause of errorPause hundredths when the
+// port reported error bits, then `bytes` characters read (NUL where nothing came) and both
+// queues purged.
+std::string ReadAnswer(int bytes, int silence, int16_t errorPause);
+// Before a resend: a pause after retry markers when the exchange honours them; otherwise a wait
+// until the line has been quiet for the baud allowance, so that the rest of a late answer never
+// passes for the next one. Both queues are purged afterwards.
+void SettleBeforeResend(const std::string& reply, bool honourMarkers);
 
 // ---- connection ----
 bool InitComPort(bool pollingOn);

@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "common/numeric.h"
 #include "config/device_state.h"
+#include "device/coef_packing.h"
 #include "device/device_comm.h"
 #include "device/link_port.h"
 #include "device/main_window_services.h"
@@ -129,13 +130,8 @@ void readCoefficients(CoefArray& coefficients)
     if (got != static_cast<int16_t>(sizeof tail) || (tail[0] & 31) != link.PendingGroup)
         throw std::runtime_error("coefficient group");
     const long base = 256L * link.PendingGroup;
-    for (int k = 0; k < 256; ++k) {
-        const uint8_t* p = tail + 1 + 3 * k;
-        int32_t v = (p[0] << 16) | (p[1] << 8) | p[2];
-        if (v & 0x800000)
-            v -= 0x1000000;
-        coefficients[base + k] = v;
-    }
+    for (int k = 0; k < 256; ++k)
+        coefficients[base + k] = UnpackCoefWord(tail + 1 + 3 * k);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "common/message_box.h"
 #include "device/window/frm_firmware_upload.h"
+#include "main/config_windows.h"
 #include "main/master_control.h"
 #include "main/master_hooks.h"
 #include "main/master_services.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     };
     master::MasterControl window;
     master::InstalledServices services(window);
+    master::ConfigWindows configWindows(window);
     QObject::connect(&window, &master::MasterControl::unloadedAll, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window.Form_Load();

@@ -22,6 +22,14 @@ public:
     virtual void Initialize() = 0;
     // Hides the window and stops its timer.
     virtual void HideAndStop() = 0;
+    // Shows the window modeless beside the main window and starts its timer.
+    virtual void ShowAndStart() = 0;
+    // Its Close and Print buttons: off while a configuration window is open beside it.
+    virtual void EnableCloseAndPrint(bool enabled) = 0;
+    // Coefficient display: shows the taps of a general stage. Analyser: nothing.
+    virtual void DisplayFilter(int stage) = 0;
+    // Analyser: its Run button goes down. Coefficient display: nothing.
+    virtual void PressRun() = 0;
 };
 
 enum class StageKind { General, Broadband, Equalizer };

@@ -2,10 +2,11 @@
 
 #include "common/widgets/graphic_button.h"
 #include "config/link_senders.h"
-#include "config/setup_coefs.h"
+#include "config/indiv_readbacks.h"
 #include "device/polls.h"
 #include "main/master_control.h"
 #include "main/master_state.h"
+#include "settings/file_dialog_controller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,13 @@ int16_t MasterServices::currentBroadband() const
 
 void MasterServices::hideDisplayWindows()
 {
+    // The visualisation toggles go up with their windows, so that the next click shows one again.
+    for (common::GraphicButton* toggle : {w_.btnCoeffDisplay, w_.btnSpecAnalyzer}) {
+        const bool enabled = toggle->isEnabled();
+        toggle->setEnabled(true);
+        toggle->setValue(0);
+        toggle->setEnabled(enabled);
+    }
     if (DisplayWindow* spec = w_.SpecDisplay())
         spec->HideAndStop();
     if (DisplayWindow* coef = w_.CoeffDisplay())
@@ -135,12 +143,17 @@ InstalledServices::InstalledServices(MasterControl& window)
       previousLink_(device::setMainWindowServices(&services_)),
       previousUi_(config::setConfigUi(&services_))
 {
-    device::setConfigureDevice([](bool fit) { config::ConfigureDevice(fit); });
-    config::InstallSetupCoefficientBlocks();
+    config::InstallDeviceConfiguration();
+    config::InstallIndivReadbacks();
+    settings::setupDialogHost() = {
+        [&window](const std::string& caption) { window.setWindowTitle(QString::fromStdString(caption)); },
+        [&window](bool refresh) { window.QueueRefresh(refresh); },
+    };
 }
 
 InstalledServices::~InstalledServices()
 {
+    settings::setupDialogHost() = {};
     device::setConfigureDevice(nullptr);
     config::setConfigUi(previousUi_);
     device::setMainWindowServices(previousLink_);

@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <cmath>
+#include <optional>
 
 namespace master {
 
@@ -66,6 +67,15 @@ QString levelText(int position)
         return "0";
     const QString dB = QString::number((position - 192) / 2.0, 'f', 1);
     return position > 192 ? "+" + dB : dB;
+}
+
+// A level box entry in dB; the box shows "+" before levels above 0 dB.
+std::optional<double> parseLevel(const QString& text)
+{
+    std::string t = text.trimmed().toStdString();
+    if (!t.empty() && t.front() == '+')
+        t.erase(0, 1);
+    return common::parseDouble(t);
 }
 
 // Hourglass for the length of a handler.
@@ -529,10 +539,7 @@ void MasterControl::sldrLevel_Change(int i)
 
 void MasterControl::txtGain_LostFocus(int i)
 {
-    std::string text = txtGain[i]->text().trimmed().toStdString();
-    if (!text.empty() && text.front() == '+')
-        text.erase(0, 1);
-    const std::optional<double> dB = common::parseDouble(text);
+    const std::optional<double> dB = parseLevel(txtGain[i]->text());
     if (!dB) {
         // Text that is not a number leaves the level as it is.
         txtGain[i]->setText(levelText(static_cast<int>(std::lround(sldrLevel[i]->Position()))));
@@ -541,12 +548,8 @@ void MasterControl::txtGain_LostFocus(int i)
     double position = common::roundEven(*dB * 2.0) + 192.0;
     common::ClampDouble(position, 96.0, 255.0);
     sldrLevel[i]->setPosition(position);
-    const std::optional<double> shown = common::parseDouble([&] {
-        std::string now = txtGain[i]->text().trimmed().toStdString();
-        if (!now.empty() && now.front() == '+')
-            now.erase(0, 1);
-        return now;
-    }());
+    // An entry outside the range, or one the slider did not move for, shows the slider's level.
+    const std::optional<double> shown = parseLevel(txtGain[i]->text());
     if (!shown || *shown != *dB)
         sldrLevel_Change(i);
 }

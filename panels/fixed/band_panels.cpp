@@ -4,7 +4,6 @@
 #include "common/numeric.h"
 #include "common/widgets/slider.h"
 #include "panels/fixed/param_row.h"
-#include "settings/conversions.h"
 
 namespace panels {
 
@@ -14,23 +13,6 @@ namespace {
 constexpr double WidthOrigin = 4096;
 constexpr double WidthPositionMin = 3633;
 constexpr double WidthPositionMax = 4093;
-
-struct Rate {
-    int16_t bandwidthHz = 0;
-    float sampleRate = 0;
-};
-
-Rate currentRate()
-{
-    Rate r;
-    settings::GetSampleRateAndBandwidth(r.bandwidthHz, r.sampleRate);
-    return r;
-}
-
-QString integerText(double value)
-{
-    return QString::fromStdString(common::formatInteger(common::roundToInt16(value)));
-}
 
 } // namespace
 
@@ -83,11 +65,6 @@ BandPanel::BandPanel(const Variant& variant, QWidget* parent)
                        .toPosition = [this](double width) { return positionForWidth(width); }},
                       {180, 1380});
     placeButtons({3180, variant.buttonsTop}, {4800, variant.buttonsTop});
-}
-
-int16_t& BandPanel::element(settings::PerStage<int16_t> settings::ConfigModel::*array) const
-{
-    return (settings::Model().*array)[slot()];
 }
 
 QString BandPanel::widthText() const

@@ -39,7 +39,6 @@ protected:
     void LoadControls() override;
 
 private:
-    int16_t& element(settings::PerStage<int16_t> settings::ConfigModel::*array) const;
     QString widthText() const;
     std::optional<double> positionForWidth(double width) const;
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/object_registry.h"
+#include "settings/config_model.h"
 
 namespace common {
 class GraphicButton;
@@ -76,6 +77,12 @@ public:
 
     // Marks the slot changed and sets the refresh countdown: the end of every edit.
     void Touch(int16_t countdown = 5);
+
+    // The slot's element of a per-stage array of the model.
+    int16_t& element(settings::PerStage<int16_t> settings::ConfigModel::*array) const
+    {
+        return (settings::Model().*array)[slot()];
+    }
 
     common::GraphicButton* btnFilterActive = nullptr;
     common::GraphicButton* btnOK = nullptr;

@@ -4,34 +4,12 @@
 #include "common/numeric.h"
 #include "common/widgets/slider.h"
 #include "panels/fixed/param_row.h"
-#include "settings/conversions.h"
 
 namespace panels {
 
 namespace {
 
 constexpr int16_t MaxTransitionLength = 463;
-
-float sampleRate()
-{
-    int16_t bandwidth = 0;
-    float rate = 0;
-    settings::GetSampleRateAndBandwidth(bandwidth, rate);
-    return rate;
-}
-
-int16_t bandwidthHz()
-{
-    int16_t bandwidth = 0;
-    float rate = 0;
-    settings::GetSampleRateAndBandwidth(bandwidth, rate);
-    return bandwidth;
-}
-
-QString integerText(double position)
-{
-    return QString::fromStdString(common::formatInteger(common::roundToInt16(position)));
-}
 
 } // namespace
 
@@ -76,16 +54,11 @@ CutoffPanel::CutoffPanel(const Variant& variant, QWidget* parent)
     placeButtons({3120, 1710}, {4740, 1710});
 }
 
-int16_t& CutoffPanel::element(settings::PerStage<int16_t> settings::ConfigModel::*array) const
-{
-    return (settings::Model().*array)[slot()];
-}
-
 double CutoffPanel::edgeFrequency() const { return cutoffRow->slider->Position() / variant_.edgeDivisor; }
 
 QString CutoffPanel::slopeText() const
 {
-    const double slope = TransitionSlope(edgeFrequency(), slopeRow->slider->Position(), sampleRate());
+    const double slope = TransitionSlope(edgeFrequency(), slopeRow->slider->Position(), currentRate().sampleRate);
     return QString::fromStdString(common::formatFixed(slope, 1));
 }
 
@@ -96,12 +69,12 @@ std::optional<double> CutoffPanel::lengthForSlope(double slope) const
     if (f == 0) {
         return std::nullopt;
     }
-    return ((slope - 0.5) * 3 * sampleRate() / (f * 37) + 1) / 2;
+    return ((slope - 0.5) * 3 * currentRate().sampleRate / (f * 37) + 1) / 2;
 }
 
 void CutoffPanel::LoadControls()
 {
-    cutoffRow->slider->setPositionMax(bandwidthHz() - variant_.cutoffBelowBandwidth);
+    cutoffRow->slider->setPositionMax(currentRate().bandwidthHz - variant_.cutoffBelowBandwidth);
     cutoffRow->slider->setPosition(element(variant_.cutoff));
     cutoffRow->showText();
     slopeRow->slider->setPositionMax(MaxTransitionLength);

@@ -35,7 +35,6 @@ protected:
     void LoadControls() override;
 
 private:
-    int16_t& element(settings::PerStage<int16_t> settings::ConfigModel::*array) const;
     double edgeFrequency() const;
     QString slopeText() const;
     std::optional<double> lengthForSlope(double slope) const;

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "common/number_text.h"
 #include "common/numeric.h"
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "panels/fixed/config_window.h"
 #include "panels/fixed/panel_look.h"
+#include "settings/conversions.h"
 
 namespace panels {
 
@@ -25,6 +27,18 @@ constexpr int sliderTop = 660;
 constexpr int sliderWidth = 2280;
 constexpr int sliderHeight = 375;
 } // namespace
+
+QString integerText(double value)
+{
+    return QString::fromStdString(common::formatInteger(common::roundToInt16(value)));
+}
+
+Rate currentRate()
+{
+    Rate r;
+    settings::GetSampleRateAndBandwidth(r.bandwidthHz, r.sampleRate);
+    return r;
+}
 
 ParamRow::ParamRow(ConfigWindow* window, RowDesign design)
     : QGroupBox(design.caption, window), window_(window), design_(std::move(design))

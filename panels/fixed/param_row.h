@@ -9,6 +9,7 @@
 
 #include <QGroupBox>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -22,6 +23,16 @@ class Slider;
 namespace panels {
 
 class ConfigWindow;
+
+// A number as the integer boxes show it: rounded to the nearest integer, ties to even.
+QString integerText(double value);
+
+// Bandwidth in Hz and sample rate of the current bandwidth setting.
+struct Rate {
+    int16_t bandwidthHz = 0;
+    float sampleRate = 0;
+};
+Rate currentRate();
 
 struct RowDesign {
     QString caption;     // frame caption

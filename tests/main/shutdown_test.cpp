@@ -3,6 +3,7 @@
 
 #include "common/widgets/frm_debug.h"
 #include "common/widgets/graphic_button.h"
+#include "settings/file_dialog_controller.h"
 #include "support/test_support.h"
 
 #include <QComboBox>
@@ -77,6 +78,20 @@ TEST_F(MainFixture, QueuedRefreshRunsOneFullConfigurationOnActivation)
     w.QueueRefresh(true);
     w.Form_Activate();
     EXPECT_EQ(runs, 1);
+    w.Form_Activate();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(MainFixture, SetupDialogsReachTheMainWindowsCaptionAndRefresh)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+    int runs = 0;
+    master::Hooks().recomputeStages = [&](MasterControl&) { ++runs; };
+    const std::string caption = settings::MainCaptionFor("Studio A.jvx");
+    settings::setupDialogHost().setCaption(caption);
+    EXPECT_EQ(w.windowTitle().toStdString(), caption);
+    settings::setupDialogHost().queueRefresh(true);
     w.Form_Activate();
     EXPECT_EQ(runs, 1);
 }

@@ -76,6 +76,11 @@ TEST_F(SendWalk, SingleSwitchEditsSendTheirCommands)
     m.LimiterRelease = 1;
     EXPECT_EQ(pass(), (std::vector<std::string>{cmd(4, 0xAFFF)}));
 
+    // Input levels: an 8-bit field each, saturated rather than wrapped.
+    m.InputLevelPos[0] = 100;
+    m.InputLevelPos[1] = 300;
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(0, 0x9000 | 100), cmd(1, 255)}));
+
     m.InputHpfOn = 1;
     m.OutputHpfOn = 0;
     std::vector<std::string> log = pass();

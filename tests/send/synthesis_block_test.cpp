@@ -138,7 +138,8 @@ TEST(CoefPacking, WordsPacketsAndCommits)
     } cases[] = {
         {1.5f, 8388607},   {-1.5f, -8388608}, {0.5f, 4194304}, {1.0f, 8388607},
         {-1.0f, -8388607}, {0.0f, 0},         {std::numeric_limits<float>::quiet_NaN(), 0},
-        {std::numeric_limits<float>::infinity(), 8388607},
+        {std::numeric_limits<float>::infinity(), 0}, {-std::numeric_limits<float>::infinity(), 0},
+        {3.0e38f, 8388607}, {-3.0e38f, -8388608},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CoefWordFromSingle(c.c), c.word) << c.c;
@@ -153,6 +154,10 @@ TEST(CoefPacking, WordsPacketsAndCommits)
         EXPECT_EQ(p[i], expect[i]) << i;
     for (int i = 15; i < 48; ++i)
         EXPECT_EQ(p[i], 0) << i;
+    // Read back, the words come out sign-extended: what goes out again unchanged.
+    const std::int32_t back[5] = {8388607, -8388608, 4194304, -16, -8388608};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(UnpackCoefWord(p.data() + 3 * i), back[i]) << i;
 
     EXPECT_EQ(CommitValue(9, 0), 0x8000);
     EXPECT_EQ(CommitValue(2, 3), 4099);

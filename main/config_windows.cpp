@@ -1,0 +1,296 @@
+#include "main/config_windows.h"
+
+#include <QCoreApplication>
+
+#include "common/widgets/graphic_button.h"
+#include "config/send_config.h"
+#include "device/link_state.h"
+#include "main/master_control.h"
+#include "main/master_state.h"
+#include "panels/fixed/band_panels.h"
+#include "panels/fixed/cutoff_panels.h"
+#include "settings/config_model.h"
+
+namespace master {
+
+namespace {
+
+using Maker = std::unique_ptr<panels::ConfigWindow> (*)();
+
+template <class W> std::unique_ptr<panels::ConfigWindow> make() { return std::make_unique<W>(); }
+
+// The window of every type, by type; nullptr where the window is not built yet.
+// General: Ctl2CH, Ctl1CH, CtlLPF, CtlHPF, CtlBPF, CtlBSF, CtlComb, CtlNotch, CtlMNotch, CtlSlot,
+// CtlMSlot, CtlSIF, CtlHiRes, Ctl20Ban, CtlParEq, CtlSpcht, CtlLCE.
+const Maker generalWindows[17] = {
+    nullptr, nullptr, make<panels::CtlLPF>, make<panels::CtlHPF>, nullptr, nullptr, nullptr, make<panels::CtlNotch>,
+    nullptr, make<panels::CtlSlot>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+// Equaliser: CtlEq, CtlEDGE, CtPar2Eq, CtlLCE_EQ.
+const Maker equaliserWindows[4] = {nullptr, nullptr, nullptr, nullptr};
+// Broadband: CtlNoiseReducer, CtlNoiseEq, CtlASIF.
+const Maker broadbandWindows[3] = {nullptr, nullptr, nullptr};
+
+Maker makerOf(StageKind kind, int16_t type)
+{
+    const int16_t t = RecomputedType(kind, type);
+    switch (kind) {
+    case StageKind::General: return generalWindows[t];
+    case StageKind::Equalizer: return equaliserWindows[t];
+    case StageKind::Broadband: return broadbandWindows[t];
+    }
+    return nullptr;
+}
+
+panels::SlotKind slotKindOf(StageKind kind)
+{
+    switch (kind) {
+    case StageKind::Equalizer: return panels::SlotKind::Equaliser;
+    case StageKind::Broadband: return panels::SlotKind::Broadband;
+    case StageKind::General: break;
+    }
+    return panels::SlotKind::General;
+}
+
+int16_t& typeOf(StageKind kind, int slot)
+{
+    settings::ConfigModel& m = settings::Model();
+    switch (kind) {
+    case StageKind::Equalizer: return m.EqType[slot];
+    case StageKind::Broadband: return m.BbType[slot];
+    case StageKind::General: break;
+    }
+    return m.StageType[slot];
+}
+
+// The spectral inverse and ASIF windows take the analyser over: they always open modally over
+// the main window.
+bool opensOverMainWindow(StageKind kind, int16_t type)
+{
+    return (kind == StageKind::General && type == settings::ftSpectralInverse) ||
+           (kind == StageKind::Broadband && RecomputedType(kind, type) == settings::bbAsif);
+}
+
+} // namespace
+
+int16_t RecomputedType(StageKind kind, int16_t type)
+{
+    switch (kind) {
+    case StageKind::General: return type >= 0 && type <= 16 ? type : int16_t{settings::ftRefCanceller};
+    case StageKind::Equalizer: return type >= 0 && type <= 2 ? type : int16_t{settings::eqCompressorExpander};
+    case StageKind::Broadband: return type == 0 || type == 1 ? type : int16_t{settings::bbAsif};
+    }
+    return type;
+}
+
+std::unique_ptr<panels::ConfigWindow> NewConfigWindow(StageKind kind, int16_t type)
+{
+    const Maker maker = makerOf(kind, type);
+    return maker ? maker() : nullptr;
+}
+
+std::string CaptionSuffix(StageKind kind, int slot, int16_t channelConfig)
+{
+    const std::string n = std::to_string(slot);
+    const bool mono = channelConfig == settings::cmMono;
+    const bool linked = channelConfig == settings::cmStereoLinked;
+    switch (kind) {
+    case StageKind::Equalizer:
+        if (slot == 2)
+            return " (Right Equalizer)";
+        return mono ? " (Mono Equalizer)" : linked ? " (Left/Right Equalizer)" : " (Left Equalizer)";
+    case StageKind::Broadband:
+        if (slot == 2)
+            return " (Right Filter " + n + ")";
+        break;
+    case StageKind::General:
+        if (!mono && slot > 3)
+            return " (Right Filter " + std::to_string(slot - 3) + ")";
+        break;
+    }
+    return mono ? " (Filter " + n + ")" : linked ? " (Left/Right Filter " + n + ")" : " (Left Filter " + n + ")";
+}
+
+ConfigWindows::ConfigWindows(MasterControl& window)
+    : w_(window), previousHooks_(Hooks()), previousLink_(panels::MasterForm())
+{
+    panels::setMasterForm(this);
+    MasterHooks& hooks = Hooks();
+    hooks.openConfigWindow = [this](MasterControl&, StageKind kind, int slot) { btnConfig_Click(kind, slot); };
+    hooks.recomputeStages = [this](MasterControl&) {
+        ConfigGeneralFilters();
+        ConfigBroadbandFilters();
+        ConfigEqualizers();
+    };
+    hooks.closeConfigWindow = [this](MasterControl&) { UnloadActiveConfigForm(); };
+    hooks.showDisplay = [this](MasterControl&, int16_t mode) { ShowDisplay(mode); };
+}
+
+ConfigWindows::~ConfigWindows()
+{
+    MasterHooks& hooks = Hooks();
+    hooks.openConfigWindow = previousHooks_.openConfigWindow;
+    hooks.recomputeStages = previousHooks_.recomputeStages;
+    hooks.closeConfigWindow = previousHooks_.closeConfigWindow;
+    hooks.showDisplay = previousHooks_.showDisplay;
+    panels::setMasterForm(previousLink_);
+    delete active_.data();
+}
+
+void ConfigWindows::btnConfig_Click(StageKind kind, int slot)
+{
+    panels::CurrentSlot(slotKindOf(kind)) = static_cast<int16_t>(slot);
+    ShowConfig(kind, typeOf(kind, slot), CaptionSuffix(kind, slot, settings::Model().ChannelConfig));
+}
+
+void ConfigWindows::ShowConfig(StageKind kind, int16_t type, const std::string& suffix)
+{
+    if (!makerOf(kind, type))
+        return;
+    // Equaliser and general windows replace the one opened last; a broadband window leaves it
+    // open. First, so that its unload cannot bring back the main window hidden below.
+    if (kind != StageKind::Broadband)
+        UnloadActiveConfigForm();
+    // Beside a display window the window is modeless, and the display window cannot be closed
+    // or printed while it is open.
+    const bool modal = State().DisplayMode == 0 || opensOverMainWindow(kind, type);
+    if (modal)
+        w_.show();
+    else
+        w_.hide();
+    if (State().DisplayMode == 0)
+        EnableDisplayButtons(true);
+    else if (!modal)
+        EnableDisplayButtons(false);
+    std::unique_ptr<panels::ConfigWindow> made = NewConfigWindow(kind, type);
+    panels::ConfigWindow* window = made.release();
+    active_ = window;
+    window->Load();
+    window->setWindowTitle(window->designCaption() + QString::fromStdString(suffix));
+    if (modal) {
+        window->setWindowModality(Qt::ApplicationModal);
+        window->exec();
+    } else {
+        window->show();
+    }
+}
+
+void ConfigWindows::UnloadActiveConfigForm()
+{
+    if (!active_)
+        return;
+    panels::ConfigWindow* window = active_;
+    active_ = nullptr;
+    const bool shown = window->isVisible();
+    window->Unload();
+    // A shown window deletes itself after its unload.
+    if (!shown)
+        delete window;
+}
+
+void ConfigWindows::Recompute(StageKind kind)
+{
+    int16_t& index = panels::CurrentSlot(slotKindOf(kind));
+    const int16_t saved = index;
+    const int count = kind == StageKind::General ? 6 : 2;
+    for (int i = 1; i <= count; ++i) {
+        // Timers may run between the stages, but no user input: a click must not open another
+        // stage's window while the index points here.
+        if (kind == StageKind::General)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        index = static_cast<int16_t>(i);
+        int16_t& type = typeOf(kind, i);
+        type = RecomputedType(kind, type);
+        if (std::unique_ptr<panels::ConfigWindow> window = NewConfigWindow(kind, type)) {
+            window->Load();
+            window->Unload();
+        }
+    }
+    index = saved;
+}
+
+void ConfigWindows::ConfigGeneralFilters() { Recompute(StageKind::General); }
+
+void ConfigWindows::ConfigBroadbandFilters() { Recompute(StageKind::Broadband); }
+
+void ConfigWindows::ConfigEqualizers() { Recompute(StageKind::Equalizer); }
+
+QWidget* ConfigWindows::form() { return &w_; }
+
+common::GraphicButton* ConfigWindows::activeButton(panels::SlotKind kind, int slot)
+{
+    switch (kind) {
+    case panels::SlotKind::Equaliser: return slot >= 1 && slot <= 2 ? w_.btnEqActive[slot] : nullptr;
+    case panels::SlotKind::Broadband: return slot >= 1 && slot <= 2 ? w_.btnBroadbandActive[slot] : nullptr;
+    case panels::SlotKind::General: break;
+    }
+    return slot >= 1 && slot <= 6 ? w_.btnFilterActive[slot] : nullptr;
+}
+
+void ConfigWindows::DisplayThisFilter()
+{
+    if (State().DisplayMode == 1 && w_.CoeffDisplay())
+        w_.CoeffDisplay()->DisplayFilter(State().CurrentStage);
+}
+
+void ConfigWindows::EnableDisplayButtons(bool enabled)
+{
+    for (DisplayWindow* display : {w_.SpecDisplay(), w_.CoeffDisplay()})
+        if (display)
+            display->EnableCloseAndPrint(enabled);
+}
+
+void ConfigWindows::ShowDisplay(int16_t display)
+{
+    MasterState& st = State();
+    settings::AnalyzerSettings& spec = settings::Model().SpecSettings;
+    DisplayWindow* analyser = w_.SpecDisplay();
+    DisplayWindow* coefficients = w_.CoeffDisplay();
+    w_.btnCoeffDisplay->setValue(display == 1 ? 1 : 0);
+    w_.btnSpecAnalyzer->setValue(display == 2 ? 1 : 0);
+    switch (display) {
+    case 1:
+        if (analyser)
+            analyser->HideAndStop();
+        st.DisplayMode = 1;
+        spec.run = 1;
+        spec.clearAverager = 1;
+        if (coefficients)
+            coefficients->ShowAndStart();
+        break;
+    case 2:
+        if (coefficients)
+            coefficients->HideAndStop();
+        st.DisplayMode = 2;
+        spec.run = 1;
+        if (analyser) {
+            analyser->PressRun();
+            analyser->ShowAndStart();
+        }
+        break;
+    default:
+        for (DisplayWindow* d : {analyser, coefficients})
+            if (d)
+                d->HideAndStop();
+        st.DisplayMode = 0;
+        spec.run = 1;
+        spec.clearAverager = 1;
+        w_.setIconTag(device::Link().Connected ? "1" : "2");
+        break;
+    }
+    // The next tick sends the analyser settings with the other pending values.
+    config::RefreshCountdown() = 5;
+}
+
+void ConfigWindows::DisplayMasterControl()
+{
+    if (State().DisplayMode != 0 && w_.isHidden()) {
+        w_.show();
+        w_.activateWindow();
+        w_.setFocus();
+        // The main window is back: the display window may be closed and printed again.
+        EnableDisplayButtons(true);
+    }
+}
+
+} // namespace master
