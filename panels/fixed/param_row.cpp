@@ -71,8 +71,16 @@ ParamRow::ParamRow(ConfigWindow* window, RowDesign design)
 
 void ParamRow::showText() { box->setText(design_.text()); }
 
+int16_t LoadingControls = 0;
+
 void ParamRow::positionChanged(double position)
 {
+    if (design_.guarded && LoadingControls != 0) {
+        if (design_.afterStore) {
+            design_.afterStore();
+        }
+        return;
+    }
     design_.store(position);
     showText();
     if (design_.afterStore) {

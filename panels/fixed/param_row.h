@@ -53,6 +53,20 @@ struct RowDesign {
     std::function<std::optional<double>(double typed)> toPosition = nullptr;
     // Run after every store (texts that depend on this slider).
     std::function<void()> afterStore = nullptr;
+    // A slider bound to another by a rule: while LoadingControls is set its changes store and
+    // mark nothing and only refresh the dependent texts (afterStore); Load writes its box.
+    bool guarded = false;
+};
+
+// Set while a window's Load sets sliders bound by a rule between them.
+extern int16_t LoadingControls;
+
+class LoadingGuard {
+public:
+    LoadingGuard() { LoadingControls = 1; }
+    ~LoadingGuard() { LoadingControls = 0; }
+    LoadingGuard(const LoadingGuard&) = delete;
+    LoadingGuard& operator=(const LoadingGuard&) = delete;
 };
 
 class ParamRow : public QGroupBox {

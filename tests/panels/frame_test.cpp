@@ -5,6 +5,7 @@
 #include "common/widgets/graphic_button.h"
 #include "panels/fixed/band_panels.h"
 #include "panels/fixed/cutoff_panels.h"
+#include "panels/fixed/param_row.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -144,6 +145,56 @@ TEST_F(Frame, Screenshots)
         w->Unload();
         QTRY_VERIFY(w.isNull());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two edges bound by a rule, as the band windows have them: while Load sets them under the guard
+// nothing is stored or marked, and only the dependent text follows.
+class GuardedWindow : public panels::ConfigWindow {
+public:
+    GuardedWindow() : ConfigWindow("GuardedWindow", "Guarded", panels::SlotKind::General, QSize(5850, 2625))
+    {
+        row = addRow({.caption = "Lower",
+                      .unit = "Hz",
+                      .sliderName = "sldrLower",
+                      .boxName = "txtLower",
+                      .min = 0,
+                      .max = 3000,
+                      .position = 100,
+                      .store = [this](double p) { element(&settings::ConfigModel::BpfLowerCutoff) = int16_t(p); },
+                      .text = [this] { return panels::integerText(row->slider->Position()); },
+                      .afterStore = [this] { ++dependentTexts; },
+                      .guarded = true},
+                     {210, 120});
+    }
+    panels::ParamRow* row;
+    int dependentTexts = 0;
+
+protected:
+    void LoadControls() override
+    {
+        panels::LoadingGuard guard;
+        row->slider->setPosition(element(&settings::ConfigModel::BpfLowerCutoff));
+        row->showText();
+    }
+};
+
+TEST_F(PanelFixture, GuardedSlidersStoreNothingWhileLoading)
+{
+    settings::Model().BpfLowerCutoff[2] = 995;
+    GuardedWindow w;
+    w.Load();
+    EXPECT_EQ(panels::LoadingControls, 0);
+    EXPECT_TRUE(nothingMarked());
+    EXPECT_EQ(w.dependentTexts, 1);
+    EXPECT_EQ(w.row->box->text(), "995");
+    // After Load the slider stores and marks as any other.
+    QTest::keyClick(w.row->slider, Qt::Key_Right);
+    EXPECT_EQ(settings::Model().BpfLowerCutoff[2], 996);
+    EXPECT_TRUE(allStagesMarked());
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <poll.h>
 #include <unistd.h>
 
@@ -306,6 +308,10 @@ TEST(SimulatedUnit, FaultKnobsChangeTheReplies)
             got += c.read(1, 20ms);
             EXPECT_EQ(got, want) << k.name << " reply " << i;
         }
+        // A silent reply gives nothing to wait on: give the unit's thread time to count the frame.
+        const auto deadline = Clock::now() + 2s;
+        while (unit.commandCount(10) < 3 && Clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
         EXPECT_EQ(unit.commandCount(10), 3) << k.name;
     }
 }
