@@ -250,4 +250,8 @@ TEST(FirmwareUpdate, OwnerRefusalAbortsTheUpload)
     EXPECT_FALSE(wroteBlock(w.port.writes));
     EXPECT_EQ(device::FirmwareAbortRequested(), -1);
     EXPECT_FALSE(w.port.isOpen());
+    // The end of the transfer still goes out, so that the boot loader takes commands again.
+    EXPECT_NE(std::find(w.port.writes.begin(), w.port.writes.end(), std::string(1, char{device::EOT})),
+              w.port.writes.end());
+    EXPECT_FALSE(w.unit.receiving());
 }
