@@ -70,6 +70,8 @@ Answer takeAnswer()
             }
             if (static_cast<uint8_t>(received[i + 1]) == CAN) {
                 received.erase(0, i + 2);
+                // The receiver has given up: nothing of the update is worth waiting for any more.
+                SetFirmwareAbort();
                 return Answer::Cancel;
             }
         }
