@@ -518,14 +518,20 @@ TEST_F(StageFrames, EditsArriveAtTheUnit)
         // The broadband blocks, fed by the last stage in use, now take what the bypassed stage takes.
         {"second stage bypassed", [&] { w.btnFilterActive[2]->Click(); }, {{38, -1}, {39, -1}}},
         {"AGC on", [&] { w.btnAgc->Click(); }, {{19, -1}}},
+        // Structural changes send everything at once, through the full configuration.
+        {"bandwidth 6.5 kHz", [&] { w.cmbBandwidth->setCurrentIndex(2); },
+         {{0, 0xC000 + m.InputLevelPos[0]}, {89, 255}, {113, 255}}},
+        {"stereo linked", [&] { w.cmbConfig->setCurrentIndex(settings::cmStereoLinked); }, {{42, -1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
         tickUntil([] { return device::Link().PendingTicks == 0; }, 50);
         unit->clearTrace();
         c.act();
-        ASSERT_EQ(config::RefreshCountdown(), 5);
-        tick();
+        if (config::RefreshCountdown() != 0) {
+            ASSERT_EQ(config::RefreshCountdown(), 5);
+            tick();
+        }
         EXPECT_EQ(config::RefreshCountdown(), 0);
         const std::vector<std::string> got = received();
         for (const Sent& want : c.sent) {
@@ -539,6 +545,7 @@ TEST_F(StageFrames, EditsArriveAtTheUnit)
     }
     EXPECT_NE(*unit->lastValue(4) & 0x8000, 0);
     EXPECT_NE(*unit->lastValue(19) & 0x8000, 0);
+    EXPECT_NE(*unit->lastValue(42) & 0x8000, 0);  // linked
     EXPECT_EQ(m.StageActive[2], 0);
     EXPECT_TRUE(shown.empty());
 }
