@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace unitsim {
@@ -692,7 +693,11 @@ bool SimulatedUnit::waitIdle(std::chrono::milliseconds timeout) const
     return waitFor(
         [this] {
             std::lock_guard lock(m_);
-            return out_.empty() && in_.empty() && frame_.empty();
+            // Bytes the program wrote that the unit's thread has not read yet count as work too.
+            int unread = 0;
+            if (master_ >= 0 && ::ioctl(master_, FIONREAD, &unread) != 0)
+                unread = 0;
+            return unread == 0 && out_.empty() && in_.empty() && frame_.empty();
         },
         timeout);
 }

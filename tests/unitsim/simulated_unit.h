@@ -152,7 +152,7 @@ public:
 
     // Waits until pred() holds (re-checked whenever the unit records something); false on time-out.
     bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) const;
-    // Waits until the unit has nothing left to send.
+    // Waits until the unit has nothing left to read from the line or to send.
     bool waitIdle(std::chrono::milliseconds timeout) const;
 
     // --- boot-loader mode ---
