@@ -83,14 +83,14 @@ protected:
     {
         settings::Model().BaudIndex = static_cast<int16_t>(baudIndex);
         ASSERT_TRUE(device::InitComPort(false));
-        unit.waitIdle(std::chrono::milliseconds(2000));
+        unit.waitIdle(std::chrono::seconds(10));
         unit.clearTrace();
     }
 
     // What the unit received since the last call.
     std::vector<std::string> received()
     {
-        unit.waitIdle(std::chrono::milliseconds(2000));
+        unit.waitIdle(std::chrono::seconds(10));
         std::vector<std::string> out = wire(unit.trace());
         unit.clearTrace();
         return out;

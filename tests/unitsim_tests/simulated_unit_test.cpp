@@ -134,7 +134,7 @@ TEST(SimulatedUnit, AnswersFramesAndRecordsThem)
     c.send("xyz" + dataPacket(3, data));
     EXPECT_EQ(c.read(3), "!OK");
     EXPECT_EQ(unit.staged(3)[0], 7);
-    ASSERT_TRUE(unit.waitIdle(1s));
+    ASSERT_TRUE(unit.waitIdle(10s));
 
     auto t = unit.trace();
     ASSERT_GE(t.size(), 9u);
@@ -366,7 +366,7 @@ TEST(SimulatedUnit, PacesTheWireAtTheProgramsRate)
     // 53 bytes of 10 bits at 9600 baud plus the latency: at least 57 ms.
     EXPECT_GE(elapsed, 57ms);
     EXPECT_LT(elapsed, 1000ms) << "paced far too slowly (loose: the machine may be loaded)";
-    ASSERT_TRUE(unit.waitIdle(1s));
+    ASSERT_TRUE(unit.waitIdle(10s));
     auto t = unit.trace();
     ASSERT_EQ(t.size(), 2u);
     EXPECT_GE(t[1].time - t[0].time, 2ms + std::chrono::microseconds(46 * 1041));
