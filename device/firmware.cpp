@@ -70,6 +70,8 @@ Answer takeAnswer()
             }
             if (static_cast<uint8_t>(received[i + 1]) == CAN) {
                 received.erase(0, i + 2);
+                // The receiver has given up: nothing of the update is worth waiting for any more.
+                SetFirmwareAbort();
                 return Answer::Cancel;
             }
         }
@@ -332,7 +334,9 @@ bool TransmitEOT(FirmwarePort& port)
 {
     try {
         const uint8_t eot[] = {EOT};
-        for (int attempt = 1; attempt <= 2 && !aborted(); ++attempt) {
+        // Written even after an abort (only the waits end at once): it brings the boot loader back
+        // from its upload to its commands.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
             if (!port.write(asText(eot)))
                 return false;
             switch (awaitAnswer(port, firmwareState().timings.ackTenths)) {

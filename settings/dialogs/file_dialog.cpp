@@ -69,6 +69,7 @@ FileDialogHooks FileDialog::hooks()
     return FileDialogHooks{
         [] { QApplication::beep(); },
         [this](bool on) {
+            acting_ = on;
             setEnabled(!on);
             setBusyPointer(on);
         },
@@ -136,8 +137,12 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event)
             QTimer::singleShot(0, txtFileName_, &QLineEdit::selectAll);
             break;
         case QEvent::FocusOut:
-            controller_->nameLeft(txtFileName_->text().toStdString());
-            sync();
+            // Disabling the dialog while OK acts takes the focus from the box; that is no leaving
+            // of it, and would take back the name OK has just completed.
+            if (!acting_) {
+                controller_->nameLeft(txtFileName_->text().toStdString());
+                sync();
+            }
             break;
         case QEvent::KeyRelease: {
             const int key = static_cast<QKeyEvent*>(event)->key();

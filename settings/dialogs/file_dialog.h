@@ -42,6 +42,7 @@ private:
     common::LiveObject registration_;
     QWidget* owner_;
     bool folderEvents_;
+    bool acting_ = false; // OK is at work: the dialog is disabled meanwhile
     FileDialogController* controller_ = nullptr;
     FolderBrowser* browser_;
     QLineEdit* txtFileName_;

@@ -155,7 +155,8 @@ TEST(FirmwareUpdate, FailuresEndWithTheErrorMessageAndTheClosedPort)
         {"endless retry markers", opts([](auto& o) { o.retryMarkers = 100; }), fiveIdents, false, 0s, 6s},
         // After a failed section EOT goes once more, unanswered by a boot loader that has left XMODEM.
         {"NAK storm", opts([](auto& o) { o.nakBlock = 2; o.nakTimes = -1; }), {"?TERMIN", "?M", "YY"}, true, 42s, 45s},
-        {"cancelled", opts([](auto& o) { o.cancelBlock = 4; }), {"?TERMIN", "?M", "YY"}, true, 84s, 90s},
+        // The receiver's CAN CAN ends the update at once: no waits for the answers to EOT.
+        {"cancelled", opts([](auto& o) { o.cancelBlock = 4; }), {"?TERMIN", "?M", "YY"}, true, 0s, 1s},
         {"wrong checksum", opts([](auto& o) { o.wrongChecksum = true; }), {"?TERMIN", "?M", "YY"}, true, 42s, 45s},
         {"lower-case checksum", opts([](auto& o) { o.lowerCase = true; }), {"?TERMIN", "?M", "YY"}, true, 42s, 45s},
         {"silent mid-section", opts([](auto& o) { o.silentAfterBlock = 3; }), {"?TERMIN", "?M", "YY"}, true, 294s, 300s},
@@ -250,4 +251,8 @@ TEST(FirmwareUpdate, OwnerRefusalAbortsTheUpload)
     EXPECT_FALSE(wroteBlock(w.port.writes));
     EXPECT_EQ(device::FirmwareAbortRequested(), -1);
     EXPECT_FALSE(w.port.isOpen());
+    // The end of the transfer still goes out, so that the boot loader takes commands again.
+    EXPECT_NE(std::find(w.port.writes.begin(), w.port.writes.end(), std::string(1, char{device::EOT})),
+              w.port.writes.end());
+    EXPECT_FALSE(w.unit.receiving());
 }

@@ -240,3 +240,27 @@ TEST_F(Dialogs, StoSetStartsWithTheExtensionAndEnterOnlyJudgesTheName)
     EXPECT_EQ(description, "edited");
     EXPECT_EQ(protect, 1);
 }
+
+// Enter completes the name and recalls; the dialog is disabled meanwhile, which takes the focus from
+// the name box. After a failure the message and the box name the completed file, and OK stays off.
+TEST_F(Dialogs, MemSelectKeepsTheCompletedNameAfterAFailedEnter)
+{
+    IndivMemRecall = imrRecall;
+    IndivMemType = istHiResGraphicEq;
+    MemSelect dlg(nullptr, {1, 1, 1}, *model, lim);
+    dlg.show();
+    dlg.activateWindow();
+    QLineEdit* name = dlg.txtFileName();
+    name->setFocus();
+    ASSERT_TRUE(offscreen::waitFor([&] { return name->hasFocus(); }));
+
+    name->clear();
+    QTest::keyClicks(name, "absent");
+    QTest::keyClick(name, Qt::Key_Return);
+
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].prompt, "Error recalling absent.hrf.  Invalid individual filter settings file.");
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(name->text(), "absent.hrf");
+    EXPECT_FALSE(dlg.btnOK()->isEnabled());
+}

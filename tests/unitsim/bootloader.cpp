@@ -9,12 +9,6 @@ namespace unitsim {
 
 namespace {
 constexpr uint8_t kSoh = 1, kEot = 4, kAck = 6, kNak = 21, kCan = 24;
-
-bool endsWith(const std::string& text, const char* tail)
-{
-    const std::string_view t(tail);
-    return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
-}
 } // namespace
 
 BootLoader::BootLoader(BootLoaderOptions options) : options_(std::move(options))
@@ -60,7 +54,7 @@ void BootLoader::textByte(char c, Clock::time_point at)
     static const char* const known[] = {"?TERMIN", "?M", "?D", "YY", "?X"};
     const char* command = nullptr;
     for (const char* k : known)
-        if (endsWith(text_, k))
+        if (text_.ends_with(k))
             command = k;
     if (!command)
         return;
