@@ -223,6 +223,8 @@ private:
     void PollDevice();
     void UpdateLevelBars();
     void ShowOversizeWarning(bool visible);
+    // True while any general stage holds extra DSP stages.
+    static bool AnyStageOversized();
 
     // stage frames
     void LoadFilterTypeLists();

@@ -45,11 +45,7 @@ void MasterControl::tmrBargraph_Timer()
 
 void MasterControl::PollDevice()
 {
-    const config::DspLimits& lim = config::Limits();
-    bool oversized = false;
-    for (int s = 1; s <= 6; ++s)
-        oversized = oversized || lim.ExtraDspStages[s] > 0;
-    ShowOversizeWarning(oversized);
+    ShowOversizeWarning(AnyStageOversized());
 
     int16_t& countdown = config::RefreshCountdown();
     if (countdown == 5)
@@ -125,6 +121,15 @@ void MasterControl::UpdateLevelBars()
     }
     show(s.OutputLevelLeft, lbOutputLeft);
     show(s.OutputLevelRight, lbOutputRight);
+}
+
+bool MasterControl::AnyStageOversized()
+{
+    const config::DspLimits& lim = config::Limits();
+    for (int s = 1; s <= 6; ++s)
+        if (lim.ExtraDspStages[s] > 0)
+            return true;
+    return false;
 }
 
 void MasterControl::ShowOversizeWarning(bool visible)

@@ -113,10 +113,7 @@ void MasterControl::ConfigMasterControl()
     if (Hooks().recomputeStages)
         Hooks().recomputeStages(*this);
     // Shown at once, not only by the next poll tick, which does not run without a link.
-    bool oversized = false;
-    for (int s = 1; s <= 6; ++s)
-        oversized = oversized || config::Limits().ExtraDspStages[s] > 0;
-    ShowOversizeWarning(oversized);
+    ShowOversizeWarning(AnyStageOversized());
 }
 
 void MasterControl::ConfigSystemControls()

@@ -2,6 +2,7 @@
 // client area, and a screenshot goes into the build tree for review.
 #include "main_fixture.h"
 
+#include "common/widgets/graphic_button.h"
 #include "main/master_geometry.h"
 #include "support/test_support.h"
 
@@ -81,6 +82,76 @@ TEST_F(MainFixture, FramesFillTheClientAreaBelowTheMenuBar)
     // Controls carry their control names.
     EXPECT_NE(w.findChild<QComboBox*>("cmbFilter(3)"), nullptr);
     EXPECT_NE(w.findChild<QLabel*>("LeftBarGraphLabel(29)"), nullptr);
+}
+
+TEST_F(MainFixture, EveryNamedControlCarriesItsName)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+    std::vector<std::string> names = {
+        "fraInput", "fraConfig", "Label1", "cmbBandwidth", "Label2", "cmbConfig", "Image2", "Image3",
+        "btnProcEnabled", "btnAdaptEnabled", "btnClearAll", "fraVisualization", "btnCoeffDisplay",
+        "btnSpecAnalyzer", "Frame1", "Label3", "fraBroadbandStages", "fraEqualizerStages", "fraOutput", "Frame6",
+        "pbxInfoPic", "txtComInfo", "lbInputLeft", "lbInputRight", "lblLeftIn", "lblRightIn", "lblSwap", "lblGain",
+        "fraLimiter", "btnLimiter", "btnLimiterConfig", "fraIHPF", "btnIhpf", "btnIhpfConfig", "lbOutputLeft",
+        "lbOutputRight", "lblLeftOut", "lblRightOut", "fraOhpf", "btnOhpf", "btnOhpfConfig", "fraAgc", "btnAgc",
+        "btnAgcConfig"};
+    auto indexedNames = [&](const char* name, int first, int last) {
+        for (int i = first; i <= last; ++i)
+            names.push_back(std::string(name) + "(" + std::to_string(i) + ")");
+    };
+    indexedNames("optNumFilters", 0, 5);
+    indexedNames("lblOversizeFilters", 0, 1);
+    for (const char* name : {"fraStage", "cmbFilter", "btnFilterActive", "btnFilterConfig", "btnFilterAdapt",
+                             "btnFilterClear"})
+        indexedNames(name, 1, 6);
+    for (const char* name : {"fraBroadband", "cmbBroadband", "btnBroadbandActive", "btnBroadbandConfig", "fraEq",
+                             "cmbEq", "btnEqActive", "btnEqConfig"})
+        indexedNames(name, 1, 2);
+    for (const char* name : {"txtGain", "sldrLevel", "btnZeroInputLevel"})
+        indexedNames(name, 0, 1);
+    indexedNames("LeftBarGraphLabel", 0, 29);
+    for (const std::string& name : names)
+        EXPECT_EQ(w.findChildren<QWidget*>(QString::fromStdString(name)).size(), 1) << name;
+    EXPECT_EQ(w.objectName(), "MasterControl");
+}
+
+TEST_F(MainFixture, CaptionsAreTheWindowsOwnTexts)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    MasterControl& w = start();
+    EXPECT_EQ(w.windowTitle(), "Brimvale Master Control Panel");
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    const std::pair<const char*, const char*> frames[] = {
+        {"fraInput", "Input Levels"},       {"fraConfig", "Configuration"},
+        {"fraVisualization", "Visualization"}, {"Frame1", "General Filter Stages"},
+        {"fraBroadbandStages", "Broadband Filter Stage"}, {"fraEqualizerStages", "Equalizer Stage"},
+        {"fraOutput", "Output Levels"},     {"Frame6", "Communications"},
+        {"fraLimiter", "Limiter"},          {"fraIHPF", "Input HPF"},
+        {"fraOhpf", "Output HPF"},          {"fraAgc", "AGC"},
+    };
+    for (const auto& [name, caption] : frames)
+        EXPECT_EQ(w.findChild<QGroupBox*>(name)->title(), caption) << name;
+    const std::pair<const char*, const char*> labels[] = {
+        {"Label1", "System Bandwidth"}, {"Label2", "Input Mode"}, {"Label3", "Number of General Filter Stages"},
+        {"lblLeftIn", "Left"},          {"lblRightIn", "Right"},  {"lblSwap", "(Swap)"},
+        {"lblGain", "dB"},              {"lblLeftOut", "Left"},   {"lblRightOut", "Right"},
+        {"lblOversizeFilters(0)", "Oversized Filters"}, {"lblOversizeFilters(1)", "Oversized Filters"},
+    };
+    for (const auto& [name, caption] : labels)
+        EXPECT_EQ(w.findChild<QLabel*>(name)->text(), caption) << name;
+    const char* scale[30] = {"-66", "-57", "-48", "OL", "+3", "0",  "-3",  "-6",  "-9",  "-12",
+                             "-15", "-18", "-24", "-30", "-39", "-39", "-30", "-24", "-18", "-15",
+                             "-12", "-9",  "-6",  "-3",  "0",   "+3",  "OL",  "-48", "-57", "-66"};
+    for (int i = 0; i <= 29; ++i)
+        EXPECT_EQ(w.LeftBarGraphLabel[i]->text(), scale[i]) << i;
+    // "OL" stands at the top of its meters.
+    EXPECT_LT(w.LeftBarGraphLabel[3]->y(), w.LeftBarGraphLabel[4]->y());
+    EXPECT_LT(w.LeftBarGraphLabel[26]->y(), w.LeftBarGraphLabel[25]->y());
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(w.optNumFilters[i]->text(), QString::number(i + 1));
+    EXPECT_EQ(w.btnEqConfig[1]->toolTip(), "Click to configure equalizer settings");
+    EXPECT_TRUE(w.btnEqConfig[2]->toolTip().isEmpty());
 }
 
 TEST_F(MainFixture, ScreenshotOfTheMasterControlPanel)

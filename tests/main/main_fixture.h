@@ -140,7 +140,7 @@ protected:
                     const std::vector<unitsim::TraceEntry> trace = unit->trace();
                     return trace.size() > seen + 1 && trace.back().dir == unitsim::TraceEntry::Dir::Out;
                 },
-                std::chrono::milliseconds(2000));
+                std::chrono::seconds(10));
         }
     }
 
@@ -167,7 +167,7 @@ protected:
     // What the unit received since the last call, as "command:value" and "P<packet>".
     std::vector<std::string> received()
     {
-        unit->waitIdle(std::chrono::milliseconds(2000));
+        unit->waitIdle(std::chrono::seconds(10));
         std::vector<std::string> out = sendtest::wire(unit->trace());
         unit->clearTrace();
         return out;

@@ -132,26 +132,37 @@ TEST_F(MainFixture, MetersAreUpdatedOnlyAfterTheLevelRequest)
     u.setStatus(levels);
     MasterControl& w = start();
     master::State().EqLceMonitor = -1;
-    int levelTicks = 0;
-    int eqTicks = 0;
-    for (int t = 0; t < 400 && (levelTicks == 0 || eqTicks == 0 || t < 16); ++t) {
-        w.lbInputLeft->setValue(7);
-        const device::PollKind before = device::Link().PendingKind;
-        tick();
-        // The request this tick chose: the one it collected, or the one it sent.
-        const device::PollKind chosen = before != device::PollKind::None ? before : device::Link().PendingKind;
-        const bool drawn = w.lbInputLeft->Value() != 7;
-        if (chosen == device::PollKind::EqData) {
-            ++eqTicks;
-            EXPECT_FALSE(drawn) << "tick " << t;
-        } else if (chosen == device::PollKind::Bargraph) {
-            ++levelTicks;
-            EXPECT_TRUE(drawn) << "tick " << t;
+    // Levels only: the equaliser request leaves the meters alone. The spectrum analyser: every
+    // tick that handles a request draws them.
+    struct Case {
+        int16_t mode;
+        device::PollKind request;
+        bool eqDraws;
+    };
+    for (const Case c : {Case{0, device::PollKind::Bargraph, false}, Case{2, device::PollKind::Spectrum, true}}) {
+        SCOPED_TRACE(c.mode);
+        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        master::State().DisplayMode = c.mode;
+        int modeTicks = 0;
+        int eqTicks = 0;
+        for (int t = 0; t < 400 && (modeTicks == 0 || eqTicks == 0 || t < 16); ++t) {
+            w.lbInputLeft->setValue(7);
+            const device::PollKind before = device::Link().PendingKind;
+            tick();
+            // The request this tick chose: the one it collected, or the one it sent.
+            const device::PollKind chosen = before != device::PollKind::None ? before : device::Link().PendingKind;
+            const bool drawn = w.lbInputLeft->Value() != 7;
+            if (chosen == device::PollKind::EqData) {
+                ++eqTicks;
+                EXPECT_EQ(drawn, c.eqDraws) << "tick " << t;
+            } else if (chosen == c.request) {
+                ++modeTicks;
+                EXPECT_TRUE(drawn) << "tick " << t;
+            }
         }
+        EXPECT_GT(modeTicks, 0);
+        EXPECT_GT(eqTicks, 0);
     }
-    EXPECT_GT(levelTicks, 0);
-    EXPECT_GT(eqTicks, 0);
-
 }
 
 TEST_F(MainFixture, LimiterMarkersFollowTheLimiterButtonAndThreshold)

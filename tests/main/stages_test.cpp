@@ -71,12 +71,19 @@ TEST_F(StageFrames, BlocksFollowTheInputModeAndStageCount)
                                             "Right Filter 1", "Right Filter 2", "Right Filter 3"};
     const Case cases[] = {
         {0, 1, "x.....", mono, "Equalizer", "", "Filter", "", false},
+        {0, 2, "xx....", mono, "Equalizer", "", "Filter", "", false},
         {0, 3, "xxx...", mono, "Equalizer", "", "Filter", "", false},
+        {0, 4, "xxxx..", mono, "Equalizer", "", "Filter", "", false},
+        {0, 5, "xxxxx.", mono, "Equalizer", "", "Filter", "", false},
         {0, 6, "xxxxxx", mono, "Equalizer", "", "Filter", "", false},
         {1, 1, "x.....", linked, "Left/Right EQ", "", "Left/Right Filter", "", true},
+        {1, 2, "xx....", linked, "Left/Right EQ", "", "Left/Right Filter", "", true},
         {1, 3, "xxx...", linked, "Left/Right EQ", "", "Left/Right Filter", "", true},
         {2, 1, "x..x..", indep, "Left Equalizer", "Right Equalizer", "Left Filter", "Right Filter", true},
+        {2, 2, "xx.xx.", indep, "Left Equalizer", "Right Equalizer", "Left Filter", "Right Filter", true},
         {2, 3, "xxxxxx", indep, "Left Equalizer", "Right Equalizer", "Left Filter", "Right Filter", true},
+        // A mode outside the list is laid out as Mono.
+        {7, 2, "xx....", mono, "Equalizer", "", "Filter", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " stages " + std::to_string(c.stages));
@@ -319,6 +326,55 @@ TEST_F(StageFrames, ProcessingSwitchEnablesTheStageButtons)
     EXPECT_EQ(w.btnAgc->Value(), 1);
 }
 
+TEST_F(StageFrames, BlockButtonsStoreTheirStateAndFlagTheChange)
+{
+    MasterControl& w = startOffline();
+    m.ProcEnabled = 1;
+    m.AdaptEnabled = 1;
+    w.ConfigMasterControl();
+    config::DeviceState& dev = config::Device();
+    struct Case {
+        const char* name;
+        common::GraphicButton* button;
+        int16_t* value;      // the model value the button stores, 1 down / 0 up
+        bool flagsAll;       // every general stage marked changed
+        int16_t* changed;    // a further change flag set to -1, or none
+    };
+    const Case cases[] = {
+        {"active 4", w.btnFilterActive[4], &m.StageActive[4], true, nullptr},
+        {"adapt 2", w.btnFilterAdapt[2], &m.StageAdapt[2], true, nullptr},
+        {"broadband 2", w.btnBroadbandActive[2], &m.BbActive[2], true, &dev.BroadbandChanged[2]},
+        {"equaliser 1", w.btnEqActive[1], &m.EqActive[1], true, nullptr},
+        {"limiter", w.btnLimiter, &m.LimiterOn, false, nullptr},
+        {"input high-pass", w.btnIhpf, &m.InputHpfOn, false, nullptr},
+        {"output high-pass", w.btnOhpf, &m.OutputHpfOn, false, nullptr},
+        {"AGC", w.btnAgc, &m.AgcOn, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int click = 0; click < 2; ++click) {
+            for (int s = 1; s <= 6; ++s)
+                dev.StageChanged[s] = 0;
+            if (c.changed)
+                *c.changed = 0;
+            config::RefreshCountdown() = 0;
+            c.button->Click();
+            EXPECT_EQ(*c.value, c.button->Value() == 1 ? 1 : 0);
+            EXPECT_EQ(dev.StageChanged[6], c.flagsAll ? -1 : 0);
+            if (c.changed) {
+                EXPECT_EQ(*c.changed, -1);
+            }
+            EXPECT_EQ(config::RefreshCountdown(), 5);
+        }
+    }
+    // A stage's clear button asks for one clear of its adaptive filter.
+    m.AdaptClearRequest[5] = 0;
+    dev.StageChanged[1] = 0;
+    w.btnFilterClear[5]->Click();
+    EXPECT_EQ(m.AdaptClearRequest[5], -1);
+    EXPECT_EQ(dev.StageChanged[1], -1);
+}
+
 TEST_F(StageFrames, AdaptSwitchAndClearAll)
 {
     MasterControl& w = startOffline();
@@ -414,18 +470,29 @@ TEST_F(StageFrames, LevelControlsMenuSwitchesTheControls)
     EXPECT_FALSE(w.lblGain->isHidden());
 }
 
-// Each edit reaches the unit as its command at the next tick.
+// Each edit reaches the unit as its commands at the next tick.
 TEST_F(StageFrames, EditsArriveAtTheUnit)
 {
     attachUnit();
     MasterControl& w = start();
     ASSERT_TRUE(shown.empty());
+    m.ProcEnabled = 1;
+    m.InputHpfOn = 0;
+    m.OutputHpfOn = 0;
+    m.ChannelConfig = settings::cmMono;
+    m.NumFilters = 1;
+    m.StageType[2] = settings::ftLowpass;
+    m.StageActive[2] = 1;
+    config::ConfigureDevice(true);
     tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+    struct Sent {
+        int command;
+        int value;  // -1: any value
+    };
     struct Case {
         const char* edit;
         std::function<void()> act;
-        int command;
-        int value;
+        std::vector<Sent> sent;
     };
     const Case cases[] = {
         {"limiter on",
@@ -433,32 +500,53 @@ TEST_F(StageFrames, EditsArriveAtTheUnit)
              if (w.btnLimiter->Value() == 0)
                  w.btnLimiter->Click();
          },
-         4, -1},
+         {{4, -1}}},
         {"right level +3 dB",
          [&] {
              w.txtGain[1]->setText("+3");
              w.txtGain_LostFocus(1);
          },
-         1, 198},
-        {"clear all", [&] { w.btnClearAll->Click(); }, 113, 3},
+         {{1, 198}}},
+        {"clear all", [&] { w.btnClearAll->Click(); }, {{113, 3}}},
+        // Input high-pass on, output high-pass off, processing on.
+        {"input high-pass on", [&] { w.btnIhpf->Click(); }, {{5, 0x8FFF}, {6, 0xFFF}, {7, 0xFFF}}},
+        {"processing off", [&] { w.btnProcEnabled->Click(); }, {{5, 0xFFF}}},
+        {"processing on", [&] { w.btnProcEnabled->Click(); }, {{5, 0x8FFF}}},
+        {"second stage in use", [&] { w.optNumFilters[1]->click(); }, {{85, -1}}},
+        // The unit designs the notch: its block gets the design values and the synthesis command.
+        {"second stage a notch", [&] { w.cmbFilter[2]->setCurrentIndex(settings::ftNotch); }, {{192, -1}}},
+        // The broadband blocks, fed by the last stage in use, now take what the bypassed stage takes.
+        {"second stage bypassed", [&] { w.btnFilterActive[2]->Click(); }, {{38, -1}, {39, -1}}},
+        {"AGC on", [&] { w.btnAgc->Click(); }, {{19, -1}}},
+        // Structural changes send everything at once, through the full configuration.
+        {"bandwidth 6.5 kHz", [&] { w.cmbBandwidth->setCurrentIndex(2); },
+         {{0, 0xC000 + m.InputLevelPos[0]}, {89, 255}, {113, 255}}},
+        {"stereo linked", [&] { w.cmbConfig->setCurrentIndex(settings::cmStereoLinked); }, {{42, -1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
         tickUntil([] { return device::Link().PendingTicks == 0; }, 50);
         unit->clearTrace();
         c.act();
-        ASSERT_EQ(config::RefreshCountdown(), 5);
-        tick();
+        if (config::RefreshCountdown() != 0) {
+            ASSERT_EQ(config::RefreshCountdown(), 5);
+            tick();
+        }
         EXPECT_EQ(config::RefreshCountdown(), 0);
         const std::vector<std::string> got = received();
-        const std::string prefix = std::to_string(c.command) + ":";
-        const bool sent = std::any_of(got.begin(), got.end(), [&](const std::string& f) { return f.rfind(prefix, 0) == 0; });
-        EXPECT_TRUE(sent) << ::testing::PrintToString(got);
-        if (c.value >= 0) {
-            EXPECT_EQ(unit->lastValue(c.command), c.value);
+        for (const Sent& want : c.sent) {
+            const std::string prefix =
+                std::to_string(want.command) + ":" + (want.value >= 0 ? std::to_string(want.value) : "");
+            const bool sent = std::any_of(got.begin(), got.end(), [&](const std::string& f) {
+                return want.value >= 0 ? f == prefix : f.rfind(prefix, 0) == 0;
+            });
+            EXPECT_TRUE(sent) << prefix << " in " << ::testing::PrintToString(got);
         }
     }
     EXPECT_NE(*unit->lastValue(4) & 0x8000, 0);
+    EXPECT_NE(*unit->lastValue(19) & 0x8000, 0);
+    EXPECT_NE(*unit->lastValue(42) & 0x8000, 0);  // linked
+    EXPECT_EQ(m.StageActive[2], 0);
     EXPECT_TRUE(shown.empty());
 }
 

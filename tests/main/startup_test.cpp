@@ -116,6 +116,15 @@ TEST_F(MainFixture, FirmwareBelowTheRequiredVersionIsOfferedForUpdate)
         }
         if (!c.titles.empty()) {
             EXPECT_EQ(shown[0].style, common::vbYesNo | common::vbInformation);
+            EXPECT_EQ(shown[0].prompt,
+                      "The firmware on the Brimvale unit needs to be updated.  Would you like to update it now or "
+                      "wait until later (you will be prompted the next time you start the Brimvale software.)  "
+                      "Click 'Yes' to update the firmware or 'No' to continue.");
+        }
+        if (c.titles.size() == 2) {
+            EXPECT_EQ(shown[1].style, common::vbInformation);
+            EXPECT_EQ(shown[1].prompt,
+                      "Some features in the Brimvale may not work propertly until the firmware is updated.");
         }
         // Reconnected with polling after the check.
         EXPECT_EQ(unit->commandCount(130), 1);
