@@ -61,7 +61,8 @@ ParamRow* ConfigWindow::addRow(const RowDesign& design, QPoint topLeft)
 void ConfigWindow::placeButtons(QPoint activeAt, QPoint okAt)
 {
     btnFilterActive = new common::GraphicButton(this);
-    btnFilterActive->setObjectName("btnFilterActive");
+    // The equaliser windows call theirs btnEqActive; code finds the button by that name.
+    btnFilterActive->setObjectName(kind_ == SlotKind::Equaliser ? "btnEqActive" : "btnFilterActive");
     btnFilterActive->setStyle(common::GraphicButton::styleToggle);
     btnFilterActive->setCaption("Filter Active", QSize(twips(1485), twips(405)));
     btnFilterActive->move(twips(activeAt.x()), twips(activeAt.y()));

@@ -84,6 +84,7 @@ public:
         return (settings::Model().*array)[slot()];
     }
 
+    // The window's own active button (named btnEqActive in an equaliser window) and OK.
     common::GraphicButton* btnFilterActive = nullptr;
     common::GraphicButton* btnOK = nullptr;
 

@@ -423,6 +423,27 @@ TEST_F(ConfigWindowsTest, BesideADisplayWindowTheWindowIsModeless)
     QTRY_VERIFY(second.isNull());
 }
 
+// Without a display window the window is modal over the shown main window, has no owner, and
+// the display windows may be closed and printed again.
+TEST_F(ConfigWindowsTest, WithoutADisplayWindowTheWindowIsModalOverTheMainWindow)
+{
+    master::MasterControl& w = startWithWindows(false, true);
+    settings::Model().StageType[2] = settings::ftSlot;
+    master::State().DisplayMode = 0;
+    analyser->closeAndPrint = false;
+    coefficients->closeAndPrint = false;
+    w.hide();
+    whileOpen(w.btnFilterConfig[2], [&](panels::ConfigWindow& cw) {
+        EXPECT_EQ(cw.windowTitle(), "Slot (Filter 2)");
+        EXPECT_EQ(cw.parentWidget(), nullptr);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(analyser->closeAndPrint);
+        EXPECT_TRUE(coefficients->closeAndPrint);
+        EXPECT_EQ(master::State().CurrentStage, 2);
+    });
+    EXPECT_TRUE(w.isVisible());
+}
+
 // Activating a general stage's window selects its stage in the coefficient display.
 TEST_F(ConfigWindowsTest, CoefficientDisplayFollowsTheActiveWindow)
 {

@@ -3,12 +3,14 @@
 #include "panel_fixture.h"
 
 #include "common/widgets/graphic_button.h"
+#include "main/master_state.h"
 #include "panels/fixed/band_panels.h"
 #include "panels/fixed/cutoff_panels.h"
 #include "panels/fixed/param_row.h"
 #include "support/test_support.h"
 
 #include <QDir>
+#include <array>
 #include <QTimer>
 
 namespace {
@@ -195,6 +197,102 @@ TEST_F(PanelFixture, GuardedSlidersStoreNothingWhileLoading)
     QTest::keyClick(w.row->slider, Qt::Key_Right);
     EXPECT_EQ(settings::Model().BpfLowerCutoff[2], 996);
     EXPECT_TRUE(allStagesMarked());
+}
+
+} // namespace
+
+namespace {
+
+// One parameter on the frame, for each kind of slot: what an edit marks, and which of the main
+// window's buttons the window's own active button mirrors.
+class OneRowWindow : public panels::ConfigWindow {
+public:
+    explicit OneRowWindow(panels::SlotKind kind)
+        : ConfigWindow("OneRowWindow", "One Row", kind, QSize(5850, 2625))
+    {
+        row = addRow({.caption = "Value",
+                      .unit = "dB",
+                      .sliderName = "sldrValue",
+                      .boxName = "txtValue",
+                      .min = 0,
+                      .max = 100,
+                      .position = 50,
+                      .store = [this](double p) { stored = p; },
+                      .text = [this] { return panels::integerText(row->slider->Position()); }},
+                     {210, 120});
+        placeButtons({3120, 1710}, {4740, 1710});
+    }
+    panels::ParamRow* row;
+    double stored = -1;
+
+protected:
+    void LoadControls() override {}
+};
+
+// The main window's active buttons of all three kinds of slot.
+struct KindedMaster : panels::MasterLink {
+    QWidget window;
+    common::GraphicButton* general = new common::GraphicButton("Active", common::GraphicButton::styleToggle, &window);
+    common::GraphicButton* eq = new common::GraphicButton("Active", common::GraphicButton::styleToggle, &window);
+    common::GraphicButton* broadband = new common::GraphicButton("Active", common::GraphicButton::styleToggle, &window);
+    panels::SlotKind askedKind{};
+    int askedSlot = 0;
+
+    KindedMaster() { panels::setMasterForm(this); }
+    ~KindedMaster() override { panels::setMasterForm(nullptr); }
+    QWidget* form() override { return &window; }
+    common::GraphicButton* activeButton(panels::SlotKind kind, int slot) override
+    {
+        askedKind = kind;
+        askedSlot = slot;
+        return kind == panels::SlotKind::General ? general : kind == panels::SlotKind::Equaliser ? eq : broadband;
+    }
+    void DisplayThisFilter() override {}
+    void DisplayMasterControl() override {}
+};
+
+TEST_F(PanelFixture, EachKindOfSlotMarksItsOwnFlagAndMirrorsItsOwnButton)
+{
+    using panels::SlotKind;
+    struct Case {
+        SlotKind kind;
+        const char* activeName;
+        std::array<int16_t, 6> stages;
+        std::array<int16_t, 2> eqs;
+        std::array<int16_t, 2> broadbands;
+    };
+    const Case cases[] = {
+        {SlotKind::General, "btnFilterActive", {-1, -1, -1, -1, -1, -1}, {0, 0}, {0, 0}},
+        {SlotKind::Equaliser, "btnEqActive", {0, 0, 0, 0, 0, 0}, {0, -1}, {0, 0}},
+        {SlotKind::Broadband, "btnFilterActive", {0, 0, 0, 0, 0, 0}, {0, 0}, {-1, 0}},
+    };
+    master::State().CurrentStage = 3;
+    master::State().CurrentEq = 2;
+    master::State().CurrentBroadband = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activeName + std::to_string(int(c.kind)));
+        KindedMaster master;
+        master.general->setValue(c.kind == SlotKind::General ? 1 : 0);
+        master.eq->setValue(c.kind == SlotKind::Equaliser ? 1 : 0);
+        master.broadband->setValue(c.kind == SlotKind::Broadband ? 1 : 0);
+        clearMarks();
+        OneRowWindow w(c.kind);
+        w.Load();
+        EXPECT_EQ(master.askedKind, c.kind);
+        EXPECT_EQ(master.askedSlot, c.kind == SlotKind::General ? 3 : c.kind == SlotKind::Equaliser ? 2 : 1);
+        EXPECT_EQ(w.btnFilterActive->Value(), 1);
+        EXPECT_EQ(w.findChild<common::GraphicButton*>(c.activeName), w.btnFilterActive);
+
+        QTest::keyClick(w.row->slider, Qt::Key_Right);
+        EXPECT_EQ(w.stored, 51);
+        for (int s = 1; s <= 6; ++s)
+            EXPECT_EQ(config::Device().StageChanged[s], c.stages[s - 1]) << s;
+        for (int n = 1; n <= 2; ++n) {
+            EXPECT_EQ(config::Device().EqChanged[n], c.eqs[n - 1]) << n;
+            EXPECT_EQ(config::Device().BroadbandChanged[n], c.broadbands[n - 1]) << n;
+        }
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+    }
 }
 
 } // namespace
