@@ -69,7 +69,7 @@ ParamRow::ParamRow(ConfigWindow* window, RowDesign design)
     connect(box, &common::NumericBox::commit, this, &ParamRow::commit);
 }
 
-void ParamRow::showText() { box->setText(design_.text()); }
+void ParamRow::showText() { box->setText(design_.text ? design_.text() : integerText(slider->Position())); }
 
 int16_t LoadingControls = 0;
 
