@@ -48,8 +48,7 @@ BandPanel::BandPanel(const Variant& variant, QWidget* parent)
                        .min = 10,
                        .max = 60,
                        .position = 20,
-                       .store = [this](double p) { element(variant_.atten) = common::roundToInt16(p); },
-                       .text = [this] { return integerText(attenRow->slider->Position()); }},
+                       .store = [this](double p) { element(variant_.atten) = common::roundToInt16(p); }},
                       {3060, 90});
     widthRow = addRow({.caption = variant.widthCaption,
                        .unit = "Hz",

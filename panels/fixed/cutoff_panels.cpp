@@ -27,7 +27,6 @@ CutoffPanel::CutoffPanel(const Variant& variant, QWidget* parent)
                         .max = 3000,
                         .position = 100,
                         .store = [this](double p) { element(variant_.cutoff) = common::roundToInt16(p); },
-                        .text = [this] { return integerText(cutoffRow->slider->Position()); },
                         .afterStore = [this] { slopeRow->showText(); }},
                        {210, 120});
     attenRow = addRow({.caption = "Stopband Attenuation",
@@ -37,8 +36,7 @@ CutoffPanel::CutoffPanel(const Variant& variant, QWidget* parent)
                        .min = 10,
                        .max = 60,
                        .position = 20,
-                       .store = [this](double p) { element(variant_.atten) = common::roundToInt16(p); },
-                       .text = [this] { return integerText(attenRow->slider->Position()); }},
+                       .store = [this](double p) { element(variant_.atten) = common::roundToInt16(p); }},
                       {3030, 120});
     slopeRow = addRow({.caption = "Transition Slope",
                        .unit = "dB/Octave",

@@ -69,7 +69,7 @@ ParamRow::ParamRow(ConfigWindow* window, RowDesign design)
     connect(box, &common::NumericBox::commit, this, &ParamRow::commit);
 }
 
-void ParamRow::showText() { box->setText(design_.text()); }
+void ParamRow::showText() { box->setText(design_.text ? design_.text() : integerText(slider->Position())); }
 
 int16_t LoadingControls = 0;
 
@@ -94,7 +94,8 @@ void ParamRow::commit()
     if (design_.toPosition) {
         const std::optional<double> typed = box->number();
         std::optional<double> position = typed ? design_.toPosition(*typed) : std::nullopt;
-        if (position && std::isfinite(*position)) {
+        // An infinite position is only beyond the range: it clamps to the end like any other.
+        if (position && !std::isnan(*position)) {
             double p = *position;
             common::ClampDouble(p, slider->PositionMin(), slider->PositionMax());
             slider->setPosition(p);

@@ -46,7 +46,8 @@ struct RowDesign {
     double pageStep = 1;
     // Stores the slider position into the model (rounded, or through the window's mapping).
     std::function<void(double position)> store = nullptr;
-    // The box's text (from the slider or from the model, as the window shows it).
+    // The box's text (from the slider or from the model, as the window shows it); without it the
+    // box shows the slider's position rounded to an integer.
     std::function<QString()> text = nullptr;
     // For a value shown through a formula: the slider position for a typed value, or none when
     // it cannot be computed. Without it the box takes an integer on the slider's scale.

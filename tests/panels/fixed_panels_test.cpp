@@ -108,6 +108,8 @@ TEST_F(FixedPanels, SlopeTextAndTypedSlope)
     };
     const Case cases[] = {
         {"67.3", 20, "67.3"}, {"5000", 463, "1585.0"}, {"1", 3, "9.1"}, {"-40", 3, "9.1"}, {"x", 3, "9.1"},
+        // A slope too steep for any length, even one whose length overflows, takes the longest.
+        {"1e306", 463, "1585.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -217,8 +217,7 @@ public:
                       .min = 0,
                       .max = 100,
                       .position = 50,
-                      .store = [this](double p) { stored = p; },
-                      .text = [this] { return panels::integerText(row->slider->Position()); }},
+                      .store = [this](double p) { stored = p; }},
                      {210, 120});
         placeButtons({3120, 1710}, {4740, 1710});
     }
@@ -285,6 +284,7 @@ TEST_F(PanelFixture, EachKindOfSlotMarksItsOwnFlagAndMirrorsItsOwnButton)
 
         QTest::keyClick(w.row->slider, Qt::Key_Right);
         EXPECT_EQ(w.stored, 51);
+        EXPECT_EQ(w.row->box->text(), "51");  // a row without a text of its own shows the position
         for (int s = 1; s <= 6; ++s)
             EXPECT_EQ(config::Device().StageChanged[s], c.stages[s - 1]) << s;
         for (int n = 1; n <= 2; ++n) {
