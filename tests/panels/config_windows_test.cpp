@@ -212,29 +212,32 @@ TEST_F(ConfigWindowsTest, EditsFromTheConfigButtonReachTheUnit)
                                         {"Cutoff", Act::Type, "3200", 3100, "3100"},
                                         {"Cutoff", Act::MouseRight, "", 3100, "3100"},
                                     });
-    const std::vector<Step> bandSteps = {
-        {"Freq", Act::Type, "1000", 1000, "1000"},
-        {"Freq", Act::Type, "5000", 3200, "3200"},
-        {"Freq", Act::Type, "5", 10, "10"},
-        {"Freq", Act::KeyRight, "", 11, "11"},
-        {"Freq", Act::Type, "1012.5", 1012, "1012"},
-        {"Freq", Act::TypeThenLeave, "1013.5", 1014, "1014"},
-        {"Freq", Act::Type, "letters", 1014, "1014"},
-        {"Freq", Act::MouseRight, "", 3200, "3200"},
-        {"Width", Act::MouseLeft, "", 463, nullptr},
-        {"Width", Act::KeyRight, "", 462, nullptr},
-        {"Width", Act::Type, "0", 463, nullptr},
-        {"Width", Act::Type, "1e6", 3, nullptr},
-        {"Width", Act::Type, "abc", 3, nullptr},
-        {"Atten", Act::Type, "45", 45, "45"},
-        {"Atten", Act::Type, "99", 60, "60"},
-        {"Atten", Act::TypeThenLeave, "12.5", 12, "12"},
-        {"Atten", Act::Type, "13.5", 14, "14"},
-        {"Atten", Act::KeyLeft, "", 13, "13"},
+    // The width texts of W = 463, 462 and 3 at sample rate 7200 differ between the two windows.
+    auto bandSteps = [](const char* w463, const char* w462, const char* w3) {
+        return std::vector<Step>{
+            {"Freq", Act::Type, "1000", 1000, "1000"},
+            {"Freq", Act::Type, "5000", 3200, "3200"},
+            {"Freq", Act::Type, "5", 10, "10"},
+            {"Freq", Act::KeyRight, "", 11, "11"},
+            {"Freq", Act::Type, "1012.5", 1012, "1012"},
+            {"Freq", Act::TypeThenLeave, "1013.5", 1014, "1014"},
+            {"Freq", Act::Type, "letters", 1014, "1014"},
+            {"Freq", Act::MouseRight, "", 3200, "3200"},
+            {"Width", Act::MouseLeft, "", 463, w463},
+            {"Width", Act::KeyRight, "", 462, w462},
+            {"Width", Act::Type, "0", 463, w463},
+            {"Width", Act::Type, "1e6", 3, w3},
+            {"Width", Act::Type, "abc", 3, w3},
+            {"Atten", Act::Type, "45", 45, "45"},
+            {"Atten", Act::Type, "99", 60, "60"},
+            {"Atten", Act::TypeThenLeave, "12.5", 12, "12"},
+            {"Atten", Act::Type, "13.5", 14, "14"},
+            {"Atten", Act::KeyLeft, "", 13, "13"},
+        };
     };
-    std::vector<Step> notchSteps = bandSteps;
+    std::vector<Step> notchSteps = bandSteps("23.8", "23.8", "2700.5");
     notchSteps.insert(notchSteps.end(), {{"Width", Act::Type, "107.4", 101, "106.4"}, {"Width", Act::Type, "0.3", 463, "23.8"}});
-    std::vector<Step> slotSteps = bandSteps;
+    std::vector<Step> slotSteps = bandSteps("13.8", "13.8", "1538.6");
     slotSteps.insert(slotSteps.end(), {{"Width", Act::Type, "61.4", 101, "60.8"}, {"Width", Act::Type, "-5", 463, "13.8"}});
 
     const WindowCase cases[] = {
