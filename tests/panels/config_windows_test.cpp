@@ -447,6 +447,29 @@ TEST_F(ConfigWindowsTest, WithoutADisplayWindowTheWindowIsModalOverTheMainWindow
     EXPECT_TRUE(w.isVisible());
 }
 
+// The window's Filter Active button switches the stage through the main window's button, and
+// both show the same state.
+TEST_F(ConfigWindowsTest, FilterActiveSwitchesTheStageThroughTheMainWindow)
+{
+    master::MasterControl& w = startWithWindows(false);
+    settings::ConfigModel& m = settings::Model();
+    m.StageType[3] = settings::ftNotch;
+    w.btnFilterActive[3]->setEnabled(true);
+    w.btnFilterActive[3]->setValue(0);
+    m.StageActive[3] = 0;
+    whileOpen(w.btnFilterConfig[3], [&](panels::ConfigWindow& cw) {
+        EXPECT_TRUE(cw.btnFilterActive->isEnabled());
+        EXPECT_EQ(cw.btnFilterActive->Value(), 0);
+        QTest::mouseClick(cw.btnFilterActive, Qt::LeftButton);
+        EXPECT_EQ(cw.btnFilterActive->Value(), 1);
+        EXPECT_EQ(w.btnFilterActive[3]->Value(), 1);
+        EXPECT_EQ(m.StageActive[3], 1);
+        QTest::mouseClick(cw.btnFilterActive, Qt::LeftButton);
+        EXPECT_EQ(w.btnFilterActive[3]->Value(), 0);
+        EXPECT_EQ(m.StageActive[3], 0);
+    });
+}
+
 // Activating a general stage's window selects its stage in the coefficient display.
 TEST_F(ConfigWindowsTest, CoefficientDisplayFollowsTheActiveWindow)
 {
