@@ -1,16 +1,13 @@
-// Window geometry is written in twips, as the forms were designed (15 twips to a pixel at the
-// design's 96 dots per inch), and turned into pixels here only.
+// Places of the main window's controls, in twips.
 #pragma once
 
-#include <QRect>
+#include "common/widgets/twips.h"
+
 #include <string_view>
 
 namespace master {
 
-inline constexpr int twipsToPixels(int twips)
-{
-    return (twips + 7) / 15;
-}
+using common::twipsToPixels;
 
 // One control's place in its parent, in twips.
 struct TwipsPlace {
@@ -19,7 +16,7 @@ struct TwipsPlace {
 
     QRect pixels() const
     {
-        return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+        return common::twipsRect(left, top, width, height);
     }
 };
 

@@ -9,22 +9,12 @@
 #include "common/widgets/control_support.h"
 #include "common/widgets/form_placement.h"
 #include "common/widgets/progress_bar.h"
+#include "common/widgets/twips.h"
 #include "device/window/qt_event_pump.h"
 
 namespace device {
 
 namespace {
-
-// The layout is kept in twips, 15 to a pixel.
-int px(int twips)
-{
-    return (twips + 7) / 15;
-}
-
-QRect twipRect(int left, int top, int width, int height)
-{
-    return {px(left), px(top), px(width), px(height)};
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, common::OleColor colour, QRect place,
                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, double pointSize = 0)
@@ -53,53 +43,53 @@ FrmFirmwareUpload::FrmFirmwareUpload(int16_t comPort, QWidget* owner)
     setObjectName("FrmFirmwareUpload");
     setWindowTitle("Firmware Update");
     setModal(true);
-    setFixedSize(px(6705), px(3465));
+    setFixedSize(common::twipsToPixels(6705), common::twipsToPixels(3465));
     setAutoFillBackground(true);
     QPalette back = palette();
     back.setColor(QPalette::Window, common::toQColor(0x00C0C0C0));
     setPalette(back);
 
     fraProgress_ = new QGroupBox("Upload Progress", this);
-    fraProgress_->setGeometry(twipRect(120, 120, 6435, 855));
+    fraProgress_->setGeometry(common::twipsRect(120, 120, 6435, 855));
     QPalette framePalette = fraProgress_->palette();
     framePalette.setColor(QPalette::WindowText, common::toQColor(0x00800000));
     fraProgress_->setPalette(framePalette);
     pbMain_ = new common::ProgressBar(fraProgress_);
     pbMain_->setObjectName("pbMain");
-    pbMain_->setGeometry(twipRect(150, 300, 6135, 345));
+    pbMain_->setGeometry(common::twipsRect(150, 300, 6135, 345));
     pbMain_->setBackColor(4210752);
 
     const QString unit = QString::fromStdString(common::AppTitle());
-    lblPort_ = makeLabel(this, "lblPort", "Port: COM " + QString::number(comPort_), 0, twipRect(360, 1155, 2400, 255),
+    lblPort_ = makeLabel(this, "lblPort", "Port: COM " + QString::number(comPort_), 0, common::twipsRect(360, 1155, 2400, 255),
                          Qt::AlignLeft | Qt::AlignVCenter, 9.75);
-    lblDataPacket_ = makeLabel(this, "lblDataPacket", "Data Packet:", 0, twipRect(3960, 1155, 1395, 255),
+    lblDataPacket_ = makeLabel(this, "lblDataPacket", "Data Packet:", 0, common::twipsRect(3960, 1155, 1395, 255),
                                Qt::AlignLeft | Qt::AlignVCenter, 9.75);
-    lblPacketNumber_ = makeLabel(this, "lblPacketNumber", "", 0, twipRect(5400, 1155, 1095, 255),
+    lblPacketNumber_ = makeLabel(this, "lblPacketNumber", "", 0, common::twipsRect(5400, 1155, 1095, 255),
                                  Qt::AlignLeft | Qt::AlignVCenter, 9.75);
 
     picture1_ = new QWidget(this);
     picture1_->setObjectName("Picture1");
-    picture1_->setGeometry(twipRect(390, 1590, 5985, 345));
+    picture1_->setGeometry(common::twipsRect(390, 1590, 5985, 345));
     picture1_->setAutoFillBackground(true);
     QPalette black = picture1_->palette();
     black.setColor(QPalette::Window, Qt::black);
     picture1_->setPalette(black);
-    lblBlink_[0] = makeLabel(picture1_, "lblBlink(0)", "Communicating", 0x0080FFFF, twipRect(60, 30, 1125, 255),
+    lblBlink_[0] = makeLabel(picture1_, "lblBlink(0)", "Communicating", 0x0080FFFF, common::twipsRect(60, 30, 1125, 255),
                              Qt::AlignCenter);
-    lblBlink_[1] = makeLabel(picture1_, "lblBlink(1)", "Communicating", 0x0080FFFF, twipRect(4740, 30, 1125, 255),
+    lblBlink_[1] = makeLabel(picture1_, "lblBlink(1)", "Communicating", 0x0080FFFF, common::twipsRect(4740, 30, 1125, 255),
                              Qt::AlignCenter);
-    lblSection_ = makeLabel(picture1_, "lblSection", "", 0x00FF8080, twipRect(1080, 30, 3765, 255), Qt::AlignCenter);
+    lblSection_ = makeLabel(picture1_, "lblSection", "", 0x00FF8080, common::twipsRect(1080, 30, 3765, 255), Qt::AlignCenter);
     lblBlink_[0]->hide();
     lblBlink_[1]->hide();
 
     label2_ = makeLabel(this, "Label2",
                         "Please wait as the firmware on the " + unit + " is updated.  This may take several minutes.",
-                        0x00C00000, twipRect(870, 2070, 4965, 435), Qt::AlignCenter);
+                        0x00C00000, common::twipsRect(870, 2070, 4965, 435), Qt::AlignCenter);
     lblWarning_ = makeLabel(this, "lblWarning",
                             "WARNING:  Do not turn off the power or disconnect the RS-232 cable while the firmware "
                             "is being uploaded.  Doing so will require the " +
                                 unit + " to be returned to the factory for reprogramming.",
-                            0x000000FF, twipRect(420, 2580, 5865, 735), Qt::AlignLeft | Qt::AlignTop, 9.75);
+                            0x000000FF, common::twipsRect(420, 2580, 5865, 735), Qt::AlignLeft | Qt::AlignTop, 9.75);
 
     tmrBlink_.setInterval(500);
     tmrActivation_.setInterval(1000);

@@ -45,7 +45,7 @@ ConfigWindow::ConfigWindow(const char* name, const QString& caption, SlotKind ki
     setWindowTitle(caption);
     // A fixed dialog border: no resizing, no help or minimise boxes.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twips(size.width()), twips(size.height()));
+    setFixedSize(twipsToPixels(size.width()), twipsToPixels(size.height()));
     applyPanelLook(this);
 }
 
@@ -54,7 +54,7 @@ ConfigWindow::~ConfigWindow() = default;
 ParamRow* ConfigWindow::addRow(const RowDesign& design, QPoint topLeft)
 {
     auto* row = new ParamRow(this, design);
-    row->move(twips(topLeft.x()), twips(topLeft.y()));
+    row->move(twipsToPixels(topLeft.x()), twipsToPixels(topLeft.y()));
     return row;
 }
 
@@ -64,14 +64,14 @@ void ConfigWindow::placeButtons(QPoint activeAt, QPoint okAt)
     // The equaliser windows call theirs btnEqActive; code finds the button by that name.
     btnFilterActive->setObjectName(kind_ == SlotKind::Equaliser ? "btnEqActive" : "btnFilterActive");
     btnFilterActive->setStyle(common::GraphicButton::styleToggle);
-    btnFilterActive->setCaption("Filter Active", QSize(twips(1485), twips(405)));
-    btnFilterActive->move(twips(activeAt.x()), twips(activeAt.y()));
+    btnFilterActive->setCaption("Filter Active", QSize(twipsToPixels(1485), twipsToPixels(405)));
+    btnFilterActive->move(twipsToPixels(activeAt.x()), twipsToPixels(activeAt.y()));
     connect(btnFilterActive, &common::GraphicButton::clicked, this, &ConfigWindow::btnFilterActive_Click);
 
     btnOK = new common::GraphicButton(this);
     btnOK->setObjectName("btnOK");
-    btnOK->setCaption("OK", QSize(twips(735), twips(405)));
-    btnOK->move(twips(okAt.x()), twips(okAt.y()));
+    btnOK->setCaption("OK", QSize(twipsToPixels(735), twipsToPixels(405)));
+    btnOK->move(twipsToPixels(okAt.x()), twipsToPixels(okAt.y()));
     connect(btnOK, &common::GraphicButton::clicked, this, &ConfigWindow::Unload);
 }
 

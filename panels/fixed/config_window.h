@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/object_registry.h"
+#include "common/widgets/twips.h"
 #include "settings/config_model.h"
 
 namespace common {
@@ -52,8 +53,8 @@ int16_t& CurrentSlot(SlotKind kind);
 // Marks the slot changed as every edit does, and sets the refresh countdown.
 void MarkSlotChanged(SlotKind kind, int slot, int16_t countdown = 5);
 
-// Window geometry is designed in twips, 15 to a pixel.
-constexpr int twips(int t) { return t / 15; }
+// Window geometry is designed in twips.
+using common::twipsToPixels;
 
 class ConfigWindow : public QDialog {
     Q_OBJECT

@@ -43,22 +43,22 @@ Rate currentRate()
 ParamRow::ParamRow(ConfigWindow* window, RowDesign design)
     : QGroupBox(design.caption, window), window_(window), design_(std::move(design))
 {
-    setFixedSize(twips(frameWidth), twips(frameHeight));
+    setFixedSize(twipsToPixels(frameWidth), twipsToPixels(frameHeight));
 
     box = new common::NumericBox(this);
     box->setObjectName(design_.boxName);
-    box->setGeometry(twips(boxLeft), twips(boxTop), twips(boxWidth), twips(boxHeight));
+    box->setGeometry(twipsToPixels(boxLeft), twipsToPixels(boxTop), twipsToPixels(boxWidth), twipsToPixels(boxHeight));
     applyBoxLook(box);
     box->setText("1161.5");
 
     unit = new QLabel(design_.unit, this);
-    unit->setGeometry(twips(boxLeft + boxWidth + 90), twips(boxTop), twips(frameWidth - boxLeft - boxWidth - 120),
-                      twips(boxHeight));
+    unit->setGeometry(twipsToPixels(boxLeft + boxWidth + 90), twipsToPixels(boxTop), twipsToPixels(frameWidth - boxLeft - boxWidth - 120),
+                      twipsToPixels(boxHeight));
     unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     slider = new common::Slider(Qt::Horizontal, this);
     slider->setObjectName(design_.sliderName);
-    slider->setGeometry(twips(sliderLeft), twips(sliderTop), twips(sliderWidth), twips(sliderHeight));
+    slider->setGeometry(twipsToPixels(sliderLeft), twipsToPixels(sliderTop), twipsToPixels(sliderWidth), twipsToPixels(sliderHeight));
     slider->setPositionMax(design_.max);
     slider->setPositionMin(design_.min);
     slider->setPosition(design_.position);

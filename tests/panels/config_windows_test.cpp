@@ -212,29 +212,32 @@ TEST_F(ConfigWindowsTest, EditsFromTheConfigButtonReachTheUnit)
                                         {"Cutoff", Act::Type, "3200", 3100, "3100"},
                                         {"Cutoff", Act::MouseRight, "", 3100, "3100"},
                                     });
-    const std::vector<Step> bandSteps = {
-        {"Freq", Act::Type, "1000", 1000, "1000"},
-        {"Freq", Act::Type, "5000", 3200, "3200"},
-        {"Freq", Act::Type, "5", 10, "10"},
-        {"Freq", Act::KeyRight, "", 11, "11"},
-        {"Freq", Act::Type, "1012.5", 1012, "1012"},
-        {"Freq", Act::TypeThenLeave, "1013.5", 1014, "1014"},
-        {"Freq", Act::Type, "letters", 1014, "1014"},
-        {"Freq", Act::MouseRight, "", 3200, "3200"},
-        {"Width", Act::MouseLeft, "", 463, nullptr},
-        {"Width", Act::KeyRight, "", 462, nullptr},
-        {"Width", Act::Type, "0", 463, nullptr},
-        {"Width", Act::Type, "1e6", 3, nullptr},
-        {"Width", Act::Type, "abc", 3, nullptr},
-        {"Atten", Act::Type, "45", 45, "45"},
-        {"Atten", Act::Type, "99", 60, "60"},
-        {"Atten", Act::TypeThenLeave, "12.5", 12, "12"},
-        {"Atten", Act::Type, "13.5", 14, "14"},
-        {"Atten", Act::KeyLeft, "", 13, "13"},
+    // The width texts of W = 463, 462 and 3 at sample rate 7200 differ between the two windows.
+    auto bandSteps = [](const char* w463, const char* w462, const char* w3) {
+        return std::vector<Step>{
+            {"Freq", Act::Type, "1000", 1000, "1000"},
+            {"Freq", Act::Type, "5000", 3200, "3200"},
+            {"Freq", Act::Type, "5", 10, "10"},
+            {"Freq", Act::KeyRight, "", 11, "11"},
+            {"Freq", Act::Type, "1012.5", 1012, "1012"},
+            {"Freq", Act::TypeThenLeave, "1013.5", 1014, "1014"},
+            {"Freq", Act::Type, "letters", 1014, "1014"},
+            {"Freq", Act::MouseRight, "", 3200, "3200"},
+            {"Width", Act::MouseLeft, "", 463, w463},
+            {"Width", Act::KeyRight, "", 462, w462},
+            {"Width", Act::Type, "0", 463, w463},
+            {"Width", Act::Type, "1e6", 3, w3},
+            {"Width", Act::Type, "abc", 3, w3},
+            {"Atten", Act::Type, "45", 45, "45"},
+            {"Atten", Act::Type, "99", 60, "60"},
+            {"Atten", Act::TypeThenLeave, "12.5", 12, "12"},
+            {"Atten", Act::Type, "13.5", 14, "14"},
+            {"Atten", Act::KeyLeft, "", 13, "13"},
+        };
     };
-    std::vector<Step> notchSteps = bandSteps;
+    std::vector<Step> notchSteps = bandSteps("23.8", "23.8", "2700.5");
     notchSteps.insert(notchSteps.end(), {{"Width", Act::Type, "107.4", 101, "106.4"}, {"Width", Act::Type, "0.3", 463, "23.8"}});
-    std::vector<Step> slotSteps = bandSteps;
+    std::vector<Step> slotSteps = bandSteps("13.8", "13.8", "1538.6");
     slotSteps.insert(slotSteps.end(), {{"Width", Act::Type, "61.4", 101, "60.8"}, {"Width", Act::Type, "-5", 463, "13.8"}});
 
     const WindowCase cases[] = {
@@ -442,6 +445,29 @@ TEST_F(ConfigWindowsTest, WithoutADisplayWindowTheWindowIsModalOverTheMainWindow
         EXPECT_EQ(master::State().CurrentStage, 2);
     });
     EXPECT_TRUE(w.isVisible());
+}
+
+// The window's Filter Active button switches the stage through the main window's button, and
+// both show the same state.
+TEST_F(ConfigWindowsTest, FilterActiveSwitchesTheStageThroughTheMainWindow)
+{
+    master::MasterControl& w = startWithWindows(false);
+    settings::ConfigModel& m = settings::Model();
+    m.StageType[3] = settings::ftNotch;
+    w.btnFilterActive[3]->setEnabled(true);
+    w.btnFilterActive[3]->setValue(0);
+    m.StageActive[3] = 0;
+    whileOpen(w.btnFilterConfig[3], [&](panels::ConfigWindow& cw) {
+        EXPECT_TRUE(cw.btnFilterActive->isEnabled());
+        EXPECT_EQ(cw.btnFilterActive->Value(), 0);
+        QTest::mouseClick(cw.btnFilterActive, Qt::LeftButton);
+        EXPECT_EQ(cw.btnFilterActive->Value(), 1);
+        EXPECT_EQ(w.btnFilterActive[3]->Value(), 1);
+        EXPECT_EQ(m.StageActive[3], 1);
+        QTest::mouseClick(cw.btnFilterActive, Qt::LeftButton);
+        EXPECT_EQ(w.btnFilterActive[3]->Value(), 0);
+        EXPECT_EQ(m.StageActive[3], 0);
+    });
 }
 
 // Activating a general stage's window selects its stage in the coefficient display.
