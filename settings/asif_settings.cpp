@@ -69,7 +69,7 @@ void LimitAsifSettings(AsifSettings& rec, const ConfigModel& m)
         clampFinite(rec.solutionData[i], 0.0f, 1.0f);
         clampFinite(rec.shapingCurve[i], 0.0f, 1.0f);
     }
-    if (!(rec.tailValue >= 0.0f))
+    if (!(rec.tailValue >= 0.0f) || std::isinf(rec.tailValue))
         rec.tailValue = 0.0f;
 }
 

@@ -112,6 +112,10 @@ TEST(AsifSettings, Limits)
     r->tailValue = 2.5f;
     LimitAsifSettings(*r, *m);
     EXPECT_EQ(r->tailValue, 2.5f);
+    // An infinite value from the unit never reaches the model or the wire.
+    r->tailValue = INFINITY;
+    LimitAsifSettings(*r, *m);
+    EXPECT_EQ(r->tailValue, 0.0f);
 }
 
 TEST(AsifSettings, CopyCompareAndInvalidate)
