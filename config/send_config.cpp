@@ -317,16 +317,16 @@ void Walk::routing()
         take(o_.OldOwnCode[b], d_.BlockOwnCode[b]);
         take(o_.OldInput2Code[b], d_.BlockInput2Code[b]);
     }
-    const settings::AnalyzerSettings& spec = m_.SpecSettings;
+    const settings::AnalyzerSettings& analyser = m_.SpecSettings;
     if (Differs(o_.OldEqInputCode[1], d_.EqInputCode[1]) || Differs(o_.OldEqInputCode[2], d_.EqInputCode[2]) ||
-        Differs(o_.OldTrace1TapCode, spec.trace1TapCode) || Differs(o_.OldTrace2TapCode, spec.trace2TapCode)) {
-        send(cmdEqInputAndTrace1, field(d_.EqInputCode[1], 31) * 1024 + field(spec.trace1TapCode, 31));
-        send(cmdEqInputAndTrace2, field(d_.EqInputCode[2], 31) * 1024 + field(spec.trace2TapCode, 31));
+        Differs(o_.OldTrace1TapCode, analyser.trace1TapCode) || Differs(o_.OldTrace2TapCode, analyser.trace2TapCode)) {
+        send(cmdEqInputAndTrace1, field(d_.EqInputCode[1], 31) * 1024 + field(analyser.trace1TapCode, 31));
+        send(cmdEqInputAndTrace2, field(d_.EqInputCode[2], 31) * 1024 + field(analyser.trace2TapCode, 31));
     }
     take(o_.OldEqInputCode[1], d_.EqInputCode[1]);
     take(o_.OldEqInputCode[2], d_.EqInputCode[2]);
-    take(o_.OldTrace1TapCode, spec.trace1TapCode);
-    take(o_.OldTrace2TapCode, spec.trace2TapCode);
+    take(o_.OldTrace1TapCode, analyser.trace1TapCode);
+    take(o_.OldTrace2TapCode, analyser.trace2TapCode);
 }
 
 void Walk::outputRouting()
@@ -601,30 +601,30 @@ void Walk::agc()
 
 void Walk::analyzer()
 {
-    settings::AnalyzerSettings& spec = m_.SpecSettings;
-    if (Differs(o_.OldAveragesExp, spec.averagesExp) || Differs(o_.OldAveragerMode, spec.averagerMode)) {
-        if (spec.averagerMode != settings::avgExponential && spec.averagerMode != settings::avgPeakHold)
-            spec.averagerMode = settings::avgNone;
-        int word = field(spec.averagesExp, 15) * 257;
-        if (spec.averagerMode == settings::avgExponential)
+    settings::AnalyzerSettings& analyser = m_.SpecSettings;
+    if (Differs(o_.OldAveragesExp, analyser.averagesExp) || Differs(o_.OldAveragerMode, analyser.averagerMode)) {
+        if (analyser.averagerMode != settings::avgExponential && analyser.averagerMode != settings::avgPeakHold)
+            analyser.averagerMode = settings::avgNone;
+        int word = field(analyser.averagesExp, 15) * 257;
+        if (analyser.averagerMode == settings::avgExponential)
             word += 0x1010;
-        else if (spec.averagerMode == settings::avgPeakHold)
+        else if (analyser.averagerMode == settings::avgPeakHold)
             word += 0x4040;
         send(cmdAnalyzerAveraging, word);
-        take(o_.OldAveragesExp, spec.averagesExp);
-        take(o_.OldAveragerMode, spec.averagerMode);
+        take(o_.OldAveragesExp, analyser.averagesExp);
+        take(o_.OldAveragerMode, analyser.averagerMode);
     }
-    if (Differs(o_.OldAnalyzerRun, spec.run) || spec.clearAverager != 0) {
-        send(cmdAnalyzerRunClear, (spec.clearAverager != 0 ? 0x4040 : 0) + (spec.run == 0 ? 0x8080 : 0));
-        take(o_.OldAnalyzerRun, spec.run);
-        spec.clearAverager = 0;
+    if (Differs(o_.OldAnalyzerRun, analyser.run) || analyser.clearAverager != 0) {
+        send(cmdAnalyzerRunClear, (analyser.clearAverager != 0 ? 0x4040 : 0) + (analyser.run == 0 ? 0x8080 : 0));
+        take(o_.OldAnalyzerRun, analyser.run);
+        analyser.clearAverager = 0;
     }
-    if (Differs(o_.OldTrace2Gain, spec.trace2Gain))
-        send(cmdAnalyzerGain2, analyzerGainWord(spec.trace2Gain));
-    take(o_.OldTrace2Gain, spec.trace2Gain);
-    if (Differs(o_.OldTrace1Gain, spec.trace1Gain))
-        send(cmdAnalyzerGain1, analyzerGainWord(spec.trace1Gain));
-    take(o_.OldTrace1Gain, spec.trace1Gain);
+    if (Differs(o_.OldTrace2Gain, analyser.trace2Gain))
+        send(cmdAnalyzerGain2, analyzerGainWord(analyser.trace2Gain));
+    take(o_.OldTrace2Gain, analyser.trace2Gain);
+    if (Differs(o_.OldTrace1Gain, analyser.trace1Gain))
+        send(cmdAnalyzerGain1, analyzerGainWord(analyser.trace1Gain));
+    take(o_.OldTrace1Gain, analyser.trace1Gain);
 }
 
 } // namespace

@@ -243,7 +243,7 @@ void ConfigWindows::EnableDisplayButtons(bool enabled)
 void ConfigWindows::ShowDisplay(int16_t display)
 {
     MasterState& st = State();
-    settings::AnalyzerSettings& spec = settings::Model().SpecSettings;
+    settings::AnalyzerSettings& settingsOfAnalyser = settings::Model().SpecSettings;
     DisplayWindow* analyser = w_.SpecDisplay();
     DisplayWindow* coefficients = w_.CoeffDisplay();
     w_.btnCoeffDisplay->setValue(display == 1 ? 1 : 0);
@@ -253,8 +253,8 @@ void ConfigWindows::ShowDisplay(int16_t display)
         if (analyser)
             analyser->HideAndStop();
         st.DisplayMode = 1;
-        spec.run = 1;
-        spec.clearAverager = 1;
+        settingsOfAnalyser.run = 1;
+        settingsOfAnalyser.clearAverager = 1;
         if (coefficients)
             coefficients->ShowAndStart();
         break;
@@ -262,7 +262,7 @@ void ConfigWindows::ShowDisplay(int16_t display)
         if (coefficients)
             coefficients->HideAndStop();
         st.DisplayMode = 2;
-        spec.run = 1;
+        settingsOfAnalyser.run = 1;
         if (analyser) {
             analyser->PressRun();
             analyser->ShowAndStart();
@@ -273,8 +273,8 @@ void ConfigWindows::ShowDisplay(int16_t display)
             if (d)
                 d->HideAndStop();
         st.DisplayMode = 0;
-        spec.run = 1;
-        spec.clearAverager = 1;
+        settingsOfAnalyser.run = 1;
+        settingsOfAnalyser.clearAverager = 1;
         w_.setIconTag(device::Link().Connected ? "1" : "2");
         break;
     }

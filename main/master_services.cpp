@@ -79,8 +79,8 @@ void MasterServices::hideDisplayWindows()
         toggle->setValue(0);
         toggle->setEnabled(enabled);
     }
-    if (DisplayWindow* spec = w_.SpecDisplay())
-        spec->HideAndStop();
+    if (DisplayWindow* spectrum = w_.SpecDisplay())
+        spectrum->HideAndStop();
     if (DisplayWindow* coef = w_.CoeffDisplay())
         coef->HideAndStop();
 }

@@ -191,17 +191,17 @@ namespace {
 
 void validateSystem(ConfigModel& m)
 {
-    AnalyzerSettings& spec = m.SpecSettings;
+    AnalyzerSettings& analyser = m.SpecSettings;
     ClampInteger(m.ComPort, 1, 9);
     ClampInteger(m.BaudIndex, 0, 4);
     mask(m.LimiterThreshold, 3);
-    mask(spec.averagesExp, 15);
+    mask(analyser.averagesExp, 15);
     ClampInteger(m.NumFilters, 1, 6);
-    ClampInteger(spec.traceSelect, 0, 2);
-    mask(spec.trace1Source, 31);
-    mask(spec.trace2Source, 31);
-    ClampInteger(spec.trace1Gain, -40, 40);
-    ClampInteger(spec.trace2Gain, -40, 40);
+    ClampInteger(analyser.traceSelect, 0, 2);
+    mask(analyser.trace1Source, 31);
+    mask(analyser.trace2Source, 31);
+    ClampInteger(analyser.trace1Gain, -40, 40);
+    ClampInteger(analyser.trace2Gain, -40, 40);
     ClampInteger(m.ChannelConfig, 0, 2);
     ClampInteger(m.BandwidthIndex, 0, 5);
     mask(m.LimiterOn, 1);

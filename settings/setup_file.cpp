@@ -171,13 +171,13 @@ void fixedPartToStageRecords(IO& io, ConfigModel& m, std::string& modelId, int16
     io.value(Label{"ComPort"}, m.ComPort, Rule::PrefComPort);
     io.value(Label{"BaudIndex"}, m.BaudIndex, Rule::PrefBaudIndex);
     io.value(Label{"LimiterThreshold"}, m.LimiterThreshold, Rule::Taken);
-    auto& spec = m.SpecSettings;
-    io.value(Label{"averagesExp"}, spec.averagesExp, Rule::Taken);
-    io.value(Label{"traceSelect"}, spec.traceSelect, Rule::Taken);
-    io.value(Label{"trace1Gain"}, spec.trace1Gain, Rule::Taken);
-    io.value(Label{"trace2Gain"}, spec.trace2Gain, Rule::Taken);
-    io.value(Label{"trace1Source"}, spec.trace1Source, Rule::Taken);
-    io.value(Label{"trace2Source"}, spec.trace2Source, Rule::Taken);
+    auto& analyser = m.SpecSettings;
+    io.value(Label{"averagesExp"}, analyser.averagesExp, Rule::Taken);
+    io.value(Label{"traceSelect"}, analyser.traceSelect, Rule::Taken);
+    io.value(Label{"trace1Gain"}, analyser.trace1Gain, Rule::Taken);
+    io.value(Label{"trace2Gain"}, analyser.trace2Gain, Rule::Taken);
+    io.value(Label{"trace1Source"}, analyser.trace1Source, Rule::Taken);
+    io.value(Label{"trace2Source"}, analyser.trace2Source, Rule::Taken);
     for (auto [name, member] : {std::pair{"NumFilters", &ConfigModel::NumFilters},
                                 {"ChannelConfig", &ConfigModel::ChannelConfig},
                                 {"BandwidthIndex", &ConfigModel::BandwidthIndex},

@@ -7,18 +7,18 @@ using namespace config;
 TEST(AnalyzerSettings, RestoreKeepsTheWindowsAveragerMode)
 {
     const settings::AnalyzerSettings saved{3, 1, 1, 4, 2, -6, 9, 7, 12, 14, 2};
-    settings::AnalyzerSettings spec = saved;
+    settings::AnalyzerSettings analyser = saved;
     settings::AnalyzerSettings copy{};
     copy.averagerMode = 99;
-    CopyAnalyzerSettings(copy, spec);
+    CopyAnalyzerSettings(copy, analyser);
     EXPECT_EQ(copy.averagerMode, 99);  // the copy's own mode stays
 
     // The window takes the analyser over, then restores it.
-    spec = settings::AnalyzerSettings{8, 0, 0, 1, 0, 20, 5, 3, 30, 6, 9};
-    CopyAnalyzerSettings(spec, copy);
+    analyser = settings::AnalyzerSettings{8, 0, 0, 1, 0, 20, 5, 3, 30, 6, 9};
+    CopyAnalyzerSettings(analyser, copy);
     settings::AnalyzerSettings expected = saved;
     expected.averagerMode = 1;
-    EXPECT_EQ(spec, expected);
+    EXPECT_EQ(analyser, expected);
 }
 
 TEST(AnalyzerSettings, PowerOfTwoText)

@@ -181,10 +181,10 @@ TEST_P(SimLink, EachPollKindIsCollected)
         s.blockFlags[static_cast<std::size_t>(b)] = static_cast<uint8_t>(0xF0 | b);
     }
     unit.setStatus(s);
-    std::array<uint8_t, 512> spec{};
+    std::array<uint8_t, 512> spectrum{};
     for (int i = 0; i < 512; ++i)
-        spec[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
-    unit.setSpectrum(1, spec);
+        spectrum[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
+    unit.setSpectrum(1, spectrum);
     std::array<uint8_t, 513> asif{};
     asif[512] = 77;
     unit.setAsifTrace(-20.5f, asif);

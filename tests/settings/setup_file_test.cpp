@@ -163,7 +163,7 @@ TEST_F(SetupFileTest, LinesHoldTheFieldsTheLayoutGives)
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 15891);
     EXPECT_EQ(bytes.front(), '"') << "no byte order mark";
 
-    auto spec = [](const ConfigModel& mm) { return mm.SpecSettings; };
+    auto analyser = [](const ConfigModel& mm) { return mm.SpecSettings; };
     struct Row {
         long line;
         const char* label;
@@ -175,12 +175,12 @@ TEST_F(SetupFileTest, LinesHoldTheFieldsTheLayoutGives)
         {4, "ComPort", I(&ConfigModel::ComPort)},
         {5, "BaudIndex", I(&ConfigModel::BaudIndex)},
         {6, "LimiterThreshold", I(&ConfigModel::LimiterThreshold)},
-        {7, "averagesExp", [&](const ConfigModel& mm) { return formatInteger(spec(mm).averagesExp); }},
-        {8, "traceSelect", [&](const ConfigModel& mm) { return formatInteger(spec(mm).traceSelect); }},
-        {9, "trace1Gain", [&](const ConfigModel& mm) { return formatInteger(spec(mm).trace1Gain); }},
-        {10, "trace2Gain", [&](const ConfigModel& mm) { return formatInteger(spec(mm).trace2Gain); }},
-        {11, "trace1Source", [&](const ConfigModel& mm) { return formatInteger(spec(mm).trace1Source); }},
-        {12, "trace2Source", [&](const ConfigModel& mm) { return formatInteger(spec(mm).trace2Source); }},
+        {7, "averagesExp", [&](const ConfigModel& mm) { return formatInteger(analyser(mm).averagesExp); }},
+        {8, "traceSelect", [&](const ConfigModel& mm) { return formatInteger(analyser(mm).traceSelect); }},
+        {9, "trace1Gain", [&](const ConfigModel& mm) { return formatInteger(analyser(mm).trace1Gain); }},
+        {10, "trace2Gain", [&](const ConfigModel& mm) { return formatInteger(analyser(mm).trace2Gain); }},
+        {11, "trace1Source", [&](const ConfigModel& mm) { return formatInteger(analyser(mm).trace1Source); }},
+        {12, "trace2Source", [&](const ConfigModel& mm) { return formatInteger(analyser(mm).trace2Source); }},
         {13, "NumFilters", I(&ConfigModel::NumFilters)},
         {14, "ChannelConfig", I(&ConfigModel::ChannelConfig)},
         {15, "BandwidthIndex", I(&ConfigModel::BandwidthIndex)},
@@ -259,7 +259,7 @@ TEST_F(SetupFileTest, LinesHoldTheFieldsTheLayoutGives)
         {9770, "BlockParCenter(9,0)", S2(&ConfigModel::BlockParCenter, 9, 0)},
         {9778, "BlockParInputAtten(9)", [](const ConfigModel& mm) { return formatInteger(mm.BlockParInputAtten[9]); }},
         {9787, "BlockParInputAtten(10)", [](const ConfigModel& mm) { return formatInteger(mm.BlockParInputAtten[10]); }},
-        {9788, "averagerMode", [&](const ConfigModel& mm) { return formatInteger(spec(mm).averagerMode); }},
+        {9788, "averagerMode", [&](const ConfigModel& mm) { return formatInteger(analyser(mm).averagerMode); }},
         {9789, "-\"\"", text("\"\"")},
         {9791, "-\"\"", text("\"\"")},
         {9792, "LceCompThresh(1)", I1(&ConfigModel::LceCompThresh, 1)},

@@ -223,10 +223,10 @@ TEST(SimulatedUnit, RequestsCarryTheStatusFrame)
     }
     unit.setStatus(s);
     unit.setVersion("104413");
-    std::array<uint8_t, 512> spec{};
-    spec[0] = 192;
-    spec[511] = 7;
-    unit.setSpectrum(2, spec);
+    std::array<uint8_t, 512> spectrum{};
+    spectrum[0] = 192;
+    spectrum[511] = 7;
+    unit.setSpectrum(2, spectrum);
     std::array<uint8_t, 513> trace{};
     trace[512] = 9;
     unit.setAsifTrace(-12.5f, trace);
