@@ -91,18 +91,21 @@ int32_t roundToInt32(double x)
     return static_cast<int32_t>(r);
 }
 
-int16_t saturateToInt16(double x)
+int64_t saturateRound(double x, int64_t lo, int64_t hi)
 {
     if (std::isnan(x))
-        return 0;
-    return static_cast<int16_t>(std::clamp(roundEven(x), -32768.0, 32767.0));
+        x = 0;
+    return static_cast<int64_t>(std::clamp(roundEven(x), static_cast<double>(lo), static_cast<double>(hi)));
+}
+
+int16_t saturateToInt16(double x)
+{
+    return static_cast<int16_t>(saturateRound(x, INT16_MIN, INT16_MAX));
 }
 
 int32_t saturateToInt32(double x)
 {
-    if (std::isnan(x))
-        return 0;
-    return static_cast<int32_t>(std::clamp(roundEven(x), -2147483648.0, 2147483647.0));
+    return static_cast<int32_t>(saturateRound(x, INT32_MIN, INT32_MAX));
 }
 
 } // namespace common

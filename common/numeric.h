@@ -45,5 +45,8 @@ int32_t roundToInt32(double x);
 // range gives the nearest end of the range, not a number gives 0.
 int16_t saturateToInt16(double x);
 int32_t saturateToInt32(double x);
+// The same into any range [lo, hi] (a field of the unit narrower than its word); not a number
+// counts as 0 before the range is applied.
+int64_t saturateRound(double x, int64_t lo, int64_t hi);
 
 } // namespace common

@@ -1,5 +1,6 @@
 #include "device/synthesis_block.h"
 
+#include "common/numeric.h"
 #include "config/device_state.h"
 
 #include <cmath>
@@ -14,23 +15,10 @@ constexpr double kTwo30 = 1073741824.0;
 constexpr std::int64_t kCoefMin = -1073741824;
 constexpr std::int64_t kCoefMax = 1073741823;
 
-// Rounds to nearest (ties to even) and saturates to [lo, hi]; NaN counts as 0.
-std::int64_t roundSaturated(double x, std::int64_t lo, std::int64_t hi)
-{
-    if (std::isnan(x))
-        x = 0;
-    if (x <= static_cast<double>(lo))
-        return lo;
-    if (x >= static_cast<double>(hi))
-        return hi;
-    const auto r = static_cast<std::int64_t>(std::nearbyint(x));
-    return r < lo ? lo : (r > hi ? hi : r);
-}
-
 // For values already integral (floor results): saturates only.
 std::int64_t clipped(double x, std::int64_t lo, std::int64_t hi)
 {
-    return roundSaturated(std::floor(x), lo, hi);
+    return common::saturateRound(std::floor(x), lo, hi);
 }
 
 void put16(SynthesisBlock& b, int at, std::int64_t word)
@@ -55,12 +43,12 @@ std::int64_t highWord(std::int32_t x) { return (static_cast<std::uint32_t>(x) & 
 std::int64_t thresholdWord(int thresholdDb)
 {
     const double level = 32768.0 * std::pow(10.0, thresholdDb / 20.0);
-    return roundSaturated(std::log(level) / std::log(2.0) * 256.0 + 0.5, 0, 0xFFFF);
+    return common::saturateRound(std::log(level) / std::log(2.0) * 256.0 + 0.5, 0, 0xFFFF);
 }
 
 std::int64_t timeWord(int bandwidthHz, int ms)
 {
-    return roundSaturated(2147483647.0 / (bandwidthHz / 1000.0 * ms), 0, 2147483647);
+    return common::saturateRound(2147483647.0 / (bandwidthHz / 1000.0 * ms), 0, 2147483647);
 }
 
 } // namespace
@@ -69,7 +57,7 @@ SynthesisBlock BuildGraphicBlock(const std::array<int, 20>& attenuationDb)
 {
     SynthesisBlock b{};
     for (int k = 0; k < 20; ++k)
-        put16(b, 2 * k, roundSaturated(32767.0 * std::pow(10.0, -attenuationDb[k] / 20.0), 0, 32767));
+        put16(b, 2 * k, common::saturateRound(32767.0 * std::pow(10.0, -attenuationDb[k] / 20.0), 0, 32767));
     return b;
 }
 
@@ -97,13 +85,13 @@ std::int16_t ParametricGainWord(int boostDb, int active)
 {
     if (active == 0)
         return 0;
-    return static_cast<std::int16_t>(roundSaturated((std::pow(10.0, boostDb / 20.0) - 1) * 4096.0, -32768, 32767));
+    return static_cast<std::int16_t>(common::saturateRound((std::pow(10.0, boostDb / 20.0) - 1) * 4096.0, -32768, 32767));
 }
 
 SynthesisBlock BuildParametricBlock(int inputAtten, const std::array<ParametricSection, 4>& sections)
 {
     SynthesisBlock b{};
-    put16(b, 0, roundSaturated(32767.0 * std::pow(10.0, (inputAtten - 192) / 40.0), 0, 32767));
+    put16(b, 0, common::saturateRound(32767.0 * std::pow(10.0, (inputAtten - 192) / 40.0), 0, 32767));
     for (int s = 0; s < 4; ++s) {
         const ParametricSection& sec = sections[s];
         const BiquadWords w = ParametricCoefficients(sec.center, sec.q);
@@ -125,9 +113,9 @@ SynthesisBlock BuildCompressorBlock(int bandwidthHz, const CompressorValues& v)
     put32(b, 0, timeWord(bandwidthHz, v.attackMs));
     put32(b, 4, timeWord(bandwidthHz, v.releaseMs));
     put16(b, 8, thresholdWord(v.limitThreshDb));
-    put16(b, 10, roundSaturated(32768.0 / v.compRatio, 0, 0xFFFF));
+    put16(b, 10, common::saturateRound(32768.0 / v.compRatio, 0, 0xFFFF));
     put16(b, 12, thresholdWord(v.compThreshDb));
-    put16(b, 14, roundSaturated(16.0 * v.expRatio, 0, 0xFFFF));
+    put16(b, 14, common::saturateRound(16.0 * v.expRatio, 0, 0xFFFF));
     return b;
 }
 
@@ -136,7 +124,7 @@ SynthesisBlock BuildGenericBlock(int word1, int word2, int word3, int word4)
     SynthesisBlock b{};
     const int words[4] = {word1, word2, word3, word4};
     for (int i = 0; i < 4; ++i)
-        put16(b, 2 * i, roundSaturated(words[i], -32768, 32767));
+        put16(b, 2 * i, common::saturateRound(words[i], -32768, 32767));
     return b;
 }
 
