@@ -20,16 +20,36 @@ using Maker = std::unique_ptr<panels::ConfigWindow> (*)();
 template <class W> std::unique_ptr<panels::ConfigWindow> make() { return std::make_unique<W>(); }
 
 // The window of every type, by type; nullptr where the window is not built yet.
-// General: Ctl2CH, Ctl1CH, CtlLPF, CtlHPF, CtlBPF, CtlBSF, CtlComb, CtlNotch, CtlMNotch, CtlSlot,
-// CtlMSlot, CtlSIF, CtlHiRes, Ctl20Ban, CtlParEq, CtlSpcht, CtlLCE.
 const Maker generalWindows[17] = {
-    nullptr, nullptr, make<panels::CtlLPF>, make<panels::CtlHPF>, nullptr, nullptr, nullptr, make<panels::CtlNotch>,
-    nullptr, make<panels::CtlSlot>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,                // Ctl2CH
+    nullptr,                // Ctl1CH
+    make<panels::CtlLPF>,   // CtlLPF
+    make<panels::CtlHPF>,   // CtlHPF
+    nullptr,                // CtlBPF
+    nullptr,                // CtlBSF
+    nullptr,                // CtlComb
+    make<panels::CtlNotch>, // CtlNotch
+    nullptr,                // CtlMNotch
+    make<panels::CtlSlot>,  // CtlSlot
+    nullptr,                // CtlMSlot
+    nullptr,                // CtlSIF
+    nullptr,                // CtlHiRes
+    nullptr,                // Ctl20Ban
+    nullptr,                // CtlParEq
+    nullptr,                // CtlSpcht
+    nullptr,                // CtlLCE
 };
-// Equaliser: CtlEq, CtlEDGE, CtPar2Eq, CtlLCE_EQ.
-const Maker equaliserWindows[4] = {nullptr, nullptr, nullptr, nullptr};
-// Broadband: CtlNoiseReducer, CtlNoiseEq, CtlASIF.
-const Maker broadbandWindows[3] = {nullptr, nullptr, nullptr};
+const Maker equaliserWindows[4] = {
+    nullptr, // CtlEq
+    nullptr, // CtlEDGE
+    nullptr, // CtPar2Eq
+    nullptr, // CtlLCE_EQ
+};
+const Maker broadbandWindows[3] = {
+    nullptr, // CtlNoiseReducer
+    nullptr, // CtlNoiseEq
+    nullptr, // CtlASIF
+};
 
 Maker makerOf(StageKind kind, int16_t type)
 {
