@@ -30,6 +30,10 @@ public:
     virtual void DisplayFilter(int stage) = 0;
     // Analyser: its Run button goes down. Coefficient display: nothing.
     virtual void PressRun() = 0;
+    // Analyser: stops its redraw while a spectral inverse window reads the spectra, and starts it
+    // again; each only while the window is shown. Coefficient display: nothing.
+    virtual void SuspendRedraw() {}
+    virtual void ResumeRedraw() {}
 };
 
 enum class StageKind { General, Broadband, Equalizer };
