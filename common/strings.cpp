@@ -2,6 +2,7 @@
 
 #include "common/numeric.h"
 
+#include <algorithm>
 #include <array>
 
 namespace common {
@@ -94,10 +95,10 @@ int16_t substituteAll(std::string& text, std::string_view pattern, std::string_v
         result.append(text, from, at - from);
         result.append(replacement);
     }
-    const int16_t n = countToInt16(count);
     result.append(text, from);
     text = std::move(result);
-    return n;
+    // Every match is replaced; only the reported count stops at the 16-bit limit.
+    return static_cast<int16_t>(std::min<long>(count, INT16_MAX));
 }
 
 } // namespace

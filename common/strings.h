@@ -29,7 +29,8 @@ void AppendIndentedLine(std::string_view text, std::string& buffer, int16_t inde
 // Number of characters in front of the last occurrence of pattern, or length(text) when there is none.
 int16_t FindLast(std::string_view text, std::string_view pattern);
 
-// Remove or replace every occurrence, left to right without overlap; return how many there were.
+// Remove or replace every occurrence, left to right without overlap; return how many there were
+// (at most 32767: the count saturates, every occurrence is still replaced).
 int16_t RemoveAll(std::string& text, std::string_view pattern);
 int16_t ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement);
 

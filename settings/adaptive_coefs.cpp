@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 namespace settings {
 
@@ -18,38 +19,33 @@ bool WriteCoefficients(ValueWriter& file, int16_t stage, int16_t count, const Ad
 
 bool ReadCoefficients(ValueReader& file, int16_t& stage, int16_t& count, AdaptiveCoefBuffer& coefs)
 {
+    // Read into locals: a block that fails leaves stage, count and coefficients as they were.
+    int16_t readStage = stage;
+    int16_t readCount = count;
+    std::vector<int32_t> values;
     try {
         if (!file.atEnd() && file.readString() != CoefficientBlockMarker && !file.atEnd())
             return false;
         if (!file.atEnd())
-            stage = file.readInteger();
-        stage = std::clamp<int16_t>(stage, 1, 6);
+            readStage = file.readInteger();
         if (!file.atEnd())
-            count = file.readInteger();
+            readCount = file.readInteger();
         // The writer's limit, so that every block written reads back whole; more does not fit.
-        if (count > AdaptiveCoefCapacity)
+        if (readCount > AdaptiveCoefCapacity)
             return false;
-        count = std::max<int16_t>(count, 0);
-        for (int i = 0; i < count; ++i)
-            if (!file.atEnd())
-                coefs[i] = file.readLong();
-        return true;
+        readCount = std::max<int16_t>(readCount, 0);
+        values.reserve(static_cast<std::size_t>(readCount));
+        for (int i = 0; i < readCount && !file.atEnd(); ++i)
+            values.push_back(file.readLong());
     } catch (const ValueFormatError&) {
         return false;
     }
+    stage = std::clamp<int16_t>(readStage, 1, 6);
+    count = readCount;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        coefs[static_cast<long>(i)] = values[i];
+    return true;
 }
-
-namespace {
-
-// Each line is taken only while the file holds one.
-void readLines(ValueReader& file, std::initializer_list<int16_t*> fields)
-{
-    for (int16_t* field : fields)
-        if (!file.atEnd())
-            *field = file.readInteger();
-}
-
-} // namespace
 
 bool WriteRefCancellerSettings(ValueWriter& file, const ConfigModel& m, int16_t stage)
 {
@@ -67,29 +63,41 @@ bool Write1ChAdaptiveSettings(ValueWriter& file, const ConfigModel& m, int16_t s
     return WriteCoefficients(file, stage, m.AdaptiveCoefCount, m.AdaptiveCoefs);
 }
 
-bool ReadRefCancellerSettings(ValueReader& file, ConfigModel& m, int16_t stage)
+namespace {
+
+// The six lines of a record are stored only when the whole record, block included, reads.
+bool readRecord(ValueReader& file, ConfigModel& m, std::initializer_list<int16_t*> fields)
 {
+    std::vector<int16_t> lines;
     try {
-        readLines(file, {&m.RcFilterSize[stage], &m.RcMu[stage], &m.RcDelay[stage], &m.RcAutoNormalize[stage],
-                         &m.RcProcOutput[stage], &m.RcDelayChannel[stage]});
+        for (std::size_t i = 0; i < fields.size() && !file.atEnd(); ++i)
+            lines.push_back(file.readInteger());
     } catch (const ValueFormatError&) {
         return false;
     }
+    // The block stores nothing when it fails.
     int16_t discarded = 0;
-    return ReadCoefficients(file, discarded, m.AdaptiveCoefCount, m.AdaptiveCoefs);
+    if (!ReadCoefficients(file, discarded, m.AdaptiveCoefCount, m.AdaptiveCoefs))
+        return false;
+    auto field = fields.begin();
+    for (int16_t v : lines)
+        **field++ = v;
+    return true;
+}
+
+} // namespace
+
+bool ReadRefCancellerSettings(ValueReader& file, ConfigModel& m, int16_t stage)
+{
+    return readRecord(file, m, {&m.RcFilterSize[stage], &m.RcMu[stage], &m.RcDelay[stage], &m.RcAutoNormalize[stage],
+                                &m.RcProcOutput[stage], &m.RcDelayChannel[stage]});
 }
 
 bool Read1ChAdaptiveSettings(ValueReader& file, ConfigModel& m, int16_t stage)
 {
-    try {
-        int16_t reserved = 0;
-        readLines(file, {&m.OneChFilterSize[stage], &m.OneChMu[stage], &m.OneChPredSpan[stage],
-                         &m.OneChAutoNormalize[stage], &m.OneChProcOutput[stage], &reserved});
-    } catch (const ValueFormatError&) {
-        return false;
-    }
-    int16_t discarded = 0;
-    return ReadCoefficients(file, discarded, m.AdaptiveCoefCount, m.AdaptiveCoefs);
+    int16_t reserved = 0;
+    return readRecord(file, m, {&m.OneChFilterSize[stage], &m.OneChMu[stage], &m.OneChPredSpan[stage],
+                                &m.OneChAutoNormalize[stage], &m.OneChProcOutput[stage], &reserved});
 }
 
 std::string PreviousCoefFileName(int16_t channelConfig, int16_t stage)

@@ -7,6 +7,8 @@
 #include "settings/conversions.h"
 #include "settings/noise_params.h"
 
+#include <cstdint>
+
 namespace settings {
 
 using common::ClampInteger;
@@ -335,41 +337,60 @@ void ValidateSettings() { ValidateSettings(Model()); }
 
 // ---- ValidateStageLimits ----------------------------------------------------------------------
 
+namespace {
+
+// A stage rule whose upper limit comes from the full configuration. Before the first one that
+// limit is 0 (not computed) and only the lower limit holds; limits that cross give the lower one,
+// so running the validation again never moves the value back.
+void clampToLimit(int16_t& v, int lo, int hi, bool computed)
+{
+    if (!computed)
+        hi = INT16_MAX;
+    if (hi < lo)
+        hi = lo;
+    ClampInteger(v, static_cast<int16_t>(lo), static_cast<int16_t>(hi));
+}
+
+} // namespace
+
 void ValidateStageLimits(ConfigModel& m, const config::DspLimits& limits)
 {
     ValidateSettings(m);
     const int bw = limits.BandwidthHz;
-    auto i16 = [](int v) { return static_cast<int16_t>(v); };
+    const bool bwKnown = bw > 0;
     for (long s = 1; s <= 6; ++s) {
-        const auto L = i16(static_cast<int>(common::roundEven(limits.StageMaxTapsFixed[s] / 2.0 - 1)));
-        ClampInteger(m.OneChPredSpan[s], 0, limits.AdMaxPredSpan[s]);
-        ClampInteger(m.RcDelay[s], 0, limits.AdMaxPredSpan[s]);
-        ClampInteger(m.OneChFilterSize[s], 4, limits.AdMaxTaps[s]);
-        ClampInteger(m.RcFilterSize[s], 4, limits.AdMaxTaps[s]);
-        ClampInteger(m.HpfCutoff[s], 0, i16(bw - 100));
-        ClampInteger(m.BpfLowerCutoff[s], 0, i16(bw - 10));
-        ClampInteger(m.BpfUpperCutoff[s], i16(m.BpfLowerCutoff[s] + 10), i16(bw));
-        ClampInteger(m.BsfLowerCutoff[s], 0, i16(bw - 10));
-        ClampInteger(m.BsfUpperCutoff[s], i16(m.BsfLowerCutoff[s] + 10), i16(bw));
-        ClampInteger(m.LpfCutoff[s], 100, i16(bw));
-        ClampInteger(m.LpfLength[s], 3, L);
+        const bool fixedKnown = limits.StageMaxTapsFixed[s] > 0;
+        const int L = static_cast<int>(common::roundEven(limits.StageMaxTapsFixed[s] / 2.0 - 1));
+        const bool tapsKnown = limits.AdMaxTaps[s] > 0;
+        const bool spanKnown = limits.AdMaxPredSpan[s] > 0;
+        clampToLimit(m.OneChPredSpan[s], 0, limits.AdMaxPredSpan[s], spanKnown);
+        clampToLimit(m.RcDelay[s], 0, limits.AdMaxPredSpan[s], spanKnown);
+        clampToLimit(m.OneChFilterSize[s], 4, limits.AdMaxTaps[s], tapsKnown);
+        clampToLimit(m.RcFilterSize[s], 4, limits.AdMaxTaps[s], tapsKnown);
+        clampToLimit(m.HpfCutoff[s], 0, bw - 100, bwKnown);
+        clampToLimit(m.BpfLowerCutoff[s], 0, bw - 10, bwKnown);
+        clampToLimit(m.BpfUpperCutoff[s], m.BpfLowerCutoff[s] + 10, bw, bwKnown);
+        clampToLimit(m.BsfLowerCutoff[s], 0, bw - 10, bwKnown);
+        clampToLimit(m.BsfUpperCutoff[s], m.BsfLowerCutoff[s] + 10, bw, bwKnown);
+        clampToLimit(m.LpfCutoff[s], 100, bw, bwKnown);
+        clampToLimit(m.LpfLength[s], 3, L, fixedKnown);
         ClampInteger(m.LpfAtten[s], 10, 60);
-        ClampInteger(m.HpfLength[s], 3, L);
+        clampToLimit(m.HpfLength[s], 3, L, fixedKnown);
         ClampInteger(m.HpfAtten[s], 10, 60);
-        ClampInteger(m.BpfLength[s], 3, L);
+        clampToLimit(m.BpfLength[s], 3, L, fixedKnown);
         ClampInteger(m.BpfAtten[s], 10, 60);
-        ClampInteger(m.BsfLength[s], 3, L);
+        clampToLimit(m.BsfLength[s], 3, L, fixedKnown);
         ClampInteger(m.BsfAtten[s], 10, 60);
-        ClampInteger(m.NotchFreq[s], 100, i16(bw));
+        clampToLimit(m.NotchFreq[s], 100, bw, bwKnown);
         ClampInteger(m.NotchDepth[s], 10, 60);
-        ClampInteger(m.NotchWidth[s], 3, L);
-        ClampInteger(m.SlotFreq[s], 100, i16(bw));
+        clampToLimit(m.NotchWidth[s], 3, L, fixedKnown);
+        clampToLimit(m.SlotFreq[s], 100, bw, bwKnown);
         ClampInteger(m.SlotAtten[s], 10, 60);
-        ClampInteger(m.SlotWidth[s], 3, L);
+        clampToLimit(m.SlotWidth[s], 3, L, fixedKnown);
         ClampInteger(m.CombDelay[s], 5, 800);
         ClampInteger(m.CombDepth[s], 10, 60);
         ClampInteger(m.CombHarmonics[s], 0, 2);
-        ClampInteger(m.CombLimit[s], 100, i16(bw));
+        clampToLimit(m.CombLimit[s], 100, bw, bwKnown);
     }
 }
 

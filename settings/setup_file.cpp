@@ -13,6 +13,7 @@
 #include "settings/value_stream.h"
 
 #include <climits>
+#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -520,9 +521,16 @@ bool writeSetupFile(ValueWriter& out, ConfigModel& m, int16_t protect)
 
 bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect)
 {
-    common::ReplaceAll(m.SetupDescription, "\"", "'");
-    ValueWriter out;
-    return writeSetupFile(out, m, protect) && common::writeFileAtomically(path, out.bytes());
+    // A save that cannot be made reports False; the old file stays and the caller (the shut-down
+    // among them) goes on.
+    try {
+        common::ReplaceAll(m.SetupDescription, "\"", "'");
+        ValueWriter out;
+        return writeSetupFile(out, m, protect) && common::writeFileAtomically(path, out.bytes());
+    } catch (const std::exception& e) {
+        std::cerr << "Setup not saved to " << path << ": " << e.what() << '\n';
+        return false;
+    }
 }
 
 bool SaveSetupFile(const std::string& path, int16_t protect)

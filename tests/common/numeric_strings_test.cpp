@@ -187,9 +187,12 @@ TEST(StringRoutines, LinesSearchesAndReplacements)
         EXPECT_EQ(c.text, c.expected);
         EXPECT_EQ(n, c.count) << c.expected;
     }
-    std::string many(40000, '>');
-    EXPECT_EQ(errorNumberOf([&] { RemoveAll(many, ">"); }), errOverflow);
-    EXPECT_EQ(many.size(), 40000u);
+    // More matches than 16 bits count: all replaced, the count saturates.
+    std::string many(70000, '"');
+    EXPECT_EQ(ReplaceAll(many, "\"", "'"), INT16_MAX);
+    EXPECT_EQ(many, std::string(70000, '\''));
+    EXPECT_EQ(RemoveAll(many, "'"), INT16_MAX);
+    EXPECT_TRUE(many.empty());
 }
 
 TEST(StringRoutines, HexPad)

@@ -538,14 +538,40 @@ TEST(ValidateStageLimits, MultipleNotchSurvivesAStartUpAtBandwidthIndex3)
     EXPECT_EQ(m->MSlotFreq(2, 16), 5000);
 }
 
-TEST(ValidateStageLimits, ZeroLimitsBeforeTheFirstFullConfigurationGiveProvisionalValues)
+TEST(ValidateStageLimits, LimitsNotYetComputedHoldOnlyTheLowerBoundsAndSettle)
 {
-    // Upside-down ranges end at the upper limit; nothing fails.
-    auto m = defaultModel(config::DspLimits{});
+    // Program start: every derived limit is 0 until the first full configuration.
+    const config::DspLimits atStart{};
+    auto m = defaultModel(atStart);
     m->LpfLength[1] = 50;
     m->OneChFilterSize[1] = 512;
-    ValidateStageLimits(*m, config::DspLimits{});
-    EXPECT_EQ(m->LpfLength[1], -1);
-    EXPECT_EQ(m->OneChFilterSize[1], 0);
-    EXPECT_EQ(m->LpfCutoff[1], 0);
+    m->RcFilterSize[2] = 2;
+    m->OneChPredSpan[3] = 300;
+    m->NotchFreq[4] = 20;
+    m->BpfLowerCutoff[5] = 1000;
+    m->BpfUpperCutoff[5] = 1005;
+    ValidateStageLimits(*m, atStart);
+    EXPECT_EQ(m->LpfLength[1], 50);
+    EXPECT_EQ(m->OneChFilterSize[1], 512);
+    EXPECT_EQ(m->RcFilterSize[2], 4);
+    EXPECT_EQ(m->OneChPredSpan[3], 300);
+    EXPECT_EQ(m->NotchFreq[4], 100);
+    EXPECT_EQ(m->LpfCutoff[1], 100);
+    EXPECT_EQ(m->BpfUpperCutoff[5], 1010);
+    // Validating again never moves a value back.
+    auto again = std::make_unique<ConfigModel>(*m);
+    ValidateStageLimits(*again, atStart);
+    EXPECT_TRUE(*again == *m);
+}
+
+TEST(ValidateStageLimits, CrossingLimitsGiveTheLowerBoundAndSettle)
+{
+    config::DspLimits lim = stageLimits();
+    lim.BandwidthHz = 50;  // below every frequency's lower limit
+    auto m = defaultModel(lim);
+    m->LpfCutoff[1] = 4000;
+    ValidateStageLimits(*m, lim);
+    EXPECT_EQ(m->LpfCutoff[1], 100);
+    ValidateStageLimits(*m, lim);
+    EXPECT_EQ(m->LpfCutoff[1], 100);
 }

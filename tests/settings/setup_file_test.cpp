@@ -654,3 +654,61 @@ TEST_F(SetupFileTest, AFailedSaveLeavesThePreviousFile)
     EXPECT_EQ(testsupport::readFile(dir / "out.jvx"), previous);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
+
+TEST_F(SetupFileTest, ADescriptionOfTensOfThousandsOfQuotesSavesAndComesBackWithApostrophes)
+{
+    const std::string quotes(40000, '"');
+    const auto lines = splitLines(randomFile(8, "x"));
+    const long descriptionLine = 2;
+    // Quoted as the writer would never write it, and bare.
+    for (const std::string& text : {"\"" + quotes + "\"", quotes}) {
+        auto file = lines;
+        file[descriptionLine - 1] = text;
+        bool ok = false;
+        auto m = load(joinLines(file, file.size()), ok);
+        ASSERT_TRUE(ok);
+        const std::string saved = save(*m);
+        EXPECT_EQ(m->SetupDescription.find('"'), std::string::npos);
+        auto back = load(saved, ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(back->SetupDescription, m->SetupDescription);
+    }
+    // The description as the model holds it after typing: every quote becomes an apostrophe.
+    auto m = std::make_unique<ConfigModel>(*start);
+    m->SetupDescription = quotes;
+    save(*m);
+    bool ok = false;
+    auto back = load(testsupport::readFile(dir / "out.jvx"), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(back->SetupDescription, std::string(40000, '\''));
+}
+
+TEST_F(SetupFileTest, DamagedCopiesLoadCleanlyOrLeaveTheModelAsItWas)
+{
+    bool ok = false;
+    auto good = load(randomFile(9, "sweep"), ok);
+    ASSERT_TRUE(ok);
+    const std::string bytes = save(*good);
+    std::mt19937 rng(2026);
+    auto tryLoad = [&](const std::string& damaged, const std::string& what) {
+        testsupport::writeFile(dir / "bad.jvx", damaged);
+        auto m = std::make_unique<ConfigModel>(*good);
+        if (LoadSetupFile(*m, limits, path("bad.jvx"), 1, 0)) {
+            // A load that takes a damaged file still gives a model that saves.
+            EXPECT_TRUE(SaveSetupFile(*m, path("resaved.jvx"), 0)) << what;
+        } else {
+            EXPECT_TRUE(*m == *good) << what;
+        }
+    };
+    for (int k = 0; k < 60; ++k) {
+        const std::size_t at = rng() % bytes.size();
+        tryLoad(bytes.substr(0, at), "cut at byte " + std::to_string(at));
+    }
+    const char flips[] = {'\0', '"', '\r', '\n', '-', 'e', '9', '\xff', ' '};
+    for (int k = 0; k < 150; ++k) {
+        std::string damaged = bytes;
+        const std::size_t at = rng() % damaged.size();
+        damaged[at] = flips[rng() % sizeof flips];
+        tryLoad(damaged, "byte " + std::to_string(at) + " changed");
+    }
+}
