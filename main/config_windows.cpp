@@ -7,6 +7,8 @@
 #include "device/link_state.h"
 #include "main/master_control.h"
 #include "main/master_state.h"
+#include "panels/curves/graphic_eq_panels.h"
+#include "panels/curves/noise_eq_panel.h"
 #include "panels/fixed/band_panels.h"
 #include "panels/fixed/cutoff_panels.h"
 #include "settings/config_model.h"
@@ -34,20 +36,20 @@ const Maker generalWindows[17] = {
     nullptr,                // CtlMSlot
     nullptr,                // CtlSIF
     nullptr,                // CtlHiRes
-    nullptr,                // Ctl20Ban
+    make<panels::Ctl20Ban>, // Ctl20Ban
     nullptr,                // CtlParEq
     nullptr,                // CtlSpcht
     nullptr,                // CtlLCE
 };
 const Maker equaliserWindows[4] = {
-    nullptr, // CtlEq
+    make<panels::CtlEq>, // CtlEq
     nullptr, // CtlEDGE
     nullptr, // CtPar2Eq
     nullptr, // CtlLCE_EQ
 };
 const Maker broadbandWindows[3] = {
     nullptr, // CtlNoiseReducer
-    nullptr, // CtlNoiseEq
+    make<panels::CtlNoiseEq>, // CtlNoiseEq
     nullptr, // CtlASIF
 };
 

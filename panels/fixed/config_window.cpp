@@ -10,6 +10,8 @@
 #include "panels/fixed/panel_look.h"
 #include "panels/fixed/param_row.h"
 #include "config/send_config.h"
+#include "settings/dialogs/mem_select.h"
+#include "settings/file_dialog_controller.h"
 
 namespace panels {
 
@@ -81,6 +83,11 @@ void ConfigWindow::Load()
         return;
     }
     loaded_ = true;
+    Reload();
+}
+
+void ConfigWindow::Reload()
+{
     MasterLink* master = MasterForm();
     common::CenterForm(this, master ? master->form() : nullptr);
     LoadControls();
@@ -94,6 +101,26 @@ void ConfigWindow::Load()
 }
 
 void ConfigWindow::Touch(int16_t countdown) { MarkSlotChanged(kind_, slot(), countdown); }
+
+void ConfigWindow::AutoActivate()
+{
+    if (btnFilterActive && btnFilterActive->Value() == 0 && btnFilterActive->Enabled()) {
+        btnFilterActive->Click();
+    }
+}
+
+bool ConfigWindow::SelectMemory(int16_t settingsKind, bool recall)
+{
+    settings::IndivMemRecall = recall ? settings::imrRecall : settings::imrStore;
+    settings::IndivMemType = settingsKind;
+    const settings::CurrentSlots current{CurrentSlot(SlotKind::General), CurrentSlot(SlotKind::Equaliser),
+                                       CurrentSlot(SlotKind::Broadband)};
+    MasterLink* master = MasterForm();
+    settings::dialogs::MemSelect dialog(master ? master->form() : this, current);
+    dialog.exec();
+    // Cancel, Escape and the close box all leave the request cancelled.
+    return settings::IndivMemCancelled == 0;
+}
 
 // The main window's button switches the stage; ours has already toggled under the click.
 void ConfigWindow::btnFilterActive_Click()

@@ -71,6 +71,8 @@ public:
 
     // Fills the controls from the slot (which stores them back) and mirrors the slot's active button.
     void Load();
+    // Load once more, for a window that shows its slot again after a recall.
+    void Reload();
     // Restores the main window when a display window hid it; stores nothing. A shown window
     // closes and deletes itself later; a hidden one is deleted by whoever made it.
     void Unload();
@@ -78,6 +80,12 @@ public:
 
     // Marks the slot changed and sets the refresh countdown: the end of every edit.
     void Touch(int16_t countdown = 5);
+    // After an edit of the windows that switch their stage on: a stage that is off goes on through
+    // the window's active button, unless that button is disabled.
+    void AutoActivate();
+    // Stores the slot's values of a per-filter settings kind in a file, or recalls them, through
+    // the "Select Memory" dialog; true when the dialog carried the request out.
+    bool SelectMemory(int16_t settingsKind, bool recall);
 
     // The slot's element of a per-stage array of the model.
     int16_t& element(settings::PerStage<int16_t> settings::ConfigModel::*array) const

@@ -303,8 +303,9 @@ TEST_F(ConfigWindowsTest, TypeTableAndTypesTheRecomputeStores)
         {StageKind::General, 7, "CtlNotch", 7},   {StageKind::General, 9, "CtlSlot", 9},
         {StageKind::General, 0, "", 0},           {StageKind::General, 16, "", 16},
         {StageKind::General, 17, "", 0},          {StageKind::General, -1, "", 0},
+        {StageKind::General, 13, "Ctl20Ban", 13}, {StageKind::Equalizer, 0, "CtlEq", 0},
         {StageKind::Equalizer, 2, "", 2},         {StageKind::Equalizer, 9, "", 3},
-        {StageKind::Broadband, 1, "", 1},         {StageKind::Broadband, 5, "", 2},
+        {StageKind::Broadband, 1, "CtlNoiseEq", 1},         {StageKind::Broadband, 5, "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.kind)) + " " + std::to_string(c.type));

@@ -1,0 +1,230 @@
+#include "panels/curves/noise_eq_panel.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QShortcut>
+#include <algorithm>
+
+#include "common/number_text.h"
+#include "common/numeric.h"
+#include "common/widgets/graphic_button.h"
+#include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
+#include "common/widgets/slider.h"
+#include "config/device_state.h"
+#include "config/level_conversions.h"
+#include "config/send_config.h"
+#include "device/link_state.h"
+#include "panels/fixed/param_row.h"
+#include "settings/config_model.h"
+#include "settings/conversions.h"
+#include "settings/indiv_settings.h"
+#include "settings/noise_params.h"
+
+namespace panels {
+
+namespace {
+
+constexpr QSize windowSize(11145, 7950);
+constexpr QRect inputFrame(120, 60, 10900, 4560);
+constexpr QRect bandArea(240, 300, 10660, 4200);
+constexpr QRect controlsFrame(120, 4740, 3000, 2400);
+constexpr QRect outputFrame(5880, 4740, 5160, 2400);
+constexpr QRect barPlace(3000, 480, 300, 1740);  // in the output frame
+// The output gain words the slider spans: 0 dB to about 30 dB.
+constexpr int16_t lowestGainWord = 16;
+constexpr int16_t highestGainWord = 506;
+
+QRect pixels(const QRect& twips)
+{
+    return {twipsToPixels(twips.x()), twipsToPixels(twips.y()), twipsToPixels(twips.width()),
+            twipsToPixels(twips.height())};
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, const QRect& twips)
+{
+    auto* f = new QGroupBox(caption, parent);
+    f->setObjectName(name);
+    f->setGeometry(pixels(twips));
+    return f;
+}
+
+QLabel* label(QWidget* parent, const QString& text, const QRect& twips)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(pixels(twips));
+    return l;
+}
+
+} // namespace
+
+std::function<void(QWidget* owner)>& NoiseParmsWindow()
+{
+    static std::function<void(QWidget*)> open;
+    return open;
+}
+
+CtlNoiseEq::CtlNoiseEq(QWidget* parent)
+    : BandSliderPanel({"CtlNoiseEq", "Noise EQ", SlotKind::Broadband, windowSize, settings::istNoiseEq20Band, true,
+                       "lblGain", "lblFreq", bandArea},
+                      parent)
+{
+    // A sizable border, unlike the other configuration windows.
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    frame(this, "fraInput", "Frequency Specific Noise Reduction", inputFrame)->lower();
+    buildFilterControls();
+    buildFilterOutput();
+    placeButtons({7080, 7320}, {8760, 7320});
+
+    // Ctrl+N works whichever control has the focus.
+    auto* noiseParms = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    connect(noiseParms, &QShortcut::activated, this, &CtlNoiseEq::openNoiseParms);
+
+    tmrBargraph.setObjectName("tmrBargraph");
+    tmrBargraph.setInterval(100);
+    connect(&tmrBargraph, &QTimer::timeout, this, &CtlNoiseEq::tmrBargraph_Timer);
+    tmrBargraph.start();
+}
+
+void CtlNoiseEq::buildFilterControls()
+{
+    QGroupBox* controls = frame(this, "Frame6(0)", "Filter Controls", controlsFrame);
+    label(controls, "Noise Smoothing", {360, 300, 2200, 210});
+    btnActive = new common::GraphicButton(controls);
+    btnActive->setObjectName("btnActive");
+    btnActive->setStyle(common::GraphicButton::styleToggle);
+    btnActive->setCaption("Active", QSize(twipsToPixels(1485), twipsToPixels(405)));
+    btnActive->move(twipsToPixels(360), twipsToPixels(540));
+    connect(btnActive, &common::GraphicButton::clicked, this, &CtlNoiseEq::btnActive_Click);
+    btnClear = new common::GraphicButton(controls);
+    btnClear->setObjectName("btnClear");
+    btnClear->setCaption("Clear", QSize(twipsToPixels(1485), twipsToPixels(405)));
+    btnClear->move(twipsToPixels(360), twipsToPixels(1200));
+    connect(btnClear, &common::GraphicButton::clicked, this, &CtlNoiseEq::btnClear_Click);
+}
+
+void CtlNoiseEq::buildFilterOutput()
+{
+    QGroupBox* output = frame(this, "Frame6(5)", "Filter Output", outputFrame);
+    filterGain = new ParamRow(this, {.caption = "Output Gain",
+                                     .unit = "dB",
+                                     .sliderName = "sldrFilterGain",
+                                     .boxName = "txtFilterGain",
+                                     .min = 0,
+                                     .max = settings::Q4GainToDb(highestGainWord),
+                                     .position = 0,
+                                     .arrowStep = 0.1,
+                                     .pageStep = 1,
+                                     .store = [this](double p) { outputGain() = settings::DbToQ4Gain(static_cast<float>(p)); },
+                                     .text = [this] { return GetOutputGainText(); },
+                                     .toPosition = [](double typed) { return std::optional<double>(typed); },
+                                     .guarded = true});
+    filterGain->setParent(output);
+    filterGain->move(twipsToPixels(120), twipsToPixels(300));
+    filterGain->show();
+
+    label(output, "Output", {barPlace.x() - 120, 240, 600, 210});
+    lbOutput = new common::LevelBar(output);
+    lbOutput->setObjectName("lbOutput");
+    lbOutput->setGeometry(pixels(barPlace));
+    lbOutput->setOrientation(0);
+    lbOutput->setBackColor(0x404040);
+    lbOutput->setMarkerStyle(5);
+    lbOutput->setValue(config::DbToBarPosition(config::LevelToDb(1)));
+    // Each scale text at the height its level lights the bar to; "OL" at the top.
+    const char* const scale[] = {"OL", "0", "-6", "-12", "-18", "-30", "-48", "-66"};
+    for (const char* text : scale) {
+        const double steps = std::max(lbOutput->Steps(), 1);
+        const double lit = std::string(text) == "OL" ? steps : config::DbToBarPosition(std::stod(text));
+        const int y = barPlace.y() + static_cast<int>(barPlace.height() * (1 - lit / steps)) - 100;
+        label(output, text, {barPlace.right() + 60, y, 500, 200});
+    }
+}
+
+int16_t& CtlNoiseEq::outputGain() const { return settings::Model().BlockOutputGain[slot() + 6]; }
+
+QString CtlNoiseEq::GetOutputGainText() const
+{
+    return QString::fromStdString(common::formatFixed(settings::Q4GainToDb(outputGain()), 1));
+}
+
+double CtlNoiseEq::bandPosition(int band) const { return 1 - settings::Model().NoiseEqReduction(slot(), band); }
+
+void CtlNoiseEq::storeBand(int band, double position)
+{
+    settings::Model().NoiseEqReduction(slot(), band) = static_cast<float>(1 - position);
+}
+
+QString CtlNoiseEq::frequencyText(int band) const
+{
+    const double fs = settings::GetSampleRateHz(settings::Model().BandwidthIndex);
+    return QString::fromStdString(common::formatInteger(common::roundToInt16((2.75 + 6 * band) * fs / 256)));
+}
+
+void CtlNoiseEq::LoadControls()
+{
+    BandSliderPanel::LoadControls();
+    LoadOutputGain();
+    btnActive->setValue(
+        settings::IsSmoothedNoiseParams(settings::Model().BroadbandParams[slot()], settings::Model().BandwidthIndex) ? 1
+                                                                                                                      : 0);
+}
+
+// Every load resends the stage through its output gain. The word read goes back as it was: a word
+// outside the slider's range from a setup survives, while the slider shows the nearer end.
+void CtlNoiseEq::LoadOutputGain()
+{
+    const int16_t word = outputGain();
+    {
+        LoadingGuard guard;
+        common::Slider* s = filterGain->slider;
+        s->setPositionMin(settings::Q4GainToDb(lowestGainWord));
+        s->setPositionMax(settings::Q4GainToDb(highestGainWord));
+        s->setPosition(settings::Q4GainToDb(word));
+    }
+    outputGain() = word;
+    filterGain->showText();
+    Touch();
+}
+
+// Either preset replaces the whole record, also values set in the noise filter parameter window.
+void CtlNoiseEq::btnActive_Click()
+{
+    settings::ConfigModel& m = settings::Model();
+    if (btnActive->Value() == 1)
+        settings::SmoothedNoiseParams(m.BroadbandParams[slot()], m.BandwidthIndex);
+    else
+        settings::DefaultNoiseParams(m.BroadbandParams[slot()], m.BandwidthIndex);
+    Touch();
+}
+
+void CtlNoiseEq::btnClear_Click()
+{
+    config::Device().BroadbandClear[slot()] = -1;
+    config::RefreshCountdown() = 5;
+}
+
+// A level word with bit 15 set must not win with a smaller level, so each word is masked before
+// the larger is taken. Words of 0 or below read as 1, in the shared words too.
+void CtlNoiseEq::tmrBargraph_Timer()
+{
+    common::IndexedArray<int32_t, 1, 10>& words = device::Status().BlockLevelWord;
+    auto floored = [&words](int block) {
+        words[block] = std::max(words[block], 1);
+        return words[block] & 0x7FFF;
+    };
+    const int32_t w = settings::Model().ChannelConfig == settings::cmStereoLinked
+                          ? std::max(floored(7), floored(8))
+                          : floored(slot() + 6);
+    lbOutput->setValue(config::DbToBarPosition(config::LevelToDb(w)));
+}
+
+void CtlNoiseEq::openNoiseParms()
+{
+    if (NoiseParmsWindow())
+        NoiseParmsWindow()(this);
+}
+
+} // namespace panels

@@ -1,0 +1,416 @@
+// The noise EQ window of a broadband stage (CtlNoiseEq), opened from the main window over the
+// simulated unit.
+#include "curves_fixture.h"
+
+#include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
+#include "config/level_conversions.h"
+#include "panels/curves/noise_eq_panel.h"
+#include "settings/conversions.h"
+#include "settings/noise_params.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <array>
+#include <cstring>
+
+namespace {
+
+using Reductions = std::array<float, 20>;
+
+Reductions allAt(float r, std::initializer_list<std::pair<int, float>> except = {})
+{
+    Reductions v;
+    v.fill(r);
+    for (auto [band, value] : except)
+        v[band] = value;
+    return v;
+}
+
+class NoiseEq : public curvestest::CurvesFixture {
+protected:
+    master::MasterControl* w = nullptr;
+
+    void SetUp() override
+    {
+        CurvesFixture::SetUp();
+        w = &startWithUnit();
+        w->cmbBandwidth->setCurrentIndex(0);
+        w->cmbBroadband[1]->setCurrentIndex(settings::bbNoiseEq);
+        ASSERT_EQ(settings::Model().BbType[1], settings::bbNoiseEq);
+        w->btnBroadbandActive[1]->setEnabled(true);
+        if (w->btnBroadbandActive[1]->Value() == 0)
+            w->btnBroadbandActive[1]->Click();
+        settle();
+        panels::NoiseParmsWindow() = nullptr;
+    }
+
+    void TearDown() override
+    {
+        panels::NoiseParmsWindow() = nullptr;
+        CurvesFixture::TearDown();
+    }
+
+    static Reductions reductions()
+    {
+        Reductions v;
+        for (int i = 0; i < 20; ++i)
+            v[i] = settings::Model().NoiseEqReduction(1, i);
+        return v;
+    }
+
+    static void setReductions(const Reductions& v)
+    {
+        for (int i = 0; i < 20; ++i)
+            settings::Model().NoiseEqReduction(1, i) = v[i];
+    }
+
+    static void expectReductions(const Reductions& want)
+    {
+        const Reductions got = reductions();
+        for (int i = 0; i < 20; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-6) << "band " << i;
+    }
+
+    // The band values of the broadband stage as the unit stored them: six bins per band.
+    void expectStoredOnUnit(const Reductions& want)
+    {
+        const std::vector<uint8_t> record = unit->record(1);
+        for (int i = 0; i < 20; ++i) {
+            float v = 0;
+            std::memcpy(&v, record.data() + 48 + 4 * 6 * i, sizeof v);
+            EXPECT_NEAR(v, want[i], 1e-6) << "band " << i;
+        }
+    }
+
+    static std::vector<QString> texts(QWidget* cw, const char* name)
+    {
+        std::vector<QString> t;
+        for (int i = 0; i < 20; ++i)
+            t.push_back(labelText(cw, name, i));
+        return t;
+    }
+
+    static std::vector<QString> percentTexts(const Reductions& v)
+    {
+        std::vector<QString> t;
+        for (float r : v)
+            t.push_back(QString::number(static_cast<int>(std::nearbyint(r * 100.0f))));  // ties to even
+        return t;
+    }
+};
+
+// Opening resends the stage through its output gain and writes no band.
+TEST_F(NoiseEq, OpeningMarksTheStageButWritesNoBand)
+{
+    const Reductions before = allAt(0.25f, {{3, 0.123456f}});
+    setReductions(before);
+    clearMarks();
+    whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+        EXPECT_EQ(cw.windowTitle(), "Noise EQ (Filter 1)");
+        EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+        EXPECT_EQ(config::Device().BroadbandChanged[2], 0);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        EXPECT_EQ(reductions(), before);
+        EXPECT_EQ(labelText(&cw, "lblGain", 3), "12");
+        EXPECT_EQ(labelText(&cw, "lblGain", 0), "25");
+    });
+}
+
+// A linked move waits five ticks longer than a single move, and every further move restarts the wait.
+TEST_F(NoiseEq, LinkedMovesAreSentFiveTicksLater)
+{
+    setReductions(allAt(0));
+    settle();
+    whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+        settle();
+        cw.chkLinkSliders->setChecked(true);
+        keys(cw.sldrGain[0], Qt::Key_PageDown, 3);
+        expectReductions(allAt(0.3f));
+        EXPECT_EQ(texts(&cw, "lblGain"), percentTexts(allAt(0.3f)));
+        EXPECT_EQ(config::RefreshCountdown(), 10);
+        tick(5);
+        EXPECT_EQ(received(), std::vector<std::string>{});
+        keys(cw.sldrGain[4], Qt::Key_Up, 5);
+        expectReductions(allAt(0.25f));
+        EXPECT_EQ(config::RefreshCountdown(), 10);
+        tick(5);
+        EXPECT_EQ(received(), std::vector<std::string>{});
+        tick();
+        EXPECT_FALSE(received().empty());
+        expectStoredOnUnit(allAt(0.25f));
+
+        // Dragged: each event moves every band by the step since the last one; a band stops at an end.
+        drag(cw.sldrGain[7], {0.7, 0.6, 0.9, 1.05});
+        expectReductions(allAt(0));
+        EXPECT_EQ(texts(&cw, "lblGain"), percentTexts(allAt(0)));
+        EXPECT_EQ(config::RefreshCountdown(), 10);
+
+        // Link off: one band, the usual countdown.
+        cw.chkLinkSliders->setChecked(false);
+        clearMarks();
+        keys(cw.sldrGain[0], Qt::Key_PageDown, 3);
+        expectReductions(allAt(0, {{0, 0.3f}}));
+        EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        tick();
+        received();
+        expectStoredOnUnit(allAt(0, {{0, 0.3f}}));
+    });
+}
+
+// The band buttons, and which edits switch an inactive stage on.
+TEST_F(NoiseEq, BandButtonsAndAutoActivation)
+{
+    struct Case {
+        const char* button;
+        Reductions before;
+        Reductions after;
+        bool activeAfter;
+    };
+    const Case cases[] = {
+        {"btnNormalize", allAt(1, {{0, 0.3f}, {1, 0.5f}}), allAt(0.7f, {{0, 0}, {1, 0.2f}}), true},
+        {"btnZero", allAt(0.4f), allAt(0), true},
+        {"btnMaximize", allAt(0.4f), allAt(1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        w->btnBroadbandActive[1]->Click();
+        ASSERT_EQ(settings::Model().BbActive[1], 0);
+        setReductions(c.before);
+        settle();
+        whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+            settle();
+            QTest::mouseClick(cw.findChild<common::GraphicButton*>(c.button), Qt::LeftButton);
+            expectReductions(c.after);
+            EXPECT_EQ(texts(&cw, "lblGain"), percentTexts(c.after));
+            EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+            EXPECT_EQ(config::RefreshCountdown(), 5);
+            tick();
+            received();
+            expectStoredOnUnit(c.after);
+        });
+        EXPECT_EQ(settings::Model().BbActive[1], c.activeAfter ? 1 : 0);
+        if (!c.activeAfter)
+            w->btnBroadbandActive[1]->Click();
+    }
+}
+
+// Typed output gains store the nearest word and show it; a word from a setup beyond the
+// slider's range survives opening.
+TEST_F(NoiseEq, OutputGain)
+{
+    int16_t& word = settings::Model().BlockOutputGain[7];
+    word = 1000;
+    settle();
+    whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+        auto* box = cw.findChild<common::NumericBox*>("txtFilterGain");
+        auto* slider = cw.findChild<common::Slider*>("sldrFilterGain");
+        ASSERT_TRUE(box && slider);
+        EXPECT_EQ(word, 1000);
+        EXPECT_EQ(box->text(), "35.9");
+        EXPECT_EQ(slider->Position(), slider->PositionMax());
+        EXPECT_FLOAT_EQ(slider->PositionMax(), settings::Q4GainToDb(506));
+        struct Step {
+            const char* typed;
+            int16_t word;
+            const char* shown;
+            bool marked;
+        };
+        const Step steps[] = {
+            {"10", 51, "10.1", true}, {"45", 506, "30.0", true}, {"letters", 506, "30.0", false},
+            {"-3", 16, "0.0", true},  {"nan", 16, "0.0", false},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.typed);
+            settle();
+            clearMarks();
+            box->setFocus();
+            box->selectAll();
+            box->del();
+            QTest::keyClicks(box, s.typed);
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(word, s.word);
+            EXPECT_EQ(box->text(), s.shown);
+            EXPECT_EQ(config::Device().BroadbandChanged[1], s.marked ? -1 : 0);
+            EXPECT_EQ(config::RefreshCountdown(), s.marked ? 5 : 0);
+            if (s.marked) {
+                tick();
+                const std::vector<std::string> sent = received();
+                EXPECT_NE(std::find(sent.begin(), sent.end(), "111:" + std::to_string(s.word)), sent.end())
+                    << ::testing::PrintToString(sent);
+            }
+        }
+    });
+}
+
+// Noise smoothing replaces the whole record with a preset of the bandwidth; Clear asks the unit once.
+TEST_F(NoiseEq, NoiseSmoothingAndClear)
+{
+    settings::ConfigModel& m = settings::Model();
+    settings::SetNoiseParams(m.BroadbandParams[1], 3, 4, 0.5f, 0.25f, 0.125f, 2.0f, 0.01f);
+    settings::NoiseParams preset{};
+    whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+        auto* smoothing = cw.findChild<common::GraphicButton*>("btnActive");
+        ASSERT_NE(smoothing, nullptr);
+        EXPECT_EQ(smoothing->Value(), 0);
+        settle();
+        QTest::mouseClick(smoothing, Qt::LeftButton);
+        settings::SmoothedNoiseParams(preset, 0);
+        EXPECT_EQ(m.BroadbandParams[1], preset);
+        EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        QTest::mouseClick(smoothing, Qt::LeftButton);
+        settings::DefaultNoiseParams(preset, 0);
+        EXPECT_EQ(m.BroadbandParams[1], preset);
+
+        settle();
+        QTest::mouseClick(cw.findChild<common::GraphicButton*>("btnClear"), Qt::LeftButton);
+        EXPECT_EQ(config::Device().BroadbandClear[1], -1);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        tick();
+        const std::vector<std::string> sent = received();
+        EXPECT_NE(std::find(sent.begin(), sent.end(), "113:1"), sent.end()) << ::testing::PrintToString(sent);
+        EXPECT_EQ(config::Device().BroadbandClear[1], 0);
+    });
+    // The window shows the smoothing preset as pressed when it opens.
+    settings::SmoothedNoiseParams(m.BroadbandParams[1], 0);
+    whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+        EXPECT_EQ(cw.findChild<common::GraphicButton*>("btnActive")->Value(), 1);
+    });
+}
+
+TEST_F(NoiseEq, FrequencyTexts)
+{
+    struct Case {
+        int bandwidth;
+        std::vector<QString> first;
+    };
+    const Case cases[] = {{0, {"77", "246", "415"}}, {3, {"193", "615"}}, {5, {"387", "1230"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bandwidth);
+        settings::Model().BandwidthIndex = static_cast<int16_t>(c.bandwidth);
+        panels::CtlNoiseEq hidden;
+        hidden.Load();
+        for (std::size_t i = 0; i < c.first.size(); ++i)
+            EXPECT_EQ(labelText(&hidden, "lblFreq", static_cast<int>(i)), c.first[i]);
+        hidden.Unload();
+    }
+}
+
+// The bar shows the louder of the two broadband blocks in Stereo Linked; a word with bit 15 set
+// counts by its level, and words below 1 read as 1.
+TEST_F(NoiseEq, OutputLevelBar)
+{
+    struct Case {
+        int16_t config;
+        int32_t word7, word8;
+        int32_t shown;  // the level word the bar shows
+        int32_t word7After;
+    };
+    const Case cases[] = {
+        {settings::cmStereoLinked, 0, 20675, 20675, 1},
+        {settings::cmStereoLinked, 0x8000, 20675, 20675, 0x8000},
+        {settings::cmStereoLinked, 0x8000 | 20675, 2067, 20675, 0x8000 | 20675},
+        {settings::cmStereoLinked, 0x8000 | 2067, 20675, 20675, 0x8000 | 2067},
+        {settings::cmStereoLinked, 0x8000, 0, 1, 0x8000},
+        {settings::cmMono, 2067, 20675, 2067, 2067},
+        {settings::cmMono, -5, 20675, 1, 1},
+    };
+    panels::CtlNoiseEq cw;
+    cw.Load();
+    common::LevelBar reference;  // what a bar shows for a level
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.word7) + " " + std::to_string(c.word8));
+        settings::Model().ChannelConfig = c.config;
+        device::Status().BlockLevelWord[7] = c.word7;
+        device::Status().BlockLevelWord[8] = c.word8;
+        cw.tmrBargraph_Timer();
+        reference.setValue(config::DbToBarPosition(config::LevelToDb(c.shown)));
+        EXPECT_EQ(cw.lbOutput->Value(), reference.Value());
+        EXPECT_EQ(device::Status().BlockLevelWord[7], c.word7After);
+    }
+    EXPECT_TRUE(cw.tmrBargraph.isActive());
+    EXPECT_EQ(cw.tmrBargraph.interval(), 100);
+    cw.Unload();
+}
+
+// Ctrl+N opens the noise filter parameter window once it exists; nothing else does.
+TEST_F(NoiseEq, CtrlNOpensTheNoiseParameterWindow)
+{
+    int opened = 0;
+    whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&cw));
+        QTest::keyClick(cw.sldrGain[3], Qt::Key_N, Qt::ControlModifier);  // no window yet: nothing
+        panels::NoiseParmsWindow() = [&](QWidget* owner) {
+            EXPECT_EQ(owner, &cw);
+            ++opened;
+        };
+        QTest::keyClick(cw.sldrGain[3], Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(opened, 1);
+        QTest::keyClick(cw.findChild<common::NumericBox*>("txtFilterGain"), Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(opened, 2);
+        QTest::keyClick(cw.sldrGain[3], Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(cw.sldrGain[3], Qt::Key_N);
+        EXPECT_EQ(opened, 2);
+    });
+}
+
+// A ".neq" file keeps the bands, the output gain and the noise parameters.
+TEST_F(NoiseEq, StoreAndRecall)
+{
+    settings::ConfigModel& m = settings::Model();
+    const Reductions stored = allAt(0.5f, {{0, 0.125f}, {19, 1}});
+    setReductions(stored);
+    m.BlockOutputGain[7] = 51;
+    settings::SmoothedNoiseParams(m.BroadbandParams[1], 0);
+    const settings::NoiseParams params = m.BroadbandParams[1];
+    whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+        withMemSelect([&] { QTest::mouseClick(cw.btnStore, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "noise"); });
+        ASSERT_TRUE(std::filesystem::is_regular_file(folder / "noise.neq"));
+        QTest::mouseClick(cw.btnMaximize, Qt::LeftButton);
+        QTest::mouseClick(cw.findChild<common::GraphicButton*>("btnActive"), Qt::LeftButton);
+        w->btnBroadbandActive[1]->Click();
+        settle();
+
+        withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); });
+        expectReductions(allAt(1));
+        EXPECT_EQ(config::RefreshCountdown(), 0);
+        EXPECT_EQ(m.BbActive[1], 0);
+
+        withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "noise.neq"); });
+        expectReductions(stored);
+        EXPECT_EQ(texts(&cw, "lblGain"), percentTexts(stored));
+        EXPECT_EQ(m.BlockOutputGain[7], 51);
+        EXPECT_EQ(cw.findChild<common::NumericBox*>("txtFilterGain")->text(), "10.1");
+        EXPECT_EQ(m.BroadbandParams[1], params);
+        EXPECT_EQ(cw.findChild<common::GraphicButton*>("btnActive")->Value(), 1);
+        EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        EXPECT_EQ(m.BbActive[1], 1);
+        tick();
+        received();
+        expectStoredOnUnit(stored);
+    });
+}
+
+TEST_F(NoiseEq, Screenshot)
+{
+    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
+    QDir().mkpath(dir);
+    setReductions(allAt(0.3f, {{0, 0.9f}, {1, 0.75f}, {2, 0.5f}, {18, 0.1f}, {19, 0}}));
+    settings::Model().BlockOutputGain[7] = 32;
+    device::Status().BlockLevelWord[7] = 2067;
+    whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cw));
+        static_cast<panels::CtlNoiseEq&>(cw).tmrBargraph_Timer();
+        const QString file = dir + "/panel_" + cw.objectName() + ".png";
+        EXPECT_TRUE(cw.grab().save(file)) << file.toStdString();
+    });
+}
+
+} // namespace
