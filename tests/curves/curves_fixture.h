@@ -14,30 +14,46 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <cmath>
 #include <functional>
 
 namespace curvestest {
 
+// Band values: every band at one value but the listed ones, as allAt(v, {{band, value}, ...}).
+template <class T> struct BandsAt {
+    std::array<T, 20> operator()(T v, std::initializer_list<std::pair<int, T>> except = {}) const
+    {
+        std::array<T, 20> bands;
+        bands.fill(v);
+        for (auto [band, value] : except)
+            bands[band] = value;
+        return bands;
+    }
+};
+
 class CurvesFixture : public maintest::MainFixture {
 protected:
     std::unique_ptr<master::ConfigWindows> windows;
     testsupport::TempDir folder;
+    master::MasterControl* w = nullptr;
 
-    master::MasterControl& startWithUnit()
+    // The main window at bandwidth 3.2 kHz.
+    void startWithUnit()
     {
         attachUnit();
-        create();
+        w = &create();
         windows = std::make_unique<master::ConfigWindows>(*window);
         window->Form_Load();
         window->tmrBargraph.stop();
+        w->cmbBandwidth->setCurrentIndex(0);
         // Per-filter settings files go to a folder of the test's own.
         settings::Model().WorkingFolder = folder.path().string();
         settle();
-        return *window;
     }
 
     void TearDown() override

@@ -16,24 +16,14 @@ namespace {
 
 using Gains = std::array<int16_t, 20>;
 
-Gains allAt(int16_t a, std::initializer_list<std::pair<int, int16_t>> except = {})
-{
-    Gains g;
-    g.fill(a);
-    for (auto [band, value] : except)
-        g[band] = value;
-    return g;
-}
+constexpr curvestest::BandsAt<int16_t> allAt;
 
 class GraphicEq : public curvestest::CurvesFixture {
 protected:
-    master::MasterControl* w = nullptr;
-
     void SetUp() override
     {
         CurvesFixture::SetUp();
-        w = &startWithUnit();
-        w->cmbBandwidth->setCurrentIndex(0);
+        startWithUnit();
         w->cmbFilter[1]->setCurrentIndex(settings::ftGraphic20Band);
         settle();
     }

@@ -19,24 +19,14 @@ namespace {
 
 using Reductions = std::array<float, 20>;
 
-Reductions allAt(float r, std::initializer_list<std::pair<int, float>> except = {})
-{
-    Reductions v;
-    v.fill(r);
-    for (auto [band, value] : except)
-        v[band] = value;
-    return v;
-}
+constexpr curvestest::BandsAt<float> allAt;
 
 class NoiseEq : public curvestest::CurvesFixture {
 protected:
-    master::MasterControl* w = nullptr;
-
     void SetUp() override
     {
         CurvesFixture::SetUp();
-        w = &startWithUnit();
-        w->cmbBandwidth->setCurrentIndex(0);
+        startWithUnit();
         w->cmbBroadband[1]->setCurrentIndex(settings::bbNoiseEq);
         ASSERT_EQ(settings::Model().BbType[1], settings::bbNoiseEq);
         w->btnBroadbandActive[1]->setEnabled(true);
