@@ -30,7 +30,7 @@ constexpr QRect inputFrame(120, 60, 10900, 4560);
 constexpr QRect bandArea(240, 300, 10660, 4200);
 constexpr QRect controlsFrame(120, 4740, 3000, 2400);
 constexpr QRect outputFrame(5880, 4740, 5160, 2400);
-constexpr QRect barPlace(3000, 480, 300, 1740);  // in the output frame
+constexpr QRect barPlace(3000, 600, 300, 1620);  // in the output frame
 // The output gain words the slider spans: 0 dB to about 30 dB.
 constexpr int16_t lowestGainWord = 16;
 constexpr int16_t highestGainWord = 506;
@@ -125,7 +125,7 @@ void CtlNoiseEq::buildFilterOutput()
     filterGain->move(twipsToPixels(120), twipsToPixels(300));
     filterGain->show();
 
-    label(output, "Output", {barPlace.x() - 120, 240, 600, 210});
+    label(output, "Output", {barPlace.x() - 120, 330, 700, 210});
     lbOutput = new common::LevelBar(output);
     lbOutput->setObjectName("lbOutput");
     lbOutput->setGeometry(pixels(barPlace));
@@ -134,12 +134,14 @@ void CtlNoiseEq::buildFilterOutput()
     lbOutput->setMarkerStyle(5);
     lbOutput->setValue(config::DbToBarPosition(config::LevelToDb(1)));
     // Each scale text at the height its level lights the bar to; "OL" at the top.
+    QFont scaleFont = font();
+    scaleFont.setPixelSize(9);
     const char* const scale[] = {"OL", "0", "-6", "-12", "-18", "-30", "-48", "-66"};
     for (const char* text : scale) {
         const double steps = std::max(lbOutput->Steps(), 1);
         const double lit = std::string(text) == "OL" ? steps : config::DbToBarPosition(std::stod(text));
-        const int y = barPlace.y() + static_cast<int>(barPlace.height() * (1 - lit / steps)) - 100;
-        label(output, text, {barPlace.right() + 60, y, 500, 200});
+        const int y = barPlace.y() + static_cast<int>(barPlace.height() * (1 - lit / steps)) - 90;
+        label(output, text, {barPlace.right() + 60, y, 500, 180})->setFont(scaleFont);
     }
 }
 
