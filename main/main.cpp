@@ -1,3 +1,4 @@
+#include "analysis/spec_disp.h"
 #include "common/message_box.h"
 #include "device/window/frm_firmware_upload.h"
 #include "main/config_windows.h"
@@ -81,6 +82,9 @@ int main(int argc, char** argv)
     master::Hooks().firmwareUpdate = [](QWidget* owner) {
         device::FrmFirmwareUpload update(settings::Model().ComPort, owner);
         update.exec();
+    };
+    master::Hooks().makeSpecDisplay = [](master::MasterControl& owner) -> std::unique_ptr<master::DisplayWindow> {
+        return std::make_unique<analysis::SpecDisp>(owner);
     };
     master::MasterControl window;
     master::InstalledServices services(window);

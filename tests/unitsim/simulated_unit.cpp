@@ -413,7 +413,11 @@ std::string SimulatedUnit::spectrumReply(int trace)
 {
     std::string r = statusFrame();
     r.replace(0, 3, trace == 1 ? "!S1" : "!S2");
-    const auto& s = spectra_[static_cast<std::size_t>(trace - 1)];
+    auto& s = spectra_[static_cast<std::size_t>(trace - 1)];
+    const auto run = lastValue_.find(150);
+    const bool held = run != lastValue_.end() && (run->second & 0x8080) != 0;
+    if (spectrumSource_ && !held)
+        s = spectrumSource_(trace);
     r.append(reinterpret_cast<const char*>(s.data()), s.size());
     r += '\0';
     return r;
@@ -525,6 +529,12 @@ void SimulatedUnit::setSpectrum(int trace, const std::array<uint8_t, 512>& bytes
         throw std::out_of_range("trace must be 1 or 2");
     std::lock_guard lock(m_);
     spectra_[static_cast<std::size_t>(trace - 1)] = bytes;
+}
+
+void SimulatedUnit::setSpectrumSource(SpectrumSource source)
+{
+    std::lock_guard lock(m_);
+    spectrumSource_ = std::move(source);
 }
 
 void SimulatedUnit::setAsifTrace(float peak, const std::array<uint8_t, 513>& bytes)

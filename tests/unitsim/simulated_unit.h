@@ -119,6 +119,11 @@ public:
     UnitStatus status() const;
     void setVersion(const std::string& sixDigits); // "!VER" + these characters
     void setSpectrum(int trace, const std::array<uint8_t, 512>& bytes); // trace 1 or 2
+    // Asked for a trace's frame (trace 1 or 2) on every 161/162 request while the analyser runs;
+    // while command 150 holds it (bit 0x8080), the last frame repeats. Called on the unit's
+    // thread with the unit locked: it must not call the unit. Empty: the frame set last.
+    using SpectrumSource = std::function<std::array<uint8_t, 512>(int trace)>;
+    void setSpectrumSource(SpectrumSource source);
     void setAsifTrace(float peak, const std::array<uint8_t, 513>& bytes);
     void setCoefficients(int block, const std::vector<int32_t>& values); // blocks 1..16, up to 8192
 
@@ -224,6 +229,7 @@ private:
     UnitStatus status_{};
     std::string version_ = "105414";
     std::array<std::array<uint8_t, 512>, 2> spectra_{};
+    SpectrumSource spectrumSource_;
     float asifPeak_ = 0.0f;
     std::array<uint8_t, 513> asifTrace_{};
 

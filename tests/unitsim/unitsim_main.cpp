@@ -4,7 +4,9 @@
 //   --latency-us N    the unit's answer latency in microseconds
 //   --version DDDDDD  the six digits of the "!VER" reply
 //   --trace           print every frame in and reply out on standard error
+//   --spectrum        the analyser shows a peak sweeping over noise on both traces
 #include "unitsim/simulated_unit.h"
+#include "unitsim/sweeping_spectrum.h"
 
 #include <csignal>
 #include <cstdio>
@@ -45,8 +47,10 @@ int main(int argc, char** argv)
             unit.setVersion(argv[++i]);
         } else if (a == "--trace") {
             trace = true;
+        } else if (a == "--spectrum") {
+            unit.setSpectrumSource(unitsim::SweepingSpectrumSource());
         } else {
-            std::fprintf(stderr, "usage: %s [--pace] [--latency-us N] [--version DDDDDD] [--trace]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--pace] [--latency-us N] [--version DDDDDD] [--trace] [--spectrum]\n", argv[0]);
             return 2;
         }
     }

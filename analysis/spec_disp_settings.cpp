@@ -1,0 +1,207 @@
+// SpecDisp: the Averager and Trace frames, which edit the analyser settings that the next poll
+// tick sends to the unit.
+#include "analysis/spec_disp.h"
+
+#include "analysis/rules/analyser_values.h"
+#include "analysis/rules/signal_sources.h"
+#include "analysis/spectrum_plot.h"
+#include "common/widgets/graphic_button.h"
+#include "common/widgets/numeric_box.h"
+#include "common/widgets/slider.h"
+#include "config/analyzer.h"
+#include "config/device_shadow.h"
+#include "config/send_config.h"
+#include "settings/config_model.h"
+#include "settings/conversions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace analysis {
+
+namespace {
+
+settings::AnalyzerSettings& Spec() { return settings::Model().SpecSettings; }
+
+void markForSend() { config::RefreshCountdown() = 5; }
+
+// Qt emits nothing for an unchanged index and emits while a list fills: every index set from
+// code goes through here, and the caller runs the handler itself.
+void setIndexQuietly(QComboBox* list, int index)
+{
+    const QSignalBlocker quiet(list);
+    list->setCurrentIndex(index);
+}
+
+void fillQuietly(QComboBox* list, const std::vector<std::string>& items)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const std::string& item : items)
+        list->addItem(QString::fromStdString(item));
+}
+
+} // namespace
+
+void SpecDisp::Initialize()
+{
+    const settings::ConfigModel& m = settings::Model();
+    FillSignalLists();
+    // The averaging command goes out again with the next update.
+    config::Shadow().OldAveragesExp.reset();
+    config::Shadow().OldAveragerMode.reset();
+    lblBandwidth->setText(QString::fromStdString(settings::GetSpectrumTopFreqText(m.BandwidthIndex)));
+    Spec().trace1Source = ssFirstInput;
+    Spec().trace2Source = m.ChannelConfig == settings::cmMono ? ssFirstLine : ssSecondLine;
+    for (int trace : {1, 2}) {
+        setIndexQuietly(traceControls(trace).signalSelect, GetTraceSelection(sourceOf(trace)));
+        cmbSignalSelect_Click(trace);
+    }
+    InitAverager();
+    TraceViewChanged();
+    ShowMarkerControls(true);
+}
+
+void SpecDisp::FillSignalLists()
+{
+    const settings::ConfigModel& m = settings::Model();
+    for (int trace : {1, 2})
+        fillQuietly(traceControls(trace).signalSelect, SignalListItems(m.ChannelConfig, m.NumFilters, trace));
+}
+
+int16_t SpecDisp::GetTraceSelection(int16_t source) const
+{
+    const settings::ConfigModel& m = settings::Model();
+    return analysis::GetTraceSelection(m.ChannelConfig, m.NumFilters, source);
+}
+
+void SpecDisp::cmbSignalSelect_Click(int trace)
+{
+    const TraceControls c = traceControls(trace);
+    if (!isLoading_) {
+        gainOf(trace) = 0;
+        c.gain->setPosition(0);
+        Spec().clearAverager = 1;
+        if (btnRun->Value() == 0)
+            btnRun->Click();
+    }
+    const settings::ConfigModel& m = settings::Model();
+    sourceOf(trace) = SignalIndexToSource(m.ChannelConfig, m.NumFilters, c.signalSelect->currentIndex());
+    markForSend();
+}
+
+void SpecDisp::InitAverager()
+{
+    fillQuietly(cmbAveragerMode, {"No Average", "Exponential", "Peak Hold"});
+    SetAveragerMode(Spec().averagerMode);
+}
+
+void SpecDisp::SetAveragerMode(int16_t mode)
+{
+    mode = KnownAveragerMode(mode);
+    setIndexQuietly(cmbAveragerMode, AveragerModeIndex(mode));
+    Spec().averagerMode = mode;
+    markForSend();
+    cmbAveragerMode_Click();
+}
+
+int16_t SpecDisp::GetAveragerMode() const { return AveragerModeOfIndex(cmbAveragerMode->currentIndex()); }
+
+void SpecDisp::cmbAveragerMode_Click()
+{
+    Spec().averagerMode = GetAveragerMode();
+    UpdateAverageCountControls();
+    markForSend();
+}
+
+void SpecDisp::UpdateAverageCountControls()
+{
+    const bool shown = Spec().averagerMode == settings::avgExponential;
+    for (QWidget* w : std::initializer_list<QWidget*>{lblNumAverages, btnMinus, txtAverages, btnPlus})
+        w->setVisible(shown);
+}
+
+void SpecDisp::ShowAveragesText() { txtAverages->setText(QString::fromStdString(config::PowerOfTwoText(Spec().averagesExp))); }
+
+void SpecDisp::btnPlusMinus_Click(int step)
+{
+    Spec().averagesExp = static_cast<int16_t>(std::clamp(Spec().averagesExp + step, 0, int{MaxAveragesExp}));
+    ShowAveragesText();
+    markForSend();
+}
+
+void SpecDisp::txtAverages_Commit()
+{
+    const std::optional<double> typed = txtAverages->number();
+    const std::optional<int16_t> exp = typed ? AveragesExpFromCount(*typed) : std::nullopt;
+    if (exp) {
+        Spec().averagesExp = *exp;
+        markForSend();
+    }
+    ShowAveragesText();
+}
+
+void SpecDisp::sldrGain_Change(int trace)
+{
+    const TraceControls c = traceControls(trace);
+    gainOf(trace) = static_cast<int16_t>(common::roundEven(c.gain->Position()));
+    c.gainText->setText(QString::number(gainOf(trace)));
+    markForSend();
+}
+
+void SpecDisp::txtGain_Commit(int trace)
+{
+    const TraceControls c = traceControls(trace);
+    const std::optional<double> typed = c.gainText->number();
+    if (const std::optional<int16_t> gain = typed ? TraceGainFromTyped(*typed) : std::nullopt)
+        c.gain->setPosition(*gain);
+    c.gainText->setText(QString::number(gainOf(trace)));
+}
+
+void SpecDisp::chkTrace_Click(int trace)
+{
+    if (!chkYellowTrace->isChecked() && !chkBlueTrace->isChecked())
+        traceControls(trace).show->setChecked(true);
+    TraceViewChanged();
+}
+
+void SpecDisp::SetTraceChecks(int16_t choice)
+{
+    chkYellowTrace->setChecked(choice == settings::tcBoth || choice == settings::tcTrace1);
+    chkBlueTrace->setChecked(choice != settings::tcTrace1);
+    chkTrace_Click(choice == settings::tcTrace2 ? 2 : 1);
+}
+
+void SpecDisp::TraceViewChanged()
+{
+    if (isMinimized() || isLoading_)
+        return;
+    ResetTraces();
+    const bool one = chkYellowTrace->isChecked();
+    const bool two = chkBlueTrace->isChecked();
+    Spec().traceSelect = one && two ? settings::tcBoth : one ? settings::tcTrace1 : settings::tcTrace2;
+    DisplaySpectrum(Spec().traceSelect);
+    ShowMagnitudeLabels(btnMarker->Value() != 0);
+}
+
+void SpecDisp::btnRun_Click()
+{
+    Spec().run = btnRun->Value() != 0 ? 1 : 0;
+    markForSend();
+}
+
+void SpecDisp::btnClear_Click()
+{
+    Spec().clearAverager = 1;
+    markForSend();
+}
+
+void SpecDisp::RestoreRunAndAverager()
+{
+    btnRun->setValue(Spec().run == 1 ? 1 : 0);
+    SetAveragerMode(Spec().averagerMode);
+}
+
+} // namespace analysis

@@ -1,0 +1,86 @@
+// The analyser window beside the real main window: either created directly over a main window
+// that never loaded (fast, for the window's own rules), or through the main window's hook with
+// the configuration windows and the simulated unit on COM1 (for what reaches the unit).
+#pragma once
+
+#include "main/main_fixture.h"
+
+#include "analysis/spec_disp.h"
+#include "analysis/spectrum_plot.h"
+#include "common/widgets/graphic_button.h"
+#include "common/widgets/numeric_box.h"
+#include "config/send_config.h"
+#include "main/config_windows.h"
+
+#include <QFocusEvent>
+#include <QTest>
+#include <memory>
+
+namespace analysistest {
+
+class AnalyserTest : public maintest::MainFixture {
+protected:
+    std::unique_ptr<master::ConfigWindows> windows;
+    std::unique_ptr<analysis::SpecDisp> own;  // a window made directly
+    analysis::SpecDisp* spec = nullptr;
+
+    void TearDown() override
+    {
+        own.reset();
+        windows.reset();
+        MainFixture::TearDown();
+    }
+
+    // The window alone, over a main window that never loaded: defaults at 3.2 kHz (7200 Hz).
+    analysis::SpecDisp& makeWindow()
+    {
+        settings::InitSettings(settings::Model(), config::Limits());
+        settings::Model().SpecSettings.traceSelect = settings::tcBoth;
+        config::Limits().SampleRate = 7200.0f;
+        create();
+        own = std::make_unique<analysis::SpecDisp>(*window);
+        spec = own.get();
+        return *spec;
+    }
+
+    // The program started with the simulated unit; the main window made the analyser.
+    master::MasterControl& startProgram()
+    {
+        attachUnit();
+        master::Hooks().makeSpecDisplay = [this](master::MasterControl& m) -> std::unique_ptr<master::DisplayWindow> {
+            auto d = std::make_unique<analysis::SpecDisp>(m);
+            spec = d.get();
+            return d;
+        };
+        create();
+        windows = std::make_unique<master::ConfigWindows>(*window);
+        window->Form_Load();
+        shown.clear();
+        return *window;
+    }
+
+    // Ticks until the pending changes are sent and no poll is outstanding; what the unit got.
+    std::vector<std::string> settle()
+    {
+        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        return received();
+    }
+
+    static void typeAndEnter(common::NumericBox* box, const QString& text)
+    {
+        box->selectAll();
+        box->del();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    static void focusOut(common::NumericBox* box)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &out);
+    }
+
+    settings::AnalyzerSettings& analyser() { return settings::Model().SpecSettings; }
+};
+
+} // namespace analysistest

@@ -1,0 +1,492 @@
+// The analyser window on its own: its load, Initialize, the Averager and Trace frames, the
+// marker, Find Peak, the overload flags and what a frame shows.
+#include "analysis/analyser_fixture.h"
+
+#include "common/widgets/control_support.h"
+#include "common/widgets/slider.h"
+#include "config/device_shadow.h"
+#include "device/link_state.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+
+namespace {
+
+using analysistest::AnalyserTest;
+
+void fillLevels(common::IndexedArray<uint8_t, 0, 512>& levels, const std::function<uint8_t(int)>& level)
+{
+    for (int i = 0; i <= 512; ++i)
+        levels[i] = level(i);
+}
+
+TEST_F(AnalyserTest, LoadKeepsTheSettingsAndInitializesOutsideTheLoad)
+{
+    auto& a = analyser();
+    settings::InitSettings(settings::Model(), config::Limits());
+    a.run = 0;
+    a.trace1Gain = 7;
+    a.trace2Gain = 12;
+    a.clearAverager = 0;
+    a.averagesExp = 22;
+    a.averagerMode = settings::avgPeakHold;
+    a.traceSelect = 9;
+    config::Shadow().OldAveragesExp = 3;
+    // makeWindow() resets the model: build over a main window directly.
+    config::Limits().SampleRate = 7200.0f;
+    create();
+    own = std::make_unique<analysis::SpecDisp>(*window);
+    spec = own.get();
+    // During the load a signal change has no side effects.
+    EXPECT_EQ(a.trace1Gain, 7);
+    EXPECT_EQ(a.trace2Gain, 12);
+    EXPECT_EQ(spec->txtYellowGain->text(), "7");
+    EXPECT_EQ(spec->sldrBlueGain->Position(), 12);
+    EXPECT_EQ(a.run, 0);
+    EXPECT_EQ(spec->btnRun->Value(), 0);
+    EXPECT_EQ(a.clearAverager, 0);
+    EXPECT_EQ(a.averagesExp, 15);
+    EXPECT_EQ(spec->txtAverages->text(), "32768");
+    EXPECT_EQ(a.averagerMode, settings::avgExponential);
+    EXPECT_EQ(a.traceSelect, settings::tcBoth);
+    EXPECT_TRUE(spec->chkYellowTrace->isChecked());
+    EXPECT_TRUE(spec->chkBlueTrace->isChecked());
+    EXPECT_EQ(a.trace1Source, 0);
+    EXPECT_EQ(a.trace2Source, 4);
+    EXPECT_FALSE(config::Shadow().OldAveragesExp.has_value());
+    EXPECT_EQ(config::RefreshCountdown(), 5);
+    EXPECT_EQ(spec->GetSpecMarkerValue(), 0);
+    EXPECT_EQ(spec->txtMarkerFreq->text(), "7");
+    EXPECT_EQ(spec->btnMarker->Value(), 1);
+    EXPECT_EQ(device::Status().SpecTrace1Data[459], 192);
+    EXPECT_EQ(device::Status().SpecTrace2Data[0], 192);
+    EXPECT_FALSE(spec->isVisible());
+}
+
+TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
+{
+    analysis::SpecDisp& w = makeWindow();
+    auto& m = settings::Model();
+    struct Case {
+        int16_t config, filters, bandwidth;
+        const char* top;
+        int16_t trace2Source;
+        int trace2Index;
+        int items;
+    };
+    const Case cases[] = {
+        {settings::cmMono, 3, 0, "3234", 4, 7, 8},
+        {settings::cmStereoLinked, 2, 2, "6469", 5, 11, 12},
+        {settings::cmStereoIndependent, 3, 5, "16172", 5, 13, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        m.ChannelConfig = c.config;
+        m.NumFilters = c.filters;
+        m.BandwidthIndex = c.bandwidth;
+        m.SpecSettings.trace1Gain = 10;
+        m.SpecSettings.trace2Gain = 20;
+        w.sldrYellowGain->setPosition(10);
+        w.sldrBlueGain->setPosition(20);
+        m.SpecSettings.run = 0;
+        w.btnRun->setValue(0);
+        m.SpecSettings.clearAverager = 0;
+        config::Shadow().OldAveragesExp = 2;
+        config::Shadow().OldAveragerMode = 1;
+        w.Initialize();
+        EXPECT_EQ(w.lblBandwidth->text(), c.top);
+        EXPECT_EQ(m.SpecSettings.trace1Source, 0);
+        EXPECT_EQ(m.SpecSettings.trace2Source, c.trace2Source);
+        EXPECT_EQ(w.cmbYellowSignalSelect->currentIndex(), 0);
+        EXPECT_EQ(w.cmbBlueSignalSelect->currentIndex(), c.trace2Index);
+        EXPECT_EQ(w.cmbBlueSignalSelect->count(), c.items);
+        EXPECT_EQ(m.SpecSettings.trace1Gain, 0);
+        EXPECT_EQ(m.SpecSettings.trace2Gain, 0);
+        EXPECT_EQ(w.txtBlueGain->text(), "0");
+        EXPECT_EQ(m.SpecSettings.run, 1);
+        EXPECT_EQ(w.btnRun->Value(), 1);
+        EXPECT_EQ(m.SpecSettings.clearAverager, 1);
+        EXPECT_FALSE(config::Shadow().OldAveragesExp.has_value());
+        EXPECT_FALSE(config::Shadow().OldAveragerMode.has_value());
+        EXPECT_EQ(w.btnMarker->Value(), 1);
+    }
+}
+
+TEST_F(AnalyserTest, SignalChangeOutsideTheLoadResetsGainAndRuns)
+{
+    analysis::SpecDisp& w = makeWindow();
+    auto& a = analyser();
+    settings::Model().NumFilters = 3;
+    w.Initialize();
+    w.sldrBlueGain->setPosition(15);
+    a.run = 0;
+    w.btnRun->setValue(0);
+    a.clearAverager = 0;
+    config::RefreshCountdown() = 0;
+    w.cmbBlueSignalSelect->setCurrentIndex(3); // "Filter 2 Output" with the default stages
+    EXPECT_EQ(a.trace2Source, 7);
+    EXPECT_EQ(a.trace2Gain, 0);
+    EXPECT_EQ(w.sldrBlueGain->Position(), 0);
+    EXPECT_EQ(w.txtBlueGain->text(), "0");
+    EXPECT_EQ(a.clearAverager, 1);
+    EXPECT_EQ(a.run, 1);
+    EXPECT_EQ(w.btnRun->Value(), 1);
+    EXPECT_EQ(config::RefreshCountdown(), 5);
+}
+
+TEST_F(AnalyserTest, TypedNumbersOfAverages)
+{
+    analysis::SpecDisp& w = makeWindow();
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int16_t exp;
+        bool sent;
+    };
+    const Case cases[] = {{"0", "1", 0, true},          {"3", "4", 2, true},           {"5", "4", 2, true},
+                          {"6", "8", 3, true},          {"24575", "16384", 14, true},  {"24576", "32768", 15, true},
+                          {"100000", "32768", 15, true}, {"abc", "8", 3, false},       {"nan", "8", 3, false},
+                          {"inf", "8", 3, false},       {"9999999999", "8", 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        analyser().averagesExp = 2;
+        w.btnPlus->Click(); // 3: "8"
+        config::RefreshCountdown() = 0;
+        typeAndEnter(w.txtAverages, c.typed);
+        EXPECT_EQ(w.txtAverages->text(), c.shown);
+        EXPECT_EQ(analyser().averagesExp, c.exp);
+        EXPECT_EQ(config::RefreshCountdown(), c.sent ? 5 : 0);
+    }
+    // Leaving the box commits too.
+    w.txtAverages->setText("700");
+    focusOut(w.txtAverages);
+    EXPECT_EQ(w.txtAverages->text(), "512");
+}
+
+TEST_F(AnalyserTest, PlusAndMinusStopAtTheEndsButStillMark)
+{
+    analysis::SpecDisp& w = makeWindow();
+    struct Case {
+        int16_t from;
+        common::GraphicButton* button;
+        int16_t to;
+        const char* shown;
+    };
+    const Case cases[] = {{15, w.btnPlus, 15, "32768"}, {0, w.btnMinus, 0, "1"}, {3, w.btnPlus, 4, "16"}, {3, w.btnMinus, 2, "4"}};
+    for (const Case& c : cases) {
+        analyser().averagesExp = c.from;
+        config::RefreshCountdown() = 0;
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(analyser().averagesExp, c.to) << c.shown;
+        EXPECT_EQ(w.txtAverages->text(), c.shown);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+    }
+}
+
+TEST_F(AnalyserTest, TypedGains)
+{
+    analysis::SpecDisp& w = makeWindow();
+    struct Case {
+        const char* typed;
+        int16_t gain;
+        const char* shown;
+    };
+    const Case cases[] = {{"55", 40, "40"}, {"-10", 0, "0"}, {"2.5", 2, "2"}, {"3.5", 4, "4"},
+                          {"x", 9, "9"},    {"nan", 9, "9"}, {"inf", 9, "9"}, {"", 9, "9"}};
+    for (int trace : {1, 2}) {
+        common::Slider* slider = trace == 1 ? w.sldrYellowGain : w.sldrBlueGain;
+        common::NumericBox* box = trace == 1 ? w.txtYellowGain : w.txtBlueGain;
+        int16_t& gain = trace == 1 ? analyser().trace1Gain : analyser().trace2Gain;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(trace) + " " + c.typed);
+            slider->setPosition(9);
+            typeAndEnter(box, c.typed);
+            EXPECT_EQ(gain, c.gain);
+            EXPECT_EQ(slider->Position(), c.gain);
+            EXPECT_EQ(box->text(), c.shown);
+        }
+    }
+    // A value outside 16 bits never reaches the box by typing (three characters); set, it is refused.
+    w.txtYellowGain->setMaxLength(5);
+    w.sldrYellowGain->setPosition(9);
+    w.txtYellowGain->setText("99999");
+    focusOut(w.txtYellowGain);
+    EXPECT_EQ(w.txtYellowGain->text(), "9");
+    EXPECT_EQ(analyser().trace1Gain, 9);
+}
+
+TEST_F(AnalyserTest, AveragerModes)
+{
+    analysis::SpecDisp& w = makeWindow();
+    struct Case {
+        int16_t mode;
+        int index;
+        int16_t stored;
+        const char* text;
+    };
+    const Case cases[] = {{0, 0, 0, "No Average"}, {1, 1, 1, "Exponential"}, {4, 2, 4, "Peak Hold"}, {2, 1, 1, "Exponential"}};
+    for (const Case& c : cases) {
+        config::RefreshCountdown() = 0;
+        w.SetAveragerMode(c.mode);
+        EXPECT_EQ(w.cmbAveragerMode->currentIndex(), c.index);
+        EXPECT_EQ(w.cmbAveragerMode->currentText(), c.text);
+        EXPECT_EQ(analyser().averagerMode, c.stored);
+        EXPECT_EQ(w.GetAveragerMode(), c.stored);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        for (QWidget* count : std::initializer_list<QWidget*>{w.lblNumAverages, w.btnMinus, w.txtAverages, w.btnPlus})
+            EXPECT_EQ(count->isHidden(), c.stored != 1) << c.text;
+    }
+    // The user's choice.
+    w.cmbAveragerMode->setCurrentIndex(2);
+    EXPECT_EQ(analyser().averagerMode, 4);
+    EXPECT_TRUE(w.txtAverages->isHidden());
+}
+
+TEST_F(AnalyserTest, ShowTraceBoxesKeepOneTraceAndMarkNothing)
+{
+    analysis::SpecDisp& w = makeWindow();
+    struct Case {
+        QCheckBox* click;
+        bool yellow, blue;
+        int16_t select;
+    };
+    const Case cases[] = {
+        {w.chkBlueTrace, true, false, settings::tcTrace1},
+        {w.chkYellowTrace, true, false, settings::tcTrace1}, // the only one shown stays
+        {w.chkBlueTrace, true, true, settings::tcBoth},
+        {w.chkYellowTrace, false, true, settings::tcTrace2},
+        {w.chkBlueTrace, false, true, settings::tcTrace2},
+    };
+    for (const Case& c : cases) {
+        config::RefreshCountdown() = 0;
+        c.click->click();
+        EXPECT_EQ(w.chkYellowTrace->isChecked(), c.yellow);
+        EXPECT_EQ(w.chkBlueTrace->isChecked(), c.blue);
+        EXPECT_EQ(analyser().traceSelect, c.select);
+        EXPECT_EQ(w.lblTrace1Mag->isHidden(), !c.yellow);
+        EXPECT_EQ(w.lblTrace2Mag->isHidden(), !c.blue);
+        EXPECT_EQ(config::RefreshCountdown(), 0);
+    }
+}
+
+TEST_F(AnalyserTest, MarkerByTypedFrequencyAndMouse)
+{
+    analysis::SpecDisp& w = makeWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    struct Case {
+        const char* typed;
+        int16_t line;
+        const char* shown;
+    };
+    const Case typed[] = {{"1000", 142, "1005"}, {"99999", 142, "1005"}, {"nan", 142, "1005"}, {"abc", 142, "1005"},
+                          {"3234", 459, "3234"}, {"0", 0, "7"}};
+    for (const Case& c : typed) {
+        typeAndEnter(w.txtMarkerFreq, c.typed);
+        EXPECT_EQ(w.GetSpecMarkerValue(), c.line) << c.typed;
+        EXPECT_EQ(w.txtMarkerFreq->text(), c.shown) << c.typed;
+    }
+
+    w.plot_Mouse(1, 10.5f);
+    EXPECT_EQ(w.GetSpecMarkerValue(), 10);
+    EXPECT_EQ(w.txtMarkerFreq->text(), "77");
+    EXPECT_EQ(w.pbxSpec->cursor().shape(), Qt::CrossCursor);
+    w.plot_Mouse(2, 200.0f); // right button: only the pointer
+    EXPECT_EQ(w.GetSpecMarkerValue(), 10);
+    EXPECT_EQ(w.pbxSpec->cursor().shape(), Qt::ArrowCursor);
+    w.plot_Mouse(3, 200.0f); // left and right together
+    EXPECT_EQ(w.GetSpecMarkerValue(), 10);
+
+    // Real events: a press with the right button, then a left release, then a left drag.
+    auto at = [&](double line) { return w.pbxSpec->toPixel({line, 50}).toPoint(); };
+    QTest::mousePress(w.pbxSpec, Qt::RightButton, {}, at(300));
+    QTest::mouseRelease(w.pbxSpec, Qt::RightButton, {}, at(300));
+    EXPECT_EQ(w.GetSpecMarkerValue(), 10);
+    QTest::mouseRelease(w.pbxSpec, Qt::LeftButton, {}, at(300));
+    EXPECT_NEAR(w.GetSpecMarkerValue(), 300, 1);
+    QTest::mousePress(w.pbxSpec, Qt::LeftButton, {}, at(100));
+    EXPECT_NEAR(w.GetSpecMarkerValue(), 100, 1);
+    QTest::mousePress(w.pbxSpec, Qt::LeftButton, {}, at(-20)); // clamped to the first line
+    EXPECT_EQ(w.GetSpecMarkerValue(), 0);
+
+    // Out of range: nothing; 460: the marker's own line.
+    w.MoveSpecMarker(50);
+    for (int16_t line : {int16_t{-1}, int16_t{461}, int16_t{460}}) {
+        w.MoveSpecMarker(line);
+        EXPECT_EQ(w.GetSpecMarkerValue(), 50) << line;
+    }
+    // Off: the mouse and the box do not move it.
+    w.btnMarker->Click();
+    EXPECT_FALSE(w.btnFindPeak->isEnabled());
+    EXPECT_TRUE(w.txtMarkerFreq->isHidden());
+    EXPECT_TRUE(w.lblTrace1Mag->isHidden());
+    w.plot_Mouse(1, 200.0f);
+    w.MoveSpecMarker(20);
+    EXPECT_EQ(w.GetSpecMarkerValue(), 50);
+}
+
+TEST_F(AnalyserTest, FindPeakAndReadouts)
+{
+    analysis::SpecDisp& w = makeWindow();
+    device::StatusData& st = device::Status();
+    fillLevels(st.SpecTrace1Data, [](int i) { return i == 20 ? 150 : 0; });
+    fillLevels(st.SpecTrace2Data, [](int i) { return i == 10 ? 150 : 0; });
+    w.DisplaySpectrum(settings::tcBoth);
+    w.btnFindPeak->Click();
+    EXPECT_EQ(w.GetSpecMarkerValue(), 10);
+    EXPECT_EQ(w.txtMarkerFreq->text(), "77");
+    EXPECT_EQ(w.lblTrace1Mag->text(), "-70.0");
+    EXPECT_EQ(w.lblTrace2Mag->text(), "-15.9");
+
+    fillLevels(st.SpecTrace1Data, [](int i) { return i == 30 ? 180 : 0; });
+    w.DisplaySpectrum(settings::tcBoth);
+    w.btnFindPeak->Click(); // the values of the last redraw
+    EXPECT_EQ(w.GetSpecMarkerValue(), 30);
+    EXPECT_EQ(w.lblTrace1Mag->text(), "-4.5");
+
+    fillLevels(st.SpecTrace1Data, [](int) { return 0; });
+    fillLevels(st.SpecTrace2Data, [](int) { return 5; });
+    w.DisplaySpectrum(settings::tcBoth);
+    w.btnFindPeak->Click();
+    EXPECT_EQ(w.GetSpecMarkerValue(), 0);
+}
+
+TEST_F(AnalyserTest, OverloadFlagsAfterTimerRedraws)
+{
+    analysis::SpecDisp& w = makeWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QColor yellow = common::toQColor(analysis::Trace1Colour);
+    const QColor blue = common::toQColor(analysis::Trace2Colour);
+    const QColor red(255, 0, 0);
+    struct Case {
+        int32_t word;
+        const char* yellowText;
+        const char* blueText;
+        QColor one, two;
+    };
+    const Case cases[] = {{0x4000, "Gain", "OVL", yellow, red},
+                          {0x8000, "OVL", "Gain", red, blue},
+                          {0xC000, "OVL", "OVL", red, red},
+                          {0x0000, "Gain", "Gain", yellow, blue}};
+    for (const Case& c : cases) {
+        device::Status().UnitStatusWord2 = c.word;
+        w.DisplaySpectrum(settings::tcBoth);
+        EXPECT_EQ(w.lblBlueOvl->text(), "Gain") << "only after a timer redraw";
+        w.tmrSpecDisp_Timer();
+        EXPECT_EQ(w.lblYellowOvl->text(), c.yellowText) << std::hex << c.word;
+        EXPECT_EQ(w.lblBlueOvl->text(), c.blueText) << std::hex << c.word;
+        EXPECT_EQ(w.lblTrace1Mag->palette().color(QPalette::WindowText), c.one) << std::hex << c.word;
+        EXPECT_EQ(w.lblTrace2Mag->palette().color(QPalette::WindowText), c.two) << std::hex << c.word;
+        device::Status().UnitStatusWord2 = 0;
+        w.tmrSpecDisp_Timer();
+    }
+}
+
+// What a frame shows: pixels of the grabbed plot.
+class PlotPixels {
+public:
+    explicit PlotPixels(analysis::SpectrumPlot& plot) : plot_(plot), image_(plot.grab().toImage()) {}
+    QColor at(double line, double y) const
+    {
+        const QPoint p = plot_.toPixel({line, y}).toPoint();
+        return image_.pixelColor(std::clamp(p.x(), 0, image_.width() - 1), std::clamp(p.y(), 0, image_.height() - 1));
+    }
+    // Whether the colour fills the column of a line (a pixel either side allowed for rounding).
+    bool columnHas(double line, const QColor& colour) const
+    {
+        const int centre = plot_.toPixel({line, 0}).toPoint().x();
+        for (int x = std::max(centre - 1, 0); x <= std::min(centre + 1, image_.width() - 1); ++x) {
+            int n = 0;
+            for (int y = 0; y < image_.height(); ++y)
+                n += image_.pixelColor(x, y) == colour;
+            if (n > image_.height() / 2)
+                return true;
+        }
+        return false;
+    }
+    int count(const QColor& colour) const
+    {
+        int n = 0;
+        for (int y = 0; y < image_.height(); ++y)
+            for (int x = 0; x < image_.width(); ++x)
+                n += image_.pixelColor(x, y) == colour;
+        return n;
+    }
+
+private:
+    analysis::SpectrumPlot& plot_;
+    QImage image_;
+};
+
+TEST_F(AnalyserTest, FrameShowsTracesGridAndMarker)
+{
+    analysis::SpecDisp& w = makeWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    device::StatusData& st = device::Status();
+    fillLevels(st.SpecTrace1Data, [](int i) { return i < 230 ? 192 : 7; });
+    fillLevels(st.SpecTrace2Data, [](int) { return 100; });
+    const QColor yellow = common::toQColor(analysis::Trace1Colour);
+    const QColor blue = common::toQColor(analysis::Trace2Colour);
+    const QColor grey = common::toQColor(analysis::GridColour);
+    const QColor red(255, 0, 0);
+    w.MoveSpecMarker(100);
+    w.tmrSpecDisp_Timer();
+    {
+        PlotPixels px(*w.pbxSpec);
+        EXPECT_EQ(px.at(50, 0), yellow);
+        EXPECT_EQ(px.at(400, 99.9), yellow);
+        EXPECT_EQ(px.at(300, analysis::LevelToPlotY(100)), blue);
+        EXPECT_EQ(px.at(400, 30), QColor(Qt::black));
+        EXPECT_TRUE(px.columnHas(100, red));
+        EXPECT_GT(px.count(grey), 0);
+    }
+    // Moving the marker repaints from state: no red column left behind.
+    w.MoveSpecMarker(200);
+    QCoreApplication::processEvents();
+    {
+        PlotPixels px(*w.pbxSpec);
+        EXPECT_FALSE(px.columnHas(100, red));
+        EXPECT_TRUE(px.columnHas(200, red));
+    }
+    // No grid while unchecked; only Trace 2 shown: Trace 1 keeps the floor and its readout hides.
+    w.chkGrid->setChecked(false);
+    w.chkYellowTrace->click();
+    w.tmrSpecDisp_Timer();
+    {
+        PlotPixels px(*w.pbxSpec);
+        EXPECT_EQ(px.count(grey), 0);
+        EXPECT_EQ(px.count(yellow), 0);
+        EXPECT_EQ(px.at(300, analysis::LevelToPlotY(100)), blue);
+    }
+    EXPECT_EQ(w.pbxSpec->state().trace1[10], analysis::PlotFloor);
+    EXPECT_TRUE(w.lblTrace1Mag->isHidden());
+}
+
+TEST_F(AnalyserTest, TimerDrawsOnlyWhileShown)
+{
+    analysis::SpecDisp& w = makeWindow();
+    fillLevels(device::Status().SpecTrace1Data, [](int) { return 100; });
+    w.tmrSpecDisp_Timer();
+    EXPECT_EQ(w.pbxSpec->state().trace1[5], 0.0f) << "still the load's 0 dB";
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.tmrSpecDisp_Timer();
+    EXPECT_NEAR(w.pbxSpec->state().trace1[5], analysis::LevelToPlotY(100), 1e-6);
+
+    // A spectral inverse window pauses the redraw only while the window is shown.
+    w.ShowAndStart();
+    w.SuspendRedraw();
+    EXPECT_FALSE(w.tmrSpecDisp.isActive());
+    w.ResumeRedraw();
+    EXPECT_TRUE(w.tmrSpecDisp.isActive());
+    w.HideAndStop();
+    EXPECT_FALSE(w.tmrSpecDisp.isActive());
+    w.ResumeRedraw();
+    EXPECT_FALSE(w.tmrSpecDisp.isActive());
+}
+
+} // namespace
