@@ -1,0 +1,217 @@
+// The analyser in the running program: the main window's toggle shows it, the poll ticks send
+// its settings and fetch the simulated unit's spectra, and it closes through the main window.
+#include "analysis/analyser_fixture.h"
+
+#include "common/widgets/control_support.h"
+#include "common/widgets/slider.h"
+#include "device/link_state.h"
+#include "main/master_state.h"
+#include "panels/fixed/config_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+using analysistest::AnalyserTest;
+
+std::array<uint8_t, 512> frameOf(const std::function<uint8_t(int)>& level)
+{
+    std::array<uint8_t, 512> f{};
+    for (int i = 0; i < 512; ++i)
+        f[static_cast<std::size_t>(i)] = level(i);
+    return f;
+}
+
+// The commands among what the unit received, without the poll requests.
+std::vector<std::string> commandsOnly(const std::vector<std::string>& wire)
+{
+    std::vector<std::string> out;
+    for (const std::string& w : wire)
+        if (w.rfind("161:", 0) != 0 && w.rfind("162:", 0) != 0 && w.rfind("232:", 0) != 0)
+            out.push_back(w);
+    return out;
+}
+
+std::vector<int> requests(const std::vector<std::string>& wire)
+{
+    std::vector<int> out;
+    for (const std::string& w : wire)
+        if (w.rfind("161:", 0) == 0 || w.rfind("162:", 0) == 0 || w.rfind("232:", 0) == 0)
+            out.push_back(std::stoi(w.substr(0, 3)));
+    return out;
+}
+
+class AnalyserProgramTest : public AnalyserTest {
+protected:
+    int pollsSoFar() const { return unit->commandCount(161) + unit->commandCount(162) + unit->commandCount(232); }
+
+    // Ticks until the unit answered that many more polls (a pending change is sent first); what
+    // the unit received.
+    std::vector<std::string> polls(int count)
+    {
+        const int until = pollsSoFar() + count;
+        tickUntil([&] { return pollsSoFar() >= until && device::Link().PendingTicks == 0; }, 10 * count + 20);
+        return received();
+    }
+};
+
+TEST_F(AnalyserProgramTest, ToggleShowsTheUnitsSpectraAndHidesThemAgain)
+{
+    master::MasterControl& w = startProgram();
+    ASSERT_NE(spec, nullptr);
+    ASSERT_TRUE(w.btnSpecAnalyzer->isEnabled());
+    std::atomic<int> asked1{0}, asked2{0};
+    unit->setSpectrumSource([&](int trace) {
+        ++(trace == 1 ? asked1 : asked2);
+        return trace == 1 ? frameOf([](int i) { return i < 230 ? 192 : 7; }) : frameOf([](int) { return 100; });
+    });
+    settle();
+    analyser().traceSelect = settings::tcBoth;
+    spec->chkYellowTrace->setChecked(true);
+    spec->chkBlueTrace->setChecked(true);
+
+    QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
+    EXPECT_TRUE(spec->isVisible());
+    EXPECT_TRUE(spec->tmrSpecDisp.isActive());
+    EXPECT_EQ(master::State().DisplayMode, 2);
+    EXPECT_EQ(spec->btnRun->Value(), 1);
+
+    // Both traces in turn.
+    std::vector<std::string> wire = polls(6);
+    std::vector<int> polled = requests(wire);
+    ASSERT_GE(polled.size(), 4u);
+    for (std::size_t i = 1; i < polled.size(); ++i)
+        EXPECT_NE(polled[i], polled[i - 1]) << i;
+    EXPECT_EQ(std::count(polled.begin(), polled.end(), 232), 0);
+    EXPECT_GT(asked1.load(), 0);
+    EXPECT_GT(asked2.load(), 0);
+
+    // Only Trace 1: only its request; the box itself sends nothing.
+    spec->chkBlueTrace->click();
+    wire = polls(4);
+    EXPECT_TRUE(commandsOnly(wire).empty());
+    polled = requests(wire);
+    EXPECT_TRUE(std::all_of(polled.begin(), polled.end(), [](int r) { return r == 161; })) << polled.size();
+    spec->chkBlueTrace->click();
+    polls(4);
+
+    // Held (Run up), the unit repeats its last frames instead of measuring.
+    QTest::mouseClick(spec->btnRun, Qt::LeftButton);
+    polls(2);
+    const int heldAt = asked1 + asked2;
+    wire = polls(4);
+    EXPECT_FALSE(requests(wire).empty());
+    EXPECT_EQ(asked1 + asked2, heldAt);
+    QTest::mouseClick(spec->btnRun, Qt::LeftButton);
+    polls(4);
+    EXPECT_GT(asked1 + asked2, heldAt);
+
+    // What the frame shows: each trace at the row its levels give.
+    spec->tmrSpecDisp_Timer();
+    const QImage image = spec->pbxSpec->grab().toImage();
+    auto pixel = [&](double line, double y) {
+        const QPoint p = spec->pbxSpec->toPixel({line, y}).toPoint();
+        return image.pixelColor(std::min(p.x(), image.width() - 1), std::min(p.y(), image.height() - 1));
+    };
+    EXPECT_EQ(pixel(100, 0), common::toQColor(analysis::Trace1Colour));
+    EXPECT_EQ(pixel(350, 100), common::toQColor(analysis::Trace1Colour));
+    EXPECT_EQ(pixel(300, analysis::LevelToPlotY(100)), common::toQColor(analysis::Trace2Colour));
+    spec->MoveSpecMarker(300);
+    EXPECT_EQ(spec->lblTrace1Mag->text(), "-70.0");
+    EXPECT_EQ(spec->lblTrace2Mag->text(), "-34.8");
+
+    // Releasing the toggle hides it; the poll returns to status requests.
+    QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
+    EXPECT_FALSE(spec->isVisible());
+    EXPECT_FALSE(spec->tmrSpecDisp.isActive());
+    EXPECT_EQ(master::State().DisplayMode, 0);
+    wire = polls(4);
+    polled = requests(wire);
+    ASSERT_FALSE(polled.empty());
+    EXPECT_EQ(polled.back(), 232);
+}
+
+TEST_F(AnalyserProgramTest, EachActionReachesTheUnitAtTheNextTick)
+{
+    startProgram();
+    analysis::SpecDisp& a = *spec;
+    windows->ShowDisplay(2);
+    a.txtAverages->setText("8");
+    a.txtAverages_Commit();
+    settle();
+    struct Case {
+        const char* action;
+        std::function<void()> act;
+        std::vector<std::string> expected; // "40:*": any value
+    };
+    const Case cases[] = {
+        {"gain 6 dB on Trace 1", [&] { a.sldrYellowGain->setPosition(6); }, {"157:255"}},
+        {"typed 40", [&] { typeAndEnter(a.txtYellowGain, "40"); }, {"157:12800"}},
+        {"Plus from 8 averages", [&] { QTest::mouseClick(a.btnPlus, Qt::LeftButton); }, {"151:5140"}},
+        {"Peak Hold", [&] { a.cmbAveragerMode->setCurrentIndex(2); }, {"151:17476"}},
+        {"No Average", [&] { a.cmbAveragerMode->setCurrentIndex(0); }, {"151:1028"}},
+        {"Run up", [&] { QTest::mouseClick(a.btnRun, Qt::LeftButton); }, {"150:32896"}},
+        {"Run down", [&] { QTest::mouseClick(a.btnRun, Qt::LeftButton); }, {"150:0"}},
+        {"Clear while running", [&] { QTest::mouseClick(a.btnClear, Qt::LeftButton); }, {"150:16448"}},
+        {"a signal change", [&] { a.cmbYellowSignalSelect->setCurrentIndex(2); }, {"40:*", "41:*", "157:128", "150:16448"}},
+        {"a show-trace box", [&] { a.chkBlueTrace->click(); }, {}},
+        {"Gain text left unchanged", [&] { focusOut(a.txtBlueGain); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        c.act();
+        std::vector<std::string> got = commandsOnly(settle());
+        for (std::string& g : got)
+            if (g.rfind("40:", 0) == 0 || g.rfind("41:", 0) == 0)
+                g = g.substr(0, 3) + "*";
+        std::vector<std::string> expected = c.expected;
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST_F(AnalyserProgramTest, CloseBoxBesideAConfigurationWindowIsRefused)
+{
+    settings::Model().StageType[1] = settings::ftLowpass;
+    master::MasterControl& w = startProgram();
+    settings::Model().StageType[1] = settings::ftLowpass;
+    windows->ShowDisplay(2);
+    ASSERT_TRUE(spec->isVisible());
+    w.btnFilterConfig[1]->Click();
+    QPointer<panels::ConfigWindow> beside = windows->ActiveConfigForm();
+    ASSERT_TRUE(beside);
+    EXPECT_FALSE(spec->btnClose->isEnabled());
+    EXPECT_FALSE(spec->btnPrint->isEnabled());
+
+    spec->close();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, "You must first close the filter control window before closing the Spectrum Analyzer.");
+    EXPECT_EQ(shown[0].title, "Closing the Spectrum Analyzer");
+    EXPECT_EQ(shown[0].style, common::vbOKOnly | common::vbInformation);
+    EXPECT_TRUE(spec->isVisible());
+    EXPECT_EQ(master::State().DisplayMode, 2);
+
+    windows->UnloadActiveConfigForm();
+    QTRY_VERIFY(beside.isNull());
+    EXPECT_TRUE(spec->btnClose->isEnabled());
+    spec->close();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(spec->isVisible());
+    EXPECT_EQ(w.btnSpecAnalyzer->Value(), 0);
+    EXPECT_EQ(master::State().DisplayMode, 0);
+
+    // Close button: the same way out.
+    windows->ShowDisplay(2);
+    QTest::mouseClick(spec->btnClose, Qt::LeftButton);
+    EXPECT_FALSE(spec->isVisible());
+    EXPECT_FALSE(spec->tmrSpecDisp.isActive());
+    EXPECT_EQ(w.btnSpecAnalyzer->Value(), 0);
+}
+
+} // namespace
