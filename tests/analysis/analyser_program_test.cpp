@@ -4,6 +4,7 @@
 
 #include "common/widgets/control_support.h"
 #include "common/widgets/slider.h"
+#include "device/link_port.h"
 #include "device/link_state.h"
 #include "main/master_state.h"
 #include "panels/fixed/config_window.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -50,12 +52,46 @@ class AnalyserProgramTest : public AnalyserTest {
 protected:
     int pollsSoFar() const { return unit->commandCount(161) + unit->commandCount(162) + unit->commandCount(232); }
 
+    // The pseudo-terminal hands the unit's bytes over a little later on a loaded machine: until the
+    // program's input queue holds the awaited reply.
+    static void awaitPendingReply()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        support::CommStatus16 status{};
+        while (std::chrono::steady_clock::now() < until) {
+            device::Port().GetCommError(device::Link().CommId, &status);
+            if (status.cbInQue >= device::Link().PendingBytes)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // Every poll request the unit got has its reply out.
+    bool pollsAnswered() const
+    {
+        int asked = 0;
+        int answered = 0;
+        for (const unitsim::TraceEntry& e : unit->trace())
+            if (e.command == 161 || e.command == 162 || e.command == 232)
+                ++(e.dir == unitsim::TraceEntry::Dir::In ? asked : answered);
+        return answered >= asked;
+    }
+
     // Ticks until the unit answered that many more polls (a pending change is sent first); what
-    // the unit received.
+    // the unit received. A tick that awaits a long reply first lets the unit finish sending it.
     std::vector<std::string> polls(int count)
     {
         const int until = pollsSoFar() + count;
-        tickUntil([&] { return pollsSoFar() >= until && device::Link().PendingTicks == 0; }, 10 * count + 20);
+        for (int i = 0; i < 10 * count + 20; ++i) {
+            if (pollsSoFar() >= until && device::Link().PendingTicks == 0)
+                break;
+            if (device::Link().PendingTicks != 0) {
+                unit->waitFor([this] { return pollsAnswered(); }, std::chrono::seconds(10));
+                unit->waitIdle(std::chrono::seconds(10));
+                awaitPendingReply();
+            }
+            tick();
+        }
         return received();
     }
 };
@@ -84,7 +120,7 @@ TEST_F(AnalyserProgramTest, ToggleShowsTheUnitsSpectraAndHidesThemAgain)
     // Both traces in turn.
     std::vector<std::string> wire = polls(6);
     std::vector<int> polled = requests(wire);
-    ASSERT_GE(polled.size(), 4u);
+    ASSERT_GE(polled.size(), 4u) << ::testing::PrintToString(wire);
     for (std::size_t i = 1; i < polled.size(); ++i)
         EXPECT_NE(polled[i], polled[i - 1]) << i;
     EXPECT_EQ(std::count(polled.begin(), polled.end(), 232), 0);
