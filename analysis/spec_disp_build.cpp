@@ -168,9 +168,9 @@ void SpecDisp::buildAverager()
     cmbAveragerMode = list(f, "cmbAveragerMode", twipsRect(720, 255, 1335, 315));
     btnRun = button(f, "btnRun", "Run", common::GraphicButton::styleToggle, twipsRect(2175, 210, 885, 405));
     btnClear = button(f, "btnClear", "Clear", 0, twipsRect(3135, 210, 885, 405));
-    lblNumAverages = label(f, "lblNumAverages", "Number of Averages", twipsRect(120, 870, 1560, 195));
-    btnMinus = button(f, "btnMinus", "-", 0, twipsRect(1725, 825, 405, 405));
-    txtAverages = box(f, "txtAverages", twipsRect(2175, 870, 885, 315));
+    lblNumAverages = label(f, "lblNumAverages", "Number of Averages", twipsRect(120, 870, 1695, 195));
+    btnMinus = button(f, "btnMinus", "-", 0, twipsRect(1845, 825, 405, 405));
+    txtAverages = box(f, "txtAverages", twipsRect(2295, 870, 765, 315));
     btnPlus = button(f, "btnPlus", "+", 0, twipsRect(3105, 825, 405, 405));
 }
 
@@ -191,6 +191,7 @@ void SpecDisp::buildTrace(int trace)
     text->setMaxLength(3);
     QLabel* dB = label(f, QString("Label1(%1)").arg(yellow ? 2 : 0), "dB", twipsRect(1320, 810, 300, 195));
     QCheckBox* show = check(f, "chk" + colour + "Trace", "Show Trace", twipsRect(1680, 795, 1230, 255));
+    show->setChecked(true);
     if (yellow) {
         cmbYellowSignalSelect = select;
         sldrYellowGain = slider;
