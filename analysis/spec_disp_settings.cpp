@@ -53,8 +53,8 @@ void SpecDisp::Initialize()
     config::Shadow().OldAveragesExp.reset();
     config::Shadow().OldAveragerMode.reset();
     lblBandwidth->setText(QString::fromStdString(settings::GetSpectrumTopFreqText(m.BandwidthIndex)));
-    Spec().trace1Source = ssFirstInput;
-    Spec().trace2Source = m.ChannelConfig == settings::cmMono ? ssFirstLine : ssSecondLine;
+    Spec().trace1Source = settings::ssInput1;
+    Spec().trace2Source = m.ChannelConfig == settings::cmMono ? settings::ssLineOutput1 : settings::ssLineOutput2;
     for (int trace : {1, 2}) {
         setIndexQuietly(traceControls(trace).signalSelect, GetTraceSelection(sourceOf(trace)));
         cmbSignalSelect_Click(trace);

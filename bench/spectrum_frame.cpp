@@ -8,12 +8,14 @@
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 #include "support/test_support.h"
+#include "unitsim/sweeping_spectrum.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -32,10 +34,14 @@ Program& program()
         settings::InitSettings();
         settings::Model().SpecSettings.traceSelect = settings::tcBoth;
         auto* made = new Program;
+        // Spectra as the simulated unit sends them: a peak over noise.
+        unitsim::SweepingSpectrum sweep;
+        const std::array<uint8_t, 512> one = sweep.next(1);
+        const std::array<uint8_t, 512> two = sweep.next(2);
         device::StatusData& st = device::Status();
-        for (int i = 0; i <= 512; ++i) {
-            st.SpecTrace1Data[i] = static_cast<uint8_t>(60 + (i * 37) % 120);
-            st.SpecTrace2Data[i] = static_cast<uint8_t>(40 + (i * 53) % 140);
+        for (int i = 0; i < 512; ++i) {
+            st.SpecTrace1Data[i] = one[static_cast<std::size_t>(i)];
+            st.SpecTrace2Data[i] = two[static_cast<std::size_t>(i)];
         }
         return made;
     }();
@@ -54,6 +60,7 @@ void OneFrame(benchmark::State& state)
     QApplication::processEvents();
     analysis::SpectrumPlot& plot = *p.spec.pbxSpec;
     QImage surface(plot.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         p.spec.DisplaySpectrum(settings::tcBoth);
         QPainter painter(&surface);
@@ -63,9 +70,8 @@ void OneFrame(benchmark::State& state)
     }
     state.SetLabel(std::to_string(p.spec.width()) + "x" + std::to_string(p.spec.height()) + " window, plot " +
                    std::to_string(plot.width()) + "x" + std::to_string(plot.height()));
-    state.counters["of_period"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * PeriodSeconds,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    state.counters["part_of_50ms"] = spent.count() / static_cast<double>(state.iterations()) / PeriodSeconds;
 }
 BENCHMARK(OneFrame)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMicrosecond);
 

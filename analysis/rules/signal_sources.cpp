@@ -6,6 +6,9 @@ namespace analysis {
 
 namespace {
 
+// General stage k is generalStage0 + k.
+constexpr int16_t generalStage0 = settings::ssStageOutput1 - 1;
+
 bool isMono(int16_t channelConfig) { return channelConfig == settings::cmMono; }
 
 // The fixed points after the filters, in list order: mono has one of each, stereo a left and a
@@ -14,10 +17,10 @@ struct Tail {
     const char* text;
     int16_t source;
 };
-constexpr Tail monoTail[] = {{"Broadband Output", ssBroadband1}, {"Equalizer Output", ssEqualiser1}, {"Line Output", ssFirstLine}};
-constexpr Tail stereoTail[] = {{"Left Broadband Output", ssBroadband1}, {"Right Broadband Output", ssBroadband2},
-                               {"Left EQ Output", ssEqualiser1},        {"Right EQ Output", ssEqualiser2},
-                               {"Left Line Output", ssFirstLine},       {"Right Line Output", ssSecondLine}};
+constexpr Tail monoTail[] = {{"Broadband Output", settings::ssBroadband1}, {"Equalizer Output", settings::ssEqOutput1}, {"Line Output", settings::ssLineOutput1}};
+constexpr Tail stereoTail[] = {{"Left Broadband Output", settings::ssBroadband1}, {"Right Broadband Output", settings::ssBroadband2},
+                               {"Left EQ Output", settings::ssEqOutput1},        {"Right EQ Output", settings::ssEqOutput2},
+                               {"Left Line Output", settings::ssLineOutput1},       {"Right Line Output", settings::ssLineOutput2}};
 
 // Filters shown per channel; the lists hold none for a stage count below 1.
 int filtersOf(int16_t numFilters) { return numFilters > 0 ? numFilters : 0; }
@@ -55,13 +58,13 @@ int16_t SignalIndexToSource(int16_t channelConfig, int16_t numFilters, int index
     if (index == 0 || index == 1)
         return static_cast<int16_t>(index);
     if (index >= 2 && index <= 1 + n)
-        return static_cast<int16_t>(ssGeneralStage0 + index - 1);
+        return static_cast<int16_t>(generalStage0 + index - 1);
     if (isMono(channelConfig)) {
         const int tail = index - (n + 2);
         return tail >= 0 && tail < 3 ? monoTail[tail].source : int16_t{0};
     }
     if (index >= 2 + n && index <= 1 + 2 * n)
-        return static_cast<int16_t>(ssGeneralStage0 + rightStageOffset + index - 1 - n);
+        return static_cast<int16_t>(generalStage0 + rightStageOffset + index - 1 - n);
     const int tail = index - (2 * n + 2);
     return tail >= 0 && tail < 6 ? stereoTail[tail].source : int16_t{0};
 }
@@ -69,17 +72,17 @@ int16_t SignalIndexToSource(int16_t channelConfig, int16_t numFilters, int index
 int16_t GetTraceSelection(int16_t channelConfig, int16_t numFilters, int16_t source)
 {
     const int n = filtersOf(numFilters);
-    if (source == ssFirstInput || source == ssSecondInput)
+    if (source == settings::ssInput1 || source == settings::ssInput2)
         return source;
-    if (source >= ssGeneralStage0 + 1 && source <= ssGeneralStage0 + n)
-        return static_cast<int16_t>(source - ssGeneralStage0 + 1);
+    if (source >= generalStage0 + 1 && source <= generalStage0 + n)
+        return static_cast<int16_t>(source - generalStage0 + 1);
     if (isMono(channelConfig)) {
         for (int i = 0; i < 3; ++i)
             if (monoTail[i].source == source)
                 return static_cast<int16_t>(n + 2 + i);
         return 0;
     }
-    const int rightFirst = ssGeneralStage0 + rightStageOffset + 1;
+    const int rightFirst = generalStage0 + rightStageOffset + 1;
     if (source >= rightFirst && source < rightFirst + n)
         return static_cast<int16_t>(source - rightFirst + 2 + n);
     for (int i = 0; i < 6; ++i)

@@ -1,5 +1,5 @@
 // The analyser's signal lists: the points of the signal chain each trace can show, as list
-// items, and the source code the unit knows each point by.
+// items, and the source code (settings::SpectrumSource) the unit knows each point by.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +7,6 @@
 #include <vector>
 
 namespace analysis {
-
-// Source codes of the points of the chain.
-enum SpectrumSource : int16_t {
-    ssFirstInput = 0,
-    ssSecondInput = 1,
-    ssEqualiser1 = 2,
-    ssEqualiser2 = 3,
-    ssFirstLine = 4,
-    ssSecondLine = 5,
-    ssGeneralStage0 = 5, // general stage k is 5 + k
-    ssBroadband1 = 12,
-    ssBroadband2 = 13,
-};
 
 // The items of a trace's list (trace 1 or 2) for the input mode and the stages per channel.
 std::vector<std::string> SignalListItems(int16_t channelConfig, int16_t numFilters, int trace);

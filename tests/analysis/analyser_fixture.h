@@ -11,8 +11,8 @@
 #include "common/widgets/numeric_box.h"
 #include "config/send_config.h"
 #include "main/config_windows.h"
+#include "panels/panel_fixture.h"
 
-#include <QFocusEvent>
 #include <QTest>
 #include <memory>
 
@@ -66,19 +66,8 @@ protected:
         return received();
     }
 
-    static void typeAndEnter(common::NumericBox* box, const QString& text)
-    {
-        box->selectAll();
-        box->del();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-
-    static void focusOut(common::NumericBox* box)
-    {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(box, &out);
-    }
+    static void typeAndEnter(common::NumericBox* box, const QString& text) { paneltest::PanelFixture::typeAndEnter(box, text); }
+    static void focusOut(common::NumericBox* box) { paneltest::PanelFixture::focusOut(box); }
 
     settings::AnalyzerSettings& analyser() { return settings::Model().SpecSettings; }
 };
