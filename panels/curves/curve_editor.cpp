@@ -120,6 +120,8 @@ void CurveEditor::buildButtons()
     DCClickLabel->setWordWrap(true);
     DCClickLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     DCClickLabel->setGeometry(common::twipsRect(120, 720, 1425, 1065));
+    DCClickLabel->setFont(font());
+    DCClickLabel->setPalette(palette());
     DCClickLabel->hide();
     connect(btnNew, &common::GraphicButton::clicked, this, &CurveEditor::btnNew_Click);
     connect(btnAbort, &common::GraphicButton::clicked, this, &CurveEditor::btnAbort_Click);

@@ -54,6 +54,11 @@ EDGEDrop::EDGEDrop(QWidget* parent) : QDialog(parent), registration_("EDGEDrop")
     }
     btnCancel = addPushButton(this, "btnCancel", "Cancel", {900, 3210, 735, 405});
     btnOK = addPushButton(this, "btnOK", "Proceed", {3630, 3210, 735, 405});
+    // The labels and options take the dialog's font and colours, whatever the style gives them.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->setFont(font());
+        child->setPalette(palette());
+    }
     connect(btnCancel, &common::GraphicButton::clicked, this, [this] {
         CurveEditGlobals().EditDropProceed = 0;
         reject();

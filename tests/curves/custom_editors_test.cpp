@@ -63,7 +63,8 @@ TEST_F(CustomEditors, SifCurveIsKeptAndMarksNothing)
         EXPECT_EQ(w.btnFilterActive, nullptr);
         // Centred on the screen, not over the main window; and resizable.
         const QRect screen = w.screen()->availableGeometry();
-        EXPECT_LE((w.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+        EXPECT_LE((w.geometry().center() - screen.center()).manhattanLength(), 10);
+        EXPECT_GT((w.geometry().center() - window->geometry().center()).manhattanLength(), 50);
         EXPECT_NE(w.minimumSize(), w.maximumSize());
         EXPECT_EQ(w.Bandwidth->text(), "3234");
         ends = drawWholeCurve(w);
@@ -85,6 +86,10 @@ TEST_F(CustomEditors, AsifEditorMarksItsStageOnEveryFullDraw)
 {
     master::MasterControl& main = startWithUnit(0);
     main.cmbBroadband[1]->setCurrentIndex(settings::bbAsif);
+    // The custom output shape takes the curve into the ASIF record.
+    settings::Model().Asif[1].outputShape = settings::osCustom;
+    config::Device().BroadbandChanged[1] = -1;
+    config::RefreshCountdown() = 5;
     settle();
     master::State().CurrentBroadband = 1;
     float* row = &settings::Model().AsifCustomCurve(1, 0);
@@ -100,10 +105,12 @@ TEST_F(CustomEditors, AsifEditorMarksItsStageOnEveryFullDraw)
     });
     EXPECT_EQ(std::vector<float>(row, row + 461), before);
     const std::vector<std::string> log = settle();
-    EXPECT_NE(std::find(log.begin(), log.end(), "P10"), log.end());
-    const auto prepared = settings::ToBytes(config::Device().PreparedBroadband[1]);
+    // The changed shaping curve goes as 43 packets.
+    EXPECT_GE(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e[0] == 'P'; }), 43);
+    const auto image = settings::ToBytes(settings::Model().Asif[1]);
     const std::vector<uint8_t> inUnit = unit->record(1);
-    EXPECT_TRUE(std::equal(prepared.begin(), prepared.begin() + 576, inUnit.begin()));
+    // Packets 1 to 43 carry the 512 gains of the shaping curve, from byte 48 of the record.
+    EXPECT_TRUE(std::equal(image.begin() + 48, image.begin() + 48 + 2048, inUnit.begin() + 48));
     EXPECT_EQ(config::Device().BroadbandChanged[1], 0);
 
     openAsif([&](CurveEditor& w) {

@@ -173,7 +173,10 @@ TEST_F(StageEditors, AFinishedDrawingIsDesignedAndSentAtOnce)
             config::RefreshCountdown() = 5;
             const float dc = dbAt(w, 4000, 890);
             clickGraph(w, 4000, 890);
+            EXPECT_TRUE(w.DCClickLabel->isVisible());
+            moveOver(w, 5000, 1000);
             EXPECT_FALSE(w.DCClickLabel->isVisible());
+            screenshot(w, QString("panel_%1_drawing").arg(e->window));
             std::vector<std::string> log = settle();
             for (int k = 0; k <= e->n; ++k)
                 ASSERT_EQ(row[k], 0.0f) << k;
@@ -189,6 +192,7 @@ TEST_F(StageEditors, AFinishedDrawingIsDesignedAndSentAtOnce)
             for (int k = 1; k < e->n; ++k)
                 ASSERT_EQ(row[k], dc + static_cast<float>(k) * s) << k;
             EXPECT_EQ(readoutX(w), e->topReadout);
+            screenshot(w, QString("panel_%1").arg(e->window));
             expectDrawingButtons(w, false);
             EXPECT_TRUE(w.btnFilterActive->isVisible());
             // Switched in through the main window's button.
