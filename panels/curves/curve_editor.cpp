@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <cstring>
 
 namespace panels {
 
@@ -320,12 +321,15 @@ void CurveEditor::btnRecall_Click()
     afterCurveChange();
 }
 
-void CurveEditor::DrawGraph(bool full)
+// Frame and grid are the same in every drawing: they are drawn once per size of the box.
+const QImage& CurveEditor::frameAndGrid()
 {
+    const QImage& kept = FilterDisplay->image();
+    if (background_.size() == kept.size() && background_.devicePixelRatio() == kept.devicePixelRatio())
+        return background_;
     FilterDisplay->Cls();
     QPainter p(&FilterDisplay->image());
     p.setTransform(FilterDisplay->userToPixel());
-    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(pen(White, 1));
     p.drawPolygon(QPolygonF({{499, 90}, {499, 2470}, {6901, 2470}, {6901, 90}}));
     p.setPen(pen(design_.gridColor, 1, Qt::DotLine));
@@ -333,6 +337,19 @@ void CurveEditor::DrawGraph(bool full)
         p.drawLine(QLineF(PlotLeft, y, PlotRight, y));
     for (int x = 1300; x <= 6100; x += 800)
         p.drawLine(QLineF(x, PlotTop, x, PlotBottom));
+    p.end();
+    background_ = FilterDisplay->image().copy();
+    return background_;
+}
+
+void CurveEditor::DrawGraph(bool full)
+{
+    const QImage& background = frameAndGrid();
+    QImage& kept = FilterDisplay->image();
+    // Into the kept picture's own pixels: no new image for every drawing.
+    std::memcpy(kept.bits(), background.constBits(), static_cast<std::size_t>(background.sizeInBytes()));
+    QPainter p(&kept);
+    p.setTransform(FilterDisplay->userToPixel());
     auto polyline = [&](int from, int to) {
         QPolygonF line;
         line.reserve(to - from + 1);

@@ -9,6 +9,7 @@
 #include "panels/curves/curve_drawing.h"
 #include "panels/fixed/config_window.h"
 
+#include <QImage>
 #include <QString>
 
 class QLabel;
@@ -91,10 +92,12 @@ private:
     QString frequencyText(int16_t index) const;
     void drawSegment(int16_t from, int16_t to);
     void drawDcMarker();
+    const QImage& frameAndGrid();
 
     CurveEditorDesign design_;
     CurveDrawing drawing_;
     bool ActiveEnabled = true;
+    QImage background_;
 };
 
 } // namespace panels
