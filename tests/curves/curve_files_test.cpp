@@ -40,18 +40,15 @@ struct Kind {
 class CurveFiles : public CurveFixture {
 protected:
     // Stores or recalls name through "Select Memory" as the user does; "" cancels with Escape.
-    void memory(common::GraphicButton* button, const char* name)
+    static void memory(common::GraphicButton* button, const std::string& name)
     {
-        answerNext<MemSelect>([name](MemSelect& d) {
-            if (!*name) {
-                QTest::keyClick(&d, Qt::Key_Escape);
-                return;
-            }
-            d.txtFileName()->clear();
-            QTest::keyClicks(d.txtFileName(), name);
-            QTest::mouseClick(d.btnOK(), Qt::LeftButton);
-        });
-        QTest::mouseClick(button, Qt::LeftButton);
+        withMemSelect([button] { QTest::mouseClick(button, Qt::LeftButton); },
+                      [&name](MemSelect& d) {
+                          if (name.empty())
+                              QTest::keyClick(&d, Qt::Key_Escape);
+                          else
+                              enterName(d, QString::fromStdString(name));
+                      });
     }
 
     // Runs body in the editor of the kind.
@@ -96,7 +93,7 @@ const Kind kinds[] = {
 
 TEST_F(CurveFiles, StoreAndRecallRoundTrips)
 {
-    startWithUnit(0);
+    startWithUnit();
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
         float* row = k.row();
@@ -106,7 +103,7 @@ TEST_F(CurveFiles, StoreAndRecallRoundTrips)
                 row[i] = -0.25f * static_cast<float>(i % 200);
             const std::vector<float> stored(row, row + k.stored);
             memory(w.btnStore, "rt");
-            EXPECT_EQ(readValues(folder / (std::string("rt") + k.ext)), stored);
+            EXPECT_EQ(readValues(folder.path() / (std::string("rt") + k.ext)), stored);
 
             for (int i = 0; i <= k.n + 1; ++i)
                 row[i] = -9.0f;
@@ -118,7 +115,7 @@ TEST_F(CurveFiles, StoreAndRecallRoundTrips)
             EXPECT_TRUE(nothingMarked());
             EXPECT_EQ(sent(), std::vector<std::string>{});
 
-            memory(w.btnRecall, (std::string("rt") + k.ext).c_str());
+            memory(w.btnRecall, std::string("rt") + k.ext);
             for (int i = 0; i < k.stored; ++i)
                 ASSERT_EQ(row[i], stored[i]) << i;
             // The point after the file's last one is untouched (the ASIF curve's 460).
@@ -135,7 +132,7 @@ TEST_F(CurveFiles, StoreAndRecallRoundTrips)
 // Settings" in the working folder.
 TEST_F(CurveFiles, PreviousFilterSettingsBeforeEveryChange)
 {
-    startWithUnit(0);
+    startWithUnit();
     struct Step {
         const char* what;
         std::function<void(CurveEditor&)> act;
@@ -158,7 +155,7 @@ TEST_F(CurveFiles, PreviousFilterSettingsBeforeEveryChange)
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
         float* row = k.row();
-        const std::filesystem::path previous = folder / (std::string("Previous Filter Settings") + k.ext);
+        const std::filesystem::path previous = folder.path() / (std::string("Previous Filter Settings") + k.ext);
         inEditor(k, [&](CurveEditor& w) {
             for (const Step& s : steps) {
                 SCOPED_TRACE(s.what);

@@ -1,8 +1,8 @@
-// The main window with the simulated unit, its configuration windows installed, and helpers
-// that drive a curve editor with real mouse events on its graph box.
+// The main window with the simulated unit and its configuration windows, and helpers that drive
+// a curve editor with real mouse events on its graph box.
 #pragma once
 
-#include "main/main_fixture.h"
+#include "curves_fixture.h"
 
 #include "common/widgets/graphic_button.h"
 #include "main/config_windows.h"
@@ -23,39 +23,8 @@
 
 namespace curvetest {
 
-class CurveFixture : public maintest::MainFixture {
+class CurveFixture : public curvestest::CurvesFixture {
 protected:
-    std::unique_ptr<master::ConfigWindows> windows;
-    std::filesystem::path folder;
-
-    master::MasterControl& startWithUnit(int16_t bandwidthIndex = 0)
-    {
-        attachUnit();
-        create();
-        windows = std::make_unique<master::ConfigWindows>(*window);
-        window->Form_Load();
-        window->cmbBandwidth->setCurrentIndex(bandwidthIndex);
-        folder = testsupport::buildBinDir() / "curve_editor_files";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        settings::Model().WorkingFolder = folder.string();
-        settle();
-        return *window;
-    }
-
-    void TearDown() override
-    {
-        windows.reset();
-        MainFixture::TearDown();
-    }
-
-    // Ticks until the pending changes are sent and no poll is outstanding; what the unit got.
-    std::vector<std::string> settle()
-    {
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
-        return received();
-    }
-
     // What the unit received besides the level polls of the main window's timer, which runs
     // while a modal window is open.
     std::vector<std::string> sent()
@@ -94,12 +63,8 @@ protected:
 
     static void clearMarksAndCountdown()
     {
-        config::DeviceState& dev = config::Device();
-        dev.StageChanged.fill(0);
-        dev.EqChanged.fill(0);
-        dev.BroadbandChanged.fill(0);
-        dev.BuildRequested.fill(0);
-        config::RefreshCountdown() = 0;
+        clearMarks();
+        config::Device().BuildRequested.fill(0);
     }
 
     static bool nothingMarked()

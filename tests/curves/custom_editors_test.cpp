@@ -49,7 +49,7 @@ protected:
 
 TEST_F(CustomEditors, SifCurveIsKeptAndMarksNothing)
 {
-    startWithUnit(0);
+    startWithUnit();
     master::State().CurrentStage = 4;
     window->show();
     window->move(0, 0);
@@ -84,7 +84,8 @@ TEST_F(CustomEditors, SifCurveIsKeptAndMarksNothing)
 // Opening and closing with OK marks the stage, and the next tick sends its ASIF record.
 TEST_F(CustomEditors, AsifEditorMarksItsStageOnEveryFullDraw)
 {
-    master::MasterControl& main = startWithUnit(0);
+    startWithUnit();
+    master::MasterControl& main = *window;
     main.cmbBroadband[1]->setCurrentIndex(settings::bbAsif);
     // The custom output shape takes the curve into the ASIF record.
     settings::Model().Asif[1].outputShape = settings::osCustom;
@@ -147,7 +148,7 @@ TEST_F(CustomEditors, AsifEditorMarksItsStageOnEveryFullDraw)
 // Escape on the edit-drop dialog cancels even when the dialog before it answered Proceed.
 TEST_F(CustomEditors, EscapeOnTheDropDialogDropsNothing)
 {
-    startWithUnit(0);
+    startWithUnit();
     master::State().CurrentStage = 2;
     float* row = &settings::Model().SifCustomCurve(2, 0);
     for (int k = 0; k <= 460; ++k)

@@ -101,7 +101,7 @@ TEST_F(StageEditors, ReadoutsAndBandwidthAtBothEndsOfTheRange)
         int16_t bandwidthIndex;
         const char* bandwidth;
     };
-    startWithUnit(0);
+    startWithUnit();
     for (const Case c : {Case{0, "3234"}, Case{5, "16172"}}) {
         window->cmbBandwidth->setCurrentIndex(c.bandwidthIndex);
         settle();
@@ -149,7 +149,7 @@ TEST_F(StageEditors, ReadoutsAndBandwidthAtBothEndsOfTheRange)
 // in. Ticks that run during the drawing with the stage's own change pending send the old curve.
 TEST_F(StageEditors, AFinishedDrawingIsDesignedAndSentAtOnce)
 {
-    startWithUnit(0);
+    startWithUnit();
     for (const Editor* e : {&hiRes, &edge}) {
         SCOPED_TRACE(e->window);
         common::GraphicButton* mainActive = makeStage(*e);
@@ -211,7 +211,7 @@ TEST_F(StageEditors, AFinishedDrawingIsDesignedAndSentAtOnce)
 // New then Abort sends nothing and keeps the change that was pending; so does the close box.
 TEST_F(StageEditors, AbortAndCloseRestoreTheCurveAndSendNothing)
 {
-    startWithUnit(0);
+    startWithUnit();
     for (const Editor* e : {&hiRes, &edge}) {
         SCOPED_TRACE(e->window);
         makeStage(*e);
