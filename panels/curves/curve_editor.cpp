@@ -355,8 +355,15 @@ void CurveEditor::DrawGraph(bool full)
         line.reserve(to - from + 1);
         for (int i = from; i <= to; ++i)
             line.append(QPointF(design_.x[i], config::DbToGraphY(drawing_.point(i))));
-        p.setPen(pen(design_.curveColor, 2));
-        p.drawPolyline(line);
+        // Two pixels wide as three one-pixel lines a pixel apart: the same look as a wide pen,
+        // without the wide-line stroker, which makes a full redraw ten times slower.
+        p.setPen(pen(design_.curveColor, 1));
+        const QTransform toPixel = FilterDisplay->userToPixel();
+        for (QPointF shift : {QPointF(0, 0), QPointF(1, 0), QPointF(0, 1)}) {
+            p.setTransform(toPixel * QTransform::fromTranslate(shift.x(), shift.y()));
+            p.drawPolyline(line);
+        }
+        p.setTransform(toPixel);
     };
     auto edgeLine = [&](int i) {
         p.setPen(pen(Red, 1, Qt::DotLine));
