@@ -2,6 +2,7 @@
 
 #include "device/bulk_transfers.h"
 #include "device/support_binding.h"
+#include "settings/conversions.h"
 #include "support/comm_records.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ void DesignSpectralGraphic(const settings::ConfigModel& m, DeviceState& dev, con
     const int block = 8 + slot;
     auto& buf = dev.IfftBuffer;
     for (int k = 0; k < kSpectralBins; ++k)
-        buf(0, k) = k < kSpectralCurvePoints ? static_cast<float>(std::pow(10.0, m.SpectralCurve(slot, k) / 20.0)) : 0.0f;
+        buf(0, k) = k < kSpectralCurvePoints ? static_cast<float>(settings::CurveDbToGain(m.SpectralCurve(slot, k))) : 0.0f;
     const int taps = static_cast<int>(std::nearbyint(lim.BlockLength[block]));
     device::CalculateIFFT(static_cast<int16_t>(taps), support::fwHann, buf.data());
     // Only the designed taps are coefficients; what the transform leaves after them is not.

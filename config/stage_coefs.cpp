@@ -2,6 +2,7 @@
 
 #include "common/numeric.h"
 #include "device/support_binding.h"
+#include "settings/conversions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +77,7 @@ void fillSpectralInverse(const ConfigModel& m, DeviceState& dev, int stage)
 void fillHiResGraphic(const ConfigModel& m, DeviceState& dev, int stage)
 {
     for (int k = 0; k <= 459; ++k)
-        dev.IfftBuffer(0, k) = rejected(m.HiResCurve(stage, k));
+        dev.IfftBuffer(0, k) = static_cast<float>(1.0 - CurveDbToGain(m.HiResCurve(stage, k)));
     fillPlane(dev, 460, LastBin, 1.0f);
 }
 

@@ -8,6 +8,7 @@
 #include "main/master_control.h"
 #include "main/master_state.h"
 #include "panels/curves/graphic_eq_panels.h"
+#include "panels/curves/hires_panels.h"
 #include "panels/curves/noise_eq_panel.h"
 #include "panels/fixed/band_panels.h"
 #include "panels/fixed/cutoff_panels.h"
@@ -35,7 +36,7 @@ const Maker generalWindows[17] = {
     make<panels::CtlSlot>,  // CtlSlot
     nullptr,                // CtlMSlot
     nullptr,                // CtlSIF
-    nullptr,                // CtlHiRes
+    make<panels::CtlHiRes>, // CtlHiRes
     make<panels::Ctl20Ban>, // Ctl20Ban
     nullptr,                // CtlParEq
     nullptr,                // CtlSpcht
@@ -43,7 +44,7 @@ const Maker generalWindows[17] = {
 };
 const Maker equaliserWindows[4] = {
     make<panels::CtlEq>, // CtlEq
-    nullptr, // CtlEDGE
+    make<panels::CtlEDGE>, // CtlEDGE
     nullptr, // CtPar2Eq
     nullptr, // CtlLCE_EQ
 };

@@ -179,7 +179,7 @@ void BuildShapingCurve(AsifCurve& curve, int16_t stage, int32_t sampleRate, int3
     }
     default:
         for (long i = 0; i <= 459; ++i)
-            curve[i] = static_cast<float>(std::pow(10.0, m.AsifCustomCurve(stage, i) / 20.0));
+            curve[i] = static_cast<float>(CurveDbToGain(m.AsifCustomCurve(stage, i)));
         for (long i = 460; i <= last; ++i)
             curve[i] = curve[459];
         break;

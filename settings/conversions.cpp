@@ -3,6 +3,7 @@
 #include "common/numeric.h"
 #include "settings/config_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace settings {
@@ -30,6 +31,13 @@ float Q4GainToDb(int16_t v)
 {
     const int16_t level = v > 0 ? v : int16_t{1};
     return static_cast<float>(20.0 * common::Log10(level / 16.0));
+}
+
+double CurveDbToGain(float dB)
+{
+    if (!std::isfinite(dB))
+        return 1.0;
+    return std::pow(10.0, std::clamp(dB, -60.0f, 0.0f) / 20.0);
 }
 
 float GetLimiterThresholdDb(double index)

@@ -19,6 +19,9 @@ int16_t PercentToQ15(float f);
 int16_t DbToQ4Gain(float g);
 // 20 log10(v / 16); a value of 0 or below counts as the lowest gain, 1.
 float Q4GainToDb(int16_t v);
+// 10^(dB / 20) of a point of a drawn curve: the point is limited to -60..0 dB first and one
+// that is not a number counts as 0 dB, so a design never works on an unfinished curve's values.
+double CurveDbToGain(float dB);
 
 // 0 -> -6, 1 -> -9, 2 -> -12, anything else -> -15 dB.
 float GetLimiterThresholdDb(double index);

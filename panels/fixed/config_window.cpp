@@ -69,12 +69,24 @@ void ConfigWindow::placeButtons(QPoint activeAt, QPoint okAt)
     btnFilterActive->setCaption("Filter Active", QSize(twipsToPixels(1485), twipsToPixels(405)));
     btnFilterActive->move(twipsToPixels(activeAt.x()), twipsToPixels(activeAt.y()));
     connect(btnFilterActive, &common::GraphicButton::clicked, this, &ConfigWindow::btnFilterActive_Click);
+    placeOkButton(okAt);
+}
 
-    btnOK = new common::GraphicButton(this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setCaption("OK", QSize(twipsToPixels(735), twipsToPixels(405)));
-    btnOK->move(twipsToPixels(okAt.x()), twipsToPixels(okAt.y()));
+void ConfigWindow::placeOkButton(QPoint okAt)
+{
+    btnOK = addPushButton(this, "btnOK", "OK", {okAt.x(), okAt.y(), 735, 405});
     connect(btnOK, &common::GraphicButton::clicked, this, &ConfigWindow::Unload);
+}
+
+void ConfigWindow::openedByAnotherWindow()
+{
+    ownedByMain_ = false;
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    const QSize size = this->size();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(size);
 }
 
 void ConfigWindow::Load()
@@ -88,7 +100,7 @@ void ConfigWindow::Load()
 
 void ConfigWindow::Reload()
 {
-    MasterLink* master = MasterForm();
+    MasterLink* master = ownedByMain_ ? MasterForm() : nullptr;
     common::CenterForm(this, master ? master->form() : nullptr);
     LoadControls();
     // Enabled first: a disabled button ignores a value, so a disabled slot shows the design state.
@@ -115,7 +127,7 @@ bool ConfigWindow::SelectMemory(int16_t settingsKind, bool recall)
     settings::IndivMemType = settingsKind;
     const settings::CurrentSlots current{CurrentSlot(SlotKind::General), CurrentSlot(SlotKind::Equaliser),
                                        CurrentSlot(SlotKind::Broadband)};
-    MasterLink* master = MasterForm();
+    MasterLink* master = ownedByMain_ ? MasterForm() : nullptr;
     settings::dialogs::MemSelect dialog(master ? master->form() : this, current);
     dialog.exec();
     // Cancel, Escape and the close box all leave the request cancelled.
@@ -134,7 +146,7 @@ void ConfigWindow::btnFilterActive_Click()
 
 void ConfigWindow::Form_Activate()
 {
-    if (showsInCoefficientDisplay() && MasterForm()) {
+    if (ownedByMain_ && showsInCoefficientDisplay() && MasterForm()) {
         MasterForm()->DisplayThisFilter();
     }
 }
@@ -153,7 +165,8 @@ void ConfigWindow::runUnload()
         return;
     }
     unloaded_ = true;
-    if (MasterForm()) {
+    UnloadControls();
+    if (ownedByMain_ && MasterForm()) {
         MasterForm()->DisplayMasterControl();
     }
 }

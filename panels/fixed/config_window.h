@@ -107,6 +107,13 @@ protected:
     ParamRow* addRow(const RowDesign& design, QPoint topLeft);
     // The active button and OK at the bottom right, at the given places in twips.
     void placeButtons(QPoint activeAt, QPoint okAt);
+    // OK alone, for a window without an active button.
+    void placeOkButton(QPoint okAt);
+    // For a window that another window opens: resizable, centred on the screen, and it never
+    // calls the main window (no coefficient display selection, no restore at Unload).
+    void openedByAnotherWindow();
+    // The window's own step at Unload, before the frame's.
+    virtual void UnloadControls() {}
 
     void done(int result) override;
     void changeEvent(QEvent* event) override;
@@ -121,6 +128,7 @@ private:
     QString caption_;
     bool loaded_ = false;
     bool unloaded_ = false;
+    bool ownedByMain_ = true;
 };
 
 } // namespace panels

@@ -1,5 +1,8 @@
 #include "panels/fixed/panel_look.h"
 
+#include "common/widgets/graphic_button.h"
+#include "common/widgets/twips.h"
+
 #include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
@@ -30,6 +33,15 @@ void applyBoxLook(QLineEdit* box)
     pal.setColor(QPalette::Text, PanelText);
     box->setPalette(pal);
     box->setAlignment(Qt::AlignCenter);
+}
+
+common::GraphicButton* addPushButton(QWidget* parent, const char* name, const QString& caption, QRect twips)
+{
+    auto* button = new common::GraphicButton(parent);
+    button->setObjectName(name);
+    button->setCaption(caption, QSize(common::twipsToPixels(twips.width()), common::twipsToPixels(twips.height())));
+    button->move(common::twipsToPixels(twips.x()), common::twipsToPixels(twips.y()));
+    return button;
 }
 
 } // namespace panels

@@ -5,8 +5,15 @@
 #include <QColor>
 #include <QFont>
 
+#include <QRect>
+#include <QString>
+
 class QWidget;
 class QLineEdit;
+
+namespace common {
+class GraphicButton;
+}
 
 namespace panels {
 
@@ -17,5 +24,7 @@ inline const QColor BoxBackground(224, 224, 224);
 QFont panelFont();
 void applyPanelLook(QWidget* window);
 void applyBoxLook(QLineEdit* box);
+// A push button drawn from its caption, placed and sized in twips.
+common::GraphicButton* addPushButton(QWidget* parent, const char* name, const QString& caption, QRect twips);
 
 } // namespace panels

@@ -114,3 +114,20 @@ TEST(Conversions, LimiterThresholdComparesByValue)
     EXPECT_EQ(GetLimiterThresholdDb(1.5), -15.0f);
     EXPECT_EQ(GetLimiterThresholdDb(-1), -15.0f);
 }
+
+// A drawn curve's point as a gain: limited to -60..0 dB, and 0 dB when it is not a number, so an
+// unfinished or hand-edited curve never gives the designs an overflowing gain.
+TEST(Conversions, CurvePointsAsGains)
+{
+    struct Case {
+        float dB;
+        double gain;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0},           {-20.0f, 0.1},    {-60.0f, 0.001},     {-75.0f, 0.001},
+        {9999.0f, 1.0},        {12.0f, 1.0},     {NAN, 1.0},          {INFINITY, 1.0},
+        {-INFINITY, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CurveDbToGain(c.dB), c.gain, 1e-12) << c.dB;
+}
