@@ -249,6 +249,11 @@ common::GraphicButton* ConfigWindows::activeButton(panels::SlotKind kind, int sl
     return slot >= 1 && slot <= 6 ? w_.btnFilterActive[slot] : nullptr;
 }
 
+common::GraphicButton* ConfigWindows::clearButton(int stage)
+{
+    return stage >= 1 && stage <= 6 ? w_.btnFilterClear[stage] : nullptr;
+}
+
 void ConfigWindows::DisplayThisFilter()
 {
     if (State().DisplayMode == 1 && w_.CoeffDisplay())

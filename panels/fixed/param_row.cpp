@@ -102,11 +102,16 @@ void ParamRow::commit()
         }
     } else if (std::optional<int16_t> typed = box->integer()) {
         int16_t v = *typed;
-        common::ClampInteger(v, common::roundToInt16(slider->PositionMin()),
-                             common::roundToInt16(slider->PositionMax()));
+        const auto [low, high] =
+            design_.commitRange ? design_.commitRange() : std::pair{slider->PositionMin(), slider->PositionMax()};
+        common::ClampInteger(v, common::roundToInt16(low), common::roundToInt16(high));
         slider->setPosition(v);
     }
-    showText();
+    if (design_.committedText) {
+        box->setText(design_.committedText());
+    } else {
+        showText();
+    }
 }
 
 } // namespace panels

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 
@@ -52,6 +53,11 @@ struct RowDesign {
     // For a value shown through a formula: the slider position for a typed value, or none when
     // it cannot be computed. Without it the box takes an integer on the slider's scale.
     std::function<std::optional<double>(double typed)> toPosition = nullptr;
+    // For an integer box whose bounds come from elsewhere (another slider): the commit clamps
+    // to these instead of the slider's range.
+    std::function<std::pair<double, double>()> commitRange = nullptr;
+    // The box's text after a commit, where it differs from the usual text.
+    std::function<QString()> committedText = nullptr;
     // Run after every store (texts that depend on this slider).
     std::function<void()> afterStore = nullptr;
     // A slider bound to another by a rule: while LoadingControls is set its changes store and
