@@ -10,6 +10,8 @@
 #include "panels/curves/graphic_eq_panels.h"
 #include "panels/curves/noise_eq_panel.h"
 #include "panels/fixed/band_panels.h"
+#include "panels/fixed/bandpass_panels.h"
+#include "panels/fixed/comb_panels.h"
 #include "panels/fixed/cutoff_panels.h"
 #include "settings/config_model.h"
 
@@ -27,9 +29,9 @@ const Maker generalWindows[17] = {
     nullptr,                // Ctl1CH
     make<panels::CtlLPF>,   // CtlLPF
     make<panels::CtlHPF>,   // CtlHPF
-    nullptr,                // CtlBPF
-    nullptr,                // CtlBSF
-    nullptr,                // CtlComb
+    make<panels::CtlBPF>,   // CtlBPF
+    make<panels::CtlBSF>,   // CtlBSF
+    make<panels::CtlComb>,  // CtlComb
     make<panels::CtlNotch>, // CtlNotch
     nullptr,                // CtlMNotch
     make<panels::CtlSlot>,  // CtlSlot
@@ -38,7 +40,7 @@ const Maker generalWindows[17] = {
     nullptr,                // CtlHiRes
     make<panels::Ctl20Ban>, // Ctl20Ban
     nullptr,                // CtlParEq
-    nullptr,                // CtlSpcht
+    make<panels::CtlSpcht>, // CtlSpcht
     nullptr,                // CtlLCE
 };
 const Maker equaliserWindows[4] = {
