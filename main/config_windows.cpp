@@ -13,6 +13,7 @@
 #include "panels/fixed/bandpass_panels.h"
 #include "panels/fixed/comb_panels.h"
 #include "panels/fixed/cutoff_panels.h"
+#include "panels/fixed/multiband_panels.h"
 #include "settings/config_model.h"
 
 namespace master {
@@ -33,9 +34,9 @@ const Maker generalWindows[17] = {
     make<panels::CtlBSF>,   // CtlBSF
     make<panels::CtlComb>,  // CtlComb
     make<panels::CtlNotch>, // CtlNotch
-    nullptr,                // CtlMNotch
+    make<panels::CtlMNotch>, // CtlMNotch
     make<panels::CtlSlot>,  // CtlSlot
-    nullptr,                // CtlMSlot
+    make<panels::CtlMSlot>, // CtlMSlot
     nullptr,                // CtlSIF
     nullptr,                // CtlHiRes
     make<panels::Ctl20Ban>, // Ctl20Ban
