@@ -14,6 +14,7 @@
 #include "panels/fixed/comb_panels.h"
 #include "panels/fixed/cutoff_panels.h"
 #include "panels/fixed/multiband_panels.h"
+#include "panels/fixed/parametric_panels.h"
 #include "settings/config_model.h"
 
 namespace master {
@@ -40,14 +41,14 @@ const Maker generalWindows[17] = {
     nullptr,                // CtlSIF
     nullptr,                // CtlHiRes
     make<panels::Ctl20Ban>, // Ctl20Ban
-    nullptr,                // CtlParEq
+    make<panels::CtlParEq>, // CtlParEq
     make<panels::CtlSpcht>, // CtlSpcht
     nullptr,                // CtlLCE
 };
 const Maker equaliserWindows[4] = {
     make<panels::CtlEq>, // CtlEq
     nullptr, // CtlEDGE
-    nullptr, // CtPar2Eq
+    make<panels::CtPar2Eq>, // CtPar2Eq
     nullptr, // CtlLCE_EQ
 };
 const Maker broadbandWindows[3] = {
