@@ -134,14 +134,9 @@ void BandpassPanel::sldrTransSlope_Change(double position)
 void BandpassPanel::commitSlope(Edge edge)
 {
     common::NumericBox* box = edge == Edge::Lower ? txtLoTransSlope : txtHiTransSlope;
-    if (const std::optional<double> slope = box->number()) {
-        const std::optional<double> n = LengthForSlope(*slope, edgeFrequency(edge), currentRate().sampleRate);
-        if (n && !std::isnan(*n)) {
-            double p = *n;
-            common::ClampDouble(p, sldrTransSlope->PositionMin(), sldrTransSlope->PositionMax());
-            sldrTransSlope->setPosition(p);
-        }
-    }
+    const std::optional<double> slope = box->number();
+    CommitPosition(*sldrTransSlope,
+                   slope ? LengthForSlope(*slope, edgeFrequency(edge), currentRate().sampleRate) : std::nullopt);
     box->setText(slopeText(edge));
 }
 

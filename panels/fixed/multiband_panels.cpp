@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <cmath>
+#include <vector>
 
 #include "common/message_box.h"
 #include "common/number_text.h"
@@ -48,6 +49,33 @@ public:
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Buttons switched off for the send and back on, the active button to the state it had.
+class HeldButtons {
+public:
+    HeldButtons(std::initializer_list<common::GraphicButton*> buttons, common::GraphicButton* active)
+        : buttons_(buttons), active_(active), activeEnabled_(active->Enabled())
+    {
+        for (common::GraphicButton* b : buttons_) {
+            b->setEnabled(false);
+        }
+        active_->setEnabled(false);
+    }
+    ~HeldButtons()
+    {
+        for (common::GraphicButton* b : buttons_) {
+            b->setEnabled(true);
+        }
+        active_->setEnabled(activeEnabled_);
+    }
+    HeldButtons(const HeldButtons&) = delete;
+    HeldButtons& operator=(const HeldButtons&) = delete;
+
+private:
+    std::vector<common::GraphicButton*> buttons_;
+    common::GraphicButton* active_;
+    bool activeEnabled_;
 };
 
 } // namespace
@@ -184,23 +212,14 @@ void MultiBandPanel::storeWidth(int i)
 
 void MultiBandPanel::commitFrequency(int i)
 {
-    common::Slider* slider = bands[i].sldrFreq;
-    if (std::optional<int16_t> typed = bands[i].txtFreq->integer()) {
-        int16_t v = *typed;
-        common::ClampInteger(v, common::roundToInt16(slider->PositionMin()), common::roundToInt16(slider->PositionMax()));
-        slider->setPosition(v);
-    }
+    CommitInteger(*bands[i].txtFreq, *bands[i].sldrFreq);
     bands[i].txtFreq->setText(frequencyText(i));
 }
 
 void MultiBandPanel::commitWidth(int i)
 {
-    common::Slider* slider = bands[i].sldrWidth;
-    if (std::optional<double> typed = bands[i].txtWidth->number()) {
-        double p = WidthPositionForHz(*typed, currentRate().sampleRate);
-        common::ClampDouble(p, slider->PositionMin(), slider->PositionMax());
-        slider->setPosition(p);
-    }
+    const std::optional<double> typed = bands[i].txtWidth->number();
+    CommitPosition(*bands[i].sldrWidth, typed ? std::optional(WidthPositionForHz(*typed, currentRate().sampleRate)) : std::nullopt);
     bands[i].txtWidth->setText(widthText(i));
 }
 
@@ -211,13 +230,11 @@ void MultiBandPanel::sldrAtten_Change(double position)
     Touch();
 }
 
+// The slider holds 1 - the typed fraction.
 void MultiBandPanel::commitDepth()
 {
-    if (std::optional<double> typed = txtAtten->number()) {
-        double d = *typed / 100;
-        common::ClampDouble(d, sldrAtten->PositionMin(), sldrAtten->PositionMax());
-        sldrAtten->setPosition(1 - d);
-    }
+    const std::optional<double> typed = txtAtten->number();
+    CommitPosition(*sldrAtten, typed ? std::optional(1 - *typed / 100) : std::nullopt);
     txtAtten->setText(depthText());
 }
 
@@ -242,23 +259,19 @@ void MultiBandPanel::LoadControls()
 }
 
 // Designs the stage's taps from the bands and sends them now, then switches an enabled stage in.
+// The buttons and the pointer come back on every way out of the send.
 void MultiBandPanel::btnBuild_Click()
 {
     BusyCursor busy;
-    for (common::GraphicButton* b : {btnBuild, btnDestroy, btnOK}) {
-        b->setEnabled(false);
-    }
     const bool activeEnabled = btnFilterActive->Enabled();
-    btnFilterActive->setEnabled(false);
-    config::Device().BuildRequested[slot()] = -1;
-    config::FlagAllStagesChanged(config::Device());
-    config::SendDeviceConfig(0);
-    btnFilterActive->setEnabled(activeEnabled);
+    {
+        HeldButtons hold({btnBuild, btnDestroy, btnOK}, btnFilterActive);
+        config::Device().BuildRequested[slot()] = -1;
+        config::FlagAllStagesChanged(config::Device());
+        config::SendDeviceConfig(0);
+    }
     if (btnFilterActive->Value() == 0 && activeEnabled) {
         btnFilterActive->Click();
-    }
-    for (common::GraphicButton* b : {btnBuild, btnDestroy, btnOK}) {
-        b->setEnabled(true);
     }
 }
 

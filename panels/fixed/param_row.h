@@ -65,6 +65,16 @@ struct RowDesign {
     bool guarded = false;
 };
 
+// The integer commit of a box: the typed integer, clamped to low..high rounded to integers,
+// becomes the slider's position. Text that is no 16-bit integer changes nothing.
+void CommitInteger(const common::NumericBox& box, common::Slider& slider, double low, double high);
+// The same, clamped to the slider's range.
+void CommitInteger(const common::NumericBox& box, common::Slider& slider);
+// The commit of a value shown through a formula: the position worked out from the typed value,
+// clamped to the slider's range. Nothing happens without a position or with one that is not a
+// number; an infinite position is only beyond the range and takes its end.
+void CommitPosition(common::Slider& slider, std::optional<double> position);
+
 // Set while a window's Load sets sliders bound by a rule between them.
 extern int16_t LoadingControls;
 

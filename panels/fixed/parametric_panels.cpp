@@ -292,35 +292,24 @@ void ParametricPanel::btnActive_Click(int k)
 
 void ParametricPanel::commitCenter(int k)
 {
-    common::Slider* slider = substages[k].sldrCenter;
-    if (std::optional<int16_t> typed = substages[k].CenterText->integer()) {
-        int16_t v = *typed;
-        common::ClampInteger(v, common::roundToInt16(slider->PositionMin()), common::roundToInt16(slider->PositionMax()));
-        slider->setPosition(v);
-    }
+    CommitInteger(*substages[k].CenterText, *substages[k].sldrCenter);
     substages[k].CenterText->setText(centerText(k));
 }
 
 // Widths below 1 Hz count as 1 Hz: the narrowest section the slider allows.
 void ParametricPanel::commitWidth(int k)
 {
-    common::Slider* slider = substages[k].sldrRatio;
+    std::optional<double> position;
     if (std::optional<double> typed = substages[k].RatioText->number()) {
-        const double w = std::max(*typed, 1.0);
-        double q = currentRate().sampleRate * center(k) / w;
-        common::ClampDouble(q, slider->PositionMin() / 100, slider->PositionMax() / 100);
-        slider->setPosition(100 * q);
+        position = 100 * (currentRate().sampleRate * center(k) / std::max(*typed, 1.0));
     }
+    CommitPosition(*substages[k].sldrRatio, position);
     substages[k].RatioText->setText(widthText(k));
 }
 
 void ParametricPanel::commitBoost(int k)
 {
-    if (std::optional<double> typed = substages[k].BoostText->number()) {
-        double v = *typed;
-        common::ClampDouble(v, BoostMin, BoostMax);
-        substages[k].sldrBoost->setPosition(v);
-    }
+    CommitPosition(*substages[k].sldrBoost, substages[k].BoostText->number());
     substages[k].BoostText->setText(boostText(k));
 }
 

@@ -13,13 +13,6 @@ namespace {
 using paneltest::PanelFixture;
 using settings::Model;
 
-template <class W> std::unique_ptr<W> loaded()
-{
-    auto w = std::make_unique<W>();
-    w->Load();
-    return w;
-}
-
 // Counts the beeps of corrected entries.
 struct EdgePanels : PanelFixture {
     int beeps = 0;

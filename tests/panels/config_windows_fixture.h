@@ -118,20 +118,20 @@ struct WindowCase {
     std::vector<Step> steps;
 };
 
-inline void act(panels::ConfigWindow& w, const Step& s)
+// The user acts on a box (typing and Enter, then a click into another box for TypeThenLeave) or
+// on a slider (an arrow key, a click at one end).
+inline void perform(panels::ConfigWindow& w, common::NumericBox* box, common::Slider* slider, Act a, const char* text)
 {
-    auto* slider = w.findChild<common::Slider*>(QString("sldr") + s.row);
-    auto* box = w.findChild<common::NumericBox*>(QString("txt") + s.row);
-    ASSERT_TRUE(slider && box) << s.row;
-    switch (s.act) {
+    switch (a) {
     case Act::Type:
     case Act::TypeThenLeave:
+        ASSERT_NE(box, nullptr);
         QTest::mouseClick(box, Qt::LeftButton);
         box->selectAll();
         box->del();
-        QTest::keyClicks(box, s.text);
+        QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
-        if (s.act == Act::TypeThenLeave) {
+        if (a == Act::TypeThenLeave) {
             // A click into another box takes the focus: the first box commits again.
             for (common::NumericBox* other : w.findChildren<common::NumericBox*>()) {
                 if (other != box) {
@@ -141,12 +141,25 @@ inline void act(panels::ConfigWindow& w, const Step& s)
             }
             EXPECT_FALSE(box->hasFocus());
         }
-        break;
+        return;
+    default: break;
+    }
+    ASSERT_NE(slider, nullptr);
+    switch (a) {
     case Act::KeyRight: QTest::keyClick(slider, Qt::Key_Right); break;
     case Act::KeyLeft: QTest::keyClick(slider, Qt::Key_Left); break;
     case Act::MouseRight: QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, slider->height() / 2)); break;
     case Act::MouseLeft: QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(0, slider->height() / 2)); break;
+    default: break;
     }
+}
+
+inline void act(panels::ConfigWindow& w, const Step& s)
+{
+    auto* slider = w.findChild<common::Slider*>(QString("sldr") + s.row);
+    auto* box = w.findChild<common::NumericBox*>(QString("txt") + s.row);
+    ASSERT_TRUE(slider && box) << s.row;
+    perform(w, box, slider, s.act, s.text);
 }
 
 } // namespace paneltest

@@ -3,6 +3,7 @@
 // connected to the simulated unit, edited with the mouse, the keys and typed text, and what the
 // next ticks send; Build and Destroy send the designed taps at once.
 #include "config_windows_fixture.h"
+#include "panel_fixture.h"
 
 #include "common/message_box.h"
 #include "common/widgets/level_bar.h"
@@ -48,35 +49,7 @@ struct EditedWindow {
 
 void perform(panels::ConfigWindow& w, const Edit& e)
 {
-    if (e.act == Act::Type || e.act == Act::TypeThenLeave) {
-        auto* box = w.findChild<common::NumericBox*>(e.control);
-        ASSERT_NE(box, nullptr) << e.control;
-        QTest::mouseClick(box, Qt::LeftButton);
-        box->selectAll();
-        box->del();
-        QTest::keyClicks(box, e.text);
-        QTest::keyClick(box, Qt::Key_Return);
-        if (e.act == Act::TypeThenLeave) {
-            // A click into another box takes the focus: the first box commits again.
-            for (common::NumericBox* other : w.findChildren<common::NumericBox*>()) {
-                if (other != box) {
-                    QTest::mouseClick(other, Qt::LeftButton);
-                    break;
-                }
-            }
-            EXPECT_FALSE(box->hasFocus());
-        }
-        return;
-    }
-    auto* slider = w.findChild<common::Slider*>(e.control);
-    ASSERT_NE(slider, nullptr) << e.control;
-    switch (e.act) {
-    case Act::KeyRight: QTest::keyClick(slider, Qt::Key_Right); break;
-    case Act::KeyLeft: QTest::keyClick(slider, Qt::Key_Left); break;
-    case Act::MouseRight: QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, slider->height() / 2)); break;
-    case Act::MouseLeft: QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(0, slider->height() / 2)); break;
-    default: break;
-    }
+    paneltest::perform(w, w.findChild<common::NumericBox*>(e.control), w.findChild<common::Slider*>(e.control), e.act, e.text);
 }
 
 struct MoreConfigWindows : ConfigWindowsTest {
@@ -121,13 +94,7 @@ struct MoreConfigWindows : ConfigWindowsTest {
         m.TriParInputAtten[1] = m.BlockParInputAtten[9] = 192;
     }
 
-    static void typeAndEnter(common::NumericBox* box, const QString& text)
-    {
-        box->selectAll();
-        box->del();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
+    static void typeAndEnter(common::NumericBox* box, const QString& text) { paneltest::PanelFixture::typeAndEnter(box, text); }
 
     static bool marked(StageKind kind)
     {

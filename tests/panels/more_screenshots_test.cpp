@@ -6,10 +6,6 @@
 #include "panels/fixed/comb_panels.h"
 #include "panels/fixed/multiband_panels.h"
 #include "panels/fixed/parametric_panels.h"
-#include "support/test_support.h"
-
-#include <QDir>
-#include <QPointer>
 
 namespace {
 
@@ -34,19 +30,11 @@ TEST_F(PanelFixture, ScreenshotsOfTheEightWindows)
         m.TriParBoost(2, k) = m.BlockParBoost(9, k) = static_cast<int16_t>(6 - 6 * k);
         m.TriParActive(2, k) = m.BlockParActive(9, k) = -1;
     }
-    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
-    QDir().mkpath(dir);
-    // A shown window deletes itself after its unload.
     for (QPointer<panels::ConfigWindow> w : std::initializer_list<QPointer<panels::ConfigWindow>>{
              new panels::CtlBPF, new panels::CtlBSF, new panels::CtlComb, new panels::CtlSpcht, new panels::CtlMNotch,
              new panels::CtlMSlot, new panels::CtlParEq, new panels::CtPar2Eq}) {
         w->Load();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        const QString file = dir + "/panel_" + w->objectName() + ".png";
-        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
-        w->Unload();
-        QTRY_VERIFY(w.isNull());
+        saveScreenshot(w);
     }
 }
 

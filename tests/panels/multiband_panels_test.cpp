@@ -13,14 +13,7 @@ namespace {
 using paneltest::PanelFixture;
 using settings::Model;
 
-struct MultiBandPanels : PanelFixture {
-    template <class W> static std::unique_ptr<W> loaded()
-    {
-        auto w = std::make_unique<W>();
-        w->Load();
-        return w;
-    }
-};
+struct MultiBandPanels : PanelFixture {};
 
 TEST(Dtmf, ToneFrequencies)
 {

@@ -33,13 +33,6 @@ struct ParametricPanels : PanelFixture {
         panels::CurrentSlot(panels::SlotKind::Equaliser) = 1;
     }
     ~ParametricPanels() override { device::Status() = device::StatusData{}; }
-
-    template <class W> static std::unique_ptr<W> loaded()
-    {
-        auto w = std::make_unique<W>();
-        w->Load();
-        return w;
-    }
 };
 
 TEST_F(ParametricPanels, CentreRangePerBandwidth)
