@@ -150,12 +150,19 @@ TEST_F(MoreConfigWindows, EditsReachTheUnit)
         {"sldrAtten", Act::MouseLeft, "", "atten", 10, "txtAtten", "10"},
         {"sldrLoCutoff", Act::MouseLeft, "", "lo", 0, "txtLoCutoff", "Out"},
     };
+    const std::vector<Edit> upperEdits = {
+        {"sldrHiCutoff", Act::KeyLeft, "", "hi", 1999, "txtHiCutoff", "1999"},
+        {"txtHiCutoff", Act::Type, "12.5", "hi", 12, "txtHiCutoff", "12"},
+        {"txtHiCutoff", Act::Type, "nan", "hi", 12, "txtHiCutoff", "12"},
+    };
     std::vector<Edit> bpfEdits = edgeEdits;
     bpfEdits.insert(bpfEdits.end(), {{"txtHiTransSlope", Act::Type, "134.1", "n", 20, "txtHiTransSlope", "134.1"},
                                      {"txtLoTransSlope", Act::Type, "30", "n", 20, "txtLoTransSlope", "0.5"}});
+    bpfEdits.insert(bpfEdits.end(), upperEdits.begin(), upperEdits.end());
     std::vector<Edit> bsfEdits = edgeEdits;
     bsfEdits.insert(bsfEdits.end(), {{"txtHiTransSlope", Act::Type, "67.3", "n", 20, "txtHiTransSlope", "67.3"},
                                      {"txtHiTransSlope", Act::Type, "5000", "n", 463, "txtLoTransSlope", "0.5"}});
+    bsfEdits.insert(bsfEdits.end(), upperEdits.begin(), upperEdits.end());
     const std::vector<Edit> combEdits = {
         {"txtLimit", Act::Type, "900", "limit", 900, "txtLimit", "900"},
         {"txtFreq", Act::Type, "790", "d", 9, "txtFreq", "800.000"},
@@ -167,6 +174,8 @@ TEST_F(MoreConfigWindows, EditsReachTheUnit)
         {"txtFreq", Act::Type, "-5", "d", 8, "txtFreq", "900.000"},
         {"txtDepth", Act::Type, "75", "depth", 60, "txtDepth", "60"},
         {"txtDepth", Act::TypeThenLeave, "5", "depth", 10, "txtDepth", "10"},
+        {"sldrDepth", Act::KeyRight, "", "depth", 11, "txtDepth", "11"},
+        {"txtFreq", Act::Type, "nan", "d", 8, "txtFreq", "900.000"},
     };
     const std::vector<Edit> inverseCombEdits = {
         {"txtLimit", Act::Type, "50", "limit", 100, "txtLimit", "100"},
@@ -174,6 +183,8 @@ TEST_F(MoreConfigWindows, EditsReachTheUnit)
         {"sldrLimit", Act::MouseRight, "", "limit", 3200, "txtLimit", "3200"},
         {"txtFreq", Act::Type, "letters", "d", 7, "txtFreq", "1028.571"},
         {"txtDepth", Act::Type, "12.5", "depth", 12, "txtDepth", "12"},
+        {"sldrDepth", Act::MouseRight, "", "depth", 60, "txtDepth", "60"},
+        {"sldrFreq", Act::KeyLeft, "", "d", 8, "txtFreq", "900.000"},
     };
     const std::vector<Edit> parametricEdits = {
         {"CenterText(0)", Act::Type, "1000", "c0", 1000, "CenterText(0)", "1000"},
@@ -187,6 +198,10 @@ TEST_F(MoreConfigWindows, EditsReachTheUnit)
         {"txtAtten", Act::Type, "20000", "atten", 192, "txtAtten", "0"},
         {"txtAtten", Act::Type, "abc", "atten", 192, "txtAtten", "0"},
         {"sldrCenter(0)", Act::MouseRight, "", "c0", 3240, "CenterText(0)", "3240"},
+        {"sldrBoost(1)", Act::MouseRight, "", "b1", 16, "BoostText(1)", "+16.0"},
+        {"BoostText(1)", Act::Type, "nan", "b1", 16, "BoostText(1)", "+16.0"},
+        {"sldrAtten", Act::KeyLeft, "", "atten", 191, "txtAtten", "-0.5"},
+        {"CenterText(0)", Act::Type, "12.5", "c0", 20, "CenterText(0)", "20"},
     };
     const EditedWindow cases[] = {
         {StageKind::General, settings::ftBandpass, 1, config::odBandpass, "Bandpass", bpf, bpfEdits},
