@@ -263,16 +263,13 @@ void MultiBandPanel::LoadControls()
 void MultiBandPanel::btnBuild_Click()
 {
     BusyCursor busy;
-    const bool activeEnabled = btnFilterActive->Enabled();
     {
         HeldButtons hold({btnBuild, btnDestroy, btnOK}, btnFilterActive);
         config::Device().BuildRequested[slot()] = -1;
         config::FlagAllStagesChanged(config::Device());
         config::SendDeviceConfig(0);
     }
-    if (btnFilterActive->Value() == 0 && activeEnabled) {
-        btnFilterActive->Click();
-    }
+    AutoActivate();
 }
 
 void MultiBandPanel::btnDestroy_Click()

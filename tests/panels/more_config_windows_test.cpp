@@ -234,11 +234,13 @@ TEST_F(MoreConfigWindows, EditsReachTheUnit)
                 config::Device().EqChanged.fill(0);
                 perform(cw, e);
                 EXPECT_EQ(c.element(e.element), e.value);
-                if (e.box)
+                if (e.box) {
                     EXPECT_EQ(cw.findChild<common::NumericBox*>(e.box)->text().toStdString(), e.shown);
+                }
                 if (e.value == before) {
-                    if (config::RefreshCountdown() == 5)
+                    if (config::RefreshCountdown() == 5) {
                         EXPECT_EQ(settle(), none);
+                    }
                     continue;
                 }
                 EXPECT_TRUE(marked(c.kind));
