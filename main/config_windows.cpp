@@ -11,7 +11,11 @@
 #include "panels/curves/hires_panels.h"
 #include "panels/curves/noise_eq_panel.h"
 #include "panels/fixed/band_panels.h"
+#include "panels/fixed/bandpass_panels.h"
+#include "panels/fixed/comb_panels.h"
 #include "panels/fixed/cutoff_panels.h"
+#include "panels/fixed/multiband_panels.h"
+#include "panels/fixed/parametric_panels.h"
 #include "settings/config_model.h"
 
 namespace master {
@@ -28,24 +32,24 @@ const Maker generalWindows[17] = {
     nullptr,                // Ctl1CH
     make<panels::CtlLPF>,   // CtlLPF
     make<panels::CtlHPF>,   // CtlHPF
-    nullptr,                // CtlBPF
-    nullptr,                // CtlBSF
-    nullptr,                // CtlComb
+    make<panels::CtlBPF>,   // CtlBPF
+    make<panels::CtlBSF>,   // CtlBSF
+    make<panels::CtlComb>,  // CtlComb
     make<panels::CtlNotch>, // CtlNotch
-    nullptr,                // CtlMNotch
+    make<panels::CtlMNotch>, // CtlMNotch
     make<panels::CtlSlot>,  // CtlSlot
-    nullptr,                // CtlMSlot
+    make<panels::CtlMSlot>, // CtlMSlot
     nullptr,                // CtlSIF
     make<panels::CtlHiRes>, // CtlHiRes
     make<panels::Ctl20Ban>, // Ctl20Ban
-    nullptr,                // CtlParEq
-    nullptr,                // CtlSpcht
+    make<panels::CtlParEq>, // CtlParEq
+    make<panels::CtlSpcht>, // CtlSpcht
     nullptr,                // CtlLCE
 };
 const Maker equaliserWindows[4] = {
     make<panels::CtlEq>, // CtlEq
     make<panels::CtlEDGE>, // CtlEDGE
-    nullptr, // CtPar2Eq
+    make<panels::CtPar2Eq>, // CtPar2Eq
     nullptr, // CtlLCE_EQ
 };
 const Maker broadbandWindows[3] = {
@@ -248,6 +252,11 @@ common::GraphicButton* ConfigWindows::activeButton(panels::SlotKind kind, int sl
     case panels::SlotKind::General: break;
     }
     return slot >= 1 && slot <= 6 ? w_.btnFilterActive[slot] : nullptr;
+}
+
+common::GraphicButton* ConfigWindows::clearButton(int stage)
+{
+    return stage >= 1 && stage <= 6 ? w_.btnFilterClear[stage] : nullptr;
 }
 
 void ConfigWindows::DisplayThisFilter()

@@ -54,6 +54,7 @@ public:
     common::GraphicButton* activeButton(panels::SlotKind kind, int slot) override;
     void DisplayThisFilter() override;
     void DisplayMasterControl() override;
+    common::GraphicButton* clearButton(int stage) override;
 
 private:
     void ShowConfig(StageKind kind, int16_t type, const std::string& suffix);

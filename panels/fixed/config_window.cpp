@@ -1,5 +1,6 @@
 #include "panels/fixed/config_window.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
@@ -17,7 +18,21 @@ namespace panels {
 
 namespace {
 MasterLink* masterForm = nullptr;
+BeepSound beepSound = [] { QApplication::beep(); };
 } // namespace
+
+BeepSound setBeepSound(BeepSound sound)
+{
+    std::swap(sound, beepSound);
+    return sound;
+}
+
+void Beep()
+{
+    if (beepSound) {
+        beepSound();
+    }
+}
 
 MasterLink* MasterForm() { return masterForm; }
 

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/object_registry.h"
@@ -42,6 +43,8 @@ public:
     virtual void DisplayThisFilter() = 0;
     // Shows the main window again when a display window is shown and the main window is hidden.
     virtual void DisplayMasterControl() = 0;
+    // The main window's clear button of a general stage (btnFilterClear), if it has one.
+    virtual common::GraphicButton* clearButton(int /*stage*/) { return nullptr; }
 };
 
 MasterLink* MasterForm();
@@ -52,6 +55,12 @@ int16_t& CurrentSlot(SlotKind kind);
 
 // Marks the slot changed as every edit does, and sets the refresh countdown.
 void MarkSlotChanged(SlotKind kind, int slot, int16_t countdown = 5);
+
+// The beep that signals a corrected entry: the application's beep unless replaced (tests count
+// it). Returns the previous sound.
+using BeepSound = std::function<void()>;
+BeepSound setBeepSound(BeepSound sound);
+void Beep();
 
 // Window geometry is designed in twips.
 using common::twipsToPixels;
@@ -102,6 +111,8 @@ protected:
     virtual void LoadControls() = 0;
     // False for windows whose coefficients the coefficient display cannot show.
     virtual bool showsInCoefficientDisplay() const { return true; }
+    // Run once at unload, shown or hidden (timers that run from Load to Unload stop here).
+    virtual void UnloadControls() {}
 
     // A parameter pair in its captioned frame at (left, top) twips.
     ParamRow* addRow(const RowDesign& design, QPoint topLeft);
@@ -112,8 +123,6 @@ protected:
     // For a window that another window opens: resizable, centred on the screen, and it never
     // calls the main window (no coefficient display selection, no restore at Unload).
     void openedByAnotherWindow();
-    // The window's own step at Unload, before the frame's.
-    virtual void UnloadControls() {}
 
     void done(int result) override;
     void changeEvent(QEvent* event) override;

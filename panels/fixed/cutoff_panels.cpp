@@ -60,14 +60,18 @@ QString CutoffPanel::slopeText() const
     return QString::fromStdString(common::formatFixed(slope, 1));
 }
 
-// The inverse of the slope formula; no length gives a slope at a cutoff of 0 Hz.
-std::optional<double> CutoffPanel::lengthForSlope(double slope) const
+// No length gives a slope at an edge of 0 Hz.
+std::optional<double> LengthForSlope(double slope, double f, double fs)
 {
-    const double f = edgeFrequency();
     if (f == 0) {
         return std::nullopt;
     }
-    return ((slope - 0.5) * 3 * currentRate().sampleRate / (f * 37) + 1) / 2;
+    return ((slope - 0.5) * 3 * fs / (f * 37) + 1) / 2;
+}
+
+std::optional<double> CutoffPanel::lengthForSlope(double slope) const
+{
+    return LengthForSlope(slope, edgeFrequency(), currentRate().sampleRate);
 }
 
 void CutoffPanel::LoadControls()

@@ -7,6 +7,7 @@
 #include "settings/config_model.h"
 
 #include <QString>
+#include <optional>
 
 namespace panels {
 
@@ -56,5 +57,7 @@ public:
 
 // The slope in dB/octave that transition length n gives at edge frequency f and sample rate fs.
 double TransitionSlope(double f, double n, double fs);
+// The inverse: the length that gives the slope at edge frequency f; none for an edge of 0 Hz.
+std::optional<double> LengthForSlope(double slope, double f, double fs);
 
 } // namespace panels

@@ -89,24 +89,45 @@ void ParamRow::positionChanged(double position)
     window_->Touch();
 }
 
+void CommitInteger(const common::NumericBox& box, common::Slider& slider, double low, double high)
+{
+    if (std::optional<int16_t> typed = box.integer()) {
+        int16_t v = *typed;
+        common::ClampInteger(v, common::roundToInt16(low), common::roundToInt16(high));
+        slider.setPosition(v);
+    }
+}
+
+void CommitInteger(const common::NumericBox& box, common::Slider& slider)
+{
+    CommitInteger(box, slider, slider.PositionMin(), slider.PositionMax());
+}
+
+void CommitPosition(common::Slider& slider, std::optional<double> position)
+{
+    if (position && !std::isnan(*position)) {
+        double p = *position;
+        common::ClampDouble(p, slider.PositionMin(), slider.PositionMax());
+        slider.setPosition(p);
+    }
+}
+
 void ParamRow::commit()
 {
     if (design_.toPosition) {
         const std::optional<double> typed = box->number();
-        std::optional<double> position = typed ? design_.toPosition(*typed) : std::nullopt;
-        // An infinite position is only beyond the range: it clamps to the end like any other.
-        if (position && !std::isnan(*position)) {
-            double p = *position;
-            common::ClampDouble(p, slider->PositionMin(), slider->PositionMax());
-            slider->setPosition(p);
-        }
-    } else if (std::optional<int16_t> typed = box->integer()) {
-        int16_t v = *typed;
-        common::ClampInteger(v, common::roundToInt16(slider->PositionMin()),
-                             common::roundToInt16(slider->PositionMax()));
-        slider->setPosition(v);
+        CommitPosition(*slider, typed ? design_.toPosition(*typed) : std::nullopt);
+    } else if (design_.commitRange) {
+        const auto [low, high] = design_.commitRange();
+        CommitInteger(*box, *slider, low, high);
+    } else {
+        CommitInteger(*box, *slider);
     }
-    showText();
+    if (design_.committedText) {
+        box->setText(design_.committedText());
+    } else {
+        showText();
+    }
 }
 
 } // namespace panels

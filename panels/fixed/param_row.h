@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 
@@ -52,12 +53,27 @@ struct RowDesign {
     // For a value shown through a formula: the slider position for a typed value, or none when
     // it cannot be computed. Without it the box takes an integer on the slider's scale.
     std::function<std::optional<double>(double typed)> toPosition = nullptr;
+    // For an integer box whose bounds come from elsewhere (another slider): the commit clamps
+    // to these instead of the slider's range.
+    std::function<std::pair<double, double>()> commitRange = nullptr;
+    // The box's text after a commit, where it differs from the usual text.
+    std::function<QString()> committedText = nullptr;
     // Run after every store (texts that depend on this slider).
     std::function<void()> afterStore = nullptr;
     // A slider bound to another by a rule: while LoadingControls is set its changes store and
     // mark nothing and only refresh the dependent texts (afterStore); Load writes its box.
     bool guarded = false;
 };
+
+// The integer commit of a box: the typed integer, clamped to low..high rounded to integers,
+// becomes the slider's position. Text that is no 16-bit integer changes nothing.
+void CommitInteger(const common::NumericBox& box, common::Slider& slider, double low, double high);
+// The same, clamped to the slider's range.
+void CommitInteger(const common::NumericBox& box, common::Slider& slider);
+// The commit of a value shown through a formula: the position worked out from the typed value,
+// clamped to the slider's range. Nothing happens without a position or with one that is not a
+// number; an infinite position is only beyond the range and takes its end.
+void CommitPosition(common::Slider& slider, std::optional<double> position);
 
 // Set while a window's Load sets sliders bound by a rule between them.
 extern int16_t LoadingControls;

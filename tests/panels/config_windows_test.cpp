@@ -1,7 +1,7 @@
 // The configuration windows in the running program: opened from a stage's Config button over the
 // main window connected to the simulated unit, edited with the mouse, the keys and typed text,
 // and sent by the poll ticks; the type-to-window table, captions, modality and the hidden recompute.
-#include "main/main_fixture.h"
+#include "config_windows_fixture.h"
 
 #include "common/object_registry.h"
 #include "common/widgets/graphic_button.h"
@@ -21,138 +21,10 @@ namespace {
 
 using master::StageKind;
 
-// A display window as the main window drives it.
-struct FakeDisplay : master::DisplayWindow {
-    bool shown = false;
-    bool closeAndPrint = true;
-    int filter = 0;
-    bool run = false;
-    void Initialize() override {}
-    void HideAndStop() override { shown = false; }
-    void ShowAndStart() override { shown = true; }
-    void EnableCloseAndPrint(bool enabled) override { closeAndPrint = enabled; }
-    void DisplayFilter(int stage) override { filter = stage; }
-    void PressRun() override { run = true; }
-};
-
-class ConfigWindowsTest : public maintest::MainFixture {
-protected:
-    std::unique_ptr<master::ConfigWindows> windows;
-    FakeDisplay* analyser = nullptr;
-    FakeDisplay* coefficients = nullptr;
-
-    master::MasterControl& startWithWindows(bool withUnit, bool withDisplays = false)
-    {
-        if (withUnit)
-            attachUnit();
-        else
-            mapCom1("/nonexistent/brimvalex-tty");
-        if (withDisplays) {
-            master::Hooks().makeSpecDisplay = [this](master::MasterControl&) {
-                auto d = std::make_unique<FakeDisplay>();
-                analyser = d.get();
-                return std::unique_ptr<master::DisplayWindow>(std::move(d));
-            };
-            master::Hooks().makeCoeffDisplay = [this](master::MasterControl&) {
-                auto d = std::make_unique<FakeDisplay>();
-                coefficients = d.get();
-                return std::unique_ptr<master::DisplayWindow>(std::move(d));
-            };
-        }
-        create();
-        windows = std::make_unique<master::ConfigWindows>(*window);
-        window->Form_Load();
-        shown.clear();
-        return *window;
-    }
-
-    void TearDown() override
-    {
-        windows.reset();
-        MainFixture::TearDown();
-    }
-
-    // Clicks the slot's Config button and runs body while the window is open; OK closes it.
-    void whileOpen(common::GraphicButton* configButton, const std::function<void(panels::ConfigWindow&)>& body)
-    {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            panels::ConfigWindow* w = windows->ActiveConfigForm();
-            ASSERT_NE(w, nullptr);
-            EXPECT_TRUE(w->isVisible());
-            EXPECT_TRUE(w->isModal());
-            body(*w);
-            ran = true;
-            QTest::mouseClick(w->btnOK, Qt::LeftButton);
-        });
-        configButton->Click();
-        EXPECT_TRUE(ran);
-    }
-
-    // Ticks until the pending changes are sent and no poll is outstanding; what the unit got.
-    std::vector<std::string> settle()
-    {
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
-        return received();
-    }
-
-    static bool allStagesMarked()
-    {
-        for (int s = 1; s <= 6; ++s)
-            if (config::Device().StageChanged[s] != -1)
-                return false;
-        return true;
-    }
-};
-
-enum class Act { Type, TypeThenLeave, KeyRight, KeyLeft, MouseRight, MouseLeft };
-
-struct Step {
-    const char* row;  // sldr<row> / txt<row>
-    Act act;
-    const char* text;
-    int16_t value;  // the row's model element afterwards
-    const char* shown;
-};
-
-struct WindowCase {
-    int16_t type;
-    int code;  // the unit's design code
-    const char* caption;
-    std::function<int16_t(const char* row)> element;
-    std::vector<Step> steps;
-};
-
-void act(panels::ConfigWindow& w, const Step& s)
-{
-    auto* slider = w.findChild<common::Slider*>(QString("sldr") + s.row);
-    auto* box = w.findChild<common::NumericBox*>(QString("txt") + s.row);
-    ASSERT_TRUE(slider && box) << s.row;
-    switch (s.act) {
-    case Act::Type:
-    case Act::TypeThenLeave:
-        QTest::mouseClick(box, Qt::LeftButton);
-        box->selectAll();
-        box->del();
-        QTest::keyClicks(box, s.text);
-        QTest::keyClick(box, Qt::Key_Return);
-        if (s.act == Act::TypeThenLeave) {
-            // A click into another box takes the focus: the first box commits again.
-            for (common::NumericBox* other : w.findChildren<common::NumericBox*>()) {
-                if (other != box) {
-                    QTest::mouseClick(other, Qt::LeftButton);
-                    break;
-                }
-            }
-            EXPECT_FALSE(box->hasFocus());
-        }
-        break;
-    case Act::KeyRight: QTest::keyClick(slider, Qt::Key_Right); break;
-    case Act::KeyLeft: QTest::keyClick(slider, Qt::Key_Left); break;
-    case Act::MouseRight: QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, slider->height() / 2)); break;
-    case Act::MouseLeft: QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(0, slider->height() / 2)); break;
-    }
-}
+using paneltest::Act;
+using paneltest::ConfigWindowsTest;
+using paneltest::Step;
+using paneltest::WindowCase;
 
 // Every edit that changes a value reaches the unit on the next tick as the block's parameter block
 // and synthesis command; an edit that changes nothing marks nothing.
@@ -302,9 +174,13 @@ TEST_F(ConfigWindowsTest, TypeTableAndTypesTheRecomputeStores)
         {StageKind::General, 2, "CtlLPF", 2},     {StageKind::General, 3, "CtlHPF", 3},
         {StageKind::General, 7, "CtlNotch", 7},   {StageKind::General, 9, "CtlSlot", 9},
         {StageKind::General, 0, "", 0},           {StageKind::General, 16, "", 16},
+        {StageKind::General, 4, "CtlBPF", 4},     {StageKind::General, 5, "CtlBSF", 5},
+        {StageKind::General, 6, "CtlComb", 6},    {StageKind::General, 15, "CtlSpcht", 15},
+        {StageKind::General, 8, "CtlMNotch", 8},  {StageKind::General, 10, "CtlMSlot", 10},
+        {StageKind::General, 14, "CtlParEq", 14},
         {StageKind::General, 17, "", 0},          {StageKind::General, -1, "", 0},
         {StageKind::General, 13, "Ctl20Ban", 13}, {StageKind::Equalizer, 0, "CtlEq", 0},
-        {StageKind::Equalizer, 2, "", 2},         {StageKind::Equalizer, 9, "", 3},
+        {StageKind::Equalizer, 2, "CtPar2Eq", 2}, {StageKind::Equalizer, 9, "", 3},
         {StageKind::Broadband, 1, "CtlNoiseEq", 1},         {StageKind::Broadband, 5, "", 2},
     };
     for (const Case& c : cases) {

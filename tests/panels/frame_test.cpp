@@ -134,18 +134,10 @@ TEST_F(Frame, Screenshots)
     m.NotchWidth[2] = m.SlotWidth[2] = 100;
     m.NotchDepth[2] = m.SlotAtten[2] = 30;
     master.buttons[1]->setValue(1);
-    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
-    QDir().mkpath(dir);
-    // A shown window deletes itself after its unload.
     for (QPointer<panels::ConfigWindow> w : std::initializer_list<QPointer<panels::ConfigWindow>>{
              new panels::CtlLPF, new panels::CtlHPF, new panels::CtlNotch, new panels::CtlSlot}) {
         w->Load();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        const QString file = dir + "/panel_" + w->objectName() + ".png";
-        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
-        w->Unload();
-        QTRY_VERIFY(w.isNull());
+        saveScreenshot(w);
     }
 }
 

@@ -11,7 +11,11 @@
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 
+#include "support/test_support.h"
+
+#include <QDir>
 #include <QFocusEvent>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -69,6 +73,28 @@ struct PanelFixture : ::testing::Test {
         T* w = window->findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name;
         return w;
+    }
+
+    // A window loaded hidden, as the main window's recompute and the report builder load it.
+    template <class W> static std::unique_ptr<W> loaded()
+    {
+        auto w = std::make_unique<W>();
+        w->Load();
+        return w;
+    }
+
+    // Shows a loaded window, saves its picture as screenshots/panel_<name>.png beside the tests
+    // and unloads it; a shown window deletes itself.
+    static void saveScreenshot(QPointer<panels::ConfigWindow> w)
+    {
+        const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
+        QDir().mkpath(dir);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        const QString file = dir + "/panel_" + w->objectName() + ".png";
+        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+        w->Unload();
+        QTRY_VERIFY(w.isNull());
     }
 
     // Types text into the box as the user would and presses Enter.
