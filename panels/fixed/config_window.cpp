@@ -164,12 +164,22 @@ void ConfigWindow::Form_Activate()
     if (ownedByMain_ && showsInCoefficientDisplay() && MasterForm()) {
         MasterForm()->DisplayThisFilter();
     }
+    activated();
 }
 
 void ConfigWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && loaded_ && !unloaded_) {
+    if (event->type() != QEvent::ActivationChange || !loaded_ || unloaded_) {
+        return;
+    }
+    if (!isActiveWindow()) {
+        // No window of ours took over: the user went to another program, and coming back from
+        // it is no activation.
+        leftForOtherProgram_ = QApplication::activeWindow() == nullptr;
+    } else if (leftForOtherProgram_) {
+        leftForOtherProgram_ = false;
+    } else {
         Form_Activate();
     }
 }

@@ -113,6 +113,8 @@ protected:
     virtual bool showsInCoefficientDisplay() const { return true; }
     // Run once at unload, shown or hidden (timers that run from Load to Unload stop here).
     virtual void UnloadControls() {}
+    // The window became the active window of the program (not on a return from another program).
+    virtual void activated() {}
 
     // A parameter pair in its captioned frame at (left, top) twips.
     ParamRow* addRow(const RowDesign& design, QPoint topLeft);
@@ -138,6 +140,7 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     bool ownedByMain_ = true;
+    bool leftForOtherProgram_ = false;
 };
 
 } // namespace panels
