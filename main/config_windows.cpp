@@ -14,6 +14,7 @@
 #include "panels/fixed/bandpass_panels.h"
 #include "panels/fixed/comb_panels.h"
 #include "panels/fixed/cutoff_panels.h"
+#include "panels/fixed/lce_panels.h"
 #include "panels/fixed/multiband_panels.h"
 #include "panels/fixed/parametric_panels.h"
 #include "settings/config_model.h"
@@ -44,13 +45,13 @@ const Maker generalWindows[17] = {
     make<panels::Ctl20Ban>, // Ctl20Ban
     make<panels::CtlParEq>, // CtlParEq
     make<panels::CtlSpcht>, // CtlSpcht
-    nullptr,                // CtlLCE
+    make<panels::CtlLCE>,   // CtlLCE
 };
 const Maker equaliserWindows[4] = {
     make<panels::CtlEq>, // CtlEq
     make<panels::CtlEDGE>, // CtlEDGE
     make<panels::CtPar2Eq>, // CtPar2Eq
-    nullptr, // CtlLCE_EQ
+    make<panels::CtlLCE_EQ>, // CtlLCE_EQ
 };
 const Maker broadbandWindows[3] = {
     nullptr, // CtlNoiseReducer

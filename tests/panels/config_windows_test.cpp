@@ -173,14 +173,14 @@ TEST_F(ConfigWindowsTest, TypeTableAndTypesTheRecomputeStores)
     const Case cases[] = {
         {StageKind::General, 2, "CtlLPF", 2},     {StageKind::General, 3, "CtlHPF", 3},
         {StageKind::General, 7, "CtlNotch", 7},   {StageKind::General, 9, "CtlSlot", 9},
-        {StageKind::General, 0, "", 0},           {StageKind::General, 16, "", 16},
+        {StageKind::General, 0, "", 0},           {StageKind::General, 16, "CtlLCE", 16},
         {StageKind::General, 4, "CtlBPF", 4},     {StageKind::General, 5, "CtlBSF", 5},
         {StageKind::General, 6, "CtlComb", 6},    {StageKind::General, 15, "CtlSpcht", 15},
         {StageKind::General, 8, "CtlMNotch", 8},  {StageKind::General, 10, "CtlMSlot", 10},
         {StageKind::General, 14, "CtlParEq", 14},
         {StageKind::General, 17, "", 0},          {StageKind::General, -1, "", 0},
         {StageKind::General, 13, "Ctl20Ban", 13}, {StageKind::Equalizer, 0, "CtlEq", 0},
-        {StageKind::Equalizer, 2, "CtPar2Eq", 2}, {StageKind::Equalizer, 9, "", 3},
+        {StageKind::Equalizer, 2, "CtPar2Eq", 2}, {StageKind::Equalizer, 9, "CtlLCE_EQ", 3},
         {StageKind::Broadband, 1, "CtlNoiseEq", 1},         {StageKind::Broadband, 5, "", 2},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,602 @@
+// The limiter/compressor/expander windows in the running program: opened from a stage's Config
+// button over the main window connected to the simulated unit, edited through the boxes, the
+// up-downs, the preset and the graph with the mouse, and the live monitor fed by the unit's level
+// words.
+#include "main/main_fixture.h"
+
+#include "common/widgets/graphic_button.h"
+#include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
+#include "common/widgets/picture_box.h"
+#include "common/widgets/up_down.h"
+#include "config/device_state.h"
+#include "config/onboard_design.h"
+#include "device/synthesis_block.h"
+#include "main/config_windows.h"
+#include "panels/fixed/lce_panels.h"
+#include "support/test_support.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <random>
+
+namespace {
+
+using master::StageKind;
+using panels::LcePanel;
+
+struct Values {
+    int16_t L, C;
+    float R, E;
+    int16_t attack, release;
+    bool operator==(const Values&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Values& v)
+{
+    return os << "L " << v.L << " C " << v.C << " R " << v.R << " E " << v.E << " attack " << v.attack << " release "
+              << v.release;
+}
+
+Values generalValues(int s)
+{
+    const settings::ConfigModel& m = settings::Model();
+    return {m.LceLimitThresh[s], m.LceCompThresh[s], m.LceCompRatio[s], m.LceExpRatio[s], m.LceAttack[s], m.LceRelease[s]};
+}
+
+Values blockValues(int row)
+{
+    const settings::ConfigModel& m = settings::Model();
+    return {m.BlockLimitThresh[row], m.BlockCompThresh[row], m.BlockCompRatio[row],
+            m.BlockExpRatio[row],    m.BlockAttack[row],     m.BlockRelease[row]};
+}
+
+void setGeneral(int s, const Values& v)
+{
+    settings::ConfigModel& m = settings::Model();
+    m.LceLimitThresh[s] = v.L;
+    m.LceCompThresh[s] = v.C;
+    m.LceCompRatio[s] = v.R;
+    m.LceExpRatio[s] = v.E;
+    m.LceAttack[s] = v.attack;
+    m.LceRelease[s] = v.release;
+}
+
+void setBlock(int row, const Values& v)
+{
+    settings::ConfigModel& m = settings::Model();
+    m.BlockLimitThresh[row] = v.L;
+    m.BlockCompThresh[row] = v.C;
+    m.BlockCompRatio[row] = v.R;
+    m.BlockExpRatio[row] = v.E;
+    m.BlockAttack[row] = v.attack;
+    m.BlockRelease[row] = v.release;
+}
+
+Values working(const LcePanel& w)
+{
+    const panels::lce::CurveValues& c = w.curveValues();
+    return {c.L, c.C, c.R, c.E, static_cast<int16_t>(w.udAttack->Value()), static_cast<int16_t>(w.udRelease->Value())};
+}
+
+std::vector<std::string> boxTexts(const LcePanel& w)
+{
+    std::vector<std::string> out;
+    for (const common::NumericBox* b :
+         {w.txtLimitThresh, w.txtCompThresh, w.txtCompRatio, w.txtExpRatio, w.txtAttack, w.txtRelease})
+        out.push_back(b->text().toStdString());
+    return out;
+}
+
+QPoint pixelOf(const LcePanel& w, float x, float y) { return w.pbGraph->toPixel(QPointF(x, y)).toPoint(); }
+
+// The graph's colour in the middle of the compression segment.
+QColor segmentColour(const LcePanel& w)
+{
+    const panels::lce::TransferCurve p = panels::lce::CalcTransferCurve(w.curveValues());
+    const QImage& image = w.pbGraph->image();
+    const QPoint at = pixelOf(w, (p.x1 + p.x2) / 2.0f, (p.y1 + p.y2) / 2.0f) * image.devicePixelRatio();
+    return image.pixelColor(at);
+}
+
+class LceWindowTest : public maintest::MainFixture {
+protected:
+    std::unique_ptr<master::ConfigWindows> windows;
+
+    master::MasterControl& startWithWindows(bool withUnit)
+    {
+        if (withUnit)
+            attachUnit();
+        else
+            mapCom1("/nonexistent/brimvalex-tty");
+        create();
+        windows = std::make_unique<master::ConfigWindows>(*window);
+        window->Form_Load();
+        shown.clear();
+        return *window;
+    }
+
+    void TearDown() override
+    {
+        windows.reset();
+        MainFixture::TearDown();
+    }
+
+    // Clicks the Config button and runs body once the window is the active window; OK closes it
+    // unless the body closed it.
+    void whileOpen(common::GraphicButton* configButton, const std::function<void(LcePanel&)>& body)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<LcePanel> w = qobject_cast<LcePanel*>(windows->ActiveConfigForm());
+            ASSERT_TRUE(w);
+            if (!w->isActiveWindow())
+                w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            body(*w);
+            ran = true;
+            if (w && w->isVisible())
+                QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        });
+        configButton->Click();
+        EXPECT_TRUE(ran);
+    }
+
+    static void clearMarks()
+    {
+        config::Device().StageChanged.fill(0);
+        config::Device().EqChanged.fill(0);
+        config::RefreshCountdown() = 0;
+    }
+
+    static bool allStagesMarked()
+    {
+        for (int s = 1; s <= 6; ++s)
+            if (config::Device().StageChanged[s] != -1)
+                return false;
+        return config::RefreshCountdown() == 5;
+    }
+
+    static bool nothingMarked()
+    {
+        for (int s = 1; s <= 6; ++s)
+            if (config::Device().StageChanged[s] != 0)
+                return false;
+        return config::Device().EqChanged[1] == 0 && config::Device().EqChanged[2] == 0 &&
+               config::RefreshCountdown() == 0;
+    }
+
+    static void type(common::NumericBox* box, const QString& text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        box->del();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // Ticks until the pending changes are sent and no poll is outstanding; what the unit got.
+    std::vector<std::string> settle()
+    {
+        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        return received();
+    }
+};
+
+// Load raises L to a higher C; activation alone stores all six and marks; box commits go through
+// the up-downs and restore what they refuse; the next tick sends the stage's block.
+TEST_F(LceWindowTest, BoxesAndUpDownsOfAGeneralStage)
+{
+    master::MasterControl& w = startWithWindows(true);
+    settings::ConfigModel& m = settings::Model();
+    w.cmbFilter[1]->setCurrentIndex(settings::ftCompressorExpander);
+    ASSERT_EQ(m.StageType[1], settings::ftCompressorExpander);
+    setGeneral(1, {-40, -20, 2.5f, 3.0f, 1, 50});
+    settle();
+    clearMarks();
+    whileOpen(w.btnFilterConfig[1], [&](LcePanel& cw) {
+        EXPECT_EQ(cw.objectName(), "CtlLCE");
+        EXPECT_EQ(cw.windowTitle(), "Limiter/Compressor/Expander (Filter 1)");
+        EXPECT_EQ(boxTexts(cw), (std::vector<std::string>{"-20", "-20", "2.5", "3", "1", "50"}));
+        EXPECT_EQ(cw.udLimitThresh->Value(), -20);
+        EXPECT_EQ(cw.udCompRatio->Value(), 25);
+        // The activation stored the raised threshold.
+        EXPECT_EQ(generalValues(1), (Values{-20, -20, 2.5f, 3.0f, 1, 50}));
+        EXPECT_TRUE(allStagesMarked());
+        tick();
+        const std::vector<std::string> sent = {
+            "P0", "P1", "192:" + std::to_string(device::SynthesizeCommandValue(1, config::odCompressorExpander))};
+        EXPECT_EQ(received(), sent);
+        EXPECT_EQ(unit->synthesis(1).bytes, config::BuildSynthesisBlock(m, config::Device(), config::Limits(), 1));
+
+        struct Case {
+            common::NumericBox* box;
+            const char* text;
+            Values model;     // afterwards
+            const char* shown;
+            bool stored;
+        };
+        const Case cases[] = {
+            {cw.txtCompThresh, "-30", {-20, -30, 2.5f, 3.0f, 1, 50}, "-30", true},
+            {cw.txtCompThresh, "-95", {-20, -30, 2.5f, 3.0f, 1, 50}, "-30", false},
+            {cw.txtCompThresh, "-10", {-20, -30, 2.5f, 3.0f, 1, 50}, "-30", false},  // above L
+            {cw.txtLimitThresh, "5", {-20, -30, 2.5f, 3.0f, 1, 50}, "-20", false},
+            {cw.txtLimitThresh, "-31", {-20, -30, 2.5f, 3.0f, 1, 50}, "-20", false},  // below C
+            {cw.txtLimitThresh, "-12.5", {-12, -30, 2.5f, 3.0f, 1, 50}, "-12", true},
+            {cw.txtCompRatio, "150", {-12, -30, 2.5f, 3.0f, 1, 50}, "2.5", false},
+            {cw.txtCompRatio, "2.34", {-12, -30, 2.3f, 3.0f, 1, 50}, "2.34", true},
+            {cw.txtCompRatio, "1e30", {-12, -30, 2.3f, 3.0f, 1, 50}, "2.3", false},
+            {cw.txtCompRatio, "abc", {-12, -30, 2.3f, 3.0f, 1, 50}, "2.3", false},
+            {cw.txtExpRatio, "1.04", {-12, -30, 2.3f, 1.0f, 1, 50}, "1.04", true},
+            {cw.txtExpRatio, "100", {-12, -30, 2.3f, 100.0f, 1, 50}, "100", true},
+            {cw.txtAttack, "0", {-12, -30, 2.3f, 100.0f, 1, 50}, "1", false},
+            {cw.txtAttack, "x", {-12, -30, 2.3f, 100.0f, 1, 50}, "1", false},
+            {cw.txtAttack, "12.4", {-12, -30, 2.3f, 100.0f, 12, 50}, "12", true},
+            {cw.txtRelease, "2001", {-12, -30, 2.3f, 100.0f, 12, 50}, "50", false},
+            {cw.txtRelease, "2000", {-12, -30, 2.3f, 100.0f, 12, 2000}, "2000", true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.box->objectName().toStdString() + " \"" + c.text + "\"");
+            clearMarks();
+            type(c.box, c.text);
+            EXPECT_EQ(generalValues(1), c.model);
+            EXPECT_EQ(working(cw), c.model);
+            EXPECT_EQ(c.box->text().toStdString(), c.shown);
+            EXPECT_EQ(allStagesMarked(), c.stored);
+            if (!c.stored) {
+                EXPECT_TRUE(nothingMarked());
+            }
+        }
+
+        // The up arrow of the compression threshold at C = L goes up and at once back.
+        type(cw.txtCompThresh, "-12");
+        ASSERT_EQ(cw.curveValues().C, -12);
+        clearMarks();
+        QTest::mouseClick(cw.udCompThresh->findChild<QToolButton*>("up"), Qt::LeftButton);
+        EXPECT_EQ(cw.udCompThresh->Value(), -12);
+        EXPECT_EQ(generalValues(1).C, -12);
+        EXPECT_TRUE(nothingMarked());
+        // The limiting threshold's down arrow pushes nothing below C either.
+        QTest::mouseClick(cw.udLimitThresh->findChild<QToolButton*>("down"), Qt::LeftButton);
+        EXPECT_EQ(cw.udLimitThresh->Value(), -12);
+        EXPECT_TRUE(nothingMarked());
+
+        // A click on the bare window commits a pending box.
+        cw.txtAttack->setFocus();
+        cw.txtAttack->setText("33");
+        QTest::mouseClick(&cw, Qt::LeftButton, {}, QPoint(5, cw.height() - 5));
+        EXPECT_TRUE(cw.pbGraph->hasFocus());
+        EXPECT_EQ(generalValues(1).attack, 33);
+
+        // The preset.
+        clearMarks();
+        QTest::mouseClick(cw.btnDuzar, Qt::LeftButton);
+        EXPECT_EQ(boxTexts(cw), (std::vector<std::string>{"0", "0", "1", "2", "1", "100"}));
+        EXPECT_EQ(generalValues(1), (Values{0, 0, 1.0f, 2.0f, 1, 100}));
+        EXPECT_TRUE(allStagesMarked());
+        tick();
+        EXPECT_EQ(received(), sent);
+        EXPECT_EQ(unit->synthesis(1).bytes, config::BuildSynthesisBlock(m, config::Device(), config::Limits(), 1));
+    });
+}
+
+// Press, move and release on the graph with the mouse move the up-downs, boxes and model row.
+TEST_F(LceWindowTest, DraggingTheCurve)
+{
+    master::MasterControl& w = startWithWindows(false);
+    settings::ConfigModel& m = settings::Model();
+    m.StageType[2] = settings::ftCompressorExpander;
+    setGeneral(2, {-10, -40, 2.0f, 2.0f, 10, 200});
+    whileOpen(w.btnFilterConfig[2], [&](LcePanel& cw) {
+        // The compression segment, held near C, dragged to input -30 dB, output -20 dB.
+        QTest::mousePress(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, 4200, 1100));
+        EXPECT_EQ(cw.heldElement(), panels::lce::Grab::GrabCompSegNearC);
+        EXPECT_EQ(segmentColour(cw), QColor(255, 255, 0));
+        // The pointer lands on a whole pixel: the ratio is the slope to where it landed.
+        const QPoint to = pixelOf(cw, 4200, 1200);
+        const QPointF at = cw.pbGraph->toUser(to);
+        const int32_t r10 = static_cast<int32_t>(std::nearbyint((at.x() / 60 - 100 + 10) / (at.y() / -60 + 10) * 10));
+        ASSERT_TRUE(r10 >= 19 && r10 <= 21);
+        QTest::mouseMove(cw.pbGraph, to);
+        EXPECT_EQ(cw.udCompRatio->Value(), r10);
+        EXPECT_EQ(cw.txtCompRatio->text(), QString::number(r10 / 10.0));
+        EXPECT_EQ(m.LceCompRatio[2], static_cast<float>(r10) / 10.0f);
+        // The drag keeps the segment highlighted.
+        EXPECT_EQ(segmentColour(cw), QColor(255, 255, 0));
+        clearMarks();
+        QTest::mouseRelease(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, 4200, 1200));
+        EXPECT_EQ(cw.heldElement(), panels::lce::Grab::None);
+        EXPECT_TRUE(allStagesMarked());
+
+        // The limiting line dragged to the right: whole dB, truncated toward zero.
+        EXPECT_EQ(segmentColour(cw), QColor(224, 224, 224));
+        QTest::mousePress(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, 5400, 3000));
+        EXPECT_EQ(cw.heldElement(), panels::lce::Grab::GrabLimitLine);
+        const QPoint line = pixelOf(cw, 5010, 3000);
+        QTest::mouseMove(cw.pbGraph, line);
+        const int expected = static_cast<int>(std::nearbyint(6000 - cw.pbGraph->toUser(line).x())) / -60;
+        ASSERT_TRUE(expected >= -17 && expected <= -16);
+        EXPECT_EQ(cw.curveValues().L, expected);
+        EXPECT_EQ(cw.txtLimitThresh->text().toStdString(), std::to_string(expected));
+        EXPECT_EQ(m.LceLimitThresh[2], expected);
+        QTest::mouseRelease(cw.pbGraph, Qt::LeftButton, {}, line);
+
+        // A right-button press holds nothing; its release still stores.
+        const Values before = generalValues(2);
+        QTest::mousePress(cw.pbGraph, Qt::RightButton, {}, pixelOf(cw, 5010, 3000));
+        EXPECT_EQ(cw.heldElement(), panels::lce::Grab::None);
+        clearMarks();
+        QTest::mouseRelease(cw.pbGraph, Qt::RightButton, {}, pixelOf(cw, 3000, 3000));
+        EXPECT_EQ(generalValues(2), before);
+        EXPECT_TRUE(allStagesMarked());
+
+        // Random drags never break C <= L nor leave a range; the release stores the working copy.
+        std::mt19937 random(18);
+        std::uniform_int_distribution<int> px(-20, cw.pbGraph->width() + 20);
+        std::uniform_int_distribution<int> py(-20, cw.pbGraph->height() + 20);
+        for (int round = 0; round < 60; ++round) {
+            QTest::mousePress(cw.pbGraph, Qt::LeftButton, {}, QPoint(px(random), py(random)));
+            for (int k = 0; k < 5; ++k) {
+                QTest::mouseMove(cw.pbGraph, QPoint(px(random), py(random)));
+                const Values v = working(cw);
+                ASSERT_LE(v.C, v.L) << v;
+                ASSERT_TRUE(v.C >= -90 && v.L <= 0 && v.R >= 1 && v.R <= 100 && v.E >= 1 && v.E <= 100) << v;
+            }
+            QTest::mouseRelease(cw.pbGraph, Qt::LeftButton, {}, QPoint(px(random), py(random)));
+            ASSERT_EQ(generalValues(2), working(cw));
+        }
+    });
+}
+
+// Every activation from another window of the program stores and marks; coming back from
+// another program does not.
+TEST_F(LceWindowTest, ActivationStoresAndMarks)
+{
+    master::MasterControl& w = startWithWindows(false);
+    settings::Model().StageType[4] = settings::ftCompressorExpander;
+    setGeneral(4, {-10, -40, 2.0f, 2.0f, 10, 200});
+    whileOpen(w.btnFilterConfig[4], [&](LcePanel& cw) {
+        EXPECT_TRUE(allStagesMarked());
+        EXPECT_TRUE(cw.tmrLCE->isActive());
+        clearMarks();
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(&cw);
+        ASSERT_TRUE(cw.isActiveWindow());
+        EXPECT_TRUE(nothingMarked());
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QApplication::setActiveWindow(&cw);
+        ASSERT_TRUE(cw.isActiveWindow());
+        EXPECT_TRUE(allStagesMarked());
+    });
+}
+
+// The coinciding lines: the first move picks the line by its side.
+TEST_F(LceWindowTest, CoincidingThresholdsSplitByTheFirstMove)
+{
+    master::MasterControl& w = startWithWindows(false);
+    settings::Model().StageType[3] = settings::ftCompressorExpander;
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left);
+        setGeneral(3, {-30, -30, 2.0f, 2.0f, 10, 200});
+        whileOpen(w.btnFilterConfig[3], [&](LcePanel& cw) {
+            QTest::mousePress(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, 4250, 3000));
+            EXPECT_EQ(cw.heldElement(), panels::lce::Grab::GrabBothThresholds);
+            // Away from whole-dB boundaries, so that the pixel grid does not change the result.
+            QTest::mouseMove(cw.pbGraph, pixelOf(cw, left ? 3970 : 4470, 3000));
+            EXPECT_EQ(cw.heldElement(), left ? panels::lce::Grab::GrabCompLine : panels::lce::Grab::GrabLimitLine);
+            EXPECT_EQ(generalValues(3).C, left ? -33 : -30);
+            EXPECT_EQ(generalValues(3).L, left ? -30 : -25);
+            QTest::mouseRelease(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, 4000, 3000));
+        });
+    }
+}
+
+// The monitor shows the stage's block: bars, markers, gain text and line, operating point.
+TEST_F(LceWindowTest, MonitorShowsTheLevelWord)
+{
+    master::MasterControl& w = startWithWindows(true);
+    w.cmbFilter[1]->setCurrentIndex(settings::ftCompressorExpander);
+    setGeneral(1, {-10, -40, 2.0f, 2.0f, 10, 200});
+    settle();
+    whileOpen(w.btnFilterConfig[1], [&](LcePanel& cw) {
+        struct Case {
+            uint16_t word;
+            int input, output;
+            const char* gain;
+            int16_t gainY;
+        };
+        const Case cases[] = {
+            {0xF878, 100, 94, "-6.0 dB", 96},
+            {0x0578, 100, 104, "3.8 dB", 86},
+            {0, 10, 10, "0.0 dB", 90},
+            {120, 100, 100, "0.0 dB", 90},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.word);
+            unitsim::UnitStatus st = unit->status();
+            st.blockLevel.fill(0x0101);
+            st.blockLevel[0] = c.word;
+            unit->setStatus(st);
+            ASSERT_TRUE(tickUntil([&] { return device::Status().BlockLevelWord[1] == c.word; }, 20));
+            cw.tmrLCE_Timer();
+            EXPECT_EQ(cw.lbInput->Value(), c.input);
+            EXPECT_EQ(cw.lbOutput->Value(), std::min(c.output, 100));
+            EXPECT_EQ(cw.lbInput->MarkerValue(1), 90);
+            EXPECT_EQ(cw.lbInput->MarkerValue(2), 60);
+            EXPECT_EQ(cw.lbOutput->MarkerValue(1), 90);
+            EXPECT_EQ(cw.lbOutput->MarkerValue(2), 75);  // the curve at C: -25 dB
+            EXPECT_EQ(cw.lblLceGain->text().toStdString(), c.gain);
+            EXPECT_EQ(cw.LastGainY(), c.gainY);
+            const QImage gain = cw.pbGainGraph->image();
+            const QPoint at = cw.pbGainGraph->toPixel(QPointF(160, c.gainY)).toPoint() * gain.devicePixelRatio();
+            EXPECT_EQ(QColor(gain.pixel(at)), QColor(0xFF, 0x5F, 0x09));
+            EXPECT_TRUE(cw.shpDancingMarker->isVisible());
+        }
+        // Level word 120: the operating point sits at the top right corner.
+        const QRect marker = cw.shpDancingMarker->geometry();
+        EXPECT_NEAR(marker.center().x(), cw.pbGraph->width(), 2);
+        EXPECT_NEAR(marker.center().y(), 0, 2);
+
+        // Without the unit: empty bars, no gain, no operating point.
+        device::Link().Connected = 0;
+        cw.tmrLCE_Timer();
+        EXPECT_EQ(cw.lbInput->Value(), 0);
+        EXPECT_EQ(cw.lbOutput->Value(), 0);
+        EXPECT_EQ(cw.lblLceGain->text(), "0.0 dB");
+        EXPECT_EQ(cw.LastGainY(), 90);
+        EXPECT_FALSE(cw.shpDancingMarker->isVisible());
+        device::Link().Connected = -1;
+    });
+}
+
+// The block a stage's monitor reads in each channel configuration.
+TEST_F(LceWindowTest, MonitoredBlocks)
+{
+    startWithWindows(false);
+    struct Case {
+        bool equaliser;
+        int16_t slot;
+        int16_t config;
+        int block;
+    };
+    const Case cases[] = {
+        {false, 5, settings::cmMono, 5},
+        {false, 2, settings::cmStereoLinked, 3},
+        {false, 5, settings::cmStereoIndependent, 4},
+        {true, 2, settings::cmStereoIndependent, 10},
+    };
+    device::Link().Connected = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        settings::Model().ChannelConfig = c.config;
+        for (int b = 1; b <= 10; ++b)
+            device::Status().BlockLevelWord[b] = b == c.block ? 0x0878 : 0;
+        std::unique_ptr<LcePanel> w;
+        if (c.equaliser) {
+            master::State().CurrentEq = c.slot;
+            w = std::make_unique<panels::CtlLCE_EQ>();
+        } else {
+            master::State().CurrentStage = c.slot;
+            w = std::make_unique<panels::CtlLCE>();
+        }
+        w->Load();
+        w->tmrLCE_Timer();
+        EXPECT_NEAR(w->levels().LceGainDb, 6.0206, 1e-3);
+        w->Unload();
+    }
+    device::Link().Connected = 0;
+}
+
+// The equaliser window asks for the equaliser data while it is active, and stops asking when it
+// closes by OK or its close box; in Stereo Linked equaliser 1 stores both rows.
+TEST_F(LceWindowTest, EqualiserWindow)
+{
+    master::MasterControl& w = startWithWindows(true);
+    settings::ConfigModel& m = settings::Model();
+    m.EqType[1] = settings::eqCompressorExpander;
+    m.EqType[2] = settings::eqCompressorExpander;
+    w.cmbConfig->setCurrentIndex(settings::cmStereoLinked);
+    settle();
+    setBlock(9, {-20, -40, 3.0f, 2.0f, 5, 300});
+    setBlock(10, {-1, -2, 1.0f, 1.0f, 1, 50});
+    const int before = unit->commandCount(234);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox);
+        whileOpen(w.btnEqConfig[1], [&](LcePanel& cw) {
+            EXPECT_EQ(cw.objectName(), "CtlLCE_EQ");
+            EXPECT_EQ(master::State().EqLceMonitor, -1);
+            EXPECT_EQ(blockValues(10), blockValues(9));
+            clearMarks();
+            const int16_t attack = closeBox ? 8 : 7;
+            type(cw.txtAttack, QString::number(attack));
+            EXPECT_EQ(blockValues(9).attack, attack);
+            EXPECT_EQ(blockValues(10), blockValues(9));
+            EXPECT_EQ(config::Device().EqChanged[1], -1);
+            EXPECT_EQ(config::Device().EqChanged[2], 0);
+            for (int s = 1; s <= 6; ++s)
+                EXPECT_EQ(config::Device().StageChanged[s], 0);
+            const int asked = unit->commandCount(234);
+            tick(4);
+            unit->waitIdle(std::chrono::seconds(10));
+            EXPECT_GT(unit->commandCount(234), asked);
+            if (closeBox)
+                cw.close();
+        });
+        EXPECT_EQ(master::State().EqLceMonitor, 0);
+        settle();
+        const int after = unit->commandCount(234);
+        tick(4);
+        unit->waitIdle(std::chrono::seconds(10));
+        EXPECT_EQ(unit->commandCount(234), after);
+    }
+    EXPECT_GT(unit->commandCount(234), before);
+}
+
+// A hidden load neither draws nor touches the equaliser poll switch, and stores only when the
+// attack or release time differ from the up-downs' design values.
+TEST_F(LceWindowTest, HiddenLoad)
+{
+    startWithWindows(false);
+    master::State().CurrentEq = 2;
+    master::State().EqLceMonitor = -1;
+    struct Case {
+        Values model;
+        Values after;
+        bool stored;
+    };
+    const Case cases[] = {
+        {{-40, -20, 2.0f, 2.0f, 1, 50}, {-40, -20, 2.0f, 2.0f, 1, 50}, false},
+        {{-40, -20, 2.0f, 2.0f, 2, 50}, {-20, -20, 2.0f, 2.0f, 2, 50}, true},
+        {{-40, -20, 2.0f, 2.0f, 1, 51}, {-20, -20, 2.0f, 2.0f, 1, 51}, true},
+        // Out of range values are clamped, and stored with the release.
+        {{5, -100, 200.0f, 0.5f, 0, 3000}, {0, -90, 100.0f, 1.0f, 1, 2000}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.model));
+        setBlock(10, c.model);
+        clearMarks();
+        panels::CtlLCE_EQ hidden;
+        hidden.Load();
+        hidden.Unload();
+        EXPECT_EQ(blockValues(10), c.after);
+        EXPECT_EQ(config::Device().EqChanged[2] == -1 && config::RefreshCountdown() == 5, c.stored);
+        EXPECT_EQ(master::State().EqLceMonitor, -1);
+        const QImage graph = hidden.pbGraph->image();
+        for (int y = 0; y < graph.height(); y += 7)
+            for (int x = 0; x < graph.width(); x += 7)
+                ASSERT_EQ(graph.pixel(x, y), qRgb(0, 0, 0));
+        EXPECT_FALSE(hidden.tmrLCE->isActive());
+    }
+}
+
+// Pictures of both windows with a curve and a held element.
+TEST_F(LceWindowTest, Screenshots)
+{
+    master::MasterControl& w = startWithWindows(false);
+    settings::ConfigModel& m = settings::Model();
+    m.StageType[1] = settings::ftCompressorExpander;
+    m.EqType[1] = settings::eqCompressorExpander;
+    setGeneral(1, {-10, -40, 2.0f, 2.0f, 10, 200});
+    setBlock(9, {-20, -50, 4.0f, 3.0f, 10, 200});
+    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
+    QDir().mkpath(dir);
+    auto shoot = [&](LcePanel& cw, QPointF press) {
+        cw.tmrLCE_Timer();
+        QTest::mousePress(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, press.x(), press.y()));
+        EXPECT_NE(cw.heldElement(), panels::lce::Grab::None);
+        const QString file = dir + "/panel_" + cw.objectName() + ".png";
+        EXPECT_TRUE(cw.grab().save(file)) << file.toStdString();
+        QTest::mouseRelease(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, press.x(), press.y()));
+    };
+    whileOpen(w.btnFilterConfig[1], [&](LcePanel& cw) { shoot(cw, {4500, 1050}); });
+    whileOpen(w.btnEqConfig[1], [&](LcePanel& cw) { shoot(cw, {2400, 3450}); });
+}
+
+} // namespace
