@@ -44,26 +44,6 @@ constexpr float GainGraphWidth = 320;
 
 const QColor GraphBack(0, 0, 0);
 
-// The slot's six model elements.
-struct LceElements {
-    int16_t& limitThresh;
-    int16_t& compThresh;
-    float& compRatio;
-    float& expRatio;
-    int16_t& attack;
-    int16_t& release;
-};
-
-LceElements elementsOf(settings::ConfigModel& m, SlotKind kind, int row)
-{
-    if (kind == SlotKind::Equaliser) {
-        return {m.BlockLimitThresh[row], m.BlockCompThresh[row], m.BlockCompRatio[row],
-                m.BlockExpRatio[row],    m.BlockAttack[row],     m.BlockRelease[row]};
-    }
-    return {m.LceLimitThresh[row], m.LceCompThresh[row], m.LceCompRatio[row],
-            m.LceExpRatio[row],    m.LceAttack[row],     m.LceRelease[row]};
-}
-
 QString integerText(int32_t v) { return QString::fromStdString(common::formatInteger(v)); }
 QString ratioText(float r) { return QString::fromStdString(common::formatSingle(r)); }
 
@@ -130,6 +110,16 @@ QFont smallFont()
 }
 
 } // namespace
+
+LceElements elementsOf(settings::ConfigModel& m, SlotKind kind, int row)
+{
+    if (kind == SlotKind::Equaliser) {
+        return {m.BlockLimitThresh[row], m.BlockCompThresh[row], m.BlockCompRatio[row],
+                m.BlockExpRatio[row],    m.BlockAttack[row],     m.BlockRelease[row]};
+    }
+    return {m.LceLimitThresh[row], m.LceCompThresh[row], m.LceCompRatio[row],
+            m.LceExpRatio[row],    m.LceAttack[row],     m.LceRelease[row]};
+}
 
 LcePanel::LcePanel(const char* name, SlotKind kind, QWidget* parent)
     : ConfigWindow(name, "Limiter/Compressor/Expander", kind, QSize(9480, 6210), parent)

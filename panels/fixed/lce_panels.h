@@ -29,6 +29,17 @@ class UpDown;
 
 namespace panels {
 
+// The six model elements of a slot: a general stage's, or an equaliser's device block row.
+struct LceElements {
+    int16_t& limitThresh;
+    int16_t& compThresh;
+    float& compRatio;
+    float& expRatio;
+    int16_t& attack;
+    int16_t& release;
+};
+LceElements elementsOf(settings::ConfigModel& m, SlotKind kind, int row);
+
 class LcePanel : public ConfigWindow {
     Q_OBJECT
 

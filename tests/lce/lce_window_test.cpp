@@ -43,40 +43,27 @@ std::ostream& operator<<(std::ostream& os, const Values& v)
               << v.release;
 }
 
-Values generalValues(int s)
+Values valuesOf(panels::SlotKind kind, int row)
 {
-    const settings::ConfigModel& m = settings::Model();
-    return {m.LceLimitThresh[s], m.LceCompThresh[s], m.LceCompRatio[s], m.LceExpRatio[s], m.LceAttack[s], m.LceRelease[s]};
+    const panels::LceElements e = panels::elementsOf(settings::Model(), kind, row);
+    return {e.limitThresh, e.compThresh, e.compRatio, e.expRatio, e.attack, e.release};
 }
 
-Values blockValues(int row)
+void setValues(panels::SlotKind kind, int row, const Values& v)
 {
-    const settings::ConfigModel& m = settings::Model();
-    return {m.BlockLimitThresh[row], m.BlockCompThresh[row], m.BlockCompRatio[row],
-            m.BlockExpRatio[row],    m.BlockAttack[row],     m.BlockRelease[row]};
+    const panels::LceElements e = panels::elementsOf(settings::Model(), kind, row);
+    e.limitThresh = v.L;
+    e.compThresh = v.C;
+    e.compRatio = v.R;
+    e.expRatio = v.E;
+    e.attack = v.attack;
+    e.release = v.release;
 }
 
-void setGeneral(int s, const Values& v)
-{
-    settings::ConfigModel& m = settings::Model();
-    m.LceLimitThresh[s] = v.L;
-    m.LceCompThresh[s] = v.C;
-    m.LceCompRatio[s] = v.R;
-    m.LceExpRatio[s] = v.E;
-    m.LceAttack[s] = v.attack;
-    m.LceRelease[s] = v.release;
-}
-
-void setBlock(int row, const Values& v)
-{
-    settings::ConfigModel& m = settings::Model();
-    m.BlockLimitThresh[row] = v.L;
-    m.BlockCompThresh[row] = v.C;
-    m.BlockCompRatio[row] = v.R;
-    m.BlockExpRatio[row] = v.E;
-    m.BlockAttack[row] = v.attack;
-    m.BlockRelease[row] = v.release;
-}
+Values generalValues(int s) { return valuesOf(panels::SlotKind::General, s); }
+Values blockValues(int row) { return valuesOf(panels::SlotKind::Equaliser, row); }
+void setGeneral(int s, const Values& v) { setValues(panels::SlotKind::General, s, v); }
+void setBlock(int row, const Values& v) { setValues(panels::SlotKind::Equaliser, row, v); }
 
 Values working(const LcePanel& w)
 {
@@ -128,9 +115,11 @@ protected:
     }
 
     // Clicks the Config button and runs body once the window is the active window; OK closes it
-    // unless the body closed it.
+    // unless the body closed it. The test ticks the poll itself: the main window's own timer
+    // would send the changes at moments of its choosing while the window waits for events.
     void whileOpen(common::GraphicButton* configButton, const std::function<void(LcePanel&)>& body)
     {
+        window->tmrBargraph.stop();
         bool ran = false;
         QTimer::singleShot(0, [&] {
             QPointer<LcePanel> w = qobject_cast<LcePanel*>(windows->ActiveConfigForm());
@@ -523,9 +512,7 @@ TEST_F(LceWindowTest, EqualiserWindow)
             for (int s = 1; s <= 6; ++s)
                 EXPECT_EQ(config::Device().StageChanged[s], 0);
             const int asked = unit->commandCount(234);
-            tick(4);
-            unit->waitIdle(std::chrono::seconds(10));
-            EXPECT_GT(unit->commandCount(234), asked);
+            EXPECT_TRUE(tickUntil([&] { return unit->commandCount(234) > asked; }, 20));
             if (closeBox)
                 cw.close();
         });
