@@ -125,6 +125,28 @@ LcePanel::LcePanel(const char* name, SlotKind kind, QWidget* parent)
     : ConfigWindow(name, "Limiter/Compressor/Expander", kind, QSize(9480, 6210), parent)
 {
     buildGraph();
+    buildParameterRows();
+    connectParameterRows();
+
+    btnDuzar = new common::GraphicButton(this);
+    btnDuzar->setObjectName("btnDuzar");
+    btnDuzar->setCaption("Preset", QSize(twipsToPixels(2160), twipsToPixels(405)));
+    btnDuzar->move(twipsToPixels(6900), twipsToPixels(3000));
+    connect(btnDuzar, &common::GraphicButton::clicked, this, &LcePanel::btnDuzar_Click);
+
+    buildGainDisplay();
+    placeButtons({6870, 5640}, {8520, 5640});
+
+    tmrLCE = new QTimer(this);
+    tmrLCE->setObjectName("tmrLCE");
+    tmrLCE->setInterval(MonitorPeriodMs);
+    connect(tmrLCE, &QTimer::timeout, this, &LcePanel::tmrLCE_Timer);
+}
+
+LcePanel::~LcePanel() = default;
+
+void LcePanel::buildParameterRows()
+{
     std::tie(udExpRatio, txtExpRatio) = addPair(300, "Expansion Ratio:", "udExpRatio", "txtExpRatio", 4, "", true);
     std::tie(udCompRatio, txtCompRatio) = addPair(735, "Compression Ratio:", "udCompRatio", "txtCompRatio", 4, ": 1");
     std::tie(udLimitThresh, txtLimitThresh) =
@@ -151,7 +173,11 @@ LcePanel::LcePanel(const char* name, SlotKind kind, QWidget* parent)
         d.upDown->setValue(d.value);
         d.box->setText(d.text);
     }
+}
 
+// The up-downs' change handlers keep the boxes in step; a box commits to its up-down.
+void LcePanel::connectParameterRows()
+{
     connect(udCompThresh, &common::UpDown::changed, this, &LcePanel::udCompThresh_Change);
     connect(udLimitThresh, &common::UpDown::changed, this, &LcePanel::udLimitThresh_Change);
     connect(udCompRatio, &common::UpDown::changed, this, &LcePanel::udCompRatio_Change);
@@ -175,26 +201,12 @@ LcePanel::LcePanel(const char* name, SlotKind kind, QWidget* parent)
     connect(txtExpRatio, &common::NumericBox::commit, this, [this] { commitRatio(txtExpRatio, udExpRatio, curve_.E); });
     connect(txtAttack, &common::NumericBox::commit, this, [this] { commitTime(txtAttack, udAttack, attack_); });
     connect(txtRelease, &common::NumericBox::commit, this, [this] { commitTime(txtRelease, udRelease, release_); });
-
-    btnDuzar = new common::GraphicButton(this);
-    btnDuzar->setObjectName("btnDuzar");
-    btnDuzar->setCaption("Preset", QSize(twipsToPixels(2160), twipsToPixels(405)));
-    btnDuzar->move(twipsToPixels(6900), twipsToPixels(3000));
-    connect(btnDuzar, &common::GraphicButton::clicked, this, &LcePanel::btnDuzar_Click);
-
-    buildGainDisplay();
-    placeButtons({6870, 5640}, {8520, 5640});
-
-    tmrLCE = new QTimer(this);
-    tmrLCE->setObjectName("tmrLCE");
-    tmrLCE->setInterval(MonitorPeriodMs);
-    connect(tmrLCE, &QTimer::timeout, this, &LcePanel::tmrLCE_Timer);
 }
 
-LcePanel::~LcePanel() = default;
-
-std::pair<common::UpDown*, common::NumericBox*> LcePanel::addPair(int top, const QString& caption, const char* upDownName, const char* boxName,
-                                 int maxLength, const QString& unit, bool unitBeforeUpDown)
+std::pair<common::UpDown*, common::NumericBox*> LcePanel::addPair(int top, const QString& caption,
+                                                                  const char* upDownName, const char* boxName,
+                                                                  int maxLength, const QString& unit,
+                                                                  bool unitBeforeUpDown)
 {
     constexpr int upDownLeft = 8280;
     constexpr int boxLeft = 8520;

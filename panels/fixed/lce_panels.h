@@ -86,8 +86,11 @@ protected:
 
 private:
     // A caption, an up-down, its box and a unit label on one row.
-    std::pair<common::UpDown*, common::NumericBox*> addPair(int top, const QString& caption, const char* upDownName, const char* boxName, int maxLength,
-                 const QString& unit, bool unitBeforeUpDown = false);
+    std::pair<common::UpDown*, common::NumericBox*> addPair(int top, const QString& caption, const char* upDownName,
+                                                            const char* boxName, int maxLength, const QString& unit,
+                                                            bool unitBeforeUpDown = false);
+    void buildParameterRows();
+    void connectParameterRows();
     void buildGraph();
     void buildGainDisplay();
 

@@ -94,6 +94,15 @@ QColor segmentColour(const LcePanel& w)
 class LceWindowTest : public maintest::MainFixture {
 protected:
     std::unique_ptr<master::ConfigWindows> windows;
+    // The link's own clock: these tests wait for no time-out, and the quickened clock of the
+    // fixture turns a reply delayed on a busy machine into a failed exchange.
+    device::LibraryLinkPort realClock;
+
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        device::setPort(&realClock);
+    }
 
     master::MasterControl& startWithWindows(bool withUnit)
     {
@@ -167,6 +176,23 @@ protected:
         box->del();
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // Ticks until done holds, each tick once the unit has answered what the last one asked: a
+    // tick that reads a reply sends the next request at once, and ticks that follow faster than
+    // the unit answers would count that request as failed.
+    bool pollUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 40 && !done(); ++i) {
+            tick();
+            unit->waitIdle(std::chrono::seconds(10));
+        }
+        if (!done())
+            ADD_FAILURE() << "link: Connected " << device::Link().Connected << ", PendingTicks "
+                          << device::Link().PendingTicks << ", PollFailures " << device::Link().PollFailures
+                          << ", countdown " << config::RefreshCountdown() << "; the unit got "
+                          << ::testing::PrintToString(received()) << "; messages shown " << shown.size();
+        return done();
     }
 
     // Ticks until the pending changes are sent and no poll is outstanding; what the unit got.
@@ -413,7 +439,7 @@ TEST_F(LceWindowTest, MonitorShowsTheLevelWord)
             st.blockLevel.fill(0x0101);
             st.blockLevel[0] = c.word;
             unit->setStatus(st);
-            ASSERT_TRUE(tickUntil([&] { return device::Status().BlockLevelWord[1] == c.word; }, 20));
+            ASSERT_TRUE(pollUntil([&] { return device::Status().BlockLevelWord[1] == c.word; }));
             cw.tmrLCE_Timer();
             EXPECT_EQ(cw.lbInput->Value(), c.input);
             EXPECT_EQ(cw.lbOutput->Value(), std::min(c.output, 100));
@@ -512,15 +538,16 @@ TEST_F(LceWindowTest, EqualiserWindow)
             for (int s = 1; s <= 6; ++s)
                 EXPECT_EQ(config::Device().StageChanged[s], 0);
             const int asked = unit->commandCount(234);
-            EXPECT_TRUE(tickUntil([&] { return unit->commandCount(234) > asked; }, 20));
+            EXPECT_TRUE(pollUntil([&] { return unit->commandCount(234) > asked; }));
             if (closeBox)
                 cw.close();
         });
         EXPECT_EQ(master::State().EqLceMonitor, 0);
         settle();
+        // The polls go on, for the bar graph only.
         const int after = unit->commandCount(234);
-        tick(4);
-        unit->waitIdle(std::chrono::seconds(10));
+        const int bars = unit->commandCount(232);
+        EXPECT_TRUE(pollUntil([&] { return unit->commandCount(232) >= bars + 3; }));
         EXPECT_EQ(unit->commandCount(234), after);
     }
     EXPECT_GT(unit->commandCount(234), before);
