@@ -72,9 +72,11 @@ void LinkBusyLook::busy()
         active_ = true;
         closePopups();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        qApp->installEventFilter(this);
     }
+    // Held back only here: what the program itself sends between two waits goes through.
+    qApp->installEventFilter(this);
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    qApp->removeEventFilter(this);
 }
 
 void LinkBusyLook::ended()
@@ -88,14 +90,11 @@ void LinkBusyLook::restore()
     if (!active_)
         return;
     active_ = false;
-    qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
 }
 
 bool LinkBusyLook::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &restore_)
-        return false;
     return heldBack(event) || QObject::eventFilter(watched, event);
 }
 

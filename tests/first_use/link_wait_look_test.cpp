@@ -6,7 +6,9 @@
 #include "common/widgets/graphic_button.h"
 
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <chrono>
 
@@ -90,9 +92,14 @@ TEST_F(LinkWaitLook, SilentUnitKeepsTheWindowDrawnBusyAndDeaf)
             ++popupRests;
         if (!poked) {
             poked = true;
-            // A click and a key as the window system would deliver them.
-            QTest::mouseClick(w.btnLimiter, Qt::LeftButton);
-            QTest::keyClick(w.btnLimiter, Qt::Key_Space);
+            // A click and a key, queued as the window system would deliver them.
+            const QPointF at(5, 5);
+            const QPointF global = w.btnLimiter->mapToGlobal(at);
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(w.btnLimiter, new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                                          Qt::LeftButton, Qt::NoModifier));
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(w.btnLimiter, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, " "));
         }
     };
 
