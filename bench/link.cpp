@@ -1,16 +1,20 @@
 // The link against the simulated unit with the wire paced at the program's rate: one connect and
 // 1000 acknowledged commands at 115200 and 9600 baud. "ratio" is the elapsed time divided by the
-// time the bytes need on the wire (10 bits a byte); 1 is the wire's own limit.
+// time the bytes need on the wire (10 bits a byte); 1 is the wire's own limit. The program's own
+// turnaround (the unit's last reply byte in, the next frame's first byte out) is given as median
+// and 99th percentile in microseconds, and its CPU time as a share of the elapsed time.
 #include "common/app_paths.h"
 #include "device/device_comm.h"
 #include "device/link_state.h"
 #include "settings/config_model.h"
 #include "support/test_support.h"
 #include "unitsim/simulated_unit.h"
+#include "unitsim/trace_figures.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -23,10 +27,23 @@ int16_t baudIndexOf(int baud)
 
 double wireSeconds(const unitsim::SimulatedUnit& unit, int baud)
 {
-    std::size_t bytes = 0;
-    for (const auto& e : unit.trace())
-        bytes += e.bytes.size();
-    return static_cast<double>(bytes) * 10.0 / baud;
+    return static_cast<double>(unitsim::traceBytes(unit.trace())) * 10.0 / baud;
+}
+
+// CPU time of the calling thread (the program's; the unit runs on its own thread).
+double threadCpuSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void reportTurnaround(benchmark::State& state, const unitsim::SimulatedUnit& unit, int baud)
+{
+    const unitsim::Turnaround t = unitsim::programTurnaround(unit.trace(), baud);
+    state.counters["turn_med_us"] = t.medianUs;
+    state.counters["turn_p99_us"] = t.p99Us;
 }
 
 void connectTo(const unitsim::SimulatedUnit& unit, int baud)
@@ -75,11 +92,14 @@ void Commands1000(benchmark::State& state)
         }
         unit.waitIdle(std::chrono::seconds(2));
         unit.clearTrace();
+        const double cpuStart = threadCpuSeconds();
         auto start = Clock::now();
         for (int i = 0; i < 1000; ++i)
             device::IssueCommand(static_cast<int16_t>(i % 80), i, 2);
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["cpu_pct"] = 100.0 * (threadCpuSeconds() - cpuStart) / elapsed;
         unit.waitIdle(std::chrono::seconds(2));
+        reportTurnaround(state, unit, baud);
         if (!device::Link().Connected || unit.commandCount(0) != 13)
             state.SkipWithError("a command was not acknowledged");
         device::DisconnectLorn(false);

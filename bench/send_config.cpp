@@ -2,7 +2,9 @@
 // its bytes (both ways, 10 bits each) need on the wire: 1.0 is the line's own limit. Runs the
 // default model and a worst case (six PC-designed stages, both broadband stages ASIF, both
 // equalisers Spectral Graphic) at 115200 and at 9600 baud. The 9600 worst case takes about a
-// minute; pass "quick" to leave it out.
+// minute; pass "quick" to leave it out. Also printed: the program's own turnaround (the unit's
+// last reply byte in, the next frame's first byte out; median and 99th percentile) and the
+// program's CPU time during the configuration as a share of its elapsed time.
 #include "common/app_paths.h"
 #include "config/device_shadow.h"
 #include "config/device_state.h"
@@ -13,6 +15,7 @@
 #include "settings/defaults.h"
 #include "support/test_support.h"
 #include "unitsim/simulated_unit.h"
+#include "unitsim/trace_figures.h"
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -49,7 +53,18 @@ void worstCase(ConfigModel& m)
 struct Result {
     double seconds;
     double wireSeconds;
+    unitsim::Turnaround turnaround;
+    double cpuShare;
 };
+
+// CPU time of the calling thread (the program's; the unit runs on its own thread).
+double threadCpuSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 Result fullConfiguration(bool worst, int baudIndex, int baud)
 {
@@ -73,16 +88,18 @@ Result fullConfiguration(bool worst, int baudIndex, int baud)
     unit.waitIdle(std::chrono::seconds(5));
     unit.clearTrace();
 
+    const double cpuStart = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     config::ConfigureDevice(true);
     const auto end = std::chrono::steady_clock::now();
+    const double cpu = threadCpuSeconds() - cpuStart;
     unit.waitIdle(std::chrono::seconds(5));
 
-    std::size_t bytes = 0;
-    for (const unitsim::TraceEntry& e : unit.trace())
-        bytes += e.bytes.size();
+    const auto trace = unit.trace();
     device::DisconnectLorn(false);
-    return {std::chrono::duration<double>(end - start).count(), static_cast<double>(bytes) * 10.0 / baud};
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    return {seconds, static_cast<double>(unitsim::traceBytes(trace)) * 10.0 / baud,
+            unitsim::programTurnaround(trace, baud), cpu / seconds};
 }
 
 } // namespace
@@ -95,14 +112,16 @@ int main(int argc, char** argv)
     struct Line {
         int baudIndex, baud;
     } lines[] = {{4, 115200}, {0, 9600}};
-    std::printf("%-8s %-8s %10s %10s %8s\n", "baud", "model", "elapsed s", "wire s", "ratio");
+    std::printf("%-8s %-8s %10s %10s %8s %12s %12s %8s\n", "baud", "model", "elapsed s", "wire s", "ratio",
+                "turn med us", "turn p99 us", "cpu %");
     for (const Line& l : lines)
         for (bool worst : {false, true}) {
             if (quick && worst && l.baud == 9600)
                 continue;
             const Result r = fullConfiguration(worst, l.baudIndex, l.baud);
-            std::printf("%-8d %-8s %10.3f %10.3f %8.2f\n", l.baud, worst ? "worst" : "default", r.seconds,
-                        r.wireSeconds, r.seconds / r.wireSeconds);
+            std::printf("%-8d %-8s %10.3f %10.3f %8.3f %12.1f %12.1f %8.1f\n", l.baud, worst ? "worst" : "default",
+                        r.seconds, r.wireSeconds, r.seconds / r.wireSeconds, r.turnaround.medianUs, r.turnaround.p99Us,
+                        100.0 * r.cpuShare);
         }
     return 0;
 }

@@ -5,9 +5,12 @@
 #include "common/strings.h"
 #include "device/link_port.h"
 #include "device/link_state.h"
+#include "device/link_wait.h"
 #include "device/main_window_services.h"
 #include "settings/config_model.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <exception>
@@ -29,11 +32,48 @@ struct WaitResult {
     int queued = 0;
 };
 
+// When to look at the queue again: not before the missing bytes can have crossed the wire since
+// the last one came, then in naps that double from a few microseconds up to a millisecond, so a
+// reply is noticed at the wire's speed without spinning while the unit is silent.
+class ReplyPacer {
+public:
+    explicit ReplyPacer(int16_t baudIndex)
+        : byteTime_(std::chrono::microseconds(10'000'000 / BaudRate(baudIndex)))
+    {
+    }
+    // Bytes came (or the wait began) with `missing` still to come.
+    void arrived(int missing)
+    {
+        due_ = Clock::now() + byteTime_ * std::max(missing, 1);
+        nap_ = FirstNap;
+    }
+    std::chrono::microseconds rest()
+    {
+        const auto now = Clock::now();
+        if (now < due_)
+            return std::chrono::duration_cast<std::chrono::microseconds>(due_ - now) + std::chrono::microseconds(1);
+        const auto nap = nap_;
+        nap_ = std::min(nap_ * 2, LongestNap);
+        return nap;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::microseconds FirstNap{8};
+    static constexpr std::chrono::microseconds LongestNap{1000};
+    std::chrono::microseconds byteTime_;
+    Clock::time_point due_{};
+    std::chrono::microseconds nap_ = FirstNap;
+};
+
 // The reply wait, also telling how many bytes were queued when it ended.
 WaitResult waitForReply(int bytes, int silence)
 {
     LinkPort& port = Port();
     LinkState& link = Link();
+    LinkWait look;
+    ReplyPacer pacer(settings::Model().BaudIndex);
+    pacer.arrived(bytes);
     WaitResult r;
     uint32_t start = port.Clock();
     for (;;) {
@@ -44,10 +84,12 @@ WaitResult waitForReply(int bytes, int silence)
         if (link.CommStatus.cbInQue != r.queued) {
             r.queued = link.CommStatus.cbInQue;
             start = port.Clock();
+            pacer.arrived(bytes - r.queued);
         }
         if (static_cast<int64_t>(port.Clock() - start) >= silence || r.queued >= bytes)
             break;
-        port.Nap();
+        port.AwaitInput(link.CommId, r.queued == 0, pacer.rest());
+        look.tick();
     }
     return r;
 }
@@ -177,6 +219,12 @@ int16_t BaudTimeAllowance(int16_t baudIndex)
 {
     static constexpr int16_t allowance[] = {135, 50, 45, 45, 45};
     return baudIndex >= 0 && baudIndex <= 4 ? allowance[baudIndex] : 45;
+}
+
+int BaudRate(int16_t baudIndex)
+{
+    static constexpr int rates[] = {9600, 14400, 19200, 38400, 115200};
+    return baudIndex >= 0 && baudIndex <= 4 ? rates[baudIndex] : 115200;
 }
 
 std::string BaudRateText(int16_t baudIndex)

@@ -50,6 +50,8 @@ int16_t ReadComString(int16_t id, std::string& text, int16_t n);
 bool SetComPortState(bool dtrOn);
 int16_t BaudTimeAllowance(int16_t baudIndex);
 std::string BaudRateText(int16_t baudIndex);
+// Bits a second of a baud index (115200 for any index out of range).
+int BaudRate(int16_t baudIndex);
 
 // Waits until `bytes` bytes are queued or none arrived for `silence` hundredths (the limit
 // restarts with every byte). Returns the error bits the port reported meanwhile.

@@ -4,6 +4,7 @@
 
 #include "support/comm_records.h"
 
+#include <chrono>
 #include <cstdint>
 
 namespace device {
@@ -22,6 +23,9 @@ public:
     virtual uint32_t Clock() = 0;
     // A short rest between two looks at the receive queue (at most 1 ms).
     virtual void Nap() = 0;
+    // Rests until input can have come: for atMost (never over 1 ms), ending early when a byte
+    // arrives on an empty receive queue (queueEmpty) where the port can tell. By default one Nap().
+    virtual void AwaitInput(int16_t id, bool queueEmpty, std::chrono::microseconds atMost);
 };
 
 // Forwards to libbrimvalex.so.
@@ -36,6 +40,11 @@ public:
     int16_t SetCommState16(const support::CommState16* state) override;
     uint32_t Clock() override;
     void Nap() override;
+    // Blocks on the port's descriptor becoming readable, so a reply is seen as its bytes land.
+    void AwaitInput(int16_t id, bool queueEmpty, std::chrono::microseconds atMost) override;
+
+private:
+    int descriptor_ = -1; // the library's descriptor behind the open id, or -1 when unknown
 };
 
 LinkPort& Port();

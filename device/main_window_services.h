@@ -40,6 +40,13 @@ public:
 
     // Let the user interface handle pending events.
     virtual void doEvents() = 0;
+
+    // A link exchange has gone on for a while (called again every few tens of milliseconds while
+    // it lasts): show the busy cursor, close open menus and lists, and repaint the windows without
+    // letting input or timers run. linkWaitEnded undoes it once the event loop runs again (the
+    // next wait of the same exchange may follow at once).
+    virtual void linkWaitBusy() {}
+    virtual void linkWaitEnded() {}
 };
 
 // Keeps what it is told; the poll timer's interval is 50 ms.

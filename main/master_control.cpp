@@ -200,7 +200,8 @@ void MasterControl::buildControls()
     pbxInfoPic->setPalette(black);
     txtComInfo = placed(new QPlainTextEdit(Frame6), "txtComInfo");
     txtComInfo->setReadOnly(true);
-    txtComInfo->setFont(smallFont());
+    // Narrow, so that "Connected COM 1 115200 Baud" keeps to its line.
+    txtComInfo->setFont(pixelFont("Liberation Sans Narrow", 9, false));
     txtComInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtComInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtComInfo->setFocusPolicy(Qt::NoFocus);
@@ -216,6 +217,11 @@ void MasterControl::buildInputSection()
     lbInputLeft = levelBar(fraInput, "lbInputLeft");
     lbInputRight = levelBar(fraInput, "lbInputRight");
     lblSwap = label(fraInput, "lblSwap", "(Swap)");
+    // "OL" stands right under it: a smaller caption at the top of its place, a pixel higher,
+    // keeps the two apart.
+    lblSwap->setFont(pixelFont("Liberation Sans", 9, true));
+    lblSwap->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblSwap->move(lblSwap->pos() - QPoint(0, 1));
     QPalette red = lblSwap->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     lblSwap->setPalette(red);

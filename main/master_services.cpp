@@ -90,6 +90,16 @@ void MasterServices::doEvents()
     QCoreApplication::processEvents();
 }
 
+void MasterServices::linkWaitBusy()
+{
+    busyLook_.busy();
+}
+
+void MasterServices::linkWaitEnded()
+{
+    busyLook_.ended();
+}
+
 void MasterServices::CoefDisplayInitialize()
 {
     if (DisplayWindow* coef = w_.CoeffDisplay())

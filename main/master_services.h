@@ -4,6 +4,7 @@
 
 #include "config/config_senders.h"
 #include "device/main_window_services.h"
+#include "main/link_busy_look.h"
 
 namespace master {
 
@@ -27,6 +28,8 @@ public:
     int16_t currentBroadband() const override;
     void hideDisplayWindows() override;
     void doEvents() override;
+    void linkWaitBusy() override;
+    void linkWaitEnded() override;
 
     // config::ConfigUi
     void CoefDisplayInitialize() override;
@@ -40,6 +43,7 @@ public:
 
 private:
     MasterControl& w_;
+    LinkBusyLook busyLook_;
 };
 
 // Installs the services of a main window into the device link and the device configuration,

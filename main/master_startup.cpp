@@ -16,6 +16,7 @@
 #include "main/master_state.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
+#include "settings/factory_defaults.h"
 #include "settings/setup_file.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ void MasterControl::Form_Load()
     device::Link().Connected = 0;
 
     settings::InitSettings();
+    settings::WriteMissingFactoryDefaults(programFile(settings::FactoryDefaultsFileName));
     if (!settings::LoadSetupFile(programFile(settings::SettingsFileName), 1)) {
         settings::LoadSetupFile(programFile(settings::FactoryDefaultsFileName), 1);
         settings::Model().WorkingFolder.clear();

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
 #include "common/message_box.h"
@@ -334,6 +336,14 @@ void GraphicButton::paintEvent(QPaintEvent*)
         p.drawLine(0, 0, w, 0);
         p.drawLine(w, 0, w, h);
         p.drawLine(0, h, w, h);
+    } else if (hasFocus()) {
+        // Without the colour lines the keyboard focus still shows, as on the platform's buttons,
+        // so that Tab can be followed.
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(3, 3, -3, -3);
+        focus.backgroundColor = palette().color(QPalette::Button);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
     }
 }
 

@@ -16,6 +16,9 @@ namespace device {
 
 namespace {
 
+// The warning's three lines fit its place only below the other texts' 9.75 points.
+constexpr double WarningPoints = 8.25;
+
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, common::OleColor colour, QRect place,
                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, double pointSize = 0)
 {
@@ -89,7 +92,8 @@ FrmFirmwareUpload::FrmFirmwareUpload(int16_t comPort, QWidget* owner)
                             "WARNING:  Do not turn off the power or disconnect the RS-232 cable while the firmware "
                             "is being uploaded.  Doing so will require the " +
                                 unit + " to be returned to the factory for reprogramming.",
-                            0x000000FF, common::twipsRect(420, 2580, 5865, 735), Qt::AlignLeft | Qt::AlignTop, 9.75);
+                            0x000000FF, common::twipsRect(420, 2580, 5865, 735), Qt::AlignLeft | Qt::AlignTop,
+                            WarningPoints);
 
     tmrBlink_.setInterval(500);
     tmrActivation_.setInterval(1000);

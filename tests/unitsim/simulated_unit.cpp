@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace unitsim {
@@ -86,6 +87,9 @@ void SimulatedUnit::closeHandles()
 
 void SimulatedUnit::run()
 {
+    // Paced bytes go out at their deadlines, not up to 50 us later: the wire's pace stays the
+    // unit's, so a benchmark measures the program.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     for (;;) {
         std::optional<Clock::time_point> next;
         bool open = false;

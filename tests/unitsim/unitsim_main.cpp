@@ -1,13 +1,11 @@
-// brimvalex-unitsim: serves a simulated unit on a pseudo-terminal until stopped.
+// brimvalex-unitsim: serves a simulated unit on a pseudo-terminal until stopped, with levels
+// that move as on a unit in use (--still: the quiet unit of the tests).
 // Prints the device path to open (put it in the `ports` file, e.g. COM1=/dev/pts/7).
-//   --pace            pace the wire at the rate the program set
-//   --latency-us N    the unit's answer latency in microseconds
-//   --version DDDDDD  the six digits of the "!VER" reply
-//   --trace           print every frame in and reply out on standard error
-//   --spectrum        the analyser shows a peak sweeping over noise on both traces
+#include "unitsim/living_status.h"
 #include "unitsim/simulated_unit.h"
 #include "unitsim/sweeping_spectrum.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,24 @@
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
+
+const char* const Usage =
+    "usage: %s [--still] [--pace] [--latency-us N] [--version DDDDDD] [--trace] [--spectrum]\n"
+    "\n"
+    "Serves a simulated Brimvale unit on a pseudo-terminal until stopped (Ctrl+C) and prints its\n"
+    "path on the first line, for example /dev/pts/5. To use it, put that path in the file `ports`\n"
+    "of the program's data folder (normally ~/.local/share/brimvalex/ports):\n"
+    "\n"
+    "    COM1=/dev/pts/5\n"
+    "\n"
+    "then start brimvalex with COM1 chosen in its Settings menu (the default).\n"
+    "\n"
+    "  --still           levels and status stay still (by default they move as on a unit in use)\n"
+    "  --pace            pace the wire at the rate the program set\n"
+    "  --latency-us N    the unit's answer latency in microseconds\n"
+    "  --version DDDDDD  the six digits of the version reply (default 105414)\n"
+    "  --trace           print every frame in and reply out on standard error\n"
+    "  --spectrum        the analyser shows a peak sweeping over noise on both traces\n";
 
 void printEntry(const unitsim::TraceEntry& e)
 {
@@ -37,9 +53,15 @@ int main(int argc, char** argv)
 {
     unitsim::SimulatedUnit unit;
     bool trace = false;
+    bool living = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--pace") {
+        if (a == "--help" || a == "-h") {
+            std::printf(Usage, argv[0]);
+            return 0;
+        } else if (a == "--still") {
+            living = false;
+        } else if (a == "--pace") {
             unit.setWirePacing(true);
         } else if (a == "--latency-us" && i + 1 < argc) {
             unit.setLatency(std::chrono::microseconds(std::atol(argv[++i])));
@@ -50,7 +72,7 @@ int main(int argc, char** argv)
         } else if (a == "--spectrum") {
             unit.setSpectrumSource(unitsim::SweepingSpectrumSource());
         } else {
-            std::fprintf(stderr, "usage: %s [--pace] [--latency-us N] [--version DDDDDD] [--trace] [--spectrum]\n", argv[0]);
+            std::fprintf(stderr, Usage, argv[0]);
             return 2;
         }
     }
@@ -59,8 +81,12 @@ int main(int argc, char** argv)
     std::printf("%s\n", unit.portPath().c_str());
     std::fflush(stdout);
     std::size_t shown = 0;
+    const auto started = std::chrono::steady_clock::now();
     while (!stopRequested) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (living)
+            unit.setStatus(unitsim::livingStatus(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()));
         if (trace) {
             auto t = unit.trace();
             for (; shown < t.size(); ++shown)

@@ -1,0 +1,33 @@
+// How the windows look while the link waits long for the unit: the busy cursor, no open menu or
+// list, and windows that keep painting. Only paint-type events run meanwhile: input and timers
+// are held back, so nothing can start another exchange on the link.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+namespace master {
+
+class LinkBusyLook : public QObject {
+public:
+    LinkBusyLook();
+    ~LinkBusyLook() override;
+
+    // Called again and again while the link waits; the first call sets the busy look up.
+    void busy();
+    // The wait is over: the look goes when the event loop next runs, unless another wait of the
+    // same exchange comes first.
+    void ended();
+    bool active() const { return active_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void restore();
+
+    bool active_ = false;
+    QTimer restore_;
+};
+
+} // namespace master

@@ -1,0 +1,24 @@
+#include "settings/factory_defaults.h"
+
+#include "config/dsp_limits.h"
+#include "settings/config_model.h"
+#include "settings/defaults.h"
+#include "settings/setup_file.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace settings {
+
+bool WriteMissingFactoryDefaults(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) || ec)
+        return false;
+    // A fresh model is the program-start state; the defaults go on top of it.
+    auto defaults = std::make_unique<ConfigModel>();
+    InitSettings(*defaults, config::Limits());
+    return SaveSetupFile(*defaults, path, 1);
+}
+
+} // namespace settings

@@ -1,0 +1,13 @@
+// "Factory Defaults.jvx", the setup File > New loads. An installation would ship it; the program
+// writes it from its own defaults the first time it starts without one.
+#pragma once
+
+#include <string>
+
+namespace settings {
+
+// Writes the default model to path (protected from overwrite) when no file is there. True when
+// it wrote the file; an existing file is never touched.
+bool WriteMissingFactoryDefaults(const std::string& path);
+
+} // namespace settings

@@ -1,0 +1,71 @@
+// The first start with an empty data folder writes "Factory Defaults.jvx" from the defaults, so
+// that New has a setup to load; a later start leaves the file alone.
+#include "main/main_fixture.h"
+
+#include "common/files.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string contents(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class FactoryDefaults : public maintest::MainFixture {
+protected:
+    std::filesystem::path file() const { return settings::factoryDefaultsPath(); }
+
+    void restart()
+    {
+        services.reset();
+        window.reset();
+        start();
+    }
+};
+
+TEST_F(FactoryDefaults, FirstStartWritesThemAndNewLoadsThem)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    ASSERT_FALSE(std::filesystem::exists(file()));
+    start();
+    ASSERT_TRUE(std::filesystem::exists(file()));
+    std::string model, description;
+    int16_t protect = 0;
+    ASSERT_TRUE(settings::ReadSetupFileHeader(file().string(), model, description, protect));
+    EXPECT_EQ(model, settings::SetupModelId);
+    EXPECT_EQ(protect, 1); // shipped files are protected from overwrite
+
+    // What New does: the defaults come back over a changed model, the port settings stay.
+    settings::ConfigModel& m = settings::Model();
+    const int16_t numFilters = m.NumFilters;
+    const int16_t type = m.StageType[1];
+    m.NumFilters = static_cast<int16_t>(numFilters == 6 ? 5 : 6);
+    m.StageType[1] = static_cast<int16_t>(type == settings::ftNotch ? settings::ftSlot : settings::ftNotch);
+    m.ComPort = 7;
+    ASSERT_TRUE(settings::LoadSetupFile(file().string(), 0));
+    EXPECT_EQ(m.NumFilters, numFilters);
+    EXPECT_EQ(m.StageType[1], type);
+    EXPECT_EQ(m.ComPort, 7);
+}
+
+TEST_F(FactoryDefaults, LaterStartsLeaveTheFileAlone)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    start();
+    // The user's own factory setup (here: three stages) must survive the next start as it is.
+    settings::ConfigModel& m = settings::Model();
+    m.NumFilters = 3;
+    ASSERT_TRUE(settings::SaveSetupFile(m, file().string(), 0));
+    const std::string before = contents(file());
+    restart();
+    EXPECT_EQ(contents(file()), before);
+}
+
+} // namespace
