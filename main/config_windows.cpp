@@ -325,4 +325,16 @@ void ConfigWindows::DisplayMasterControl()
     }
 }
 
+void ConfigWindows::SuspendAnalyzerRedraw()
+{
+    if (DisplayWindow* analyser = w_.SpecDisplay())
+        analyser->SuspendRedraw();
+}
+
+void ConfigWindows::ResumeAnalyzerRedraw()
+{
+    if (DisplayWindow* analyser = w_.SpecDisplay())
+        analyser->ResumeRedraw();
+}
+
 } // namespace master

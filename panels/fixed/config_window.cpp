@@ -164,6 +164,7 @@ void ConfigWindow::Form_Activate()
     if (ownedByMain_ && showsInCoefficientDisplay() && MasterForm()) {
         MasterForm()->DisplayThisFilter();
     }
+    Activated();
 }
 
 void ConfigWindow::changeEvent(QEvent* event)
