@@ -16,6 +16,7 @@
 #include "panels/fixed/cutoff_panels.h"
 #include "panels/fixed/multiband_panels.h"
 #include "panels/fixed/parametric_panels.h"
+#include "panels/spectral/ctl_sif.h"
 #include "settings/config_model.h"
 
 namespace master {
@@ -39,7 +40,7 @@ const Maker generalWindows[17] = {
     make<panels::CtlMNotch>, // CtlMNotch
     make<panels::CtlSlot>,  // CtlSlot
     make<panels::CtlMSlot>, // CtlMSlot
-    nullptr,                // CtlSIF
+    make<panels::CtlSIF>,   // CtlSIF
     make<panels::CtlHiRes>, // CtlHiRes
     make<panels::Ctl20Ban>, // Ctl20Ban
     make<panels::CtlParEq>, // CtlParEq

@@ -4,7 +4,7 @@
 #include "panels/spectral/spectrum_plot_math.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
 namespace panels {
 
@@ -38,45 +38,47 @@ void SpectrumPlot::setTrace(std::size_t index, std::span<const float, 460> y, co
     update();
 }
 
+void SpectrumPlot::clearTraces()
+{
+    traces_.clear();
+    update();
+}
+
 void SpectrumPlot::setMarkers(std::vector<int16_t> lines)
 {
     markers_ = std::move(lines);
     update();
 }
 
-// Pens are one pixel wide (markers two) whatever the scale; values outside the plot are clipped.
+// Points are mapped to pixels here so that the lines take the painter's fast path for thin pens;
+// pens are one pixel wide (markers two) whatever the scale, and values outside the plot are clipped.
 void SpectrumPlot::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), common::toQColor(BackColor()));
-    p.setTransform(userToPixel());
+    const QTransform toPixels = userToPixel();
     const double h = ScaleHeight();
+    auto line = [&](QPointF a, QPointF b) { p.drawLine(toPixels.map(a), toPixels.map(b)); };
 
-    QPen grid(common::toQColor(GridColour), 0, Qt::DotLine);
-    grid.setCosmetic(true);
-    p.setPen(grid);
+    p.setPen(QPen(common::toQColor(GridColour), 1, Qt::DotLine));
     const PlotGrid lines = PlotGridLines(rows_, columns_, h);
     for (float x : lines.x)
-        p.drawLine(QPointF(x, 0), QPointF(x, h));
+        line({x, 0}, {x, h});
     for (float y : lines.y)
-        p.drawLine(QPointF(0, y), QPointF(PlotWidth, y));
+        line({0, y}, {PlotWidth, y});
 
+    QPolygonF polyline(460);
     for (const Trace& t : traces_) {
-        QPen pen(common::toQColor(t.colour), 0, Qt::SolidLine);
-        pen.setCosmetic(true);
-        p.setPen(pen);
-        QPainterPath path(QPointF(0, t.y[0]));
-        for (int i = 1; i < 460; ++i)
-            path.lineTo(i, t.y[i]);
-        p.drawPath(path);
+        for (int i = 0; i < 460; ++i)
+            polyline[i] = toPixels.map(QPointF(i, t.y[i]));
+        p.setPen(QPen(common::toQColor(t.colour), 1));
+        p.drawPolyline(polyline);
     }
 
-    QPen marker(common::toQColor(MarkerColour), 2, Qt::SolidLine);
-    marker.setCosmetic(true);
-    p.setPen(marker);
-    for (int16_t line : markers_) {
-        const double x = LimitMarkerX(line);
-        p.drawLine(QPointF(x, 0), QPointF(x, h));
+    p.setPen(QPen(common::toQColor(MarkerColour), 2));
+    for (int16_t marker : markers_) {
+        const double x = LimitMarkerX(marker);
+        line({x, 0}, {x, h});
     }
 }
 

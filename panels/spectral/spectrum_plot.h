@@ -32,8 +32,9 @@ public:
     void setPlotHeight(double units);
     // Inner grid lines: rows horizontal, columns vertical.
     void setGrid(int16_t rows, int16_t columns);
-    // Trace number index (0 first drawn) with new values; a trace stays until replaced.
+    // Trace number index (0 first drawn) with new values; a trace stays until replaced or cleared.
     void setTrace(std::size_t index, std::span<const float, 460> y, common::OleColor colour);
+    void clearTraces();
     // The limit markers at these lines (clamped to 0..460 when drawn).
     void setMarkers(std::vector<int16_t> lines);
 

@@ -103,6 +103,9 @@ TEST(SpectrumPlotWidget, PaintsGridTracesAndMarkers)
     }
     EXPECT_GT(greyPixels, 10);
     EXPECT_LT(greyPixels, 80);
+
+    plot.clearTraces();
+    EXPECT_FALSE(near(plot.grab().toImage(), plot, {100.25, 350}, QColor(128, 128, 255)));
 }
 
 } // namespace
