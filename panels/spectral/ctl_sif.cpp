@@ -9,7 +9,6 @@
 #include "common/widgets/slider.h"
 #include "common/widgets/twips.h"
 #include "config/analyzer.h"
-#include "config/config_senders.h"
 #include "config/device_state.h"
 #include "config/dsp_limits.h"
 #include "config/link_senders.h"
@@ -112,15 +111,6 @@ QLabel* legend(QWidget* parent, const QString& name, const QString& text, common
     setTextColour(l, colour);
     return l;
 }
-
-// The hourglass while the taps are designed and sent.
-class BusyPointer {
-public:
-    BusyPointer() { config::Ui().SetBusyCursor(true); }
-    ~BusyPointer() { config::Ui().SetBusyCursor(false); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 // The plot's mouse reaches a marker strictly within five lines of it.
 bool withinReach(int16_t marker, float x) { return marker - 5 < x && x < marker + 5; }
@@ -571,7 +561,7 @@ void CtlSIF::btnBuild_Click()
 {
     const int s = slot();
     settings::ConfigModel& m = settings::Model();
-    BusyPointer busy;
+    config::BusyPointer busy;
     const bool wasEnabled = btnFilterActive->Enabled();
     btnFilterActive->setEnabled(false);
     EnableBuildButtons(false);
@@ -609,7 +599,7 @@ void CtlSIF::btnRecall_Click()
 {
     if (!SelectMemory(settings::istSpectralInverseFilter, true))
         return;
-    BusyPointer busy;
+    config::BusyPointer busy;
     LoadSifControls();
     config::Device().BuildRequested[slot()] = -1;
     config::FlagAllStagesChanged(config::Device());
