@@ -242,6 +242,62 @@ TEST_F(SifInProgram, TraceOneFollowsTheStageInput)
     }
 }
 
+// Edits in the open window and what the next ticks send: the analyser's commands at once, the
+// amount and output gain with the stage, the band and operation nothing until the next Build.
+TEST_F(SifInProgram, EditsReachTheUnitByTheirClass)
+{
+    startConnected();
+    setUpStage(settings::cmMono, 2);
+    struct Case {
+        const char* control;
+        const char* text;  // typed; nullptr clicks the control
+        const char* sent;  // an entry the unit gets; "" nothing at all, "*" something
+    };
+    const Case cases[] = {
+        {"txtGain", "40", "157:12800"},
+        {"txtAverages", "100", "151:5911"},
+        {"btnRun", nullptr, "150:32896"},
+        {"btnClear", nullptr, "150:49344"},
+        {"btnRun", nullptr, "150:0"},
+        {"txtHiAttack", "2000", ""},
+        {"txtLoAttack", "1000", ""},
+        {"ModeSelect(1)", nullptr, ""},
+        {"ROSSelect(2)", nullptr, ""},
+        {"txtRange", "50", "*"},
+        {"txtFilterGain", "6", "*"},
+    };
+    whileOpen(2, [&](panels::CtlSIF& sif) {
+        settle();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.control) + " " + (c.text ? c.text : "click"));
+            QWidget* control = sif.findChild<QWidget*>(c.control);
+            ASSERT_NE(control, nullptr);
+            if (auto* box = qobject_cast<common::NumericBox*>(control)) {
+                QTest::mouseClick(box, Qt::LeftButton);
+                box->selectAll();
+                QTest::keyClicks(box, c.text);
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (auto* option = qobject_cast<QRadioButton*>(control)) {
+                // On the round button: a short caption does not reach the middle of the control.
+                QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+            } else {
+                QTest::mouseClick(control, Qt::LeftButton);
+            }
+            std::vector<std::string> log = settle();
+            std::erase_if(log, [](const std::string& e) { return e.rfind("161:", 0) == 0; });
+            if (std::string(c.sent) == "*")
+                EXPECT_FALSE(log.empty());
+            else if (std::string(c.sent).empty())
+                EXPECT_TRUE(log.empty()) << log.front();
+            else
+                EXPECT_TRUE(sent(log, c.sent));
+        }
+        EXPECT_EQ(m.SifMode[2], settings::soAttackNoise);
+        EXPECT_EQ(m.SifShape[2], settings::osVoice);
+        EXPECT_EQ(m.SifLowerBin[2], 141);
+    });
+}
+
 // Answers the "Select Memory" dialog that the next click opens: a name and Enter, or Escape.
 void answerMemSelect(QObject* context, const QString& name)
 {
