@@ -30,6 +30,15 @@ private:
 ConfigUi& Ui();
 ConfigUi* setConfigUi(ConfigUi* ui);
 
+// The hourglass of the installed windows for the life of the object.
+class BusyPointer {
+public:
+    BusyPointer() { Ui().SetBusyCursor(true); }
+    ~BusyPointer() { Ui().SetBusyCursor(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
 // The process-wide model, limits, device values and shadow, sent over the link.
 SendContext ProgramContext();
 

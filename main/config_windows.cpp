@@ -17,6 +17,7 @@
 #include "panels/fixed/lce_panels.h"
 #include "panels/fixed/multiband_panels.h"
 #include "panels/fixed/parametric_panels.h"
+#include "panels/spectral/ctl_sif.h"
 #include "settings/config_model.h"
 
 namespace master {
@@ -40,7 +41,7 @@ const Maker generalWindows[17] = {
     make<panels::CtlMNotch>, // CtlMNotch
     make<panels::CtlSlot>,  // CtlSlot
     make<panels::CtlMSlot>, // CtlMSlot
-    nullptr,                // CtlSIF
+    make<panels::CtlSIF>,   // CtlSIF
     make<panels::CtlHiRes>, // CtlHiRes
     make<panels::Ctl20Ban>, // Ctl20Ban
     make<panels::CtlParEq>, // CtlParEq
@@ -324,6 +325,18 @@ void ConfigWindows::DisplayMasterControl()
         // The main window is back: the display window may be closed and printed again.
         EnableDisplayButtons(true);
     }
+}
+
+void ConfigWindows::SuspendAnalyzerRedraw()
+{
+    if (DisplayWindow* analyser = w_.SpecDisplay())
+        analyser->SuspendRedraw();
+}
+
+void ConfigWindows::ResumeAnalyzerRedraw()
+{
+    if (DisplayWindow* analyser = w_.SpecDisplay())
+        analyser->ResumeRedraw();
 }
 
 } // namespace master

@@ -55,6 +55,8 @@ public:
     void DisplayThisFilter() override;
     void DisplayMasterControl() override;
     common::GraphicButton* clearButton(int stage) override;
+    void SuspendAnalyzerRedraw() override;
+    void ResumeAnalyzerRedraw() override;
 
 private:
     void ShowConfig(StageKind kind, int16_t type, const std::string& suffix);

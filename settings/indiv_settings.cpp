@@ -141,15 +141,6 @@ void resetBeforeRead(ConfigModel& m, int16_t type, int16_t s)
     }
 }
 
-// The hourglass while the program's model is read or written.
-class BusyPointer {
-public:
-    BusyPointer() { config::Ui().SetBusyCursor(true); }
-    ~BusyPointer() { config::Ui().SetBusyCursor(false); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 std::filesystem::path defaultFolder(const ConfigModel& m)
 {
     return m.WorkingFolder.empty() ? common::programDataDir() : std::filesystem::path(m.WorkingFolder);
@@ -289,7 +280,7 @@ bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const 
 
 bool RecallIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots)
 {
-    BusyPointer busy;
+    config::BusyPointer busy;
     return RecallIndivSettings(Model(), config::Limits(), path, type, slots);
 }
 
@@ -308,7 +299,7 @@ bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const s
 
 bool StoreIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots)
 {
-    BusyPointer busy;
+    config::BusyPointer busy;
     return StoreIndivSettings(Model(), config::Limits(), path, type, slots);
 }
 
@@ -324,7 +315,7 @@ bool SavePreviousIndivSettings(ConfigModel& m, const config::DspLimits& limits, 
 
 bool SavePreviousIndivSettings(int16_t type, const CurrentSlots& slots)
 {
-    BusyPointer busy;
+    config::BusyPointer busy;
     return SavePreviousIndivSettings(Model(), config::Limits(), type, slots);
 }
 

@@ -164,7 +164,7 @@ void ConfigWindow::Form_Activate()
     if (ownedByMain_ && showsInCoefficientDisplay() && MasterForm()) {
         MasterForm()->DisplayThisFilter();
     }
-    activated();
+    Activated();
 }
 
 void ConfigWindow::changeEvent(QEvent* event)

@@ -45,6 +45,10 @@ public:
     virtual void DisplayMasterControl() = 0;
     // The main window's clear button of a general stage (btnFilterClear), if it has one.
     virtual common::GraphicButton* clearButton(int /*stage*/) { return nullptr; }
+    // The analyser window stops redrawing while a window reads the spectra in its place, and
+    // starts again (each only while the analyser is shown).
+    virtual void SuspendAnalyzerRedraw() {}
+    virtual void ResumeAnalyzerRedraw() {}
 };
 
 MasterLink* MasterForm();
@@ -113,8 +117,9 @@ protected:
     virtual bool showsInCoefficientDisplay() const { return true; }
     // Run once at unload, shown or hidden (timers that run from Load to Unload stop here).
     virtual void UnloadControls() {}
-    // The window became the active window of the program (not on a return from another program).
-    virtual void activated() {}
+    // The window's own steps each time it becomes the active window of the program (not on a
+    // return from another program).
+    virtual void Activated() {}
 
     // A parameter pair in its captioned frame at (left, top) twips.
     ParamRow* addRow(const RowDesign& design, QPoint topLeft);

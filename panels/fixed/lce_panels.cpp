@@ -391,7 +391,7 @@ void LcePanel::LoadControls()
     SuspendDrawing = false;
 }
 
-void LcePanel::activated()
+void LcePanel::Activated()
 {
     activated_ = true;
     DrawTransferCurve(0);

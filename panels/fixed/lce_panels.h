@@ -80,7 +80,7 @@ public:
 protected:
     void LoadControls() override;
     bool showsInCoefficientDisplay() const override { return false; }
-    void activated() override;
+    void Activated() override;
     void UnloadControls() override;
     void mousePressEvent(QMouseEvent* event) override;
 

@@ -1,0 +1,504 @@
+// The spectral inverse window on its own: the analyser take-over and its return, the texts a
+// hidden load leaves for the report, the edits and what they mark, the markers under the mouse,
+// the display tick and Build.
+#include "panels/panel_fixture.h"
+
+#include "common/message_box.h"
+#include "common/number_text.h"
+#include "common/widgets/graphic_button.h"
+#include "config/analyzer.h"
+#include "device/link_state.h"
+#include "device/main_window_services.h"
+#include "main/master_state.h"
+#include "panels/spectral/ctl_sif.h"
+#include "panels/spectral/sif_curve.h"
+#include "panels/spectral/spectrum_plot.h"
+#include "panels/spectral/spectrum_plot_math.h"
+#include "settings/conversions.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The main window as the window sees it: the stage's active button and a record of the
+// analyser's redraw being stopped and started.
+struct StandInMaster : panels::MasterLink {
+    QWidget window;
+    common::GraphicButton* active;
+    int suspended = 0;
+    int resumed = 0;
+    int masterClicks = 0;
+
+    StandInMaster() : active(new common::GraphicButton("Active", common::GraphicButton::styleToggle, &window))
+    {
+        QObject::connect(active, &common::GraphicButton::clicked, [this] { ++masterClicks; });
+        panels::setMasterForm(this);
+    }
+    ~StandInMaster() override { panels::setMasterForm(nullptr); }
+    QWidget* form() override { return &window; }
+    common::GraphicButton* activeButton(panels::SlotKind, int slot) override { return slot == 2 ? active : nullptr; }
+    void DisplayThisFilter() override {}
+    void DisplayMasterControl() override {}
+    void SuspendAnalyzerRedraw() override { ++suspended; }
+    void ResumeAnalyzerRedraw() override { ++resumed; }
+};
+
+struct Shown {
+    std::string prompt;
+    int style;
+    std::string title;
+};
+
+class SifWindow : public paneltest::PanelFixture {
+protected:
+    StandInMaster master;
+    std::vector<Shown> messages;
+    common::MessageSink previousSink;
+    settings::ConfigModel& m = settings::Model();
+
+    void SetUp() override
+    {
+        master::State() = master::MasterState{};
+        master::State().CurrentStage = 2;
+        device::Status() = *std::make_unique<device::StatusData>();
+        device::Link() = device::LinkState{};
+        config::Limits().BlockLength[2] = 1024;
+        m.StageType[2] = settings::ftSpectralInverse;
+        previousSink = common::setMessageSink([this](const std::string& p, int style, const std::string& t) {
+            messages.push_back({p, style, t});
+            return static_cast<int>(common::vbOK);
+        });
+    }
+    void TearDown() override { common::setMessageSink(previousSink); }
+
+    static settings::AnalyzerSettings userAnalyzer()
+    {
+        return {3, 0, 0, 4, 2, 5, 7, 2, 11, 9, 5};
+    }
+
+    template <class T> T* child(panels::CtlSIF& w, const char* name) { return PanelFixture::child<T>(&w, name); }
+};
+
+// Load takes the analyser over; Unload gives it back. A shown window leaves averaging exponential
+// as the user last saw it; a hidden one changes nothing of the analyser but the clear request.
+TEST_F(SifWindow, AnalyzerTakeOverAndReturn)
+{
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        m.SpecSettings = userAnalyzer();
+        m.SifAverages[2] = 4;
+        m.SifAnalyzerGain[2] = 20;
+        master::State().DisplayMode = 2;
+        device::MainWindow().setStatusIconTag("1");
+        master.suspended = master.resumed = 0;
+        QPointer<panels::CtlSIF> w = new panels::CtlSIF;
+        w->Load();
+        const settings::AnalyzerSettings& a = m.SpecSettings;
+        EXPECT_EQ(a.clearAverager, 1);
+        EXPECT_EQ(a.averagesExp, 4);
+        EXPECT_EQ(a.averagerMode, 1);
+        EXPECT_EQ(a.run, 1);
+        EXPECT_EQ(a.trace1Gain, 20);
+        EXPECT_EQ(a.traceSelect, 1);
+        EXPECT_EQ(a.trace2Gain, 5);
+        EXPECT_EQ(master::State().DisplayMode, 3);
+        EXPECT_EQ(master.suspended, 1);
+        EXPECT_EQ(master.resumed, 0);
+        EXPECT_TRUE(w->tmrSifDisp.isActive());
+        if (shown) {
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            w->Activated();
+            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+            QTRY_VERIFY(w.isNull());
+        } else {
+            w->Unload();
+            EXPECT_FALSE(w->tmrSifDisp.isActive());
+            delete w;
+        }
+        settings::AnalyzerSettings expected = userAnalyzer();
+        expected.clearAverager = 1;
+        if (shown)
+            expected.averagerMode = 1;
+        EXPECT_EQ(m.SpecSettings, expected);
+        EXPECT_EQ(master::State().DisplayMode, 2);
+        EXPECT_EQ(master.resumed, 1);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        EXPECT_EQ(device::MainWindow().statusIconTag(), "2");
+    }
+}
+
+TEST_F(SifWindow, TraceOneListensToTheStageInput)
+{
+    struct Case {
+        int16_t channels;
+        int16_t sources[6];
+    };
+    const Case cases[] = {{0, {0, 6, 7, 8, 9, 10}}, {1, {0, 6, 7, 1, 9, 10}}, {2, {0, 6, 7, 1, 9, 10}}};
+    for (const Case& c : cases)
+        for (int16_t s = 1; s <= 6; ++s)
+            EXPECT_EQ(panels::CtlSIF::StageInputSource(s, c.channels), c.sources[s - 1]) << c.channels << " " << s;
+
+    m.ChannelConfig = settings::cmStereoIndependent;
+    master::State().CurrentStage = 4;
+    m.SifAverages[4] = 9;
+    m.SpecSettings.run = 0;
+    panels::CtlSIF w;
+    w.Load();
+    clearMarks();
+    w.Activated();
+    EXPECT_EQ(m.SpecSettings.trace1Source, settings::ssInput2);
+    EXPECT_EQ(m.SpecSettings.averagesExp, 7);
+    EXPECT_EQ(w.txtAverages->text(), "128");
+    EXPECT_EQ(w.btnRun->Value(), 1);
+    EXPECT_EQ(config::RefreshCountdown(), 5);
+    w.Unload();
+}
+
+// What the report reads of a hidden window, and the amount and gain words that survive the
+// sliders' round trip unchanged.
+TEST_F(SifWindow, HiddenLoadShowsTheStageForTheReport)
+{
+    struct Case {
+        int16_t bandwidth, mode, shape, lower, upper, atten, gain;
+        const char *modeText, *shapeText, *loFrame, *hiFrame, *lo, *hi, *range, *outGain;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 459, 32767, 16, "Equalize Voice", "Flat", "Lower Voice Limit", "Upper Voice Limit", "7", "3234", "100", "0.0"},
+        {1, 1, 1, 50, 200, 16384, 17, "Attack Noise", "Pink", "Lower Noise Limit", "Upper Noise Limit", "598", "2355", "50", "0.5"},
+        {5, 0, 2, 100, 110, 1, 506, "Equalize Voice", "Voice", "Lower Voice Limit", "Upper Voice Limit", "3551", "3902", "0", "30.0"},
+        {3, 1, 3, 449, 459, 0, 100, "Attack Noise", "Custom", "Lower Noise Limit", "Upper Noise Limit", "7910", "8086", "0", "15.9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modeText + std::string(" ") + c.shapeText);
+        resetModel(c.bandwidth);
+        m.SpecSettings = userAnalyzer();
+        m.SifMode[2] = c.mode;
+        m.SifShape[2] = c.shape;
+        m.SifLowerBin[2] = c.lower;
+        m.SifUpperBin[2] = c.upper;
+        m.BlockAtten[2] = c.atten;
+        m.BlockOutputGain[2] = c.gain;
+        {
+            panels::CtlSIF w;
+            w.Load();
+            EXPECT_EQ(w.ModeSelect[c.mode]->text(), c.modeText);
+            EXPECT_EQ(w.ROSSelect[c.shape]->text(), c.shapeText);
+            EXPECT_EQ(w.fraLoAttack->title(), c.loFrame);
+            EXPECT_EQ(w.fraHiAttack->title(), c.hiFrame);
+            EXPECT_EQ(w.txtLoAttack->text(), c.lo);
+            EXPECT_EQ(w.txtHiAttack->text(), c.hi);
+            EXPECT_EQ(w.txtRange->text(), c.range);
+            EXPECT_EQ(w.txtFilterGain->text(), c.outGain);
+            EXPECT_EQ(w.btnEdit->isEnabled(), c.shape == 3);
+            w.Unload();
+        }
+        EXPECT_EQ(m.BlockAtten[2], c.atten);
+        EXPECT_EQ(m.BlockOutputGain[2], c.gain);
+        EXPECT_EQ(m.SifLowerBin[2], c.lower);
+        EXPECT_EQ(m.SifUpperBin[2], c.upper);
+        EXPECT_EQ(m.SpecSettings.averagerMode, 4);
+    }
+}
+
+enum class Marks { None, Countdown, AllStages };
+
+// Typed texts, buttons and options: what the model holds, what the box shows and how the edit marks.
+TEST_F(SifWindow, Edits)
+{
+    resetModel(0);
+    m.SifLowerBin[2] = 100;
+    m.SifUpperBin[2] = 200;
+    m.BlockAtten[2] = 100;
+    panels::CtlSIF w;
+    w.Load();
+    w.Activated();
+    struct Case {
+        const char* control;
+        const char* text;  // typed; nullptr clicks the control
+        std::function<int16_t()> value;
+        int16_t expected;
+        const char* shown;  // the box afterwards, if any
+        Marks marks;
+    };
+    auto lower = [&] { return m.SifLowerBin[2]; };
+    auto upper = [&] { return m.SifUpperBin[2]; };
+    auto atten = [&] { return m.BlockAtten[2]; };
+    auto gain = [&] { return m.BlockOutputGain[2]; };
+    auto analyserGain = [&] { return m.SifAnalyzerGain[2]; };
+    auto averages = [&] { return m.SifAverages[2]; };
+    const Case cases[] = {
+        {"txtLoAttack", "0", lower, 0, "7", Marks::None},
+        {"txtLoAttack", "99999", lower, 0, "7", Marks::None},
+        {"txtLoAttack", "703", lower, 99, "703", Marks::None},
+        {"txtHiAttack", "3234", upper, 459, "3234", Marks::None},
+        {"txtHiAttack", "abc", upper, 459, "3234", Marks::None},
+        {"txtHiAttack", "100", upper, 109, "773", Marks::None},
+        {"txtLoAttack", "3000", lower, 99, "703", Marks::None},
+        {"txtRange", "150", atten, 32767, "100", Marks::AllStages},
+        {"txtRange", "50", atten, 16384, "50", Marks::AllStages},
+        {"txtRange", "x", atten, 16384, "50", Marks::None},
+        {"txtFilterGain", "40", gain, 506, "30.0", Marks::AllStages},
+        {"txtFilterGain", "-3", gain, 16, "0.0", Marks::AllStages},
+        {"txtGain", "50", analyserGain, 40, "40", Marks::Countdown},
+        {"txtGain", "-3", analyserGain, 0, "0", Marks::Countdown},
+        {"txtAverages", "100", averages, 7, "128", Marks::Countdown},
+        {"txtAverages", "95", averages, 6, "64", Marks::Countdown},
+        {"txtAverages", "0", averages, 0, "1", Marks::Countdown},
+        {"btnPlus", nullptr, averages, 1, nullptr, Marks::Countdown},
+        {"btnMinus", nullptr, averages, 0, nullptr, Marks::Countdown},
+        {"btnMinus", nullptr, averages, 0, nullptr, Marks::Countdown},
+        {"btnRun", nullptr, [&] { return m.SpecSettings.run; }, 0, nullptr, Marks::Countdown},
+        {"btnClear", nullptr, [&] { return m.SpecSettings.clearAverager; }, 1, nullptr, Marks::Countdown},
+        {"ModeSelect(1)", nullptr, [&] { return m.SifMode[2]; }, 1, nullptr, Marks::None},
+        {"ROSSelect(3)", nullptr, [&] { return m.SifShape[2]; }, 3, nullptr, Marks::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + (c.text ? c.text : "click"));
+        m.SpecSettings.clearAverager = 0;
+        clearMarks();
+        QWidget* control = w.findChild<QWidget*>(c.control);
+        ASSERT_NE(control, nullptr);
+        if (c.text)
+            typeAndEnter(static_cast<common::NumericBox*>(control), c.text);
+        else if (auto* option = qobject_cast<QRadioButton*>(control))
+            option->click();
+        else
+            static_cast<common::GraphicButton*>(control)->Click();
+        EXPECT_EQ(c.value(), c.expected);
+        if (c.shown) {
+            EXPECT_EQ(static_cast<common::NumericBox*>(control)->text(), c.shown);
+        }
+        EXPECT_EQ(config::Device().StageChanged[1], c.marks == Marks::AllStages ? -1 : 0);
+        EXPECT_EQ(config::RefreshCountdown(), c.marks == Marks::None ? 0 : 5);
+    }
+    EXPECT_EQ(m.SpecSettings.trace1Gain, 0);
+    EXPECT_EQ(w.fraLoAttack->title(), "Lower Noise Limit");
+    EXPECT_TRUE(w.btnEdit->isEnabled());
+    w.Unload();
+}
+
+// The markers follow the left button from within five lines; a limit pushed against the other
+// stays ten lines away; the lower marker is served first once both are within reach.
+TEST_F(SifWindow, MarkerDrags)
+{
+    struct Case {
+        const char* name;
+        int16_t lower, upper;
+        float press;
+        std::vector<float> moves;
+        int16_t lowerAfter, upperAfter;
+        bool draggingLower, draggingUpper;
+    };
+    const Case cases[] = {
+        {"lower to the right", 100, 200, 104, {120, 150.4f}, 150, 200, true, false},
+        {"lower against upper", 100, 200, 96, {150, 194}, 190, 200, true, false},
+        {"press out of reach", 100, 200, 105, {120}, 100, 200, false, false},
+        {"upper beyond the end", 100, 200, 200, {470}, 100, 459, false, true},
+        {"upper against lower", 100, 200, 201, {105}, 100, 110, false, true},
+        {"upper onto the lower", 100, 200, 199, {115, 104.9f, 60}, 60, 115, true, true},
+        {"left end", 3, 200, -2, {-40}, 0, 200, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.SifLowerBin[2] = c.lower;
+        m.SifUpperBin[2] = c.upper;
+        panels::CtlSIF w;
+        w.Load();
+        clearMarks();
+        emit w.pbxSpec->mouseDown(1, 0, c.press, 350);
+        for (float x : c.moves)
+            emit w.pbxSpec->mouseMove(1, 0, x, 350);
+        EXPECT_EQ(m.SifLowerBin[2], c.lowerAfter);
+        EXPECT_EQ(m.SifUpperBin[2], c.upperAfter);
+        EXPECT_EQ(w.draggingLower, c.draggingLower);
+        EXPECT_EQ(w.draggingUpper, c.draggingUpper);
+        EXPECT_EQ(w.pbxSpec->markers(), (std::vector<int16_t>{c.lowerAfter, c.upperAfter}));
+        EXPECT_EQ(w.txtLoAttack->text().toStdString(),
+                  common::formatFixed(panels::SifLineHz(c.lowerAfter, 7200), 0));
+        EXPECT_TRUE(nothingMarked());
+        emit w.pbxSpec->mouseUp(1, 0, 0, 0);
+        EXPECT_FALSE(w.draggingLower || w.draggingUpper);
+        w.Unload();
+    }
+    // The right button and a plain move start nothing; the pointer shows where a drag could start.
+    m.SifLowerBin[2] = 100;
+    m.SifUpperBin[2] = 200;
+    panels::CtlSIF w;
+    w.Load();
+    emit w.pbxSpec->mouseDown(2, 0, 100, 350);
+    emit w.pbxSpec->mouseMove(0, 0, 100, 350);
+    EXPECT_FALSE(w.draggingLower || w.draggingUpper);
+    EXPECT_EQ(w.pbxSpec->cursor().shape(), Qt::SizeHorCursor);
+    emit w.pbxSpec->mouseMove(0, 0, 130, 350);
+    EXPECT_EQ(w.pbxSpec->cursor().shape(), Qt::ArrowCursor);
+    w.Unload();
+}
+
+// Every tick of a shown window draws the polled spectrum, the stage's shape and the markers, and
+// shows the overload of trace 1; a hidden window draws nothing.
+TEST_F(SifWindow, DisplayTick)
+{
+    m.SifLowerBin[2] = 60;
+    m.SifUpperBin[2] = 300;
+    for (int i = 0; i < 460; ++i) {
+        device::Status().SpecTrace1Data[i] = static_cast<uint8_t>(i % 256);
+        m.SifCurve(2, i) = -0.1f * static_cast<float>(i % 50);
+    }
+    panels::CtlSIF w;
+    w.Load();
+    w.tmrSifDisp_Timer();
+    EXPECT_TRUE(w.pbxSpec->traces().empty());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    struct Case {
+        int16_t atten;
+        uint32_t status2;
+        const char* label;
+        QColor labelColour, yellowLegend, blueLegend;
+    };
+    const QColor red(255, 0, 0);
+    const Case cases[] = {
+        {32767, 0x8000, "OVL", red, red, red},
+        {0, 0x8000, "OVL", red, red, red},
+        {16384, 0x4000, "Gain", QColor(0, 0, 192), QColor(255, 255, 0), QColor(128, 128, 255)},
+        {32767, 0x0000, "Gain", QColor(0, 0, 192), QColor(255, 255, 0), QColor(128, 128, 255)},
+    };
+    std::array<float, 460> yellow{};
+    const auto& bytes = device::Status().SpecTrace1Data;
+    panels::ScaleSpectrumTrace(yellow, std::span<const uint8_t>(bytes.data(), bytes.size()), 700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atten);
+        m.BlockAtten[2] = c.atten;
+        device::Status().UnitStatusWord2 = static_cast<int32_t>(c.status2);
+        w.tmrSifDisp_Timer();
+        ASSERT_EQ(w.pbxSpec->traces().size(), 2u);
+        EXPECT_EQ(w.pbxSpec->traces()[0].y, yellow);
+        EXPECT_EQ(w.pbxSpec->traces()[0].colour, 0xFFFFu);
+        EXPECT_EQ(w.pbxSpec->traces()[1].colour, 0xFF8080u);
+        const double a = c.atten / 32767.0;
+        for (int i : {0, 49, 123, 459}) {
+            const double curve = m.SifCurve(2, i);
+            const double r = 1 - (1 - std::pow(10.0, curve / 20)) * a;
+            const double expected = c.atten == 32767 ? -10 * curve : -a * 20 * std::log10(r) / 0.1;
+            EXPECT_NEAR(w.pbxSpec->traces()[1].y[i], expected, 1e-3) << i;
+        }
+        EXPECT_EQ(w.pbxSpec->markers(), (std::vector<int16_t>{60, 300}));
+        EXPECT_EQ(w.YellowTraceOVLDisplay->text(), c.label);
+        EXPECT_EQ(w.YellowTraceOVLDisplay->palette().color(QPalette::WindowText), c.labelColour);
+        EXPECT_EQ(w.YellowMarkerLabel->palette().color(QPalette::WindowText), c.yellowLegend);
+        EXPECT_EQ(w.BlueMarkerLabel->palette().color(QPalette::WindowText), c.blueLegend);
+    }
+    EXPECT_EQ(w.AnalyzerBandwidth->text(), "3234");
+    w.Unload();
+}
+
+// Build: the curve from the trace shown, the stage switched in when it was off but allowed, and
+// a limit pair that leaves no band refused with the calculation message and nothing changed.
+TEST_F(SifWindow, Build)
+{
+    struct Case {
+        const char* name;
+        int16_t lower, upper;
+        bool masterEnabled;
+        int32_t masterValue;
+        bool built;
+        int32_t valueAfter;
+        int masterClicks;
+    };
+    const Case cases[] = {
+        {"off and enabled", 50, 200, true, 0, true, 1, 1},
+        {"already on", 50, 200, true, 1, true, 1, 0},
+        {"disabled", 50, 200, false, 0, true, 0, 0},
+        {"no band", 450, 455, true, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        master.masterClicks = 0;
+        master.active->setEnabled(true);
+        master.active->setValue(c.masterValue);
+        master.active->setEnabled(c.masterEnabled);
+        m.SifCurve(2, 7) = -3;
+        m.SifCurve(2, 470) = -5;
+        config::Device().BuildRequested[2] = 0;
+        config::Device().BlockCoefs.fill(0);
+        panels::CtlSIF w;
+        w.Load();
+        m.SifLowerBin[2] = c.lower;
+        m.SifUpperBin[2] = c.upper;
+        for (int i = 0; i < 460; ++i)
+            w.inputTraceY[i] = 300.0f + static_cast<float>(i % 37);
+        clearMarks();
+        config::RefreshCountdown() = 3;
+        w.btnBuild->Click();
+        if (c.built) {
+            const std::optional<panels::SifTrace> expected =
+                panels::BuildSifCurve(w.inputTraceY, {c.lower, c.upper, 0, 0, 7200, 1024}, {});
+            ASSERT_TRUE(expected);
+            for (int i = 0; i < 460; ++i)
+                ASSERT_EQ(m.SifCurve(2, i), (*expected)[i]) << i;
+            // The stage's taps were designed from the new curve and the send left nothing pending.
+            bool designed = false;
+            for (int k = 0; k < 1024; ++k)
+                designed = designed || config::Device().BlockCoefs(2, k) != 0;
+            EXPECT_TRUE(designed);
+            EXPECT_EQ(config::RefreshCountdown(), 0);
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(m.SifCurve(2, 7), -3.0f);
+            EXPECT_EQ(config::Device().BuildRequested[2], 0);
+            EXPECT_EQ(config::Device().StageChanged[2], 0);
+            EXPECT_EQ(config::RefreshCountdown(), 3);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].prompt, "SIF Calculation Error");
+            EXPECT_EQ(messages[0].title, "Error!");
+            EXPECT_EQ(messages[0].style, common::vbCritical);
+        }
+        EXPECT_EQ(m.SifCurve(2, 470), -5.0f);
+        EXPECT_EQ(w.btnFilterActive->isEnabled(), c.masterEnabled);
+        EXPECT_EQ(w.btnFilterActive->Value(), c.valueAfter);
+        EXPECT_EQ(master.masterClicks, c.masterClicks);
+        for (common::GraphicButton* b : {w.btnOK, w.btnBuild, w.btnStore, w.btnRecall})
+            EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        w.Unload();
+    }
+}
+
+TEST_F(SifWindow, Screenshot)
+{
+    resetModel(1);
+    m.SifLowerBin[2] = 40;
+    m.SifUpperBin[2] = 260;
+    m.BlockAtten[2] = 32767;
+    for (int i = 0; i < 460; ++i) {
+        device::Status().SpecTrace1Data[i] = static_cast<uint8_t>(150 - (i % 40) - i / 10);
+        m.SifCurve(2, i) = i < 40 || i > 260 ? -40.0f : -0.05f * static_cast<float>((i * 7) % 40);
+    }
+    master.active->setValue(1);
+    QPointer<panels::CtlSIF> w = new panels::CtlSIF;
+    w->Load();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->Activated();
+    w->tmrSifDisp_Timer();
+    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
+    QDir().mkpath(dir);
+    const QString file = dir + "/panel_CtlSIF.png";
+    EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+    w->Unload();
+    QTRY_VERIFY(w.isNull());
+}
+
+} // namespace

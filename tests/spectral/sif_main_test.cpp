@@ -1,0 +1,368 @@
+// The spectral inverse window in the running program: opened from a stage's Config button over
+// the main window connected to the simulated unit, beside the analyser window; the take-over as
+// the unit sees it, the live trace, Build, Store and Recall, and the close.
+#include "main/main_fixture.h"
+
+#include "common/widgets/graphic_button.h"
+#include "common/widgets/numeric_box.h"
+#include "config/routing.h"
+#include "device/coef_packing.h"
+#include "main/config_windows.h"
+#include "panels/spectral/ctl_sif.h"
+#include "panels/spectral/sif_curve.h"
+#include "panels/spectral/spectrum_plot.h"
+#include "panels/spectral/spectrum_plot_math.h"
+#include "settings/dialogs/mem_select.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// The analyser window as the main window and the spectral inverse window drive it.
+struct RecordingDisplay : master::DisplayWindow {
+    bool shown = false;
+    int suspended = 0;
+    int resumed = 0;
+    void Initialize() override {}
+    void HideAndStop() override { shown = false; }
+    void ShowAndStart() override { shown = true; }
+    void EnableCloseAndPrint(bool) override {}
+    void DisplayFilter(int) override {}
+    void PressRun() override {}
+    void SuspendRedraw() override { suspended += shown ? 1 : 0; }
+    void ResumeRedraw() override { resumed += shown ? 1 : 0; }
+};
+
+class SifInProgram : public maintest::MainFixture {
+protected:
+    std::unique_ptr<master::ConfigWindows> windows;
+    RecordingDisplay* analyser = nullptr;
+    settings::ConfigModel& m = settings::Model();
+
+    master::MasterControl& startConnected()
+    {
+        attachUnit();
+        master::Hooks().makeSpecDisplay = [this](master::MasterControl&) {
+            auto d = std::make_unique<RecordingDisplay>();
+            analyser = d.get();
+            return std::unique_ptr<master::DisplayWindow>(std::move(d));
+        };
+        create();
+        windows = std::make_unique<master::ConfigWindows>(*window);
+        window->Form_Load();
+        window->show();
+        return *window;
+    }
+
+    void TearDown() override
+    {
+        windows.reset();
+        MainFixture::TearDown();
+    }
+
+    // A spectral inverse stage of the channel configuration, beside the shown analyser.
+    void setUpStage(int16_t channels, int stage)
+    {
+        master::MasterControl& w = *window;
+        w.cmbBandwidth->setCurrentIndex(0);
+        w.cmbConfig->setCurrentIndex(channels);
+        w.optNumFilters[2]->click();
+        w.cmbFilter[stage]->setCurrentIndex(settings::ftSpectralInverse);
+        ASSERT_EQ(m.StageType[stage], settings::ftSpectralInverse);
+        if (!w.btnSpecAnalyzer->Value())
+            QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
+        ASSERT_EQ(master::State().DisplayMode, 2);
+        ASSERT_TRUE(analyser->shown);
+        settle();
+    }
+
+    std::vector<std::string> settle()
+    {
+        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        return received();
+    }
+
+    // Clicks the stage's Config button and runs body once the window is open and active.
+    void whileOpen(int stage, const std::function<void(panels::CtlSIF&)>& body)
+    {
+        bool ran = false;
+        ASSERT_TRUE(window->btnFilterConfig[stage]->isEnabled()) << "NumFilters " << m.NumFilters;
+        QTimer::singleShot(0, window.get(), [&] {
+            auto* w = qobject_cast<panels::CtlSIF*>(windows->ActiveConfigForm());
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->isModal());
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            body(*w);
+            ran = true;
+            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        });
+        window->btnFilterConfig[stage]->Click();
+        EXPECT_TRUE(ran);
+    }
+
+    static bool sent(const std::vector<std::string>& log, const std::string& entry)
+    {
+        return std::find(log.begin(), log.end(), entry) != log.end();
+    }
+
+    static bool sentCommand(const std::vector<std::string>& log, int command)
+    {
+        const std::string prefix = std::to_string(command) + ":";
+        return std::any_of(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    }
+
+    // The unit holds the taps the program designed for the block.
+    void expectTapsInUnit(int block)
+    {
+        const std::vector<int32_t> inUnit = unit->coefficients(block);
+        bool anyNonZero = false;
+        for (int k = 0; k < 1024; ++k) {
+            ASSERT_EQ(inUnit[k], device::CoefWordFromSingle(config::Device().BlockCoefs(block, k))) << k;
+            anyNonZero = anyNonZero || inUnit[k] != 0;
+        }
+        EXPECT_TRUE(anyNonZero);
+    }
+};
+
+// Open, the take-over on the wire, the polled trace and its overload, Build, and the close.
+TEST_F(SifInProgram, MeasureBuildAndClose)
+{
+    startConnected();
+    setUpStage(settings::cmMono, 2);
+    master::MasterControl& w = *window;
+    m.SpecSettings.averagerMode = 4;
+    m.SpecSettings.trace1Gain = 12;
+    m.SifAverages[2] = 3;
+    config::RefreshCountdown() = 5;
+    settle();
+    const settings::AnalyzerSettings before = m.SpecSettings;
+    if (w.btnFilterActive[2]->Value() != 0)
+        w.btnFilterActive[2]->Click();
+    ASSERT_TRUE(w.btnFilterActive[2]->isEnabled());
+    settle();
+
+    whileOpen(2, [&](panels::CtlSIF& sif) {
+        EXPECT_EQ(analyser->suspended, 1);
+        EXPECT_EQ(analyser->resumed, 0);
+        EXPECT_EQ(master::State().DisplayMode, 3);
+        EXPECT_EQ(m.SpecSettings.trace1Source, 6);
+
+        // The take-over's analyser commands and the routing of trace 1 go with the next send.
+        std::vector<std::string> log = settle();
+        EXPECT_TRUE(sent(log, "151:" + std::to_string(3 * 257 + 0x1010))) << "averaging";
+        EXPECT_TRUE(sent(log, "150:" + std::to_string(0x4040))) << "clear";
+        EXPECT_TRUE(sentCommand(log, 40)) << "routing";
+        EXPECT_EQ(m.SpecSettings.trace1TapCode, config::TapPointCode(config::Device(), 6));
+
+        // The poll asks for trace 1 only, and the trace becomes the yellow line.
+        std::array<uint8_t, 512> bytes{};
+        for (int i = 0; i < 512; ++i)
+            bytes[i] = static_cast<uint8_t>(100 + (i * 13) % 80);
+        unit->setSpectrum(1, bytes);
+        unitsim::UnitStatus status = unit->status();
+        status.statusWord2 = 0x8000;
+        unit->setStatus(status);
+        ASSERT_TRUE(tickUntil([&] { return device::Status().SpecTrace1Data[300] == bytes[300]; }, 20));
+        log = received();
+        ASSERT_FALSE(log.empty());
+        for (const std::string& e : log)
+            EXPECT_EQ(e.rfind("161:", 0), 0u) << e;
+        sif.tmrSifDisp_Timer();
+        std::array<float, 460> yellow{};
+        panels::ScaleSpectrumTrace(yellow, bytes, 700);
+        ASSERT_FALSE(sif.pbxSpec->traces().empty());
+        EXPECT_EQ(sif.pbxSpec->traces()[0].y, yellow);
+        EXPECT_EQ(sif.YellowTraceOVLDisplay->text(), "OVL");
+        status.statusWord2 = 0;
+        unit->setStatus(status);
+        ASSERT_TRUE(tickUntil([] { return device::Status().UnitStatusWord2 == 0; }, 20));
+        sif.tmrSifDisp_Timer();
+        EXPECT_EQ(sif.YellowTraceOVLDisplay->text(), "Gain");
+
+        // Build: when the click returns the unit holds the new taps, and the stage is switched in.
+        received();
+        const std::size_t boxes = shown.size();
+        const std::optional<panels::SifTrace> curve = panels::BuildSifCurve(
+            sif.inputTraceY, {m.SifLowerBin[2], m.SifUpperBin[2], m.SifMode[2], m.SifShape[2], 7200, 1024}, {});
+        ASSERT_TRUE(curve);
+        QTest::mouseClick(sif.btnBuild, Qt::LeftButton);
+        EXPECT_EQ(shown.size(), boxes);
+        expectTapsInUnit(2);
+        EXPECT_EQ(m.SifCurve(2, 0), (*curve)[0]);
+        EXPECT_EQ(m.SifCurve(2, 333), (*curve)[333]);
+        EXPECT_EQ(sif.btnFilterActive->Value(), 1);
+        EXPECT_EQ(w.btnFilterActive[2]->Value(), 1);
+        EXPECT_EQ(m.StageActive[2], 1);
+    });
+
+    EXPECT_EQ(analyser->resumed, 1);
+    EXPECT_EQ(master::State().DisplayMode, 2);
+    settings::AnalyzerSettings expected = before;
+    expected.averagerMode = 1;
+    expected.clearAverager = 1;
+    EXPECT_EQ(m.SpecSettings, expected);
+    EXPECT_EQ(w.iconTag(), "1");
+    EXPECT_EQ(config::RefreshCountdown(), 5);
+    QTRY_VERIFY(windows->ActiveConfigForm() == nullptr);
+}
+
+// Trace 1 listens to the stage's input in every channel configuration.
+TEST_F(SifInProgram, TraceOneFollowsTheStageInput)
+{
+    startConnected();
+    struct Case {
+        int16_t channels;
+        int stage;
+        int16_t source;
+    };
+    const Case cases[] = {{settings::cmMono, 3, 7},
+                          {settings::cmStereoIndependent, 4, settings::ssInput2},
+                          {settings::cmStereoLinked, 2, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        setUpStage(c.channels, c.stage);
+        whileOpen(c.stage, [&](panels::CtlSIF&) {
+            EXPECT_EQ(m.SpecSettings.trace1Source, c.source);
+            const std::vector<std::string> log = settle();
+            EXPECT_TRUE(sentCommand(log, 40));
+            EXPECT_EQ(m.SpecSettings.trace1TapCode, config::TapPointCode(config::Device(), c.source));
+        });
+        settle();
+    }
+}
+
+// Edits in the open window and what the next ticks send: the analyser's commands at once, the
+// amount and output gain with the stage, the band and operation nothing until the next Build.
+TEST_F(SifInProgram, EditsReachTheUnitByTheirClass)
+{
+    startConnected();
+    setUpStage(settings::cmMono, 2);
+    struct Case {
+        const char* control;
+        const char* text;  // typed; nullptr clicks the control
+        const char* sent;  // an entry the unit gets; "" nothing at all, "*" something
+    };
+    const Case cases[] = {
+        {"txtGain", "40", "157:12800"},
+        {"txtAverages", "100", "151:5911"},
+        {"btnRun", nullptr, "150:32896"},
+        {"btnClear", nullptr, "150:49344"},
+        {"btnRun", nullptr, "150:0"},
+        {"txtHiAttack", "2000", ""},
+        {"txtLoAttack", "1000", ""},
+        {"ModeSelect(1)", nullptr, ""},
+        {"ROSSelect(2)", nullptr, ""},
+        {"txtRange", "50", "*"},
+        {"txtFilterGain", "6", "*"},
+    };
+    whileOpen(2, [&](panels::CtlSIF& sif) {
+        settle();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.control) + " " + (c.text ? c.text : "click"));
+            QWidget* control = sif.findChild<QWidget*>(c.control);
+            ASSERT_NE(control, nullptr);
+            if (auto* box = qobject_cast<common::NumericBox*>(control)) {
+                QTest::mouseClick(box, Qt::LeftButton);
+                box->selectAll();
+                QTest::keyClicks(box, c.text);
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (auto* option = qobject_cast<QRadioButton*>(control)) {
+                // On the round button: a short caption does not reach the middle of the control.
+                QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+            } else {
+                QTest::mouseClick(control, Qt::LeftButton);
+            }
+            std::vector<std::string> log = settle();
+            std::erase_if(log, [](const std::string& e) { return e.rfind("161:", 0) == 0; });
+            if (std::string(c.sent) == "*")
+                EXPECT_FALSE(log.empty());
+            else if (std::string(c.sent).empty())
+                EXPECT_TRUE(log.empty()) << log.front();
+            else
+                EXPECT_TRUE(sent(log, c.sent));
+        }
+        EXPECT_EQ(m.SifMode[2], settings::soAttackNoise);
+        EXPECT_EQ(m.SifShape[2], settings::osVoice);
+        EXPECT_EQ(m.SifLowerBin[2], 141);
+    });
+}
+
+// Answers the "Select Memory" dialog that the next click opens: a name and Enter, or Escape.
+void answerMemSelect(QObject* context, const QString& name)
+{
+    QTimer::singleShot(0, context, [name] {
+        auto* dlg = qobject_cast<settings::dialogs::MemSelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        if (name.isEmpty()) {
+            QTest::keyClick(dlg, Qt::Key_Escape);
+            return;
+        }
+        QLineEdit* box = dlg->txtFileName();
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, name);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+}
+
+TEST_F(SifInProgram, StoreAndRecall)
+{
+    testsupport::TempDir folder;
+    startConnected();
+    m.WorkingFolder = folder.path().string();
+    setUpStage(settings::cmMono, 2);
+    m.SifLowerBin[2] = 40;
+    m.SifUpperBin[2] = 120;
+    m.SifMode[2] = settings::soAttackNoise;
+    for (int i = 0; i < 460; ++i)
+        m.SifCurve(2, i) = -0.05f * static_cast<float>(i % 200);
+
+    whileOpen(2, [&](panels::CtlSIF& sif) {
+        settle();
+        answerMemSelect(&sif, "mine");
+        QTest::mouseClick(sif.btnStore, Qt::LeftButton);
+        ASSERT_TRUE(std::filesystem::is_regular_file(folder / "mine.sif"));
+        std::vector<std::string> log = settle();
+        EXPECT_FALSE(sentCommand(log, 90)) << "a store sends nothing";
+
+        // Another band and curve, then the stored ones back: shown, and their taps sent at once.
+        sif.ModeSelect[0]->click();
+        QTest::mouseClick(sif.txtLoAttack, Qt::LeftButton);
+        sif.txtLoAttack->setText("1000");
+        QTest::keyClick(sif.txtLoAttack, Qt::Key_Return);
+        EXPECT_NE(m.SifLowerBin[2], 40);
+        for (int i = 0; i < 460; ++i)
+            m.SifCurve(2, i) = -30;
+        settle();
+        answerMemSelect(&sif, "mine");
+        QTest::mouseClick(sif.btnRecall, Qt::LeftButton);
+        log = received();
+        EXPECT_EQ(m.SifLowerBin[2], 40);
+        EXPECT_EQ(sif.txtLoAttack->text(), "288");
+        EXPECT_TRUE(sif.ModeSelect[1]->isChecked());
+        EXPECT_EQ(sif.fraLoAttack->title(), "Lower Noise Limit");
+        EXPECT_FLOAT_EQ(m.SifCurve(2, 150), -7.5f);
+        EXPECT_TRUE(sent(log, "90:4096")) << "the recalled curve's taps";
+        expectTapsInUnit(2);
+
+        // A cancelled recall changes and sends nothing.
+        answerMemSelect(&sif, "");
+        QTest::mouseClick(sif.btnRecall, Qt::LeftButton);
+        log = received();
+        EXPECT_FALSE(sentCommand(log, 90));
+        EXPECT_EQ(m.SifLowerBin[2], 40);
+    });
+}
+
+} // namespace
