@@ -313,9 +313,7 @@ bool InitComPort(bool pollingOn)
         ui.setStatusIconTag("1");
 
         if (!GrabInitialLornStatus(2))
-            MsgBox(title + " not present on port " + portCaption() +
-                       ".  Please check all settings and connections, then attempt reconnect.",
-                   common::vbExclamation, title + " Not Present");
+            ShowNotPresent();
 
         if (pollingOn) {
             link.PollingEnabled = -1;
@@ -330,6 +328,14 @@ bool InitComPort(bool pollingOn)
             showLinkDown();
     }
     return link.Connected != 0;
+}
+
+void ShowNotPresent()
+{
+    const std::string& title = common::AppTitle();
+    MsgBox(title + " not present on port " + portCaption() +
+               ".  Please check all settings and connections, then attempt reconnect.",
+           common::vbExclamation, title + " Not Present");
 }
 
 void DisconnectLorn(bool showStatus)

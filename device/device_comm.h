@@ -70,6 +70,8 @@ bool InitComPort(bool pollingOn);
 void DisconnectLorn(bool showStatus);
 bool GrabInitialLornStatus(int16_t seconds);
 bool RequestVersion(double& firmwareVersion, double& bootVersion);
+// "Brimvale not present on port COMn ..." as the link says it when no unit answers.
+void ShowNotPresent();
 
 // ---- frames and handshake ----
 void SendCommand(int16_t command, int32_t value);

@@ -5,6 +5,7 @@
 #include "main/master_control.h"
 #include "main/master_hooks.h"
 #include "main/master_services.h"
+#include "main/section_dialogs.h"
 #include "settings/config_model.h"
 
 #include <QApplication>
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     master::Hooks().makeSpecDisplay = [](master::MasterControl& owner) -> std::unique_ptr<master::DisplayWindow> {
         return std::make_unique<analysis::SpecDisp>(owner);
     };
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
     master::MasterControl window;
     master::InstalledServices services(window);
     master::ConfigWindows configWindows(window);

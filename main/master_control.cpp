@@ -5,6 +5,7 @@
 #include "common/widgets/level_bar.h"
 #include "common/widgets/slider.h"
 #include "config/level_conversions.h"
+#include "main/app_version.h"
 #include "main/master_geometry.h"
 #include "main/pictures.h"
 
@@ -175,6 +176,11 @@ void MasterControl::buildControls()
     Image2->setPixmap(drawMakerLogo(Image2->size()));
     Image3 = placed(new QLabel(client), "Image3");
     Image3->setPixmap(drawProductLogo(Image3->size()));
+    // The logos open the maker's web page.
+    for (QLabel* logo : {Image2, Image3}) {
+        logo->setToolTip(AppMakerUrl);
+        logo->setCursor(Qt::PointingHandCursor);
+    }
 
     btnProcEnabled = button(client, "btnProcEnabled", "Processing", true);
     btnAdaptEnabled = button(client, "btnAdaptEnabled", "Adaptation", true);
@@ -326,24 +332,21 @@ void MasterControl::buildStageFrames()
 void MasterControl::buildMenus()
 {
     QMenuBar* bar = menuBar();
-    auto entry = [this](QMenu* menu, const char* name, const QString& caption) {
+    auto entry = [](QMenu* menu, const QString& name, const QString& caption, QKeySequence shortcut = {}) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(name);
+        a->setShortcut(shortcut);
         return a;
-    };
-    // Entries whose commands live with other windows stay disabled until those are installed.
-    auto later = [&](QMenu* menu, const char* name, const QString& caption) {
-        entry(menu, name, caption)->setEnabled(false);
     };
 
     mnuFile = bar->addMenu("&File");
     mnuFile->setObjectName("mnuFile");
-    later(mnuFile, "mnuNew", "&New Filter Configuration");
-    later(mnuFile, "mnuSave", "&Save Setup File");
-    later(mnuFile, "mnuOpen", "&Open Setup File");
+    mnuNew = entry(mnuFile, "mnuNew", "&New Filter Configuration");
+    mnuSave = entry(mnuFile, "mnuSave", "&Save Setup File", QKeySequence("Ctrl+S"));
+    mnuOpen = entry(mnuFile, "mnuOpen", "&Open Setup File", QKeySequence("Ctrl+O"));
     mnuFile->addSeparator();
-    later(mnuFile, "mnuViewDescription", "&Edit File Description");
-    later(mnuFile, "mnuWorkingFolder", "Edit &Working Folder");
+    mnuViewDescription = entry(mnuFile, "mnuViewDescription", "&Edit File Description");
+    mnuWorkingFolder = entry(mnuFile, "mnuWorkingFolder", "Edit &Working Folder");
     mnuFile->addSeparator();
     mnuExit = entry(mnuFile, "mnuExit", "E&xit");
 
@@ -358,16 +361,14 @@ void MasterControl::buildMenus()
     QMenu* comPort = connectSettings->addMenu("&Com Port");
     comPort->setObjectName("mnuComPort");
     for (int n = 1; n <= 9; ++n) {
-        mnuComSelect[n] = comPort->addAction(QString("COM%1").arg(n));
-        mnuComSelect[n]->setObjectName(indexed("mnuComSelect", n));
+        mnuComSelect[n] = entry(comPort, indexed("mnuComSelect", n), QString("COM%1").arg(n));
         mnuComSelect[n]->setCheckable(true);
     }
     QMenu* baud = connectSettings->addMenu("&Baud Rate");
     baud->setObjectName("mnuBaudRate");
     const char* rates[5] = {"9600 baud", "14400 baud", "19200 baud", "38400 baud", "115200 baud"};
     for (int i = 0; i <= 4; ++i) {
-        mnuBaudSelect[i] = baud->addAction(rates[i]);
-        mnuBaudSelect[i]->setObjectName(indexed("mnuBaudSelect", i));
+        mnuBaudSelect[i] = entry(baud, indexed("mnuBaudSelect", i), rates[i]);
         mnuBaudSelect[i]->setCheckable(true);
     }
     mnuSettings->addSeparator();
@@ -379,25 +380,28 @@ void MasterControl::buildMenus()
     mnuStandAlone = bar->addMenu("S&tand-Alone");
     mnuStandAlone->setObjectName("mnuStandAlone");
     for (int i = 0; i <= 9; ++i)
-        later(mnuStandAlone, qPrintable(indexed("mnuMemorySelect", i)),
-              i < 9 ? QString("Memory &%1").arg(i + 1) : QString("Memory 1&0"));
+        mnuMemorySelect[i] = entry(mnuStandAlone, indexed("mnuMemorySelect", i),
+                                   i < 9 ? QString("Memory &%1").arg(i + 1) : QString("Memory 1&0"));
 
     mnuReportGenerator = bar->addMenu("&Report-Generator");
     mnuReportGenerator->setObjectName("mnuReportGenerator");
-    later(mnuReportGenerator, "mnuPrintReport", "Print Report To &Printer");
-    later(mnuReportGenerator, "mnuFileReport", "Save Report To &File");
-    later(mnuReportGenerator, "mnuAppendFileReport", "&Append Report To File");
-    later(mnuReportGenerator, "mnuPrintScreen", "&How To Print Screens");
+    // The report entries wait for the setup report.
+    mnuPrintReport = entry(mnuReportGenerator, "mnuPrintReport", "Print Report To &Printer", QKeySequence("Ctrl+P"));
+    mnuFileReport = entry(mnuReportGenerator, "mnuFileReport", "Save Report To &File", QKeySequence("Ctrl+F"));
+    mnuAppendFileReport = entry(mnuReportGenerator, "mnuAppendFileReport", "&Append Report To File");
+    for (QAction* report : {mnuPrintReport, mnuFileReport, mnuAppendFileReport})
+        report->setEnabled(false);
+    mnuPrintScreen = entry(mnuReportGenerator, "mnuPrintScreen", "&How To Print Screens");
 
     mnuHelp = bar->addMenu("&Help");
     mnuHelp->setObjectName("mnuHelp");
-    later(mnuHelp, "mnuHelpContents", "&Overview");
-    later(mnuHelp, "mnuFastStart", "&Fast Start Instructions");
-    later(mnuHelp, "mnuHelpPrintScreen", "&How To Print Screens");
+    mnuHelpContents = entry(mnuHelp, "mnuHelpContents", "&Overview", QKeySequence("Ctrl+H"));
+    mnuFastStart = entry(mnuHelp, "mnuFastStart", "&Fast Start Instructions");
+    mnuHelpPrintScreen = entry(mnuHelp, "mnuHelpPrintScreen", "&How To Print Screens");
     mnuHelp->addSeparator();
-    later(mnuHelp, "mnuWebPage", "Kelvarin Website");
+    mnuWebPage = entry(mnuHelp, "mnuWebPage", "Kelvarin Website");
     mnuHelp->addSeparator();
-    later(mnuHelp, "mnuAbout", "&About Master Control Program");
+    mnuAbout = entry(mnuHelp, "mnuAbout", "&About Master Control Program");
 }
 
 void MasterControl::applyLook()
@@ -415,6 +419,36 @@ void MasterControl::applyLook()
                           "QRadioButton:disabled, QLabel:disabled { color: #808080; }")
                       .arg(FrameCaption.name()));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void MasterControl::connectMenus()
+{
+    const std::pair<QAction*, void (MasterControl::*)()> entries[] = {
+        {mnuNew, &MasterControl::mnuNew_Click},
+        {mnuSave, &MasterControl::mnuSave_Click},
+        {mnuOpen, &MasterControl::mnuOpen_Click},
+        {mnuViewDescription, &MasterControl::mnuViewDescription_Click},
+        {mnuWorkingFolder, &MasterControl::mnuWorkingFolder_Click},
+        {mnuExit, &MasterControl::mnuExit_Click},
+        {mnuConnect, &MasterControl::mnuConnect_Click},
+        {mnuDisconnect, &MasterControl::mnuDisconnect_Click},
+        {mnuLevelControls, &MasterControl::mnuLevelControls_Click},
+        {mnuChannelSwap, &MasterControl::mnuChannelSwap_Click},
+        {mnuPrintScreen, &MasterControl::mnuPrintScreen_Click},
+        {mnuHelpPrintScreen, &MasterControl::mnuPrintScreen_Click},
+        {mnuHelpContents, &MasterControl::mnuHelpContents_Click},
+        {mnuFastStart, &MasterControl::mnuFastStart_Click},
+        {mnuWebPage, &MasterControl::mnuWebPage_Click},
+        {mnuAbout, &MasterControl::mnuAbout_Click},
+    };
+    for (const auto& [action, handler] : entries)
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    for (int n = 1; n <= 9; ++n)
+        connect(mnuComSelect[n], &QAction::triggered, this, [this, n] { mnuComSelect_Click(n); });
+    for (int i = 0; i <= 4; ++i)
+        connect(mnuBaudSelect[i], &QAction::triggered, this, [this, i] { mnuBaudSelect_Click(i); });
+    for (int i = 0; i <= 9; ++i)
+        connect(mnuMemorySelect[i], &QAction::triggered, this, [this, i] { mnuMemorySelect_Click(i); });
 }
 
 void MasterControl::connectHandlers()
@@ -484,15 +518,7 @@ void MasterControl::connectHandlers()
         connect(btnZeroInputLevel[i], &common::GraphicButton::clicked, this, [this, i] { btnZeroInputLevel_Click(i); });
     }
 
-    connect(mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
-    connect(mnuConnect, &QAction::triggered, this, [this] { mnuConnect_Click(); });
-    connect(mnuDisconnect, &QAction::triggered, this, [this] { mnuDisconnect_Click(); });
-    connect(mnuLevelControls, &QAction::triggered, this, [this] { mnuLevelControls_Click(); });
-    connect(mnuChannelSwap, &QAction::triggered, this, [this] { mnuChannelSwap_Click(); });
-    for (int n = 1; n <= 9; ++n)
-        connect(mnuComSelect[n], &QAction::triggered, this, [this, n] { mnuComSelect_Click(n); });
-    for (int i = 0; i <= 4; ++i)
-        connect(mnuBaudSelect[i], &QAction::triggered, this, [this, i] { mnuBaudSelect_Click(i); });
+    connectMenus();
 
     connect(&tmrBargraph, &QTimer::timeout, this, [this] { tmrBargraph_Timer(); });
     connect(&tmrIcon, &QTimer::timeout, this, [this] { tmrIcon_Timer(); });

@@ -106,6 +106,19 @@ public:
     void mnuComSelect_Click(int n);
     void mnuBaudSelect_Click(int n);
     void mnuChannelSwap_Click();
+    void mnuNew_Click();
+    void mnuSave_Click();
+    void mnuOpen_Click();
+    void mnuViewDescription_Click();
+    void mnuWorkingFolder_Click();
+    void mnuMemorySelect_Click(int index);
+    void mnuPrintScreen_Click();
+    void mnuHelpContents_Click();
+    void mnuFastStart_Click();
+    void mnuWebPage_Click();
+    void mnuAbout_Click();
+    void Image2_Click();
+    void Image3_Click();
 
     // The display windows; null while the program has none.
     DisplayWindow* SpecDisplay() const { return specDisplay_.get(); }
@@ -184,6 +197,11 @@ public:
     QMenu* mnuStandAlone;
     QMenu* mnuReportGenerator;
     QMenu* mnuHelp;
+    QAction* mnuNew;
+    QAction* mnuSave;
+    QAction* mnuOpen;
+    QAction* mnuViewDescription;
+    QAction* mnuWorkingFolder;
     QAction* mnuExit;
     QAction* mnuConnect;
     QAction* mnuDisconnect;
@@ -191,6 +209,16 @@ public:
     Ctl<QAction, 0, 4> mnuBaudSelect;
     QAction* mnuLevelControls;
     QAction* mnuChannelSwap;
+    Ctl<QAction, 0, 9> mnuMemorySelect;
+    QAction* mnuPrintReport;
+    QAction* mnuFileReport;
+    QAction* mnuAppendFileReport;
+    QAction* mnuPrintScreen;
+    QAction* mnuHelpContents;
+    QAction* mnuFastStart;
+    QAction* mnuHelpPrintScreen;
+    QAction* mnuWebPage;
+    QAction* mnuAbout;
 
     // ---- timers and pictures ----
     QTimer tmrBargraph;
@@ -213,6 +241,7 @@ private:
     void buildOutputSection();
     void buildStageFrames();
     void buildMenus();
+    void connectMenus();
     void applyLook();
     void connectHandlers();
 

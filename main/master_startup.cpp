@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QGroupBox>
 #include <QLayout>
@@ -299,6 +300,10 @@ bool MasterControl::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonPress:
+        if (watched == Image2)
+            Image2_Click();
+        else if (watched == Image3)
+            Image3_Click();
         if (watched == fraInput) {
             // A click on the frame commits a pending level entry.
             btnLimiter->setFocus();

@@ -15,6 +15,8 @@ struct MasterState {
     int16_t EqLceMonitor = 0;      // -1 while the equaliser compressor window is active
     int16_t EventsEnabled = 0;     // 0 while code sets cmbBandwidth, cmbConfig and optNumFilters
     int16_t CoefDisplayFilter = 0; // stage the coefficient display shows, 0-based
+    int16_t StandAloneMemory = 0;  // 0..9 = memory 1..10, chosen in the Stand-Alone menu
+    int16_t AuxSwitchFunction = 0; // 0..6, the AUX switch function stored with the memory
 };
 
 // The process-wide state.

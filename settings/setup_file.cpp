@@ -538,11 +538,8 @@ bool SaveSetupFile(const std::string& path, int16_t protect)
     return SaveSetupFile(Model(), path, protect);
 }
 
-bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t applyPrefs,
-                   int16_t loadingSetup)
+std::unique_ptr<ConfigModel> FreshModelFor(const ConfigModel& m, const config::DspLimits& limits, int16_t applyPrefs)
 {
-    // Nothing of the previous setup leaks into a file that ends early: start from the state at
-    // program start, as InitSettings leaves it.
     auto fresh = std::make_unique<ConfigModel>();
     fresh->SetupDescription = m.SetupDescription;
     fresh->WorkingFolder = m.WorkingFolder;
@@ -552,6 +549,14 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
         fresh->BaudIndex = m.BaudIndex;
         fresh->LevelControlMode = m.LevelControlMode;
     }
+    return fresh;
+}
+
+bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t applyPrefs,
+                   int16_t loadingSetup)
+{
+    // Nothing of the previous setup leaks into a file that ends early.
+    std::unique_ptr<ConfigModel> fresh = FreshModelFor(m, limits, applyPrefs);
     try {
         std::string bytes;
         if (!common::readWholeFile(path, bytes))

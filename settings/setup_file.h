@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ bool SaveSetupFile(const std::string& path, int16_t protect);
 // The text of the file SaveSetupFile writes (the description is written as it stands);
 // false when the coefficient blocks fail.
 bool writeSetupFile(ValueWriter& out, ConfigModel& m, int16_t protect);
+
+// The state a load starts from: the model at program start (InitSettings), with the
+// description and working folder of m and, unless applyPrefs is 1, its COM port, baud index
+// and level-control mode.
+std::unique_ptr<ConfigModel> FreshModelFor(const ConfigModel& m, const config::DspLimits& limits, int16_t applyPrefs);
 
 // Loads path into the model. The file is read into a fresh model (program-start state, the
 // description and working folder carried over, then InitSettings) and only a complete read

@@ -1,0 +1,60 @@
+#include "main/agc_setup.h"
+
+#include "common/widgets/form_placement.h"
+#include "main/dialog_parts.h"
+#include "main/master_control.h"
+#include "settings/config_model.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace master {
+
+AGCSetup::AGCSetup(QWidget* owner) : SectionSetup("AGCSetup", "AGC Config", &MasterControl::btnAgc, owner)
+{
+    settings::ConfigModel& m = settings::Model();
+    fraGain = sectionFrame(this, "fraGain", "Maximum Gain");
+    optGain = addOptions(fraGain, "optGain", {"5dB", "10dB", "15dB", "20dB", "25dB", "30dB", "35dB"},
+                         {{0, 1, 2, 3}, {4, 5, 6}}, m.AgcMaxGain);
+    fraReleaseTime = sectionFrame(this, "fraReleaseTime", "Release Time");
+    // The shortest release at the top.
+    optRelease = addOptions(fraReleaseTime, "optRelease",
+                            {"400 milliseconds", "200 milliseconds", "100 milliseconds", "50 milliseconds"},
+                            {{3, 2, 1, 0}}, m.AgcRelease);
+    fraLinkMode = sectionFrame(this, "fraLinkMode", "Link");
+    optLinked = addOptions(fraLinkMode, "optLinked", {"Independent", "Linked"}, {{0, 1}}, m.AgcLinked);
+    btnAgc = makeOnOffButton("btnAgc");
+
+    auto* layout = new QVBoxLayout(this);
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(fraGain);
+    frames->addWidget(fraReleaseTime);
+    frames->addWidget(fraLinkMode);
+    layout->addLayout(frames);
+    addButtonRow(layout, btnAgc, btnOK);
+}
+
+void AGCSetup::Load()
+{
+    settings::ConfigModel& m = settings::Model();
+    common::CenterForm(this, MasterForm());
+    selectOption(optRelease, m.AgcRelease, 3);
+    selectOption(optGain, m.AgcMaxGain, 6);
+    selectOption(optLinked, m.AgcLinked, 1);
+    fraLinkMode->setVisible(m.ChannelConfig != settings::cmMono);
+    showOnOffState();
+    setFixedSize(sizeHint());
+}
+
+void AGCSetup::changeEvent(QEvent* event)
+{
+    SectionSetup::changeEvent(event);
+    // Another window became active: the dialog goes, ending its modal show.
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+        accept();
+}
+
+} // namespace master

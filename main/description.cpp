@@ -1,0 +1,42 @@
+#include "main/description.h"
+
+#include "common/widgets/form_placement.h"
+#include "common/widgets/graphic_button.h"
+#include "main/dialog_parts.h"
+#include "main/master_control.h"
+#include "panels/fixed/panel_look.h"
+#include "settings/config_model.h"
+
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace master {
+
+Description::Description(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName("Description");
+    setWindowTitle("View/Edit File Description");
+    panels::applyPanelLook(this);
+    txtDescription = new QPlainTextEdit(this);
+    txtDescription->setObjectName("txtDescription");
+    txtDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    btnOK = dialogButton(this, "btnOK", "OK");
+    btnCancel = dialogButton(this, "btnCancel", "Cancel");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(txtDescription);
+    addButtonRow(layout, btnOK, btnCancel);
+    setFixedSize(420, 220);
+    connect(btnOK, &common::GraphicButton::clicked, this, &Description::btnOK_Click);
+    connect(btnCancel, &common::GraphicButton::clicked, this, &QDialog::reject);
+
+    txtDescription->setPlainText(QString::fromStdString(settings::Model().SetupDescription));
+    common::CenterForm(this, MasterForm());
+}
+
+void Description::btnOK_Click()
+{
+    settings::Model().SetupDescription = txtDescription->toPlainText().toStdString();
+    accept();
+}
+
+} // namespace master

@@ -1,0 +1,123 @@
+#include "main/hpf_setup.h"
+
+#include "common/numeric.h"
+#include "common/widgets/form_placement.h"
+#include "common/widgets/graphic_button.h"
+#include "common/widgets/numeric_box.h"
+#include "common/widgets/slider.h"
+#include "config/send_config.h"
+#include "main/dialog_parts.h"
+#include "main/master_control.h"
+#include "panels/fixed/panel_look.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace master {
+
+namespace {
+
+constexpr int CutoffMin = 100;
+constexpr int CutoffMax = 500;
+
+// Whole tens of Hz, ties to the even tens digit (145 -> 140, 155 -> 160).
+int roundedCutoff(double position)
+{
+    return common::saturateToInt16(position / 10) * 10;
+}
+
+} // namespace
+
+HpfSetup::HpfSetup(const char* name, const QString& caption, int16_t settings::ConfigModel::*cutoff,
+                   common::GraphicButton* MasterControl::*mirrored, QWidget* owner)
+    : SectionSetup(name, caption, mirrored, owner), cutoff_(cutoff)
+{
+    lblCutoff = new QLabel("Cutoff Frequency", this);
+    lblCutoff->setObjectName("lblCutoff");
+    txtCutoff = new common::NumericBox(this);
+    txtCutoff->setObjectName("txtCutoff");
+    txtCutoff->setMaxLength(4);
+    panels::applyBoxLook(txtCutoff);
+    txtCutoff->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtCutoff->setFixedWidth(48);
+    lblHz = new QLabel("Hz", this);
+    lblHz->setObjectName("lblHz");
+    // The range is there from the start, so that Load's position cannot be clamped by it.
+    sldrCutoff = new common::Slider(Qt::Horizontal, this);
+    sldrCutoff->setObjectName("sldrCutoff");
+    sldrCutoff->setPositionMin(CutoffMin);
+    sldrCutoff->setPositionMax(CutoffMax);
+    sldrCutoff->setKeyArrowStepSize(1);
+    sldrCutoff->setKeyPageStepSize(10);
+    sldrCutoff->setFixedSize(240, 28);
+    btnActive = makeOnOffButton("btnActive");
+
+    auto* layout = new QVBoxLayout(this);
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(lblCutoff);
+    entry->addStretch();
+    entry->addWidget(txtCutoff);
+    entry->addWidget(lblHz);
+    layout->addLayout(entry);
+    layout->addWidget(sldrCutoff);
+    addButtonRow(layout, btnActive, btnOK);
+
+    connect(sldrCutoff, &common::Slider::positionChanged, this, &HpfSetup::sldrCutoff_Change);
+    connect(txtCutoff, &common::NumericBox::commit, this, &HpfSetup::txtCutoff_Commit);
+}
+
+QString HpfSetup::cutoffText(int cutoff)
+{
+    return (cutoff < 0 ? "" : " ") + QString::number(cutoff);
+}
+
+void HpfSetup::Load()
+{
+    common::CenterForm(this, MasterForm());
+    showOnOffState();
+    txtCutoff->setText(cutoffText(roundedCutoff(sldrCutoff->Position())));
+    const double before = sldrCutoff->Position();
+    sldrCutoff->setPosition(roundedCutoff(settings::Model().*cutoff_));
+    // Where the slider did not move, its change did not run: store what it shows all the same.
+    if (sldrCutoff->Position() == before)
+        sldrCutoff_Change();
+    setFixedSize(sizeHint());
+}
+
+void HpfSetup::sldrCutoff_Change()
+{
+    const auto cutoff = static_cast<int16_t>(roundedCutoff(sldrCutoff->Position()));
+    txtCutoff->setText(cutoffText(cutoff));
+    settings::Model().*cutoff_ = cutoff;
+    config::RefreshCountdown() = 5;
+}
+
+void HpfSetup::txtCutoff_Commit()
+{
+    // Read as a number, so that a figure too large for 16 bits still gives the maximum; text
+    // that is no number gives the minimum.
+    const double v = static_cast<double>(common::saturateRound(txtCutoff->number().value_or(0), CutoffMin, CutoffMax));
+    sldrCutoff->setPosition(v);
+    if (txtCutoff->number() != v)
+        sldrCutoff_Change();
+}
+
+void HpfSetup::mousePressEvent(QMouseEvent* event)
+{
+    SectionSetup::mousePressEvent(event);
+    btnOK->setFocus();
+}
+
+IHPFSetup::IHPFSetup(QWidget* owner)
+    : HpfSetup("IHPFSetup", "Input HPF Config", &settings::ConfigModel::InputHpfCutoff, &MasterControl::btnIhpf, owner)
+{
+}
+
+OHPFSetup::OHPFSetup(QWidget* owner)
+    : HpfSetup("OHPFSetup", "Output HPF Config", &settings::ConfigModel::OutputHpfCutoff, &MasterControl::btnOhpf,
+               owner)
+{
+}
+
+} // namespace master

@@ -1,0 +1,98 @@
+#include "main/section_setup.h"
+
+#include "common/widgets/graphic_button.h"
+#include "config/send_config.h"
+#include "main/dialog_parts.h"
+#include "main/master_control.h"
+#include "panels/fixed/panel_look.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QRadioButton>
+
+namespace master {
+
+SectionSetup::SectionSetup(const char* name, const QString& caption, common::GraphicButton* MasterControl::*mirrored,
+                           QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint), registration_(name), mirrored_(mirrored)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    panels::applyPanelLook(this);
+    btnOK = dialogButton(this, "btnOK", "OK");
+    connect(btnOK, &common::GraphicButton::clicked, this, &QDialog::accept);
+}
+
+SectionSetup::~SectionSetup() = default;
+
+common::GraphicButton* SectionSetup::makeOnOffButton(const char* name)
+{
+    onOff_ = new common::GraphicButton(this);
+    onOff_->setObjectName(name);
+    onOff_->setStyle(common::GraphicButton::styleToggle);
+    onOff_->setCaption("On", btnOK->size());
+    // Ours has toggled under the click already; the main window's click switches the section.
+    connect(onOff_, &common::GraphicButton::clicked, this, [this] {
+        if (MasterControl* master = MasterForm())
+            (master->*mirrored_)->Click();
+    });
+    return onOff_;
+}
+
+void SectionSetup::showOnOffState()
+{
+    MasterControl* master = MasterForm();
+    if (!master || !onOff_)
+        return;
+    const common::GraphicButton* mirrored = master->*mirrored_;
+    // Enabled first: a disabled button ignores a value.
+    onOff_->setEnabled(true);
+    onOff_->setValue(mirrored->Value());
+    onOff_->setEnabled(mirrored->Enabled());
+}
+
+QButtonGroup* SectionSetup::addOptions(QGroupBox* frame, const char* array, std::initializer_list<const char*> captions,
+                                       std::initializer_list<std::initializer_list<int>> columns, int16_t& value)
+{
+    auto* group = new QButtonGroup(frame);
+    auto* grid = new QGridLayout(frame);
+    int index = 0;
+    for (const char* caption : captions) {
+        auto* option = new QRadioButton(caption, frame);
+        option->setObjectName(QString("%1(%2)").arg(array).arg(index));
+        group->addButton(option, index);
+        ++index;
+    }
+    int column = 0;
+    for (const auto& indexes : columns) {
+        int row = 0;
+        for (int i : indexes)
+            grid->addWidget(group->button(i), row++, column);
+        ++column;
+    }
+    connect(group, &QButtonGroup::idClicked, this, [&value](int id) {
+        value = static_cast<int16_t>(id);
+        config::RefreshCountdown() = 5;
+    });
+    return group;
+}
+
+void SectionSetup::selectOption(QButtonGroup* group, int16_t& value, int last)
+{
+    if (value < 0 || value > last)
+        value = 0;
+    group->button(value)->setChecked(true);
+}
+
+QGroupBox* sectionFrame(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(name);
+    QPalette pal = frame->palette();
+    pal.setColor(QPalette::WindowText, panels::PanelText);
+    frame->setPalette(pal);
+    return frame;
+}
+
+} // namespace master
