@@ -15,6 +15,7 @@
 #include "main/master_state.h"
 #include "main/open_with_shell.h"
 #include "settings/config_model.h"
+#include "settings/defaults.h"
 #include "settings/dialogs/setup_dialogs.h"
 #include "settings/setup_file.h"
 
@@ -32,8 +33,10 @@ void MasterControl::mnuNew_Click()
     // The connection settings and the working folder stay; without the factory file the
     // defaults are the new setup.
     settings::ConfigModel& m = settings::Model();
-    if (!settings::LoadSetupFile(settings::factoryDefaultsPath(), 0))
+    if (!settings::LoadSetupFile(settings::factoryDefaultsPath(), 0)) {
         m = std::move(*settings::FreshModelFor(m, config::Limits(), 0));
+        settings::ValidateSettings(m);
+    }
     setWindowTitle(QString::fromStdString(common::AppTitle() + " Master Control Panel"));
     config::ConfigureDevice(true);
     settings::LoadingSetup = 0;

@@ -1,0 +1,308 @@
+// The main window's menus: the tree, New, Open and Save, How To Print Screens, help, the web
+// page and About.
+#include "menus_fixture.h"
+
+#include "main/app_version.h"
+#include "main/help_viewer.h"
+#include "main/open_with_shell.h"
+#include "settings/dialogs/setup_dialogs.h"
+#include "settings/file_dialog_controller.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace menustest {
+namespace {
+
+using master::MasterControl;
+
+// One line per entry: caption, shortcut, 'c' checkable, 'd' disabled; "-" a separator.
+void describe(QMenu* menu, const std::string& indent, std::vector<std::string>& out)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out.push_back(indent + "-");
+            continue;
+        }
+        std::string line = indent + a->text().toStdString();
+        if (!a->shortcut().isEmpty())
+            line += " [" + a->shortcut().toString().toStdString() + "]";
+        if (a->isCheckable())
+            line += " c";
+        if (!a->isEnabled())
+            line += " d";
+        out.push_back(line);
+        if (a->menu())
+            describe(a->menu(), indent + "  ", out);
+    }
+}
+
+TEST_F(Menus, MenuTreeHoldsTheEntriesInOrder)
+{
+    MasterControl& w = startOffline();
+    std::vector<std::string> got;
+    std::vector<std::string> names;
+    for (QAction* top : w.menuBar()->actions()) {
+        got.push_back(top->text().toStdString());
+        names.push_back(top->menu()->objectName().toStdString());
+        describe(top->menu(), "  ", got);
+    }
+    const std::vector<std::string> want = {
+        "&File",
+        "  &New Filter Configuration",
+        "  &Save Setup File [Ctrl+S]",
+        "  &Open Setup File [Ctrl+O]",
+        "  -",
+        "  &Edit File Description",
+        "  Edit &Working Folder",
+        "  -",
+        "  E&xit",
+        "Setti&ngs",
+        "  &Connect to Brimvale",
+        "  &Disconnect from Brimvale d",
+        "  -",
+        "  Connect &Settings",
+        "    &Com Port",
+        "      COM1 c", "      COM2 c", "      COM3 c", "      COM4 c", "      COM5 c",
+        "      COM6 c", "      COM7 c", "      COM8 c", "      COM9 c",
+        "    &Baud Rate",
+        "      9600 baud c", "      14400 baud c", "      19200 baud c", "      38400 baud c",
+        "      115200 baud c",
+        "  -",
+        "  &Enable Software Input Level Controls c",
+        "  S&wap Digital Input Channels c",
+        "S&tand-Alone",
+        "  Memory &1", "  Memory &2", "  Memory &3", "  Memory &4", "  Memory &5",
+        "  Memory &6", "  Memory &7", "  Memory &8", "  Memory &9", "  Memory 1&0",
+        "&Report-Generator",
+        "  Print Report To &Printer [Ctrl+P] d",
+        "  Save Report To &File [Ctrl+F] d",
+        "  &Append Report To File d",
+        "  &How To Print Screens",
+        "&Help",
+        "  &Overview [Ctrl+H]",
+        "  &Fast Start Instructions",
+        "  &How To Print Screens",
+        "  -",
+        "  Kelvarin Website",
+        "  -",
+        "  &About Master Control Program",
+    };
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(names, (std::vector<std::string>{"mnuFile", "mnuSettings", "mnuStandAlone", "mnuReportGenerator",
+                                                "mnuHelp"}));
+    // The entries keep their control names.
+    for (const char* name : {"mnuNew", "mnuSave", "mnuOpen", "mnuViewDescription", "mnuWorkingFolder", "mnuExit",
+                             "mnuMemorySelect(0)", "mnuMemorySelect(9)", "mnuPrintReport", "mnuFileReport",
+                             "mnuAppendFileReport", "mnuPrintScreen", "mnuHelpContents", "mnuFastStart",
+                             "mnuHelpPrintScreen", "mnuWebPage", "mnuAbout", "mnuComSelect(3)", "mnuBaudSelect(4)"})
+        EXPECT_NE(w.findChild<QAction*>(name), nullptr) << name;
+}
+
+TEST_F(Menus, NewLoadsTheFactorySetupOnlyWhenAnsweredYes)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool factoryFile;
+        int16_t numFilters;  // after
+        int16_t notchFreq2;  // after
+        bool configured;
+    };
+    auto defaults = std::make_unique<settings::ConfigModel>();
+    settings::InitSettings(*defaults, config::Limits());
+    settings::ValidateSettings(*defaults);
+    const int16_t defaultNotch = defaults->NotchFreq[2];
+    const Case cases[] = {
+        {"no", common::vbNo, true, 2, 777, false},
+        {"yes", common::vbYes, true, 3, defaultNotch, true},
+        {"yes without the factory file", common::vbYes, false, defaults->NumFilters, defaultNotch, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        MasterControl& w = startConnected();
+        if (c.factoryFile) {
+            auto factory = std::make_unique<settings::ConfigModel>();
+            settings::InitSettings(*factory, config::Limits());
+            factory->NumFilters = 3;
+            factory->ComPort = 7;
+            factory->WorkingFolder = "/factory";
+            ASSERT_TRUE(settings::SaveSetupFile(*factory, settings::factoryDefaultsPath(), 0));
+        }
+        m.NumFilters = 2;
+        m.NotchFreq[2] = 777;
+        m.WorkingFolder = "/mine";
+        w.setWindowTitle("Brimvale Master Control Panel - old.jvx");
+        answers["Create New Setup"] = c.answer;
+
+        w.mnuNew->trigger();
+
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].prompt, "Make sure you have saved your current configuration before creating a new setup.\n"
+                                   "Setup Recall may require 60 seconds to complete. Do you still wish to create a "
+                                   "new setup?");
+        EXPECT_EQ(shown[0].style, common::vbYesNo);
+        EXPECT_EQ(m.NumFilters, c.numFilters);
+        EXPECT_EQ(m.NotchFreq[2], c.notchFreq2);
+        // The connection and the working folder stay.
+        EXPECT_EQ(m.ComPort, 1);
+        EXPECT_EQ(m.WorkingFolder, "/mine");
+        EXPECT_EQ(settings::LoadingSetup, 0);
+        EXPECT_EQ(w.windowTitle().toStdString(), c.configured ? "Brimvale Master Control Panel"
+                                                               : "Brimvale Master Control Panel - old.jvx");
+        // A full configuration sends the system words and clears every adaptive stage.
+        const std::vector<std::string> frames = received();
+        EXPECT_EQ(sent(frames, "113:255"), c.configured) << ::testing::PrintToString(frames);
+    }
+}
+
+TEST_F(Menus, SaveAndOpenSetTheCaptionAndOpenEndsInOneFullConfiguration)
+{
+    testsupport::TempDir dir;
+    MasterControl& w = startOffline();
+    m.WorkingFolder = dir.path().string();
+    settings::CurrentSetupPath().clear();
+    int fullConfigurations = 0;
+    master::Hooks().recomputeStages = [&](MasterControl&) { ++fullConfigurations; };
+
+    m.NotchFreq[3] = 1234;
+    onModal<settings::dialogs::StoSet>([](settings::dialogs::StoSet& d) {
+        d.txtFileName()->setFocus();
+        d.txtFileName()->setCursorPosition(0);
+        QTest::keyClicks(d.txtFileName(), "mine");
+        QTest::mouseClick(d.btnOK(), Qt::LeftButton);
+    });
+    w.mnuSave->trigger();
+    EXPECT_TRUE(std::filesystem::exists(dir / "mine.jvx"));
+    EXPECT_EQ(w.windowTitle().toStdString(), "Brimvale Master Control Panel - mine.jvx");
+    EXPECT_EQ(fullConfigurations, 0);
+
+    m.NotchFreq[3] = 99;
+    w.setWindowTitle("other");
+    onModal<settings::dialogs::RecSet>([](settings::dialogs::RecSet& d) {
+        d.txtFileName()->clear();
+        QTest::keyClicks(d.txtFileName(), "mine.jvx");
+        QTest::mouseClick(d.btnOK(), Qt::LeftButton);
+    });
+    w.mnuOpen->trigger();
+    EXPECT_EQ(m.NotchFreq[3], 1234);
+    EXPECT_EQ(w.windowTitle().toStdString(), "Brimvale Master Control Panel - mine.jvx");
+    EXPECT_EQ(fullConfigurations, 1);
+    // Activation afterwards runs no second one.
+    w.Form_Activate();
+    EXPECT_EQ(fullConfigurations, 1);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Menus, HowToPrintScreensFromBothMenusShowsTheSameText)
+{
+    MasterControl& w = startOffline();
+    w.mnuPrintScreen->trigger();
+    w.mnuHelpPrintScreen->trigger();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const maintest::Shown& s : shown) {
+        EXPECT_EQ(s.title, "How To Print Screens");
+        EXPECT_EQ(s.style, common::vbInformation);
+        EXPECT_EQ(s.prompt,
+                  "Windows does not allow the user to print screens directly to the printer using the PrintScreen "
+                  "button.  Instead, bitmap images of screens are copied to the Clipboard memory.  Press PrintScreen "
+                  "to copy the entire screen, or press Alt+PrintScreen to copy only the currently highlighted window "
+                  "to the Clipboard.  To print the clipboard contents, load your favorite Word processing software, "
+                  "then (press Ctrl+V) to paste the Clipboard contents into the editor screen.  Enter additional "
+                  "text if desired, then select 'Print' from the Write 'File' menu to generate a hardcopy printout.");
+    }
+}
+
+master::HelpViewer* shownHelpViewer()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* viewer = qobject_cast<master::HelpViewer*>(top); viewer && viewer->isVisible())
+            return viewer;
+    return nullptr;
+}
+
+TEST_F(Menus, HelpEntriesOpenOneViewerAtTheirPlaces)
+{
+    MasterControl& w = startOffline();
+    w.mnuFastStart->trigger();
+    master::HelpViewer* viewer = shownHelpViewer();
+    ASSERT_NE(viewer, nullptr);
+    QTextBrowser* text = viewer->browser();
+    EXPECT_EQ(text->source().fragment(), "fast-start");
+    EXPECT_TRUE(text->toPlainText().contains("Fast Start Instructions"));
+    EXPECT_TRUE(text->toPlainText().contains("Connect to Brimvale"));
+    viewer->resize(480, 300);
+    QTRY_VERIFY(text->verticalScrollBar()->value() > 0);  // scrolled down to its place
+    EXPECT_TRUE(saveScreenshot(viewer, "HelpViewer"));
+
+    w.mnuHelpContents->trigger();
+    EXPECT_EQ(shownHelpViewer(), viewer);
+    EXPECT_EQ(text->source().fragment(), "overview");
+
+    // A web link goes to the browser, not into the viewer.
+    std::vector<QUrl> opened;
+    const master::UrlOpener previous =
+        master::setUrlOpener([&](const QUrl& url) { opened.push_back(url); return true; });
+    emit text->anchorClicked(QUrl("https://www.kelvarin.example/support"));
+    master::setUrlOpener(previous);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(text->source().fragment(), "overview");
+    viewer->close();
+
+    master::HelpViewer missing("/nonexistent/brimvalex-help.html");
+    missing.showContext(master::HelpContextOverview);
+    EXPECT_TRUE(missing.browser()->toPlainText().contains("/nonexistent/brimvalex-help.html was not found"));
+}
+
+TEST_F(Menus, WebEntryAndLogosOpenTheMakersPage)
+{
+    MasterControl& w = startOffline();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::vector<QUrl> opened;
+    const master::UrlOpener previous =
+        master::setUrlOpener([&](const QUrl& url) { opened.push_back(url); return true; });
+    w.mnuWebPage->trigger();
+    QTest::mouseClick(w.Image2, Qt::LeftButton);
+    QTest::mouseClick(w.Image3, Qt::LeftButton);
+    master::setUrlOpener(previous);
+    ASSERT_EQ(opened.size(), 3u);
+    for (const QUrl& url : opened)
+        EXPECT_EQ(url, QUrl(master::AppMakerUrl));
+    EXPECT_EQ(w.Image2->toolTip(), master::AppMakerUrl);
+    EXPECT_EQ(w.Image3->toolTip(), master::AppMakerUrl);
+}
+
+TEST_F(Menus, AboutShowsTheUnitsVersionsOnlyWhileConnected)
+{
+    struct Case {
+        bool connected;
+        const char* firmware;
+        const char* bootRom;
+    };
+    for (const Case c : {Case{false, "Unknown", "Unknown"}, Case{true, "4.14", "1.05"}}) {
+        SCOPED_TRACE(c.connected);
+        TearDown();
+        SetUp();
+        MasterControl& w = c.connected ? startConnected() : startOffline();
+        w.setWindowTitle("Brimvale Master Control Panel - a.jvx");
+        w.mnuAbout->trigger();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, "About Brimvale Master Control Panel - a.jvx");
+        EXPECT_EQ(shown[0].style, common::vbInformation);
+        EXPECT_EQ(shown[0].prompt, std::string("Brimvale Master Control Panel - a.jvx Version 3.1.7\n") +
+                                       master::AppLegalNotice + "\nFirmware Version: " + c.firmware +
+                                       "\nBoot ROM Version: " + c.bootRom);
+    }
+}
+
+} // namespace
+} // namespace menustest

@@ -1,0 +1,262 @@
+// The dialogs of the input and output sections: load corrections, the Link frame, the on/off
+// buttons, the cutoff entry rules, the values on the wire and the captions the report reads.
+#include "menus_fixture.h"
+
+#include "common/widgets/graphic_button.h"
+#include "common/widgets/numeric_box.h"
+#include "common/widgets/slider.h"
+#include "config/send_config.h"
+#include "main/agc_setup.h"
+#include "main/hpf_setup.h"
+#include "main/limiter_setup.h"
+#include "main/section_dialogs.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTest>
+
+namespace menustest {
+namespace {
+
+using master::AGCSetup;
+using master::IHPFSetup;
+using master::LimiterSetup;
+using master::MasterControl;
+using master::OHPFSetup;
+
+std::string selected(QButtonGroup* group)
+{
+    QAbstractButton* b = group->checkedButton();
+    return b ? b->text().toStdString() : "";
+}
+
+TEST_F(Menus, SectionDialogsCorrectStoredValuesOutOfRangeAtLoad)
+{
+    struct Case {
+        int16_t threshold, release, linked;       // limiter, stored
+        std::string threshold_, release_, linked_; // shown
+        int16_t thresholdAfter, releaseAfter, linkedAfter;
+    };
+    const Case limiter[] = {
+        {7, 1, 1, "-6dB", "0.250 seconds", "Linked", 0, 1, 1},
+        {3, -1, 5, "-15dB", "0.125 seconds", "Independent", 3, 0, 0},
+        {2, 3, 0, "-12dB", "1.0 seconds", "Independent", 2, 3, 0},
+    };
+    for (const Case& c : limiter) {
+        SCOPED_TRACE(c.threshold);
+        m.LimiterThreshold = c.threshold;
+        m.LimiterRelease = c.release;
+        m.LimiterLinked = c.linked;
+        config::RefreshCountdown() = 0;
+        LimiterSetup d;
+        d.Load();
+        EXPECT_EQ(selected(d.optThreshold), c.threshold_);
+        EXPECT_EQ(selected(d.optRelease), c.release_);
+        EXPECT_EQ(selected(d.optLinked), c.linked_);
+        EXPECT_EQ(m.LimiterThreshold, c.thresholdAfter);
+        EXPECT_EQ(m.LimiterRelease, c.releaseAfter);
+        EXPECT_EQ(m.LimiterLinked, c.linkedAfter);
+        EXPECT_EQ(config::RefreshCountdown(), 0);  // selecting at Load is no edit
+    }
+    const Case agc[] = {
+        {0, 2, 1, "5dB", "100 milliseconds", "Linked", 0, 2, 1},
+        {6, 3, 0, "35dB", "50 milliseconds", "Independent", 6, 3, 0},
+        {9, 4, -2, "5dB", "400 milliseconds", "Independent", 0, 0, 0},
+    };
+    for (const Case& c : agc) {
+        SCOPED_TRACE(c.threshold);
+        m.AgcMaxGain = c.threshold;
+        m.AgcRelease = c.release;
+        m.AgcLinked = c.linked;
+        AGCSetup d;
+        d.Load();
+        EXPECT_EQ(selected(d.optGain), c.threshold_);
+        EXPECT_EQ(selected(d.optRelease), c.release_);
+        EXPECT_EQ(selected(d.optLinked), c.linked_);
+        EXPECT_EQ(m.AgcMaxGain, c.thresholdAfter);
+        EXPECT_EQ(m.AgcRelease, c.releaseAfter);
+        EXPECT_EQ(m.AgcLinked, c.linkedAfter);
+    }
+}
+
+TEST_F(Menus, HiddenInstancesGiveTheReportItsCaptions)
+{
+    m.LimiterRelease = 1;
+    m.AgcRelease = 2;
+    LimiterSetup limiter;
+    limiter.Load();
+    AGCSetup agc;
+    agc.Load();
+    EXPECT_EQ(limiter.findChild<QRadioButton*>("optRelease(1)")->text(), "0.250 seconds");
+    EXPECT_TRUE(limiter.findChild<QRadioButton*>("optRelease(1)")->isChecked());
+    EXPECT_EQ(agc.findChild<QRadioButton*>("optRelease(2)")->text(), "100 milliseconds");
+    EXPECT_TRUE(agc.findChild<QRadioButton*>("optRelease(2)")->isChecked());
+    EXPECT_FALSE(limiter.isVisible());
+}
+
+TEST_F(Menus, LinkFrameIsShownOnlyInStereo)
+{
+    for (int16_t mode : {settings::cmMono, settings::cmStereoLinked, settings::cmStereoIndependent}) {
+        SCOPED_TRACE(mode);
+        m.ChannelConfig = mode;
+        LimiterSetup limiter;
+        limiter.Load();
+        AGCSetup agc;
+        agc.Load();
+        EXPECT_EQ(limiter.fraLinkMode->isHidden(), mode == settings::cmMono);
+        EXPECT_EQ(agc.fraLinkMode->isHidden(), mode == settings::cmMono);
+    }
+}
+
+TEST_F(Menus, ConfigButtonsOpenTheirDialogsAndOnOffButtonsSwitchTheSection)
+{
+    MasterControl& w = startOffline();
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    struct Case {
+        common::GraphicButton* config;
+        common::GraphicButton* mainButton;
+        const char* title;
+        const char* onOff;
+        int16_t* on;
+    };
+    const Case cases[] = {
+        {w.btnLimiterConfig, w.btnLimiter, "Limiter Config", "btnLimiter", &m.LimiterOn},
+        {w.btnIhpfConfig, w.btnIhpf, "Input HPF Config", "btnActive", &m.InputHpfOn},
+        {w.btnOhpfConfig, w.btnOhpf, "Output HPF Config", "btnActive", &m.OutputHpfOn},
+        {w.btnAgcConfig, w.btnAgc, "AGC Config", "btnAgc", &m.AgcOn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const int16_t before = *c.on;
+        QString title;
+        int32_t mirroredAtLoad = -1;
+        onModal<master::SectionSetup>([&](master::SectionSetup& d) {
+            title = d.windowTitle();
+            auto* onOff = d.findChild<common::GraphicButton*>(c.onOff);
+            mirroredAtLoad = onOff->Value();
+            QTest::mouseClick(onOff, Qt::LeftButton);
+            EXPECT_EQ(onOff->Value(), c.mainButton->Value());
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        const int32_t mainBefore = c.mainButton->Value();
+        c.config->Click();
+        EXPECT_EQ(title.toStdString(), c.title);
+        EXPECT_EQ(mirroredAtLoad, mainBefore);
+        EXPECT_NE(c.mainButton->Value(), mainBefore);
+        EXPECT_NE(*c.on, before);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST_F(Menus, CutoffEntryIsRoundedToTensAndClamped)
+{
+    IHPFSetup d;
+    d.Load();
+    struct Case {
+        const char* entry;
+        int16_t stored;
+    };
+    const Case cases[] = {
+        {"245", 240}, {"255", 260}, {"250", 250}, {"99", 100},  {"600", 500},
+        {"abc", 100}, {"", 100},    {"7000", 500}, {" 330", 330}, {"-40", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        m.InputHpfCutoff = 300;
+        d.sldrCutoff->setPosition(300);
+        config::RefreshCountdown() = 0;
+        d.txtCutoff->setText(c.entry);
+        emit d.txtCutoff->commit();
+        EXPECT_EQ(m.InputHpfCutoff, c.stored);
+        EXPECT_EQ(d.txtCutoff->text(), master::HpfSetup::cutoffText(c.stored));
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+    }
+    EXPECT_EQ(d.txtCutoff->text().size(), 4);  // a blank in the sign's place: " 330"
+    // The slider's own positions round the same way, ties to the even tens digit.
+    for (auto [position, stored] : {std::pair{145.0, 140}, {155.0, 160}, {333.0, 330}}) {
+        d.sldrCutoff->setPosition(position);
+        EXPECT_EQ(m.InputHpfCutoff, stored);
+    }
+}
+
+TEST_F(Menus, CutoffDialogsLoadTheirOwnCutoff)
+{
+    struct Case {
+        int16_t stored;
+        int16_t after;
+        const char* box;
+    };
+    const Case cases[] = {{200, 200, " 200"}, {255, 260, " 260"}, {100, 100, " 100"}, {30, 100, " 100"},
+                          {32767, 500, " 500"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        m.InputHpfCutoff = 150;
+        m.OutputHpfCutoff = c.stored;
+        OHPFSetup d;
+        d.Load();
+        EXPECT_EQ(m.OutputHpfCutoff, c.after);
+        EXPECT_EQ(d.txtCutoff->text().toStdString(), c.box);
+        EXPECT_EQ(d.sldrCutoff->Position(), c.after);
+        EXPECT_EQ(m.InputHpfCutoff, 150);
+    }
+}
+
+TEST_F(Menus, SectionValuesReachTheUnitAtTheNextTick)
+{
+    MasterControl& w = startConnected();
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    onModal<master::SectionSetup>([](master::SectionSetup& d) {
+        auto& hpf = static_cast<IHPFSetup&>(d);
+        hpf.txtCutoff->setText("420");
+        emit hpf.txtCutoff->commit();
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    w.btnIhpfConfig->Click();
+    onModal<master::SectionSetup>([](master::SectionSetup& d) {
+        static_cast<AGCSetup&>(d).optGain->button(4)->click();
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    w.btnAgcConfig->Click();
+    EXPECT_EQ(m.InputHpfCutoff, 420);
+    EXPECT_EQ(m.AgcMaxGain, 4);
+    ASSERT_EQ(config::RefreshCountdown(), 5);
+    tick();
+    const std::vector<std::string> frames = received();
+    EXPECT_TRUE(sent(frames, "17:420")) << ::testing::PrintToString(frames);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const std::string& f) { return f.rfind("20:", 0) == 0; }),
+              1);
+}
+
+TEST_F(Menus, AgcDialogClosesWhenAnotherWindowBecomesActive)
+{
+    AGCSetup d;
+    d.Load();
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST_F(Menus, SectionDialogScreenshots)
+{
+    m.ChannelConfig = settings::cmStereoLinked;
+    m.InputHpfCutoff = 200;
+    m.OutputHpfCutoff = 330;
+    for (master::SectionDialog which : {master::SectionDialog::Limiter, master::SectionDialog::InputHpf,
+                                        master::SectionDialog::OutputHpf, master::SectionDialog::Agc}) {
+        std::unique_ptr<master::SectionSetup> d = master::NewSectionDialog(which, nullptr);
+        d->Load();
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+        EXPECT_TRUE(saveScreenshot(d.get(), d->objectName()));
+    }
+}
+
+} // namespace
+} // namespace menustest

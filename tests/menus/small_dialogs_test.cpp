@@ -1,0 +1,136 @@
+// The working folder and description dialogs, and OpenWithShell.
+#include "menus_fixture.h"
+
+#include "common/widgets/graphic_button.h"
+#include "main/description.h"
+#include "main/frm_working_folder.h"
+#include "main/open_with_shell.h"
+
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+namespace menustest {
+namespace {
+
+using master::Description;
+using master::FrmWorkingFolder;
+using master::MasterControl;
+
+TEST_F(Menus, WorkingFolderOpensOnTheStoredFolderOrTheDataFolder)
+{
+    testsupport::TempDir dir;
+    const std::string data = QFileInfo(QString::fromStdString(common::programDataDir().string()))
+                                 .absoluteFilePath()
+                                 .toStdString();
+    struct Case {
+        std::string stored;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", data},
+        {"/nonexistent/brimvalex-folder", data},
+        {dir.path().string(), dir.path().string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        m.WorkingFolder = c.stored;
+        FrmWorkingFolder d;
+        EXPECT_EQ(d.windowTitle(), "Default Working Folder");
+        EXPECT_EQ(d.selectedFolder().toStdString(), c.shown);
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        EXPECT_EQ(m.WorkingFolder, c.shown);  // a full path, also for the data folder
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(Menus, CancelKeepsWorkingFolderAndDescription)
+{
+    MasterControl& w = startOffline();
+    m.WorkingFolder = "";
+    m.SetupDescription = "kept";
+    onModal<FrmWorkingFolder>([](FrmWorkingFolder& d) { QTest::mouseClick(d.btnCancel, Qt::LeftButton); });
+    w.mnuWorkingFolder->trigger();
+    onModal<Description>([](Description& d) {
+        d.txtDescription->setPlainText("changed");
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    w.mnuViewDescription->trigger();
+    EXPECT_EQ(m.WorkingFolder, "");
+    EXPECT_EQ(m.SetupDescription, "kept");
+}
+
+TEST_F(Menus, DescriptionIsStoredAsTypedAndSavedWithApostrophes)
+{
+    MasterControl& w = startOffline();
+    m.SetupDescription = "old";
+    onModal<Description>([](Description& d) {
+        EXPECT_EQ(d.txtDescription->toPlainText(), "old");
+        EXPECT_EQ(d.windowTitle(), "View/Edit File Description");
+        d.txtDescription->setPlainText("The \"big\" room\nsecond line");
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    w.mnuViewDescription->trigger();
+    EXPECT_EQ(m.SetupDescription, "The \"big\" room\nsecond line");
+
+    testsupport::TempDir dir;
+    const std::string file = (dir / "d.jvx").string();
+    ASSERT_TRUE(settings::SaveSetupFile(file, 0));
+    m.SetupDescription.clear();
+    ASSERT_TRUE(settings::LoadSetupFile(file, 0));
+    EXPECT_EQ(m.SetupDescription, "The 'big' room\nsecond line");
+}
+
+TEST_F(Menus, OpenWithShellHandsOnlyWebAddressesToTheBrowser)
+{
+    std::vector<QUrl> opened;
+    bool answer = true;
+    const master::UrlOpener previous = master::setUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return answer;
+    });
+    struct Case {
+        const char* document;
+        bool browserAnswers;
+        bool result;
+        bool handedOn;
+    };
+    const Case cases[] = {
+        {"", true, true, false},
+        {"https://www.kelvarin.example/", true, true, true},
+        {"http://www.kelvarin.example/a?b=1", true, true, true},
+        {"https://www.kelvarin.example/", false, false, true},
+        {"file:///bin/sh", true, false, false},
+        {"/usr/bin/xterm", true, false, false},
+        {"https://", true, false, false},
+        {"javascript:alert(1)", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        opened.clear();
+        answer = c.browserAnswers;
+        EXPECT_EQ(master::OpenWithShell(c.document), c.result);
+        ASSERT_EQ(opened.size(), c.handedOn ? 1u : 0u);
+        if (c.handedOn)
+            EXPECT_EQ(opened[0].toString().toStdString(), c.document);
+    }
+    master::setUrlOpener(previous);
+}
+
+TEST_F(Menus, SmallDialogScreenshots)
+{
+    m.SetupDescription = "Conference room, two microphones.\nHum at 60 Hz removed.";
+    Description description;
+    description.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&description));
+    EXPECT_TRUE(saveScreenshot(&description, "Description"));
+    FrmWorkingFolder folder;
+    folder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&folder));
+    EXPECT_TRUE(saveScreenshot(&folder, "FrmWorkingFolder"));
+}
+
+} // namespace
+} // namespace menustest
