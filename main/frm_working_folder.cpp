@@ -51,6 +51,8 @@ FrmWorkingFolder::FrmWorkingFolder(QWidget* owner) : QDialog(owner, Qt::Tool | Q
     for (int column = 1; column < folders_->columnCount(); ++column)
         fldrView->hideColumn(column);
     fldrView->header()->hide();
+    fldrView->setSortingEnabled(true);
+    fldrView->sortByColumn(0, Qt::AscendingOrder);
 
     btnOK = dialogButton(this, "btnOK", "OK");
     btnCancel = dialogButton(this, "btnCancel", "Cancel");

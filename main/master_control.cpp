@@ -416,8 +416,12 @@ void MasterControl::applyLook()
     setStyleSheet(QString("QGroupBox { border: 1px solid #808080; border-radius: 2px; margin-top: 7px; }"
                           "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
                           " left: 6px; padding: 0 2px; color: %1; }"
-                          "QRadioButton:disabled, QLabel:disabled { color: #808080; }")
-                      .arg(FrameCaption.name()));
+                          "QRadioButton:disabled, QLabel:disabled { color: #808080; }"
+                          // With a border of its own the list is painted flat in its colour: the
+                          // style's button gradient would make it almost white.
+                          "QComboBox { background-color: %2; border: 1px solid #808080; padding: 0 2px; }"
+                          "QComboBox:disabled { color: #808080; }")
+                      .arg(FrameCaption.name(), ListBackground.name()));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 

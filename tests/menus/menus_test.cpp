@@ -9,6 +9,7 @@
 #include "settings/file_dialog_controller.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -302,6 +303,28 @@ TEST_F(Menus, AboutShowsTheUnitsVersionsOnlyWhileConnected)
                                        master::AppLegalNotice + "\nFirmware Version: " + c.firmware +
                                        "\nBoot ROM Version: " + c.bootRom);
     }
+}
+
+} // namespace
+} // namespace menustest
+
+namespace menustest {
+namespace {
+
+// The lists of the main window are light blue, not the style's near-white button face.
+TEST_F(Menus, MainWindowListsShowTheirLightBlueBackground)
+{
+    master::MasterControl& w = startOffline();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (QComboBox* list : {w.cmbFilter[1], w.cmbEq[1], w.cmbBroadband[1], w.cmbBandwidth, w.cmbConfig}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        const QImage face = list->grab().toImage();
+        // Right of the text, left of the arrow, halfway down.
+        const QColor c = face.pixelColor(face.width() * 3 / 4, face.height() / 2);
+        EXPECT_EQ(c, QColor(192, 192, 255));
+    }
+    EXPECT_TRUE(saveScreenshot(&w, "MasterControl"));
 }
 
 } // namespace
