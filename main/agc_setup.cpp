@@ -1,15 +1,12 @@
 #include "main/agc_setup.h"
 
 #include "common/widgets/form_placement.h"
-#include "main/dialog_parts.h"
 #include "main/master_control.h"
 #include "settings/config_model.h"
 
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace master {
 
@@ -28,13 +25,7 @@ AGCSetup::AGCSetup(QWidget* owner) : SectionSetup("AGCSetup", "AGC Config", &Mas
     optLinked = addOptions(fraLinkMode, "optLinked", {"Independent", "Linked"}, {{0, 1}}, m.AgcLinked);
     btnAgc = makeOnOffButton("btnAgc");
 
-    auto* layout = new QVBoxLayout(this);
-    auto* frames = new QHBoxLayout;
-    frames->addWidget(fraGain);
-    frames->addWidget(fraReleaseTime);
-    frames->addWidget(fraLinkMode);
-    layout->addLayout(frames);
-    addButtonRow(layout, btnAgc, btnOK);
+    arrangeOptionFrames({fraGain, fraReleaseTime, fraLinkMode});
 }
 
 void AGCSetup::Load()
@@ -44,9 +35,7 @@ void AGCSetup::Load()
     selectOption(optRelease, m.AgcRelease, 3);
     selectOption(optGain, m.AgcMaxGain, 6);
     selectOption(optLinked, m.AgcLinked, 1);
-    fraLinkMode->setVisible(m.ChannelConfig != settings::cmMono);
-    showOnOffState();
-    setFixedSize(sizeHint());
+    finishOptionLoad(fraLinkMode);
 }
 
 void AGCSetup::changeEvent(QEvent* event)

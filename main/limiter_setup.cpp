@@ -2,13 +2,10 @@
 
 #include "common/widgets/form_placement.h"
 #include "main/master_control.h"
-#include "main/dialog_parts.h"
 #include "settings/config_model.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace master {
 
@@ -27,13 +24,7 @@ LimiterSetup::LimiterSetup(QWidget* owner)
     optLinked = addOptions(fraLinkMode, "optLinked", {"Independent", "Linked"}, {{0, 1}}, m.LimiterLinked);
     btnLimiter = makeOnOffButton("btnLimiter");
 
-    auto* layout = new QVBoxLayout(this);
-    auto* frames = new QHBoxLayout;
-    frames->addWidget(fraThreshold);
-    frames->addWidget(fraReleaseTime);
-    frames->addWidget(fraLinkMode);
-    layout->addLayout(frames);
-    addButtonRow(layout, btnLimiter, btnOK);
+    arrangeOptionFrames({fraThreshold, fraReleaseTime, fraLinkMode});
 }
 
 void LimiterSetup::Load()
@@ -43,9 +34,7 @@ void LimiterSetup::Load()
     selectOption(optRelease, m.LimiterRelease, 3);
     selectOption(optThreshold, m.LimiterThreshold, 3);
     selectOption(optLinked, m.LimiterLinked, 1);
-    fraLinkMode->setVisible(m.ChannelConfig != settings::cmMono);
-    showOnOffState();
-    setFixedSize(sizeHint());
+    finishOptionLoad(fraLinkMode);
 }
 
 } // namespace master

@@ -5,11 +5,14 @@
 #include "main/dialog_parts.h"
 #include "main/master_control.h"
 #include "panels/fixed/panel_look.h"
+#include "settings/config_model.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace master {
 
@@ -50,6 +53,24 @@ void SectionSetup::showOnOffState()
     onOff_->setEnabled(true);
     onOff_->setValue(mirrored->Value());
     onOff_->setEnabled(mirrored->Enabled());
+}
+
+void SectionSetup::arrangeOptionFrames(std::initializer_list<QGroupBox*> frames)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    for (QGroupBox* frame : frames)
+        row->addWidget(frame);
+    layout->addLayout(row);
+    addButtonRow(layout, onOff_, btnOK);
+}
+
+void SectionSetup::finishOptionLoad(QGroupBox* linkFrame)
+{
+    // Mono has no link choice.
+    linkFrame->setVisible(settings::Model().ChannelConfig != settings::cmMono);
+    showOnOffState();
+    setFixedSize(sizeHint());
 }
 
 QButtonGroup* SectionSetup::addOptions(QGroupBox* frame, const char* array, std::initializer_list<const char*> captions,

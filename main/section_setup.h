@@ -44,6 +44,11 @@ protected:
     common::GraphicButton* makeOnOffButton(const char* name);
     // Takes the main window's button's state.
     void showOnOffState();
+    // The option frames side by side, the on/off button and OK below them.
+    void arrangeOptionFrames(std::initializer_list<QGroupBox*> frames);
+    // The end of the option dialogs' Load: the Link frame only in stereo, the on/off state, the
+    // size of what is shown.
+    void finishOptionLoad(QGroupBox* linkFrame);
 
     // A frame of option buttons named array(index) whose ids are their indexes; columns lists the
     // indexes top to bottom, one list per column. A user's click stores the index into value and

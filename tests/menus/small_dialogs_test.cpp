@@ -113,8 +113,9 @@ TEST_F(Menus, OpenWithShellHandsOnlyWebAddressesToTheBrowser)
         answer = c.browserAnswers;
         EXPECT_EQ(master::OpenWithShell(c.document), c.result);
         ASSERT_EQ(opened.size(), c.handedOn ? 1u : 0u);
-        if (c.handedOn)
+        if (c.handedOn) {
             EXPECT_EQ(opened[0].toString().toStdString(), c.document);
+        }
     }
     master::setUrlOpener(previous);
 }
