@@ -269,7 +269,7 @@ void LcePanel::buildGraph()
     }
     label(this, "-100dB", {540, 5400, 615, 180}, Qt::AlignRight | Qt::AlignVCenter)->setFont(small);
     label(this, "Input Level", {3300, 6045, 1200, 165}, Qt::AlignCenter)->setFont(small);
-    label(this, "Output Level", {0, 5490, 900, 165}, Qt::AlignLeft | Qt::AlignVCenter)->setFont(small);
+    label(this, "Output Level", {0, 5610, 900, 165}, Qt::AlignLeft | Qt::AlignVCenter)->setFont(small);
 }
 
 void LcePanel::buildGainDisplay()
