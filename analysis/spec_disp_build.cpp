@@ -2,6 +2,7 @@
 #include "analysis/spec_disp.h"
 
 #include "analysis/rules/analyser_values.h"
+#include "analysis/display_controls.h"
 #include "analysis/spec_disp_geometry.h"
 #include "analysis/spectrum_plot.h"
 #include "common/numeric.h"
@@ -28,62 +29,6 @@ namespace {
 
 using common::twipsRect;
 
-template <class W> W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text, QRect place, Qt::Alignment align = Qt::AlignLeft)
-{
-    auto* l = named(new QLabel(text, parent), name);
-    l->setGeometry(place);
-    l->setAlignment(align | Qt::AlignVCenter);
-    return l;
-}
-
-common::GraphicButton* button(QWidget* parent, const QString& name, const QString& caption, int32_t style, QRect place)
-{
-    auto* b = named(new common::GraphicButton(parent), name);
-    b->setStyle(style);
-    b->setCaption(caption, place.size());
-    b->move(place.topLeft());
-    return b;
-}
-
-common::NumericBox* box(QWidget* parent, const QString& name, QRect place)
-{
-    auto* b = named(new common::NumericBox(parent), name);
-    b->setGeometry(place);
-    panels::applyBoxLook(b);
-    return b;
-}
-
-QComboBox* list(QWidget* parent, const QString& name, QRect place)
-{
-    auto* c = named(new QComboBox(parent), name);
-    c->setGeometry(place);
-    QPalette pal = c->palette();
-    pal.setColor(QPalette::Base, panels::BoxBackground);
-    pal.setColor(QPalette::Button, panels::BoxBackground);
-    c->setPalette(pal);
-    return c;
-}
-
-QCheckBox* check(QWidget* parent, const QString& name, const QString& text, QRect place)
-{
-    auto* c = named(new QCheckBox(text, parent), name);
-    c->setGeometry(place);
-    return c;
-}
-
-QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, QRect place)
-{
-    auto* f = named(new QGroupBox(caption, parent), name);
-    f->setGeometry(place);
-    return f;
-}
-
 } // namespace
 
 SpecDisp::SpecDisp(master::MasterControl& master) : QWidget(nullptr), master_(master)
@@ -108,7 +53,7 @@ void SpecDisp::buildControls()
     pbxSpec->setGeometry(twipsRect(PlotDesign.left, PlotDesign.top, PlotDesign.width, PlotDesign.height));
     const char* levels[] = {"0dB", "-10", "-20", "-30", "-40", "-50", "-60", "-70"};
     for (int i = 0; i <= 7; ++i) {
-        lblAxis[i] = label(this, QString("lblAxis(%1)").arg(i), levels[i], twipsRect(120, 30 + 465 * i, 0, 0));
+        lblAxis[i] = addLabel(this, QString("lblAxis(%1)").arg(i), levels[i], twipsRect(120, 30 + 465 * i, 0, 0));
         lblAxis[i]->adjustSize();
     }
     buildMarkerRow();
@@ -119,17 +64,17 @@ void SpecDisp::buildControls()
 void SpecDisp::buildMarkerRow()
 {
     auto place = [](const DesignPlace& p) { return twipsRect(p.left, p.top, p.width, p.height); };
-    lblAxis[8] = label(this, "lblAxis(8)", "0", place(MarkerRow.at(0)), Qt::AlignHCenter);
-    lblMarker[0] = label(this, "lblMarker(0)", "Frequency:", place(MarkerRow.at(1)), Qt::AlignRight);
-    txtMarkerFreq = box(this, "txtMarkerFreq", place(MarkerRow.at(2)));
-    lblMarker[1] = label(this, "lblMarker(1)", "Hz", place(MarkerRow.at(3)));
-    lblMarker[2] = label(this, "lblMarker(2)", "Magnitude:", place(MarkerRow.at(4)), Qt::AlignRight);
-    lblTrace1Mag = label(this, "lblTrace1Mag", "", place(MarkerRow.at(5)), Qt::AlignHCenter);
-    lblMarker[3] = label(this, "lblMarker(3)", "dB", place(MarkerRow.at(6)));
-    lblTrace2Mag = label(this, "lblTrace2Mag", "", place(MarkerRow.at(7)), Qt::AlignHCenter);
-    lblMarker[4] = label(this, "lblMarker(4)", "dB", place(MarkerRow.at(8)));
-    lblBandwidth = label(this, "lblBandwidth", "", place(MarkerRow.at(9)), Qt::AlignHCenter);
-    lblFreqUnits = label(this, "lblFreqUnits", "Hz", place(MarkerRow.at(10)));
+    lblAxis[8] = addLabel(this, "lblAxis(8)", "0", place(MarkerRow.at(0)), Qt::AlignHCenter);
+    lblMarker[0] = addLabel(this, "lblMarker(0)", "Frequency:", place(MarkerRow.at(1)), Qt::AlignRight);
+    txtMarkerFreq = addBox(this, "txtMarkerFreq", place(MarkerRow.at(2)));
+    lblMarker[1] = addLabel(this, "lblMarker(1)", "Hz", place(MarkerRow.at(3)));
+    lblMarker[2] = addLabel(this, "lblMarker(2)", "Magnitude:", place(MarkerRow.at(4)), Qt::AlignRight);
+    lblTrace1Mag = addLabel(this, "lblTrace1Mag", "", place(MarkerRow.at(5)), Qt::AlignHCenter);
+    lblMarker[3] = addLabel(this, "lblMarker(3)", "dB", place(MarkerRow.at(6)));
+    lblTrace2Mag = addLabel(this, "lblTrace2Mag", "", place(MarkerRow.at(7)), Qt::AlignHCenter);
+    lblMarker[4] = addLabel(this, "lblMarker(4)", "dB", place(MarkerRow.at(8)));
+    lblBandwidth = addLabel(this, "lblBandwidth", "", place(MarkerRow.at(9)), Qt::AlignHCenter);
+    lblFreqUnits = addLabel(this, "lblFreqUnits", "Hz", place(MarkerRow.at(10)));
     for (QLabel* readout : {lblTrace1Mag, lblTrace2Mag}) {
         readout->setFrameShape(QFrame::Box);
         readout->setAutoFillBackground(true);
@@ -142,36 +87,36 @@ void SpecDisp::buildFrames()
 {
     fraHolder = named(new QWidget(this), "fraHolder");
     fraHolder->setGeometry(twipsRect(135, HolderDesignTop, 7065, 2985));
-    fraAverager = frame(fraHolder, "fraAverager", "Averager", twipsRect(0, 0, 4125, 1395));
+    fraAverager = addFrame(fraHolder, "fraAverager", "Averager", twipsRect(0, 0, 4125, 1395));
     buildAverager();
-    fraMarker = frame(fraHolder, "fraMarker", "Marker", twipsRect(4290, 0, 2715, 1395));
-    btnMarker = button(fraMarker, "btnMarker", "Marker", common::GraphicButton::styleToggle, twipsRect(300, 390, 1005, 405));
-    btnFindPeak = button(fraMarker, "btnFindPeak", "Find Peak", 0, twipsRect(1470, 390, 1005, 405));
-    chkGrid = check(fraMarker, "chkGrid", "Show Grid", twipsRect(840, 960, 1260, 255));
+    fraMarker = addFrame(fraHolder, "fraMarker", "Marker", twipsRect(4290, 0, 2715, 1395));
+    btnMarker = addButton(fraMarker, "btnMarker", "Marker", common::GraphicButton::styleToggle, twipsRect(300, 390, 1005, 405));
+    btnFindPeak = addButton(fraMarker, "btnFindPeak", "Find Peak", 0, twipsRect(1470, 390, 1005, 405));
+    chkGrid = addCheck(fraMarker, "chkGrid", "Show Grid", twipsRect(840, 960, 1260, 255));
     chkGrid->setChecked(true);
-    fraTrace1 = frame(fraHolder, "fraTrace1", "Trace 1", twipsRect(0, 1470, 3435, 1455));
-    fraTrace2 = frame(fraHolder, "fraTrace2", "Trace 2", twipsRect(3570, 1470, 3435, 1455));
+    fraTrace1 = addFrame(fraHolder, "fraTrace1", "Trace 1", twipsRect(0, 1470, 3435, 1455));
+    fraTrace2 = addFrame(fraHolder, "fraTrace2", "Trace 2", twipsRect(3570, 1470, 3435, 1455));
     buildTrace(1);
     buildTrace(2);
 
     fraButtons = named(new QWidget(this), "fraButtons");
     fraButtons->setGeometry(twipsRect(150, 6885, 7065, 645));
-    chkHideControls = check(fraButtons, "chkHideControls", "Hide Controls", twipsRect(540, 180, 1800, 255));
-    btnPrint = button(fraButtons, "btnPrint", "Print", 0, twipsRect(4680, 150, 1005, 405));
-    btnClose = button(fraButtons, "btnClose", "Close", 0, twipsRect(5790, 150, 1005, 405));
+    chkHideControls = addCheck(fraButtons, "chkHideControls", "Hide Controls", twipsRect(540, 180, 1800, 255));
+    btnPrint = addButton(fraButtons, "btnPrint", "Print", 0, twipsRect(4680, 150, 1005, 405));
+    btnClose = addButton(fraButtons, "btnClose", "Close", 0, twipsRect(5790, 150, 1005, 405));
 }
 
 void SpecDisp::buildAverager()
 {
     QWidget* f = fraAverager;
-    lblMode = label(f, "lblMode", "Mode", twipsRect(120, 300, 600, 195));
-    cmbAveragerMode = list(f, "cmbAveragerMode", twipsRect(720, 255, 1335, 315));
-    btnRun = button(f, "btnRun", "Run", common::GraphicButton::styleToggle, twipsRect(2175, 210, 885, 405));
-    btnClear = button(f, "btnClear", "Clear", 0, twipsRect(3135, 210, 885, 405));
-    lblNumAverages = label(f, "lblNumAverages", "Number of Averages", twipsRect(120, 870, 1695, 195));
-    btnMinus = button(f, "btnMinus", "-", 0, twipsRect(1845, 825, 405, 405));
-    txtAverages = box(f, "txtAverages", twipsRect(2295, 870, 765, 315));
-    btnPlus = button(f, "btnPlus", "+", 0, twipsRect(3105, 825, 405, 405));
+    lblMode = addLabel(f, "lblMode", "Mode", twipsRect(120, 300, 600, 195));
+    cmbAveragerMode = addList(f, "cmbAveragerMode", twipsRect(720, 255, 1335, 315));
+    btnRun = addButton(f, "btnRun", "Run", common::GraphicButton::styleToggle, twipsRect(2175, 210, 885, 405));
+    btnClear = addButton(f, "btnClear", "Clear", 0, twipsRect(3135, 210, 885, 405));
+    lblNumAverages = addLabel(f, "lblNumAverages", "Number of Averages", twipsRect(120, 870, 1695, 195));
+    btnMinus = addButton(f, "btnMinus", "-", 0, twipsRect(1845, 825, 405, 405));
+    txtAverages = addBox(f, "txtAverages", twipsRect(2295, 870, 765, 315));
+    btnPlus = addButton(f, "btnPlus", "+", 0, twipsRect(3105, 825, 405, 405));
 }
 
 void SpecDisp::buildTrace(int trace)
@@ -179,18 +124,18 @@ void SpecDisp::buildTrace(int trace)
     const bool yellow = trace == 1;
     const QString colour = yellow ? "Yellow" : "Blue";
     QGroupBox* f = yellow ? fraTrace1 : fraTrace2;
-    QComboBox* select = list(f, "cmb" + colour + "SignalSelect", twipsRect(120, 300, 2640, 315));
+    QComboBox* select = addList(f, "cmb" + colour + "SignalSelect", twipsRect(120, 300, 2640, 315));
     auto* slider = named(new common::Slider(Qt::Vertical, f), "sldr" + colour + "Gain");
     slider->setGeometry(twipsRect(2955, 180, 330, 1200));
     slider->setPositionMin(MinTraceGain);
     slider->setPositionMax(MaxTraceGain);
     slider->setKeyArrowStepSize(1);
     slider->setKeyPageStepSize(1);
-    QLabel* ovl = label(f, "lbl" + colour + "Ovl", "Gain", twipsRect(120, 810, 600, 195), Qt::AlignHCenter);
-    common::NumericBox* text = box(f, "txt" + colour + "Gain", twipsRect(780, 780, 495, 315));
+    QLabel* ovl = addLabel(f, "lbl" + colour + "Ovl", "Gain", twipsRect(120, 810, 600, 195), Qt::AlignHCenter);
+    common::NumericBox* text = addBox(f, "txt" + colour + "Gain", twipsRect(780, 780, 495, 315));
     text->setMaxLength(3);
-    QLabel* dB = label(f, QString("Label1(%1)").arg(yellow ? 2 : 0), "dB", twipsRect(1320, 810, 300, 195));
-    QCheckBox* show = check(f, "chk" + colour + "Trace", "Show Trace", twipsRect(1680, 795, 1230, 255));
+    QLabel* dB = addLabel(f, QString("Label1(%1)").arg(yellow ? 2 : 0), "dB", twipsRect(1320, 810, 300, 195));
+    QCheckBox* show = addCheck(f, "chk" + colour + "Trace", "Show Trace", twipsRect(1680, 795, 1230, 255));
     show->setChecked(true);
     if (yellow) {
         cmbYellowSignalSelect = select;

@@ -2,6 +2,8 @@
 // window's size is laid out from these; the control frames keep their size and only move.
 #pragma once
 
+#include "analysis/design_place.h"
+
 #include <array>
 #include <cstdint>
 
@@ -10,10 +12,6 @@ namespace analysis {
 // The client area at load; the window's own scale is these many units across and down.
 inline constexpr int DesignWidth = 7260;
 inline constexpr int DesignHeight = 7575;
-
-struct DesignPlace {
-    int left, top, width, height;
-};
 
 inline constexpr DesignPlace PlotDesign{480, 120, 6450, 3346};
 inline constexpr int HolderDesignTop = 3900;

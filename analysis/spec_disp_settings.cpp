@@ -2,6 +2,7 @@
 // tick sends to the unit.
 #include "analysis/spec_disp.h"
 
+#include "analysis/display_controls.h"
 #include "analysis/rules/analyser_values.h"
 #include "analysis/rules/signal_sources.h"
 #include "analysis/spectrum_plot.h"
@@ -26,22 +27,6 @@ namespace {
 settings::AnalyzerSettings& Spec() { return settings::Model().SpecSettings; }
 
 void markForSend() { config::RefreshCountdown() = 5; }
-
-// Qt emits nothing for an unchanged index and emits while a list fills: every index set from
-// code goes through here, and the caller runs the handler itself.
-void setIndexQuietly(QComboBox* list, int index)
-{
-    const QSignalBlocker quiet(list);
-    list->setCurrentIndex(index);
-}
-
-void fillQuietly(QComboBox* list, const std::vector<std::string>& items)
-{
-    const QSignalBlocker quiet(list);
-    list->clear();
-    for (const std::string& item : items)
-        list->addItem(QString::fromStdString(item));
-}
 
 } // namespace
 

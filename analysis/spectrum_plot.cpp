@@ -19,15 +19,6 @@ constexpr int16_t PlotCols = 7;
 constexpr QPointF Legend1At(409, 1);
 constexpr QPointF Legend2At(409, 7);
 
-int16_t buttonsCode(Qt::MouseButtons buttons)
-{
-    int16_t code = 0;
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
-        if (buttons & b)
-            code = static_cast<int16_t>(code | common::mouseButtonCode(b));
-    return code;
-}
-
 } // namespace
 
 SpectrumPlot::SpectrumPlot(QWidget* parent) : QWidget(parent)
@@ -104,17 +95,17 @@ void SpectrumPlot::drawLegends(QPainter& painter) const
 
 void SpectrumPlot::mousePressEvent(QMouseEvent* event)
 {
-    emit mouse(buttonsCode(event->button()), unitX(event->position().x()));
+    emit mouse(common::mouseButtonsCode(event->button()), unitX(event->position().x()));
 }
 
 void SpectrumPlot::mouseMoveEvent(QMouseEvent* event)
 {
-    emit mouse(buttonsCode(event->buttons()), unitX(event->position().x()));
+    emit mouse(common::mouseButtonsCode(event->buttons()), unitX(event->position().x()));
 }
 
 void SpectrumPlot::mouseReleaseEvent(QMouseEvent* event)
 {
-    emit mouse(buttonsCode(event->button()), unitX(event->position().x()));
+    emit mouse(common::mouseButtonsCode(event->button()), unitX(event->position().x()));
 }
 
 } // namespace analysis

@@ -1,3 +1,4 @@
+#include "analysis/frm_coeff_disp.h"
 #include "analysis/spec_disp.h"
 #include "common/message_box.h"
 #include "device/window/frm_firmware_upload.h"
@@ -88,6 +89,9 @@ int main(int argc, char** argv)
         return std::make_unique<analysis::SpecDisp>(owner);
     };
     master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    master::Hooks().makeCoeffDisplay = [](master::MasterControl& owner) -> std::unique_ptr<master::DisplayWindow> {
+        return std::make_unique<analysis::FrmCoeffDisp>(owner);
+    };
     master::MasterControl window;
     master::InstalledServices services(window);
     master::ConfigWindows configWindows(window);

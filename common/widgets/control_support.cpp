@@ -91,6 +91,15 @@ int16_t mouseButtonCode(Qt::MouseButton button)
     }
 }
 
+int16_t mouseButtonsCode(Qt::MouseButtons buttons)
+{
+    int16_t code = 0;
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (buttons & b)
+            code = static_cast<int16_t>(code | mouseButtonCode(b));
+    return code;
+}
+
 int16_t shiftCode(Qt::KeyboardModifiers modifiers)
 {
     int16_t code = 0;

@@ -22,6 +22,8 @@ OleColor toOleColor(const QColor& colour);
 
 // Mouse button code of an event: 1 left, 2 right, 4 middle.
 int16_t mouseButtonCode(Qt::MouseButton button);
+// The codes of the buttons held, added up (left and right: 3).
+int16_t mouseButtonsCode(Qt::MouseButtons buttons);
 // Shift state: 1 Shift, 2 Ctrl, 4 Alt.
 int16_t shiftCode(Qt::KeyboardModifiers modifiers);
 // Key code of a key event in the codes the windows test for (13 Enter, 33/34 Page Up/Down,

@@ -1,0 +1,93 @@
+#include "analysis/coef_graph.h"
+
+#include "analysis/display_grid.h"
+#include "analysis/spectrum_plot.h"
+#include "common/widgets/control_support.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+
+namespace analysis {
+
+namespace {
+
+constexpr int16_t GraphRows = 9;
+constexpr int16_t GraphCols = 1;
+
+} // namespace
+
+CoefGraph::CoefGraph(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QPointF CoefGraph::toPixel(double x, double value) const
+{
+    const double across = std::max(state_.shown, 1);
+    const double range = 2.0 * state_.halfRange;
+    return {x * width() / across, (state_.halfRange - value) * height() / range};
+}
+
+float CoefGraph::unitX(qreal pixelX) const
+{
+    return width() > 0 ? static_cast<float>(pixelX * std::max(state_.shown, 1) / width()) : 0.0f;
+}
+
+void CoefGraph::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintFrame(painter);
+}
+
+void CoefGraph::paintFrame(QPainter& painter) const
+{
+    painter.fillRect(rect(), Qt::black);
+    if (state_.grid)
+        DrawGrid(painter, QRectF(rect()), GraphRows, GraphCols, GridColour);
+    drawTrace(painter);
+    if (state_.marker) {
+        QPen pen(common::toQColor(MarkerColour));
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        const qreal x = toPixel(std::clamp<int32_t>(state_.markerOffset, 0, state_.shown), 0).x();
+        painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+    }
+}
+
+// A connected line through the shown coefficients, and on to the next one where the buffer has
+// it, so that the trace reaches the right edge.
+void CoefGraph::drawTrace(QPainter& painter) const
+{
+    const int32_t first = std::clamp<int32_t>(state_.graphStartCoef, 0, MaxCoefficients - 1);
+    const int32_t last = std::min<int32_t>(first + state_.shown, MaxCoefficients - 1);
+    const double sx = width() / static_cast<double>(std::max(state_.shown, 1));
+    const double sy = height() / (2.0 * state_.halfRange);
+    QPolygonF line;
+    line.reserve(last - first + 1);
+    for (int32_t k = first; k <= last; ++k)
+        line.append(QPointF((k - first) * sx, (state_.halfRange - state_.values[static_cast<std::size_t>(k)]) * sy));
+    QPen pen(common::toQColor(CoefTraceColour));
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.setClipRect(rect());
+    painter.drawPolyline(line);
+}
+
+void CoefGraph::mousePressEvent(QMouseEvent* event)
+{
+    emit mouse(common::mouseButtonsCode(event->button()), unitX(event->position().x()));
+}
+
+void CoefGraph::mouseMoveEvent(QMouseEvent* event)
+{
+    emit mouse(common::mouseButtonsCode(event->buttons()), unitX(event->position().x()));
+}
+
+void CoefGraph::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit mouse(common::mouseButtonsCode(event->button()), unitX(event->position().x()));
+}
+
+} // namespace analysis

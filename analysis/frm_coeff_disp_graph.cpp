@@ -1,0 +1,160 @@
+// FrmCoeffDisp: the redraw, the marker with its readouts, the mouse, typed entries and Find Peak.
+#include "analysis/frm_coeff_disp.h"
+
+#include "analysis/coef_graph.h"
+#include "common/widgets/graphic_button.h"
+#include "common/widgets/numeric_box.h"
+#include "config/dsp_limits.h"
+#include "device/link_state.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <algorithm>
+
+namespace analysis {
+
+namespace {
+
+double sampleRate() { return config::Limits().SampleRate; }
+
+constexpr int32_t CurrentMarker = MaxCoefficients; // stands for "the marker's own place"
+
+void setTextIfChanged(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+} // namespace
+
+void FrmCoeffDisp::tmrCoeffDisp_Timer()
+{
+    if (isVisible() && !isMinimized())
+        RedrawGraph();
+}
+
+void FrmCoeffDisp::RedrawGraph()
+{
+    UpdateViewSize();
+    CoefGraph::State& graph = pbxCoef->state();
+    graph.grid = chkGrid->isChecked();
+    graph.graphStartCoef = view_.graphStartCoef;
+    graph.shown = view_.shown;
+    graph.halfRange = GetZoomHalfRange(zoomIndex_);
+    ScaleCoefficients(device::Status().CoefBuffer, graph.values);
+    graph.marker = false;
+    DrawMarker(CurrentMarker);
+    pbxCoef->update();
+}
+
+// The marker line at offset m of the view (CurrentMarker: where it stands) with its value;
+// nothing while the marker is off or the window minimised.
+void FrmCoeffDisp::DrawMarker(int32_t m)
+{
+    m = std::clamp<int32_t>(m, 0, CurrentMarker);
+    if (btnMarker->Value() != 1 || isMinimized())
+        return;
+    if (m == CurrentMarker)
+        m = view_.markerOffset;
+    else
+        m = std::clamp<int32_t>(m, 0, view_.size - 1);
+    view_.markerOffset = static_cast<int16_t>(m);
+    CoefGraph::State& graph = pbxCoef->state();
+    graph.marker = true;
+    graph.markerOffset = view_.markerOffset;
+    ShowMarkerValue(view_.markerOffset);
+    pbxCoef->update();
+}
+
+void FrmCoeffDisp::ShowMarkerControls(bool on)
+{
+    btnFindPeak->setEnabled(on);
+    btnMarker->setValue(on ? 1 : 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblMarker[0], lblMarker[1], lblMarker[2], lblMarker[3],
+                                                      txtMarkerTime, txtMarkerCoef, lblMarkerValue})
+        w->setVisible(on);
+}
+
+void FrmCoeffDisp::ShowMarkerPosition(int16_t m)
+{
+    txtMarkerTime->setText(QString::fromStdString(FormatCoefTime(view_.graphStartCoef + m, sampleRate())));
+    txtMarkerCoef->setText(QString::number(view_.graphStartCoef + m));
+}
+
+void FrmCoeffDisp::ShowMarkerValue(int16_t m)
+{
+    const int32_t k = std::clamp<int32_t>(view_.graphStartCoef + m, 0, MaxCoefficients - 1);
+    setTextIfChanged(lblMarkerValue, QString::fromStdString(FormatMarkerValue(pbxCoef->state().values[static_cast<std::size_t>(k)])));
+}
+
+void FrmCoeffDisp::UpdateTimeSpanLabels()
+{
+    const QString unit = " msec";
+    setTextIfChanged(lblTimeSpan[0], QString::fromStdString(FormatCoefTime(view_.graphStartCoef, sampleRate())) + unit);
+    setTextIfChanged(lblTimeSpan[1],
+                     QString::fromStdString(FormatCoefTime(view_.graphStartCoef + view_.shown, sampleRate())) + unit);
+}
+
+void FrmCoeffDisp::graph_Mouse(int16_t buttons, float x)
+{
+    if (btnMarker->Value() == 0 || buttons != 1)
+        return;
+    UpdateViewSize();
+    if (MoveMarkerByMouse(view_, x))
+        ScrollInPlace();
+    DrawMarker(view_.markerOffset);
+    ShowMarkerPosition(view_.markerOffset);
+}
+
+// A drag past an edge: the shown graph follows the new view at once, with the buffer as it is now.
+void FrmCoeffDisp::ScrollInPlace()
+{
+    CoefGraph::State& graph = pbxCoef->state();
+    graph.grid = chkGrid->isChecked();
+    graph.graphStartCoef = view_.graphStartCoef;
+    ScaleCoefficients(device::Status().CoefBuffer, graph.values);
+    UpdateTimeSpanLabels();
+    pbxCoef->update();
+}
+
+// After a typed entry or Find Peak has placed the marker.
+void FrmCoeffDisp::MarkerMoved()
+{
+    ShowMarkerPosition(view_.markerOffset);
+    UpdateTimeSpanLabels();
+    RedrawGraph();
+}
+
+void FrmCoeffDisp::txtMarkerCoef_Commit()
+{
+    if (const std::optional<int16_t> k = txtMarkerCoef->integer()) {
+        UpdateViewSize();
+        view_.PlaceMarker(*k);
+        MarkerMoved();
+    }
+    ShowMarkerPosition(view_.markerOffset);
+}
+
+void FrmCoeffDisp::txtMarkerTime_Commit()
+{
+    if (const std::optional<double> ms = txtMarkerTime->number())
+        if (const std::optional<int16_t> k = CoefOfTypedTime(*ms, sampleRate())) {
+            UpdateViewSize();
+            view_.PlaceMarker(*k);
+            MarkerMoved();
+        }
+    ShowMarkerPosition(view_.markerOffset);
+}
+
+void FrmCoeffDisp::btnFindPeak_Click()
+{
+    UpdateViewSize();
+    const bool inView = optFindPeak[0]->isChecked();
+    const int32_t p = inView ? FindPeakCoef(pbxCoef->state().values, view_.graphStartCoef, view_.shown)
+                             : FindPeakCoef(pbxCoef->state().values, 0, view_.size);
+    view_.PlaceMarker(p);
+    MarkerMoved();
+}
+
+} // namespace analysis
