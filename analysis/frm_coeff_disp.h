@@ -6,6 +6,7 @@
 // talks to the unit: it writes only the stage the poll asks for.
 #pragma once
 
+#include "analysis/display_sizing.h"
 #include "analysis/rules/coef_view.h"
 #include "common/indexed_array.h"
 #include "common/object_registry.h"
@@ -137,8 +138,7 @@ private:
     CoefView view_;
     int16_t numCoeffsIndex_ = 0;
     int16_t zoomIndex_ = 0;
-    QSize minSize_;       // the size at load, in pixels: the smallest normal size
-    bool aspectFixQueued_ = false;
+    LoadSizeRule sizeRule_;
 };
 
 } // namespace analysis

@@ -133,8 +133,7 @@ void FrmCoeffDisp::connectHandlers()
 void FrmCoeffDisp::Form_Load()
 {
     common::CenterForm(this, &master_);
-    minSize_ = size();
-    setMinimumSize(minSize_);
+    sizeRule_.remember(this);
     numCoeffsIndex_ = 0;
     zoomIndex_ = 0;
     master::State().CoefDisplayFilter = 0;

@@ -84,16 +84,7 @@ void FrmCoeffDisp::Resize()
 {
     if (isMinimized())
         return;
-    // Wider than the load proportions is allowed, taller is not: the width follows the height.
-    if (!isMaximized() && !isFullScreen() && minSize_.isValid() &&
-        static_cast<qint64>(height()) * minSize_.width() > static_cast<qint64>(width()) * minSize_.height() && !aspectFixQueued_) {
-        aspectFixQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            aspectFixQueued_ = false;
-            if (!isMaximized() && !isMinimized())
-                resize(static_cast<int>(static_cast<qint64>(minSize_.width()) * height() / minSize_.height()), height());
-        });
-    }
+    sizeRule_.correct(this);
     SetDisplayFontSize(GetScaledFontSize(height() * TwipsPerPixel, DesignHeight));
     LayoutControls(chkHideControls->isChecked());
     RedrawGraph();
@@ -106,13 +97,7 @@ void FrmCoeffDisp::SetDisplayFontSize(float points)
         row.append(lblAxis[i]);
     for (int i = 0; i <= 4; ++i)
         row.append(lblMarker[i]);
-    for (QWidget* w : row) {
-        if (w->font().pointSizeF() == points)
-            continue;
-        QFont f = w->font();
-        f.setPointSizeF(points);
-        w->setFont(f);
-    }
+    setFontPoints(row, points);
     for (int i = 0; i <= 2; ++i)
         lblAxis[i]->adjustSize();
 }

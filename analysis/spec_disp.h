@@ -4,6 +4,7 @@
 // created hidden at start-up and lives until the shut-down; the main window shows and hides it.
 #pragma once
 
+#include "analysis/display_sizing.h"
 #include "common/indexed_array.h"
 #include "common/object_registry.h"
 #include "main/master_hooks.h"
@@ -178,8 +179,7 @@ private:
     bool isLoading_ = false;
     int16_t markerLine_ = 0;
     float legendFontSize_ = 8.0f;
-    QSize minSize_;         // the size at load, in pixels: the smallest normal size
-    bool aspectFixQueued_ = false;
+    LoadSizeRule sizeRule_;
 };
 
 } // namespace analysis

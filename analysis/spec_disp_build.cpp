@@ -188,8 +188,7 @@ SpecDisp::TraceControls SpecDisp::traceControls(int trace) const
 void SpecDisp::Form_Load()
 {
     common::CenterForm(this, &master_);
-    minSize_ = size();
-    setMinimumSize(minSize_);
+    sizeRule_.remember(this);
     device::StatusData& status = device::Status();
     for (int i = 0; i < SpectrumLines; ++i) {
         status.SpecTrace1Data[i] = ZeroDbByte;
