@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 namespace analysis {
 
@@ -50,6 +51,8 @@ protected:
 
 private:
     void drawTrace(QPainter& painter) const;
+    void drawColumns(QPainter& painter, int32_t first, int32_t last, const std::function<QPointF(int32_t)>& point,
+                     const QColor& colour) const;
 
     State state_;
 };
