@@ -315,4 +315,37 @@ TEST_F(CoefWindowTest, GraphShowsTheTapsAtTheZoomWithGridAndMarker)
     EXPECT_EQ(w.lblAxis[2]->text(), "-0.050");
 }
 
+// Far more taps than pixel columns: each column shows the span its taps cover.
+TEST_F(CoefWindowTest, ManyTapsToAColumnShowTheirSpan)
+{
+    analysis::FrmCoeffDisp& w = makeWindow();
+    configure(settings::cmMono, 1, {8192});
+    w.Initialize();
+    w.resize(w.minimumSize());
+    ASSERT_GT(w.pbxCoef->state().shown, 2 * w.pbxCoef->width());
+    // First half alternating +0.5 / -0.5, second half a steady +0.25.
+    setBuffer([](int i) { return i < 4096 ? (i % 2 ? 4194304 : -4194304) : 2097152; });
+    w.RedrawGraph();
+    const QImage image = w.pbxCoef->grab().toImage();
+    const QColor yellow = common::toQColor(analysis::CoefTraceColour);
+    const int h = image.height();
+    auto yellowAt = [&](int x, double fy) { return image.pixelColor(x, static_cast<int>(fy * (h - 1))) == yellow; };
+    for (int x = 2; x < image.width() / 2 - 2; x += 7) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(yellowAt(x, 0.26));
+        EXPECT_TRUE(yellowAt(x, 0.5 + 0.003));
+        EXPECT_TRUE(yellowAt(x, 0.74));
+        EXPECT_FALSE(yellowAt(x, 0.1));
+    }
+    for (int x = image.width() / 2 + 3; x < image.width(); x += 7) {
+        SCOPED_TRACE(x);
+        EXPECT_FALSE(yellowAt(x, 0.26));
+        EXPECT_FALSE(yellowAt(x, 0.5 + 0.003));
+        bool atQuarter = false;
+        for (int y = static_cast<int>(0.375 * h) - 1; y <= static_cast<int>(0.375 * h) + 1; ++y)
+            atQuarter = atQuarter || image.pixelColor(x, y) == yellow;
+        EXPECT_TRUE(atQuarter);
+    }
+}
+
 } // namespace
