@@ -52,20 +52,6 @@ class AnalyserProgramTest : public AnalyserTest {
 protected:
     int pollsSoFar() const { return unit->commandCount(161) + unit->commandCount(162) + unit->commandCount(232); }
 
-    // The pseudo-terminal hands the unit's bytes over a little later on a loaded machine: until the
-    // program's input queue holds the awaited reply.
-    static void awaitPendingReply()
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        support::CommStatus16 status{};
-        while (std::chrono::steady_clock::now() < until) {
-            device::Port().GetCommError(device::Link().CommId, &status);
-            if (status.cbInQue >= device::Link().PendingBytes)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
     // Every poll request the unit got has its reply out.
     bool pollsAnswered() const
     {

@@ -186,6 +186,8 @@ protected:
         for (int i = 0; i < 40 && !done(); ++i) {
             tick();
             unit->waitIdle(std::chrono::seconds(10));
+            if (device::Link().PendingTicks != 0)
+                awaitPendingReply();
         }
         if (!done())
             ADD_FAILURE() << "link: Connected " << device::Link().Connected << ", PendingTicks "

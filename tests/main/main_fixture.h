@@ -45,6 +45,21 @@ struct Shown {
 
 class MainFixture : public ::testing::Test {
 protected:
+    // Waits until the program's input queue holds the whole reply the link awaits: on a loaded
+    // machine the bytes reach the program a while after the unit wrote them, and a tick before
+    // that counts the poll as failed.
+    static void awaitPendingReply()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        support::CommStatus16 status{};
+        while (std::chrono::steady_clock::now() < until) {
+            device::Port().GetCommError(device::Link().CommId, &status);
+            if (status.cbInQue >= device::Link().PendingBytes)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     std::vector<Shown> shown;
     std::map<std::string, int> answers;  // by title; otherwise the first button
     std::unique_ptr<unitsim::SimulatedUnit> unit;

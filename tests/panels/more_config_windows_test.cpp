@@ -306,6 +306,8 @@ TEST_F(MoreConfigWindows, MultipleNotchBuildAndDestroy)
             EXPECT_EQ(m.StageActive[1], 1);
             EXPECT_EQ(w->btnFilterActive[1]->Value(), 1);
             EXPECT_EQ(cw.btnFilterActive->Value(), 1);
+            // A long send's busy look leaves its cursor until the event loop runs again.
+            QCoreApplication::processEvents();
             EXPECT_EQ(QApplication::overrideCursor(), nullptr);
             for (common::GraphicButton* b : {mb.btnBuild, mb.btnDestroy, cw.btnOK, cw.btnFilterActive})
                 EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
