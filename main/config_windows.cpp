@@ -17,6 +17,7 @@
 #include "panels/fixed/lce_panels.h"
 #include "panels/fixed/multiband_panels.h"
 #include "panels/fixed/parametric_panels.h"
+#include "panels/spectral/ctl_asif.h"
 #include "panels/spectral/ctl_sif.h"
 #include "settings/config_model.h"
 
@@ -57,7 +58,7 @@ const Maker equaliserWindows[4] = {
 const Maker broadbandWindows[3] = {
     nullptr, // CtlNoiseReducer
     make<panels::CtlNoiseEq>, // CtlNoiseEq
-    nullptr, // CtlASIF
+    make<panels::CtlASIF>, // CtlASIF
 };
 
 Maker makerOf(StageKind kind, int16_t type)

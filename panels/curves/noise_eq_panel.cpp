@@ -15,6 +15,7 @@
 #include "config/level_conversions.h"
 #include "config/send_config.h"
 #include "device/link_state.h"
+#include "panels/fixed/broadband_meter.h"
 #include "panels/fixed/param_row.h"
 #include "settings/config_model.h"
 #include "settings/conversions.h"
@@ -126,23 +127,7 @@ void CtlNoiseEq::buildFilterOutput()
     filterGain->show();
 
     label(output, "Output", {barPlace.x() - 120, 330, 700, 210});
-    lbOutput = new common::LevelBar(output);
-    lbOutput->setObjectName("lbOutput");
-    lbOutput->setGeometry(pixels(barPlace));
-    lbOutput->setOrientation(0);
-    lbOutput->setBackColor(0x404040);
-    lbOutput->setMarkerStyle(5);
-    lbOutput->setValue(config::DbToBarPosition(config::LevelToDb(1)));
-    // Each scale text at the height its level lights the bar to; "OL" at the top.
-    QFont scaleFont = font();
-    scaleFont.setPixelSize(9);
-    const char* const scale[] = {"OL", "0", "-6", "-12", "-18", "-30", "-48", "-66"};
-    for (const char* text : scale) {
-        const double steps = std::max(lbOutput->Steps(), 1);
-        const double lit = std::string(text) == "OL" ? steps : config::DbToBarPosition(std::stod(text));
-        const int y = barPlace.y() + static_cast<int>(barPlace.height() * (1 - lit / steps)) - 90;
-        label(output, text, {barPlace.right() + 60, y, 500, 180})->setFont(scaleFont);
-    }
+    lbOutput = AddBroadbandMeter(output, barPlace);
 }
 
 int16_t& CtlNoiseEq::outputGain() const { return settings::Model().BlockOutputGain[slot() + 6]; }
@@ -208,20 +193,7 @@ void CtlNoiseEq::btnClear_Click()
     config::RefreshCountdown() = 5;
 }
 
-// A level word with bit 15 set must not win with a smaller level, so each word is masked before
-// the larger is taken. Words of 0 or below read as 1, in the shared words too.
-void CtlNoiseEq::tmrBargraph_Timer()
-{
-    common::IndexedArray<int32_t, 1, 10>& words = device::Status().BlockLevelWord;
-    auto floored = [&words](int block) {
-        words[block] = std::max(words[block], 1);
-        return words[block] & 0x7FFF;
-    };
-    const int32_t w = settings::Model().ChannelConfig == settings::cmStereoLinked
-                          ? std::max(floored(7), floored(8))
-                          : floored(slot() + 6);
-    lbOutput->setValue(config::DbToBarPosition(config::LevelToDb(w)));
-}
+void CtlNoiseEq::tmrBargraph_Timer() { lbOutput->setValue(BroadbandMeterPosition(slot())); }
 
 void CtlNoiseEq::openNoiseParms()
 {

@@ -20,6 +20,8 @@
 #include "panels/curves/custom_curve_editors.h"
 #include "panels/fixed/panel_look.h"
 #include "panels/fixed/param_row.h"
+#include "panels/spectral/analyzer_take_over.h"
+#include "panels/spectral/spectral_controls.h"
 #include "panels/spectral/spectrum_plot.h"
 #include "panels/spectral/spectrum_plot_math.h"
 #include "settings/conversions.h"
@@ -44,60 +46,7 @@ constexpr common::OleColor DarkBlue = 0xC00000;
 
 using common::twipsRect;
 
-template <class W> W* placed(W* widget, const QString& name, QRect at)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(at);
-    return widget;
-}
-
-QString indexed(const char* name, int index) { return QString("%1(%2)").arg(name).arg(index); }
-
-QLabel* label(QWidget* parent, const QString& text, QRect at, const QString& name = {})
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(at);
-    l->setWordWrap(true);
-    return l;
-}
-
-common::NumericBox* box(QWidget* parent, const QString& name, const QString& text, int maxLength, QRect at)
-{
-    auto* b = placed(new common::NumericBox(parent), name, at);
-    applyBoxLook(b);
-    b->setText(text);
-    if (maxLength > 0)
-        b->setMaxLength(maxLength);
-    return b;
-}
-
-common::Slider* slider(QWidget* parent, const QString& name, Qt::Orientation o, double max, double step, QRect at)
-{
-    auto* s = placed(new common::Slider(o, parent), name, at);
-    s->setPositionMax(max);
-    s->setKeyArrowStepSize(step);
-    s->setKeyPageStepSize(step * 10);
-    return s;
-}
-
-common::GraphicButton* button(QWidget* parent, const QString& name, const QString& caption, QRect at,
-                              int32_t style = 0)
-{
-    auto* b = new common::GraphicButton(parent);
-    b->setObjectName(name);
-    b->setStyle(style);
-    b->setCaption(caption, at.size());
-    b->move(at.topLeft());
-    return b;
-}
-
-void setTextColour(QWidget* w, common::OleColor colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, common::toQColor(colour));
-    w->setPalette(p);
-}
+using namespace controls;
 
 // A legend: coloured text on black.
 QLabel* legend(QWidget* parent, const QString& name, const QString& text, common::OleColor colour, QRect at)
@@ -118,7 +67,8 @@ bool withinReach(int16_t marker, float x) { return marker - 5 < x && x < marker 
 } // namespace
 
 CtlSIF::CtlSIF(QWidget* parent)
-    : ConfigWindow("CtlSIF", "Spectral Inverse Filter", SlotKind::General, QSize(8820, 8145), parent)
+    : ConfigWindow("CtlSIF", "Spectral Inverse Filter", SlotKind::General, QSize(8820, 8145), parent),
+      takeOver_(new AnalyzerTakeOver(this))
 {
     buildPlot();
     buildBandFrames();
@@ -267,50 +217,23 @@ void CtlSIF::LoadControls()
 
 void CtlSIF::TakeOverAnalyzer()
 {
-    if (MasterLink* master = MasterForm())
-        master->SuspendAnalyzerRedraw();
     settings::ConfigModel& m = settings::Model();
-    settings::AnalyzerSettings& a = m.SpecSettings;
-    savedAnalyzer_ = a;
+    settings::AnalyzerSettings& a = takeOver_->Take();
     a.clearAverager = 1;
     a.averagesExp = m.SifAverages[slot()];
     a.averagerMode = 1;
     a.run = 1;
     a.trace1Gain = m.SifAnalyzerGain[slot()];
     a.traceSelect = 1;
-    savedDisplayMode_ = master::State().DisplayMode;
-    master::State().DisplayMode = 3;
-    takenOver_ = true;
 }
 
-// A window the user saw keeps exponential averaging, as he left the analyser with it; a window
-// loaded only to read its values (the recompute, the report) changes nothing of the analyser.
 void CtlSIF::GiveAnalyzerBack()
 {
-    if (!takenOver_)
-        return;
-    takenOver_ = false;
-    settings::AnalyzerSettings& a = settings::Model().SpecSettings;
-    if (everShown_)
-        config::CopyAnalyzerSettings(a, savedAnalyzer_);
-    else
-        a = savedAnalyzer_;
-    a.clearAverager = 1;
-    master::State().DisplayMode = savedDisplayMode_;
-    if (MasterLink* master = MasterForm())
-        master->ResumeAnalyzerRedraw();
     tmrSifDisp.stop();
-    device::MainWindow().setStatusIconTag(device::Link().Connected ? "1" : "2");
-    config::RefreshCountdown() = 5;
+    takeOver_->GiveBack();
 }
 
 void CtlSIF::UnloadControls() { GiveAnalyzerBack(); }
-
-void CtlSIF::showEvent(QShowEvent* event)
-{
-    everShown_ = true;
-    ConfigWindow::showEvent(event);
-}
 
 void CtlSIF::LoadSifControls()
 {

@@ -27,6 +27,7 @@ class Slider;
 
 namespace panels {
 
+class AnalyzerTakeOver;
 class SpectrumPlot;
 
 class CtlSIF : public ConfigWindow {
@@ -89,7 +90,6 @@ public:
 protected:
     void LoadControls() override;
     void UnloadControls() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildAnalyzerFrame();
@@ -136,10 +136,7 @@ private:
     void pbxSpec_MouseMove(int16_t button, int16_t shift, float x, float y);
     void pbxSpec_MouseUp(int16_t button, int16_t shift, float x, float y);
 
-    settings::AnalyzerSettings savedAnalyzer_{};
-    int16_t savedDisplayMode_ = 0;
-    bool takenOver_ = false;
-    bool everShown_ = false;
+    AnalyzerTakeOver* takeOver_;
     int16_t lowerMarkerX_ = 0;
     int16_t upperMarkerX_ = 0;
 };

@@ -181,7 +181,8 @@ TEST_F(ConfigWindowsTest, TypeTableAndTypesTheRecomputeStores)
         {StageKind::General, 17, "", 0},          {StageKind::General, -1, "", 0},
         {StageKind::General, 13, "Ctl20Ban", 13}, {StageKind::Equalizer, 0, "CtlEq", 0},
         {StageKind::Equalizer, 2, "CtPar2Eq", 2}, {StageKind::Equalizer, 9, "CtlLCE_EQ", 3},
-        {StageKind::Broadband, 1, "CtlNoiseEq", 1},         {StageKind::Broadband, 5, "", 2},
+        {StageKind::Broadband, 1, "CtlNoiseEq", 1},         {StageKind::Broadband, 5, "CtlASIF", 2},
+        {StageKind::Broadband, 2, "CtlASIF", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.kind)) + " " + std::to_string(c.type));

@@ -1,0 +1,38 @@
+// The unit's analyser as a spectral window borrows it: Take saves the analyser settings and the
+// display mode, stops the analyser window's redraw and asks for the window's spectra (display mode
+// 3); GiveBack restores them. A window the user saw leaves averaging exponential, as he last saw
+// it; one loaded only to read its values (the recompute, the report) changes nothing of the
+// analyser but the clear request.
+#pragma once
+
+#include "settings/config_model.h"
+
+#include <QObject>
+#include <cstdint>
+
+class QWidget;
+
+namespace panels {
+
+class AnalyzerTakeOver : public QObject {
+public:
+    // Watches window for its first show.
+    explicit AnalyzerTakeOver(QWidget* window);
+
+    // The analyser settings for the window to set up.
+    settings::AnalyzerSettings& Take();
+    // Does nothing unless taken; also re-arms the refresh countdown and the link state icon.
+    void GiveBack();
+    bool taken() const { return taken_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    settings::AnalyzerSettings saved_{};
+    int16_t savedDisplayMode_ = 0;
+    bool taken_ = false;
+    bool everShown_ = false;
+};
+
+} // namespace panels

@@ -1,0 +1,90 @@
+#include "panels/spectral/asif_axes.h"
+
+#include "common/number_text.h"
+#include "common/numeric.h"
+
+#include <algorithm>
+
+namespace panels {
+
+float GetPeakFilterTraceValue(float maxValue, int16_t range)
+{
+    const float step = static_cast<float>(range * 0.05);
+    const float s = static_cast<float>(static_cast<float>(static_cast<float>(range * 0.1) + maxValue) + step);
+    return static_cast<float>(common::roundEven(s / step) * step);
+}
+
+std::array<std::string, 11> LabelAxes(float bottom, float top)
+{
+    const float span = top - bottom;
+    const int decimals = span >= 50 ? 0 : 1;
+    std::array<std::string, 11> labels;
+    for (int i = 0; i <= 10; ++i)
+        labels[i] = common::formatFixed(top - static_cast<float>(i) * span / 10, decimals);
+    return labels;
+}
+
+void ScaleFilterTrace(std::span<float, 460> values, std::span<const uint8_t> bytes, float peak, float axisSpan,
+                      float axisTop, float height)
+{
+    const float k = axisSpan / 255;
+    const float d = axisTop - peak;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const uint8_t b = i < bytes.size() ? bytes[i] : 255;
+        values[i] = b == 255 ? height : std::clamp((b * k + d) * 10, 0.0f, height);
+    }
+}
+
+bool CountTowardsRescale(int16_t& rescaleCount, float peak, float axisTop, int16_t range)
+{
+    if (peak > axisTop || static_cast<float>(axisTop - range * 0.35) > peak) {
+        ++rescaleCount;
+    } else {
+        rescaleCount = 0;
+        return false;
+    }
+    if (rescaleCount <= 5)
+        return false;
+    rescaleCount = 0;
+    return true;
+}
+
+int16_t AsifMarkerX(int32_t hz, int32_t bandwidthHz)
+{
+    if (bandwidthHz <= 0)
+        return 0;
+    return common::saturateToInt16(460.0 / bandwidthHz * hz);
+}
+
+MarkerReadout AsifMarkerReadout(float x, float y, int32_t bandwidthHz, float axisTop, float axisSpan, float height)
+{
+    const int32_t hz = common::saturateToInt32(bandwidthHz / 460.0 * x);
+    const float level = height > 0 ? axisTop - y * axisSpan / height : axisTop;
+    return {common::formatInteger(hz) + " Hz", common::formatFixed(level, 1) + " dB"};
+}
+
+AsifLimits MoveLowerLimit(AsifLimits limits, int32_t v, int32_t bandwidthHz)
+{
+    if (v > limits.upper - AsifLimitSpacing) {
+        limits.lower = std::clamp(limits.upper - AsifLimitSpacing, 0, std::max(bandwidthHz, 0));
+        if (limits.upper - limits.lower < AsifLimitSpacing)
+            limits.upper = std::min(limits.lower + AsifLimitSpacing, std::max(bandwidthHz, limits.lower));
+    } else {
+        limits.lower = std::clamp(v, 0, std::max(bandwidthHz, 0));
+    }
+    return limits;
+}
+
+AsifLimits MoveUpperLimit(AsifLimits limits, int32_t v, int32_t bandwidthHz)
+{
+    if (v < limits.lower + AsifLimitSpacing) {
+        limits.upper = std::clamp(limits.lower + AsifLimitSpacing, 0, std::max(bandwidthHz, 0));
+        if (limits.upper - limits.lower < AsifLimitSpacing)
+            limits.lower = std::max(limits.upper - AsifLimitSpacing, 0);
+    } else {
+        limits.upper = std::clamp(v, 0, std::max(bandwidthHz, 0));
+    }
+    return limits;
+}
+
+} // namespace panels
