@@ -65,25 +65,18 @@ MarkerReadout AsifMarkerReadout(float x, float y, int32_t bandwidthHz, float axi
 
 AsifLimits MoveLowerLimit(AsifLimits limits, int32_t v, int32_t bandwidthHz)
 {
-    if (v > limits.upper - AsifLimitSpacing) {
-        limits.lower = std::clamp(limits.upper - AsifLimitSpacing, 0, std::max(bandwidthHz, 0));
-        if (limits.upper - limits.lower < AsifLimitSpacing)
-            limits.upper = std::min(limits.lower + AsifLimitSpacing, std::max(bandwidthHz, limits.lower));
-    } else {
-        limits.lower = std::clamp(v, 0, std::max(bandwidthHz, 0));
-    }
+    const int32_t top = std::max(bandwidthHz, 0);
+    limits.lower = std::clamp(std::min(v, limits.upper - AsifLimitSpacing), 0, top);
+    if (limits.upper - limits.lower < AsifLimitSpacing)
+        limits.upper = std::min(limits.lower + AsifLimitSpacing, top);
     return limits;
 }
 
 AsifLimits MoveUpperLimit(AsifLimits limits, int32_t v, int32_t bandwidthHz)
 {
-    if (v < limits.lower + AsifLimitSpacing) {
-        limits.upper = std::clamp(limits.lower + AsifLimitSpacing, 0, std::max(bandwidthHz, 0));
-        if (limits.upper - limits.lower < AsifLimitSpacing)
-            limits.lower = std::max(limits.upper - AsifLimitSpacing, 0);
-    } else {
-        limits.upper = std::clamp(v, 0, std::max(bandwidthHz, 0));
-    }
+    limits.upper = std::clamp(std::max(v, limits.lower + AsifLimitSpacing), 0, std::max(bandwidthHz, 0));
+    if (limits.upper - limits.lower < AsifLimitSpacing)
+        limits.lower = std::max(limits.upper - AsifLimitSpacing, 0);
     return limits;
 }
 

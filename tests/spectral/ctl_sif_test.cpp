@@ -2,6 +2,7 @@
 // hidden load leaves for the report, the edits and what they mark, the markers under the mouse,
 // the display tick and Build.
 #include "panels/panel_fixture.h"
+#include "stand_in_master.h"
 
 #include "common/message_box.h"
 #include "common/number_text.h"
@@ -29,29 +30,6 @@
 #include <vector>
 
 namespace {
-
-// The main window as the window sees it: the stage's active button and a record of the
-// analyser's redraw being stopped and started.
-struct StandInMaster : panels::MasterLink {
-    QWidget window;
-    common::GraphicButton* active;
-    int suspended = 0;
-    int resumed = 0;
-    int masterClicks = 0;
-
-    StandInMaster() : active(new common::GraphicButton("Active", common::GraphicButton::styleToggle, &window))
-    {
-        QObject::connect(active, &common::GraphicButton::clicked, [this] { ++masterClicks; });
-        panels::setMasterForm(this);
-    }
-    ~StandInMaster() override { panels::setMasterForm(nullptr); }
-    QWidget* form() override { return &window; }
-    common::GraphicButton* activeButton(panels::SlotKind, int slot) override { return slot == 2 ? active : nullptr; }
-    void DisplayThisFilter() override {}
-    void DisplayMasterControl() override {}
-    void SuspendAnalyzerRedraw() override { ++suspended; }
-    void ResumeAnalyzerRedraw() override { ++resumed; }
-};
 
 struct Shown {
     std::string prompt;

@@ -1,0 +1,478 @@
+// The ASIF window on its own: the analyser take-over and its return, the texts a hidden load
+// leaves for the report, the edits and what they mark, the two views and their axes, the markers
+// and the readout under the mouse, and the output meter.
+#include "panels/panel_fixture.h"
+#include "stand_in_master.h"
+
+#include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
+#include "common/widgets/slider.h"
+#include "config/device_state.h"
+#include "config/level_conversions.h"
+#include "device/link_state.h"
+#include "device/main_window_services.h"
+#include "main/master_state.h"
+#include "panels/spectral/asif_axes.h"
+#include "panels/spectral/ctl_asif.h"
+#include "panels/spectral/spectrum_plot.h"
+#include "panels/spectral/spectrum_plot_math.h"
+#include "settings/asif_settings.h"
+#include "support/test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+
+#include <string>
+
+namespace {
+
+class AsifWindow : public paneltest::PanelFixture {
+protected:
+    StandInMaster master;
+    settings::ConfigModel& m = settings::Model();
+
+    void SetUp() override
+    {
+        master::State() = master::MasterState{};
+        master::State().CurrentBroadband = 1;
+        master.activeSlot = 1;
+        device::Status() = *std::make_unique<device::StatusData>();
+        device::Link() = device::LinkState{};
+        m.BbType[1] = settings::bbAsif;
+        m.Asif[1].lowerHz = 500;
+        m.Asif[1].upperHz = 2000;
+    }
+
+    static settings::AnalyzerSettings userAnalyzer() { return {3, 0, 0, 4, 2, 5, 7, 2, 11, 9, 5}; }
+
+    static void typeInto(common::NumericBox* box, const char* text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    static void clearBroadbandMarks()
+    {
+        config::Device().BroadbandChanged.fill(0);
+        config::RefreshCountdown() = 0;
+    }
+
+    static std::vector<std::string> labels(const panels::CtlASIF& w)
+    {
+        std::vector<std::string> texts;
+        for (QLabel* l : w.lblAxes)
+            texts.push_back(l->text().toStdString());
+        return texts;
+    }
+};
+
+// Load takes the analyser over and Unload gives it back, shown or hidden; a view switch on an
+// instance not yet loaded loads it first, so it gives back what was there before the call.
+TEST_F(AsifWindow, AnalyzerTakeOverAndReturn)
+{
+    enum class Use { Shown, Hidden, FilterViewFirst };
+    for (Use use : {Use::Shown, Use::Hidden, Use::FilterViewFirst}) {
+        SCOPED_TRACE(static_cast<int>(use));
+        m.SpecSettings = userAnalyzer();
+        master::State().DisplayMode = 2;
+        master.suspended = master.resumed = 0;
+        QPointer<panels::CtlASIF> w = new panels::CtlASIF;
+        if (use == Use::FilterViewFirst) {
+            w->optDisplay_Click(1);
+            EXPECT_TRUE(w->loaded());
+            EXPECT_EQ(master::State().DisplayMode, 4);
+            EXPECT_EQ(m.SpecSettings.run, 0);
+            EXPECT_EQ(device::Status().AsifTraceRange, 100);
+            EXPECT_EQ(labels(*w).front(), "15");  // peak 0: top 15
+        } else {
+            w->Load();
+            const settings::AnalyzerSettings& a = m.SpecSettings;
+            EXPECT_EQ(a.averagesExp, 2);
+            EXPECT_EQ(a.averagerMode, 1);
+            EXPECT_EQ(a.clearAverager, 1);
+            EXPECT_EQ(a.trace1Gain, 0);
+            EXPECT_EQ(a.trace2Gain, 0);
+            EXPECT_EQ(a.traceSelect, 1);
+            EXPECT_EQ(a.run, 1);
+            EXPECT_EQ(master::State().DisplayMode, 3);
+            EXPECT_TRUE(w->chkTrace[0]->isChecked());
+            EXPECT_FALSE(w->chkTrace[1]->isChecked());
+            EXPECT_EQ(w->cmbRange->currentText(), "100");
+        }
+        EXPECT_EQ(master.suspended, 1);
+        EXPECT_FALSE(w->tmrAsifDisp.isActive());
+        if (use == Use::Shown) {
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            w->Activated();
+            EXPECT_TRUE(w->tmrAsifDisp.isActive());
+            EXPECT_TRUE(w->tmrBargraph.isActive());
+            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+            QTRY_VERIFY(w.isNull());
+        } else {
+            w->Unload();
+            delete w;
+        }
+        settings::AnalyzerSettings expected = userAnalyzer();
+        expected.clearAverager = 1;
+        if (use == Use::Shown)
+            expected.averagerMode = 1;
+        EXPECT_EQ(m.SpecSettings, expected);
+        EXPECT_EQ(master::State().DisplayMode, 2);
+        EXPECT_EQ(master.resumed, 1);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+    }
+}
+
+TEST_F(AsifWindow, TraceSourcesBySlotAndChannels)
+{
+    struct Case {
+        int16_t channels;
+        int slot;
+        int16_t input, output;
+    };
+    const Case cases[] = {{settings::cmMono, 1, 8, 12},
+                          {settings::cmMono, 2, 8, 12},
+                          {settings::cmStereoLinked, 1, 8, 12},
+                          {settings::cmStereoLinked, 2, 11, 13},
+                          {settings::cmStereoIndependent, 2, 11, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " " + std::to_string(c.slot));
+        m.ChannelConfig = c.channels;
+        m.NumFilters = 3;
+        master::State().CurrentBroadband = static_cast<int16_t>(c.slot);
+        panels::CtlASIF w;
+        w.Load();
+        w.Activated();
+        EXPECT_EQ(m.SpecSettings.trace1Source, c.input);
+        EXPECT_EQ(m.SpecSettings.trace2Source, c.output);
+        w.Unload();
+    }
+}
+
+// What the report reads of a hidden window; a stored lower limit of 0 stays 0.
+TEST_F(AsifWindow, HiddenLoadShowsTheSlotForTheReport)
+{
+    struct Case {
+        int32_t operation, shape, lower, upper, autoGain;
+        int16_t atten, gain;
+        const char *loFrame, *hiFrame, *lo, *hi, *range, *outGain;
+        bool editEnabled;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 3200, 0, 32767, 16, "Lower Voice Limit", "Upper Voice Limit", "0", "3200", "100", "0.0", false},
+        {2, 3, 300, 1200, 1, 16384, 506, "Lower Noise Limit", "Upper Noise Limit", "300", "1200", "50", "30.0", true},
+        {2, 1, 9000, 9999, 0, 0, 1, "Lower Noise Limit", "Upper Noise Limit", "3200", "3200", "0", "-24.1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lo);
+        settings::AsifSettings& r = m.Asif[1];
+        r.operation = c.operation;
+        r.outputShape = c.shape;
+        r.lowerHz = c.lower;
+        r.upperHz = c.upper;
+        r.autoGain = c.autoGain;
+        m.BlockAtten[7] = c.atten;
+        m.BlockOutputGain[7] = c.gain;
+        {
+            panels::CtlASIF w;
+            w.Load();
+            EXPECT_EQ(w.fraLoAttack->title(), c.loFrame);
+            EXPECT_EQ(w.fraHiAttack->title(), c.hiFrame);
+            EXPECT_EQ(w.txtLoAttack->text(), c.lo);
+            EXPECT_EQ(w.txtHiAttack->text(), c.hi);
+            EXPECT_EQ(w.txtRange->text(), c.range);
+            EXPECT_EQ(w.txtFilterGain->text(), c.outGain);
+            EXPECT_EQ(w.chkAutoGain->isChecked(), c.autoGain == 1);
+            EXPECT_EQ(w.btnEdit->isEnabled(), c.editEnabled);
+            EXPECT_EQ(w.optMode[c.operation - 1]->isChecked(), true);
+            const char* const shapes[] = {"Flat", "Pink", "Voice", "Custom"};
+            EXPECT_EQ(w.optCurve[c.shape]->text(), shapes[c.shape]);
+            EXPECT_EQ(w.lblBandwidth->text(), "3234");
+            w.Unload();
+        }
+        // The stored values go back as they were, but brought into the bandwidth.
+        EXPECT_EQ(r.lowerHz, std::min(c.lower, 3200));
+        EXPECT_EQ(r.upperHz, std::min(c.upper, 3200));
+        EXPECT_EQ(m.BlockAtten[7], c.atten);
+        EXPECT_EQ(m.BlockOutputGain[7], c.gain);
+    }
+}
+
+// Typed values, buttons and the limits' spacing: what is stored and shown, and the slot's mark.
+TEST_F(AsifWindow, EditsStoreAndMarkTheSlot)
+{
+    m.Asif[1].adaptRate = 0.01f;
+    m.Asif[1].autoGain = 0;
+    m.BlockOutputGain[7] = 40;
+    m.BlockAtten[7] = 1000;
+    panels::CtlASIF w;
+    w.Load();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const settings::AsifSettings& r = m.Asif[1];
+    struct Case {
+        const char* box;
+        const char* text;
+        std::function<double()> stored;
+        double value;
+        const char* shown;
+    };
+    const auto rate = [&r] { return static_cast<double>(r.adaptRate); };
+    const auto gain = [this] { return static_cast<double>(m.BlockOutputGain[7]); };
+    const auto atten = [this] { return static_cast<double>(m.BlockAtten[7]); };
+    const auto lower = [&r] { return static_cast<double>(r.lowerHz); };
+    const auto upper = [&r] { return static_cast<double>(r.upperHz); };
+    const Case cases[] = {
+        {"txtAdapt", "5", rate, 1.0, "1.0000"},
+        {"txtAdapt", "0.00001", rate, static_cast<double>(0.0001f), "0.0001"},
+        {"txtAdapt", "abc", rate, static_cast<double>(0.0001f), "0.0001"},
+        {"txtFilterGain", "-30", gain, 1, "-24.1"},
+        {"txtFilterGain", "6", gain, 32, "6.0"},
+        {"txtRange", "150", atten, 32767, "100"},
+        {"txtRange", "25", atten, 8192, "25"},
+        {"txtHiAttack", "550", upper, 600, "600"},
+        {"txtLoAttack", "580", lower, 500, "500"},
+        {"txtHiAttack", "2500", upper, 2500, "2500"},
+        {"txtLoAttack", "2450", lower, 2400, "2400"},
+        {"txtLoAttack", "x", lower, 2400, "2400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.text);
+        clearBroadbandMarks();
+        auto* box = child<common::NumericBox>(&w, c.box);
+        typeInto(box, c.text);
+        EXPECT_EQ(c.stored(), c.value);
+        EXPECT_EQ(box->text(), c.shown);
+        if (std::string(c.text) != "abc" && std::string(c.text) != "x" && c.box != std::string("txtAdapt")) {
+            EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+            EXPECT_EQ(config::RefreshCountdown(), 5);
+        }
+    }
+    EXPECT_EQ(w.sldrLoAttack->Position(), 2400);
+
+    clearBroadbandMarks();
+    QTest::mouseClick(w.btnZeroOutputGain, Qt::LeftButton);
+    EXPECT_EQ(m.BlockOutputGain[7], 16);
+    EXPECT_EQ(w.txtFilterGain->text(), "0.0");
+    EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+
+    // Auto Gain greys the gain controls but leaves the zero button and the gain alone.
+    clearBroadbandMarks();
+    w.chkAutoGain->click();
+    EXPECT_EQ(r.autoGain, 1);
+    EXPECT_FALSE(w.sldrFilterGain->isEnabled());
+    EXPECT_FALSE(w.txtFilterGain->isEnabled());
+    EXPECT_EQ(w.sldrFilterGain->PointerColor(), 0xC0C0C0u);
+    EXPECT_TRUE(w.btnZeroOutputGain->isEnabled());
+    EXPECT_EQ(m.BlockOutputGain[7], 16);
+    EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+    w.chkAutoGain->click();
+    EXPECT_TRUE(w.sldrFilterGain->isEnabled());
+    EXPECT_EQ(w.sldrFilterGain->PointerColor(), 0x800000u);
+
+    // Clear asks for the clear only; operation and shape store and caption.
+    clearBroadbandMarks();
+    QTest::mouseClick(w.btnClear, Qt::LeftButton);
+    EXPECT_EQ(config::Device().BroadbandClear[1], -1);
+    EXPECT_EQ(config::Device().BroadbandChanged[1], 0);
+    EXPECT_EQ(config::RefreshCountdown(), 5);
+    w.optMode[1]->click();
+    EXPECT_EQ(r.operation, settings::aoAttackNoise);
+    EXPECT_EQ(w.fraLoAttack->title(), "Lower Noise Limit");
+    w.optCurve[3]->click();
+    EXPECT_EQ(r.outputShape, settings::osCustom);
+    EXPECT_TRUE(w.btnEdit->isEnabled());
+    const int32_t adapt = r.adaptOn;
+    QTest::mouseClick(w.btnAdapt, Qt::LeftButton);
+    EXPECT_EQ(r.adaptOn, 1 - adapt);
+    w.Unload();
+}
+
+// Both limits at the top after the bandwidth went down: a move keeps both in range, 100 Hz apart.
+TEST_F(AsifWindow, LimitsAfterABandwidthReduction)
+{
+    m.Asif[1].lowerHz = 5000;
+    m.Asif[1].upperHz = 6000;
+    panels::CtlASIF w;
+    w.Load();
+    EXPECT_EQ(m.Asif[1].lowerHz, 3200);
+    EXPECT_EQ(m.Asif[1].upperHz, 3200);
+    typeInto(w.txtHiAttack, "3000");
+    EXPECT_EQ(m.Asif[1].lowerHz, 3100);
+    EXPECT_EQ(m.Asif[1].upperHz, 3200);
+    EXPECT_EQ(w.txtLoAttack->text(), "3100");
+    EXPECT_EQ(w.txtHiAttack->text(), "3200");
+    EXPECT_EQ(w.sldrLoAttack->Position(), 3100);
+    w.Unload();
+}
+
+TEST_F(AsifWindow, TraceChecksSelectWhatTheUnitSends)
+{
+    panels::CtlASIF w;
+    w.Load();
+    clearBroadbandMarks();
+    struct Case {
+        bool input, output;
+        int16_t select;
+        bool inputAfter;
+    };
+    const Case cases[] = {{true, true, 2, true}, {false, true, 0, false}, {true, false, 1, true}, {false, false, 1, true}};
+    for (const Case& c : cases) {
+        w.chkTrace[1]->setChecked(c.output);
+        w.chkTrace[0]->setChecked(c.input);
+        EXPECT_EQ(m.SpecSettings.traceSelect, c.select) << c.input << c.output;
+        EXPECT_EQ(w.chkTrace[0]->isChecked(), c.inputAfter);
+    }
+    EXPECT_EQ(config::RefreshCountdown(), 0);
+    w.Unload();
+}
+
+// The filter view: axis from the unit's peak and the chosen range, the trace, and the rescale.
+TEST_F(AsifWindow, FilterViewFollowsThePeak)
+{
+    device::StatusData& st = device::Status();
+    st.AsifTracePeak = -20;
+    for (int i = 0; i <= 512; ++i)
+        st.AsifSpectrumBlock[i] = static_cast<uint8_t>(i % 2 == 0 ? 0 : 255);
+    panels::CtlASIF w;
+    w.Load();
+    w.optDisplay_Click(1);
+    EXPECT_EQ(master::State().DisplayMode, 4);
+    EXPECT_EQ(m.SpecSettings.run, 0);
+    EXPECT_EQ(st.AsifTraceRange, 100);
+    EXPECT_EQ(labels(w), (std::vector<std::string>{"-5", "-15", "-25", "-35", "-45", "-55", "-65", "-75", "-85", "-95", "-105"}));
+    EXPECT_EQ(w.pbxSpec->ScaleHeight(), 1000);
+    EXPECT_FALSE(w.cmbRange->isHidden());
+    EXPECT_TRUE(w.chkTrace[0]->isHidden());
+    w.DisplaySpectrum();
+    ASSERT_EQ(w.pbxSpec->traces().size(), 1u);
+    EXPECT_EQ(w.pbxSpec->traces()[0].y[0], 150);
+    EXPECT_EQ(w.pbxSpec->traces()[0].y[1], 1000);
+    EXPECT_EQ(w.pbxSpec->traces()[0].colour, 0x80FF80u);
+
+    // Range 50: the unit is asked for 50 dB and the labels are the halves, rounded.
+    w.cmbRange->setCurrentIndex(0);
+    emit w.cmbRange->activated(0);
+    EXPECT_EQ(st.AsifTraceRange, 50);
+    EXPECT_EQ(w.axisTop, -12.5f);
+    EXPECT_EQ(labels(w).front(), "-12");
+    EXPECT_EQ(labels(w).back(), "-62");
+    w.cmbRange->setCurrentIndex(1);
+    emit w.cmbRange->activated(1);
+
+    // Peak at -41: out of the band (-40..-5) six ticks in a row moves the axis.
+    st.AsifTracePeak = -41;
+    for (int tick = 1; tick <= 5; ++tick) {
+        w.AdjustAsifDataGraph();
+        EXPECT_EQ(w.axisTop, -5) << tick;
+    }
+    w.AdjustAsifDataGraph();
+    EXPECT_EQ(w.axisTop, panels::GetPeakFilterTraceValue(-41, 100));
+
+    // Back to the audio view: 70 dB from 0.
+    w.optDisplay_Click(0);
+    EXPECT_EQ(master::State().DisplayMode, 3);
+    EXPECT_EQ(labels(w).back(), "-70");
+    EXPECT_EQ(w.pbxSpec->ScaleHeight(), 700);
+    w.Unload();
+}
+
+// Markers under the mouse: the readout, a drag of the lower marker, and the 3-unit reach.
+TEST_F(AsifWindow, DragAndReadout)
+{
+    m.Asif[1].lowerHz = 1000;  // x 144
+    m.Asif[1].upperHz = 2000;  // x 288
+    panels::CtlASIF w;
+    w.Load();
+    ASSERT_EQ(w.pbxSpec->markers(), (std::vector<int16_t>{144, 288}));
+    emit w.pbxSpec->mouseMove(0, 0, 230, 350);
+    EXPECT_EQ(w.lblMarkerFreq->text(), "1600 Hz");
+    EXPECT_EQ(w.lblMarkerValue->text(), "-35.0 dB");
+
+    emit w.pbxSpec->mouseDown(1, 0, 147, 10);  // 3 units away: out of reach
+    EXPECT_FALSE(w.draggingLower);
+    emit w.pbxSpec->mouseDown(1, 0, 146, 10);
+    EXPECT_TRUE(w.draggingLower);
+    emit w.pbxSpec->mouseMove(1, 0, 100, 600);
+    EXPECT_EQ(m.Asif[1].lowerHz, 696);
+    EXPECT_EQ(w.pbxSpec->markers().front(), 100);
+    EXPECT_EQ(w.lblMarkerFreq->text(), "1600 Hz");
+    // Past the upper marker it stops 100 Hz below the upper limit.
+    emit w.pbxSpec->mouseMove(1, 0, 400, 600);
+    EXPECT_EQ(m.Asif[1].lowerHz, 1900);
+    EXPECT_EQ(m.Asif[1].upperHz, 2000);
+    emit w.pbxSpec->mouseUp(1, 0, 400, 600);
+    EXPECT_FALSE(w.draggingLower);
+    w.Unload();
+}
+
+TEST_F(AsifWindow, OutputMeterFromTheBlockLevelWords)
+{
+    struct Case {
+        int16_t channels;
+        int32_t word7, word8;
+        int16_t bar;
+        int32_t stored7;
+    };
+    // A level word of 1 lies below the bar's bottom.
+    ASSERT_LT(config::DbToBarPosition(config::LevelToDb(1)), 0);
+    const int16_t floor = 0;
+    const Case cases[] = {
+        {settings::cmMono, 20675, 0, 83, 20675},
+        {settings::cmMono, 0, 0, floor, 1},
+        {settings::cmMono, 0x8000, 0, floor, 0x8000},
+        {settings::cmStereoLinked, 100, 20675, 83, 100},
+        {settings::cmStereoLinked, 20675 | 0x8000, 0x7FFF, config::DbToBarPosition(config::LevelToDb(0x7FFF)), 20675 | 0x8000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word7);
+        m.ChannelConfig = c.channels;
+        device::Status().BlockLevelWord[7] = c.word7;
+        device::Status().BlockLevelWord[8] = c.word8;
+        panels::CtlASIF w;
+        w.tmrBargraph_Timer();
+        EXPECT_EQ(w.lbOutput->Value(), c.bar);
+        EXPECT_EQ(device::Status().BlockLevelWord[7], c.stored7);
+    }
+}
+
+TEST_F(AsifWindow, Screenshots)
+{
+    resetModel(1);
+    master::State().CurrentBroadband = 1;
+    m.Asif[1].lowerHz = 400;
+    m.Asif[1].upperHz = 3600;
+    device::StatusData& st = device::Status();
+    for (int i = 0; i <= 512; ++i) {
+        st.SpecTrace1Data[i] = static_cast<uint8_t>(150 - (i % 40) - i / 10);
+        st.SpecTrace2Data[i] = static_cast<uint8_t>(130 - (i % 25) - i / 12);
+        st.AsifSpectrumBlock[i] = static_cast<uint8_t>(i < 40 || i > 300 ? 200 : 20 + (i * 7) % 60);
+    }
+    st.AsifTracePeak = -12;
+    QPointer<panels::CtlASIF> w = new panels::CtlASIF;
+    w->Load();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->Activated();
+    w->chkTrace[1]->setChecked(true);
+    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
+    QDir().mkpath(dir);
+    for (int view : {0, 1}) {
+        w->optDisplay_Click(view);
+        w->tmrAsifDisp_Timer();
+        const QString file = dir + (view == 0 ? "/panel_CtlASIF.png" : "/panel_CtlASIF_filter.png");
+        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+    }
+    w->Unload();
+    QTRY_VERIFY(w.isNull());
+}
+
+} // namespace
