@@ -147,6 +147,9 @@ void CtlASIF::buildDisplayFrames()
     cmbRange = placed(new QComboBox(pbxRange), "cmbRange", twipsRect(960, 100, 1100, 380));
     cmbRange->addItems({"50", "100", "200"});
     lblRangeScale = label(pbxRange, "dB", twipsRect(2160, 150, 500, 300), "lblRangeScale");
+    // Light text on the black picture.
+    setTextColour(lblRange, 0xFFFFFF);
+    setTextColour(lblRangeScale, 0xFFFFFF);
     connect(cmbRange, &QComboBox::activated, this, [this] { SetFilterAxes(); });
 }
 

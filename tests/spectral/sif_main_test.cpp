@@ -1,7 +1,7 @@
 // The spectral inverse window in the running program: opened from a stage's Config button over
 // the main window connected to the simulated unit, beside the analyser window; the take-over as
 // the unit sees it, the live trace, Build, Store and Recall, and the close.
-#include "main/main_fixture.h"
+#include "spectral_program_fixture.h"
 
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
@@ -28,48 +28,10 @@
 
 namespace {
 
-// The analyser window as the main window and the spectral inverse window drive it.
-struct RecordingDisplay : master::DisplayWindow {
-    bool shown = false;
-    int suspended = 0;
-    int resumed = 0;
-    void Initialize() override {}
-    void HideAndStop() override { shown = false; }
-    void ShowAndStart() override { shown = true; }
-    void EnableCloseAndPrint(bool) override {}
-    void DisplayFilter(int) override {}
-    void PressRun() override {}
-    void SuspendRedraw() override { suspended += shown ? 1 : 0; }
-    void ResumeRedraw() override { resumed += shown ? 1 : 0; }
-};
+using spectraltest::answerMemSelect;
 
-class SifInProgram : public maintest::MainFixture {
+class SifInProgram : public spectraltest::SpectralProgram {
 protected:
-    std::unique_ptr<master::ConfigWindows> windows;
-    RecordingDisplay* analyser = nullptr;
-    settings::ConfigModel& m = settings::Model();
-
-    master::MasterControl& startConnected()
-    {
-        attachUnit();
-        master::Hooks().makeSpecDisplay = [this](master::MasterControl&) {
-            auto d = std::make_unique<RecordingDisplay>();
-            analyser = d.get();
-            return std::unique_ptr<master::DisplayWindow>(std::move(d));
-        };
-        create();
-        windows = std::make_unique<master::ConfigWindows>(*window);
-        window->Form_Load();
-        window->show();
-        return *window;
-    }
-
-    void TearDown() override
-    {
-        windows.reset();
-        MainFixture::TearDown();
-    }
-
     // A spectral inverse stage of the channel configuration, beside the shown analyser.
     void setUpStage(int16_t channels, int stage)
     {
@@ -84,12 +46,6 @@ protected:
         ASSERT_EQ(master::State().DisplayMode, 2);
         ASSERT_TRUE(analyser->shown);
         settle();
-    }
-
-    std::vector<std::string> settle()
-    {
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
-        return received();
     }
 
     // Clicks the stage's Config button and runs body once the window is open and active.
@@ -109,17 +65,6 @@ protected:
         });
         window->btnFilterConfig[stage]->Click();
         EXPECT_TRUE(ran);
-    }
-
-    static bool sent(const std::vector<std::string>& log, const std::string& entry)
-    {
-        return std::find(log.begin(), log.end(), entry) != log.end();
-    }
-
-    static bool sentCommand(const std::vector<std::string>& log, int command)
-    {
-        const std::string prefix = std::to_string(command) + ":";
-        return std::any_of(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
     }
 
     // The unit holds the taps the program designed for the block.
@@ -295,24 +240,6 @@ TEST_F(SifInProgram, EditsReachTheUnitByTheirClass)
         EXPECT_EQ(m.SifMode[2], settings::soAttackNoise);
         EXPECT_EQ(m.SifShape[2], settings::osVoice);
         EXPECT_EQ(m.SifLowerBin[2], 141);
-    });
-}
-
-// Answers the "Select Memory" dialog that the next click opens: a name and Enter, or Escape.
-void answerMemSelect(QObject* context, const QString& name)
-{
-    QTimer::singleShot(0, context, [name] {
-        auto* dlg = qobject_cast<settings::dialogs::MemSelect*>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
-        if (name.isEmpty()) {
-            QTest::keyClick(dlg, Qt::Key_Escape);
-            return;
-        }
-        QLineEdit* box = dlg->txtFileName();
-        box->setFocus();
-        box->clear();
-        QTest::keyClicks(box, name);
-        QTest::keyClick(box, Qt::Key_Return);
     });
 }
 

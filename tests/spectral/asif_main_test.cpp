@@ -1,0 +1,211 @@
+// The ASIF window in the running program: opened from broadband slot 1's Config button over the
+// main window connected to the simulated unit, beside the analyser window; what the poll asks for
+// in each view, edits as the unit receives them, the meter, Store and Recall, and the close.
+#include "spectral_program_fixture.h"
+
+#include "common/widgets/graphic_button.h"
+#include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
+#include "panels/spectral/ctl_asif.h"
+#include "settings/asif_settings.h"
+#include "support/test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using spectraltest::answerMemSelect;
+
+class AsifInProgram : public spectraltest::SpectralProgram {
+protected:
+    // An ASIF stage in broadband slot 1 beside the shown analyser.
+    void setUpSlot(int16_t channels)
+    {
+        master::MasterControl& w = *window;
+        w.cmbBandwidth->setCurrentIndex(0);
+        w.cmbConfig->setCurrentIndex(channels);
+        w.cmbBroadband[1]->setCurrentIndex(settings::bbAsif);
+        ASSERT_EQ(m.BbType[1], settings::bbAsif);
+        if (!w.btnSpecAnalyzer->Value())
+            QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
+        ASSERT_TRUE(analyser->shown);
+        settle();
+    }
+
+    void whileOpen(const std::function<void(panels::CtlASIF&)>& body)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            auto* w = qobject_cast<panels::CtlASIF*>(windows->ActiveConfigForm());
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->isModal());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            body(*w);
+            ran = true;
+            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        });
+        window->btnBroadbandConfig[1]->Click();
+        EXPECT_TRUE(ran);
+    }
+
+    // The poll requests of a few ticks, by command.
+    std::vector<int> polled(int ticks)
+    {
+        std::vector<int> commands;
+        for (int i = 0; i < ticks; ++i) {
+            tickUntil([] { return device::Link().PendingTicks == 0; }, 20);
+            tick();
+            for (const std::string& e : received())
+                commands.push_back(std::stoi(e.substr(0, e.find(':'))));
+        }
+        return commands;
+    }
+
+    // The unit's copy of the slot's scalar settings (the record's first packet).
+    bool unitHoldsScalars()
+    {
+        const auto image = settings::ToBytes(m.Asif[1]);
+        const std::vector<uint8_t> inUnit = unit->record(1);
+        return std::equal(image.begin(), image.begin() + 48, inUnit.begin());
+    }
+
+    static void typeInto(common::NumericBox* box, const char* text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+};
+
+TEST_F(AsifInProgram, ViewsPollsEditsAndClose)
+{
+    startConnected();
+    setUpSlot(settings::cmMono);
+    m.SpecSettings.averagerMode = 4;
+    config::RefreshCountdown() = 5;
+    settle();
+    const settings::AnalyzerSettings before = m.SpecSettings;
+
+    whileOpen([&](panels::CtlASIF& asif) {
+        EXPECT_EQ(asif.windowTitle(), "Adaptive Spectral Inverse Filter (ASIF)" + QString::fromStdString(
+                                                                                        master::CaptionSuffix(master::StageKind::Broadband, 1, m.ChannelConfig)));
+        EXPECT_EQ(analyser->suspended, 1);
+        EXPECT_EQ(master::State().DisplayMode, 3);
+        EXPECT_EQ(m.SpecSettings.trace1Source, m.NumFilters + 5);
+        EXPECT_EQ(m.SpecSettings.trace2Source, settings::ssBroadband1);
+        std::vector<std::string> log = settle();
+        EXPECT_TRUE(sent(log, "151:" + std::to_string(2 * 257 + 0x1010))) << "averaging";
+        EXPECT_TRUE(sentCommand(log, 40)) << "routing";
+
+        // Audio view: trace 1 only, then both in turn.
+        std::vector<int> asked = polled(4);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](int c) { return c == 161; }));
+        asif.chkTrace[1]->click();
+        asked = polled(6);
+        EXPECT_NE(std::find(asked.begin(), asked.end(), 161), asked.end());
+        EXPECT_NE(std::find(asked.begin(), asked.end(), 162), asked.end());
+
+        // Filter view: the unit's trace with the range asked, and the axis from its peak.
+        std::array<uint8_t, 513> trace{};
+        unit->setAsifTrace(-20, trace);
+        asif.optDisplay[1]->click();
+        EXPECT_EQ(master::State().DisplayMode, 4);
+        settle();
+        ASSERT_TRUE(tickUntil([] { return device::Status().AsifTracePeak == -20; }, 20));
+        log = received();
+        EXPECT_TRUE(sent(log, "125:25600")) << (log.empty() ? "" : log.front());
+        asif.cmbRange->setCurrentIndex(0);
+        emit asif.cmbRange->activated(0);
+        settle();
+        tick();
+        tickUntil([] { return device::Link().PendingTicks == 0; }, 20);
+        EXPECT_TRUE(sent(received(), "125:12800"));
+        EXPECT_EQ(asif.lblAxes[0]->text(), "-12");
+        asif.optDisplay[0]->click();
+
+        // Edits reach the unit's copy of the record at the next send.
+        typeInto(asif.txtAdapt, "0.5");
+        typeInto(asif.txtHiAttack, "2500");
+        asif.optMode[1]->click();
+        settle();
+        EXPECT_FLOAT_EQ(m.Asif[1].adaptRate, 0.5f);
+        EXPECT_TRUE(unitHoldsScalars());
+
+        // Clear asks the unit to clear the stage and sends no record.
+        asif.btnClear->Click();
+        log = settle();
+        EXPECT_TRUE(sentCommand(log, 113));
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e[0] == 'P'; }), 0);
+
+        // The meter reads the stage's block level from the status frames.
+        unitsim::UnitStatus status = unit->status();
+        status.blockLevel[6] = 20675;
+        unit->setStatus(status);
+        ASSERT_TRUE(tickUntil([] { return device::Status().BlockLevelWord[7] == 20675; }, 40));
+        asif.tmrBargraph_Timer();
+        EXPECT_EQ(asif.lbOutput->Value(), 83);
+    });
+
+    EXPECT_EQ(analyser->resumed, 1);
+    EXPECT_EQ(master::State().DisplayMode, 2);
+    settings::AnalyzerSettings expected = before;
+    expected.averagerMode = 1;
+    expected.clearAverager = 1;
+    EXPECT_EQ(m.SpecSettings, expected);
+    QTRY_VERIFY(windows->ActiveConfigForm() == nullptr);
+}
+
+TEST_F(AsifInProgram, StoreAndRecall)
+{
+    testsupport::TempDir folder;
+    startConnected();
+    m.WorkingFolder = folder.path().string();
+    setUpSlot(settings::cmMono);
+    m.Asif[1].lowerHz = 400;
+    m.Asif[1].upperHz = 1500;
+    config::Device().BroadbandChanged[1] = -1;
+    config::RefreshCountdown() = 5;
+    settle();
+
+    whileOpen([&](panels::CtlASIF& asif) {
+        settle();
+        // The store reads the adapted solution back from the unit, then sends the slot at once.
+        answerMemSelect(&asif, "mine");
+        QTest::mouseClick(asif.btnStore, Qt::LeftButton);
+        ASSERT_TRUE(std::filesystem::is_regular_file(folder / "mine.asf"));
+        EXPECT_TRUE(asif.tmrAsifDisp.isActive());
+        std::vector<std::string> log = received();
+        EXPECT_TRUE(sentCommand(log, 124));
+        EXPECT_EQ(config::Device().BroadbandChanged[1], 0) << "sent at once";
+
+        typeInto(asif.txtLoAttack, "900");
+        EXPECT_EQ(m.Asif[1].lowerHz, 900);
+        settle();
+        answerMemSelect(&asif, "mine");
+        QTest::mouseClick(asif.btnRecall, Qt::LeftButton);
+        log = received();
+        EXPECT_EQ(m.Asif[1].lowerHz, 400);
+        EXPECT_EQ(asif.txtLoAttack->text(), "400");
+        EXPECT_GT(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e[0] == 'P'; }), 0)
+            << "the record goes at once";
+        EXPECT_TRUE(unitHoldsScalars());
+
+        // Cancel sends nothing.
+        settle();
+        answerMemSelect(&asif, "");
+        QTest::mouseClick(asif.btnRecall, Qt::LeftButton);
+        log = received();
+        std::erase_if(log, [](const std::string& e) { return e.rfind("161:", 0) == 0; });
+        EXPECT_TRUE(log.empty()) << log.front();
+        EXPECT_TRUE(asif.tmrAsifDisp.isActive());
+    });
+}
+
+} // namespace
