@@ -300,15 +300,22 @@ void CtlASIF::LoadAsifControls()
 {
     settings::AsifSettings& r = record();
     settings::LimitAsifParams(r, settings::Model());
+    // The sliders store what they show, which may be one step off the stored value after the
+    // round trip through the log scale; the stored values stay as they were.
+    const float rate = r.adaptRate;
+    const int16_t q = amount();
+    const int16_t g = outputGain();
     axisSpan = 70;
     axisTop = 0;
     btnAdapt->setValue(r.adaptOn == 1 ? 1 : 0);
     sldrAdapt->setPositionMin(AdaptMin);
     sldrAdapt->setPositionMax(AdaptMax);
     sldrAdapt->setPosition(std::log10(static_cast<double>(r.adaptRate)));
+    r.adaptRate = rate;
     txtAdapt->setText(QString::fromStdString(common::formatFixed(r.adaptRate, 4)));
     optMode[r.operation - 1]->setChecked(true);
     sldrRange->setPosition(1 - amount() / 32767.0);
+    amount() = q;
     txtRange->setText(integerText(amount() / 32767.0 * 100));
     optCurve[r.outputShape]->setChecked(true);
     {
@@ -325,6 +332,7 @@ void CtlASIF::LoadAsifControls()
     sldrFilterGain->setPositionMin(settings::Q4GainToDb(GainWordMin));
     sldrFilterGain->setPositionMax(settings::Q4GainToDb(GainWordMax));
     sldrFilterGain->setPosition(settings::Q4GainToDb(outputGain()));
+    outputGain() = g;
     txtFilterGain->setText(QString::fromStdString(common::formatFixed(settings::Q4GainToDb(outputGain()), 1)));
     chkAutoGain->setChecked(r.autoGain == 1);
     EnableOutputGainControls(r.autoGain != 1);

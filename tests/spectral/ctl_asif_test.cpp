@@ -179,6 +179,7 @@ TEST_F(AsifWindow, HiddenLoadShowsTheSlotForTheReport)
         r.lowerHz = c.lower;
         r.upperHz = c.upper;
         r.autoGain = c.autoGain;
+        r.adaptRate = 0.0123f;
         m.BlockAtten[7] = c.atten;
         m.BlockOutputGain[7] = c.gain;
         {
@@ -203,6 +204,7 @@ TEST_F(AsifWindow, HiddenLoadShowsTheSlotForTheReport)
         EXPECT_EQ(r.upperHz, std::min(c.upper, 3200));
         EXPECT_EQ(m.BlockAtten[7], c.atten);
         EXPECT_EQ(m.BlockOutputGain[7], c.gain);
+        EXPECT_EQ(r.adaptRate, 0.0123f);
     }
 }
 
