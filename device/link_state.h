@@ -26,6 +26,8 @@ struct LinkState {
     int16_t SpectrumToggle = 0;  // 0 asks trace 1 next, 1 trace 2
     PollKind PendingKind = PollKind::None;  // whose reply is awaited
     int16_t PendingGroup = 0;    // coefficient group the outstanding "!CV" request asked for
+    int16_t PendingAsifSlot = 0;   // broadband slot and range the outstanding ASIF trace request asked for
+    int16_t PendingAsifRange = 0;
 
     // Set by the status parser when bit 9 changed while polling; the poll tick reacts once the
     // whole reply has been read.
@@ -51,6 +53,8 @@ struct StatusData {
     common::IndexedArray<uint8_t, 0, 512> SpecTrace2Data;
     float AsifTracePeak = 0.0f;                               // dB, -1000..1000
     common::IndexedArray<uint8_t, 0, 512> AsifSpectrumBlock;
+    int16_t AsifSpectrumSlot = 0;    // broadband slot the block and peak were fetched for; 0: none yet
+    int16_t AsifSpectrumRange = 0;   // dB range they were fetched with
     int16_t AsifTraceRange = 0;                               // dB; written by the ASIF window
     common::IndexedArray<int32_t, 0, CoefBufferSize - 1> CoefBuffer;  // 24-bit values, value / 2^23
 };

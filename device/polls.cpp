@@ -314,7 +314,10 @@ void RequestAsifSpectrumData()
             PollKind::AsifSpectrum, LongRequestMs, AsifSpectrumReplySize,
             [] {
                 const int range = std::abs(static_cast<int>(Status().AsifTraceRange));
-                SendCommand(cmdReadAsifSpectrum, range * 256 + MainWindow().currentBroadband() - 1);
+                const int slot = MainWindow().currentBroadband();
+                SendCommand(cmdReadAsifSpectrum, range * 256 + slot - 1);
+                Link().PendingAsifSlot = static_cast<int16_t>(slot);
+                Link().PendingAsifRange = static_cast<int16_t>(range);
             },
             [] {
                 std::string r = readHead(StatusFrameEnd);
@@ -322,6 +325,9 @@ void RequestAsifSpectrumData()
                     return false;
                 ParseStatusFrame(r);
                 ReadAsifSpectrumBlock(Status().AsifTracePeak, Status().AsifSpectrumBlock);
+                // The block is only good for the slot and range it was asked with.
+                Status().AsifSpectrumSlot = Link().PendingAsifSlot;
+                Status().AsifSpectrumRange = Link().PendingAsifRange;
                 return true;
             });
     } catch (const std::exception&) {

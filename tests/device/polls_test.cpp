@@ -280,6 +280,20 @@ TEST_F(Polls, AsifTraceRequestAndPeakLimits)
     }
 }
 
+TEST_F(Polls, AsifTraceKeepsTheSlotAndRangeItWasAskedFor)
+{
+    Status().AsifTraceRange = 50;
+    window.setCurrentBroadband(1);
+    answerWith(withFloat(statusReply("!BS", {}, 562), 45, -20.0f));
+    tick(RequestAsifSpectrumData);
+    // The window switches slot and range while the reply is on its way.
+    window.setCurrentBroadband(2);
+    Status().AsifTraceRange = 200;
+    tick(RequestAsifSpectrumData);
+    EXPECT_EQ(Status().AsifSpectrumSlot, 1);
+    EXPECT_EQ(Status().AsifSpectrumRange, 50);
+}
+
 TEST_F(Polls, EqualiserRequest)
 {
     answerWith(statusReply("!EG", {{3, 0x34}, {4, 0x12}, {5, 0xFF}, {6, 0xFF}}, 8));

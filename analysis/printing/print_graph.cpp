@@ -1,0 +1,209 @@
+#include "analysis/printing/print_graph.h"
+
+#include "common/number_text.h"
+#include "common/numeric.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace analysis {
+
+namespace {
+
+namespace g = spectrum_graph;
+
+constexpr int TextColumn = 15;
+constexpr int HeaderColumn = 10;
+constexpr std::size_t HeaderWidth = 65;
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Length in characters of UTF-8 text.
+std::size_t characterCount(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
+}
+
+// The first count characters.
+std::string leftCharacters(const std::string& text, std::size_t count)
+{
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isContinuationByte(text[i]) && seen++ == count)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
+std::string padded(const std::string& text, std::size_t width)
+{
+    const std::size_t length = characterCount(text);
+    return length >= width ? text : text + std::string(width - length, ' ');
+}
+
+int16_t roundedTwips(double value)
+{
+    return common::roundToInt16(value);
+}
+
+void printAt(PrintSurface& printer, double x, double y, std::string_view text)
+{
+    printer.setPosition(x, y);
+    printer.printLine(text);
+}
+
+void printAtColumn(PrintSurface& printer, int column, std::string_view text)
+{
+    printer.tab(column);
+    printer.printLine(text);
+}
+
+} // namespace
+
+void PrintGraphFrame(PrintSurface& printer, int16_t x, int16_t y)
+{
+    printer.setLineStyle(LineStyle::Solid);
+    printer.line(x + g::FrameLeft, y + g::FrameTop, x + g::FrameLeft, y + g::Bottom);
+    printer.line(x + g::FrameLeft, y + g::Bottom, x + g::FrameRight, y + g::Bottom);
+    printer.line(x + g::FrameRight, y + g::Bottom, x + g::FrameRight, y + g::FrameTop);
+    printer.line(x + g::FrameRight, y + g::FrameTop, x + g::FrameLeft, y + g::FrameTop);
+}
+
+void PrintGraphColumns(PrintSurface& printer, int16_t x, int16_t y)
+{
+    printer.setLineStyle(LineStyle::Dotted);
+    for (int k = 1; k <= 7; ++k) {
+        const int columnX = x + 500 + 805 * k;
+        printer.line(columnX, y + g::Top, columnX, y + g::Bottom);
+    }
+}
+
+void PrintGraphGrid(PrintSurface& printer, int16_t x, int16_t y)
+{
+    printer.setLineStyle(LineStyle::Dotted);
+    for (int k = 1; k <= 6; ++k) {
+        const int rowY = y + g::Top + g::LabelStep * k;
+        printer.line(x + g::Left, rowY, x + 6938, rowY);
+    }
+    PrintGraphColumns(printer, x, y);
+}
+
+void PrintSpectrumScale(PrintSurface& printer, int16_t x, int16_t y, const std::string& topFrequency)
+{
+    static const std::array<const char*, 8> levels{"0dB", "-10", "-20", "-30", "-40", "-50", "-60", "-70"};
+    printer.setLineStyle(LineStyle::Solid);
+    for (int k = 0; k < 8; ++k)
+        printAt(printer, x, y + g::LabelStep * k, levels[static_cast<std::size_t>(k)]);
+    printAt(printer, x + 480, y + g::FrequencyLabelY, "0");
+    printAt(printer, x + 6500, y + g::FrequencyLabelY, topFrequency + " Hz");
+}
+
+void PrintSpectrumGraphFrame(PrintSurface& printer, int16_t& x, int16_t& y, const std::string& topFrequency)
+{
+    x = roundedTwips(printer.currentX());
+    y = roundedTwips(printer.currentY());
+    PrintGraphFrame(printer, x, y);
+    PrintGraphGrid(printer, x, y);
+    PrintSpectrumScale(printer, x, y, topFrequency);
+    printer.setPosition(x + g::Left, y + g::Bottom);
+}
+
+int16_t SpectrumLevelToPrintY(int16_t level)
+{
+    const double v = common::roundEven((192.0 - level) * 2765.0 / 185.0) + g::Top;
+    return static_cast<int16_t>(std::clamp(v, double(g::Top), double(g::Bottom)));
+}
+
+bool PrintPageHeader(PrintSurface& printer, const std::string& description, const std::string& date,
+                     int16_t totalPages)
+{
+    PrintSteps steps;
+    steps("page header", [&] {
+        const std::string firstLine = leftCharacters(description.substr(0, description.find('\r')), HeaderWidth);
+        printer.tab(HeaderColumn);
+        printer.printLine(padded(firstLine, HeaderWidth) + "   Page " + common::formatInteger(printer.pageNumber()) +
+                          " of " + common::formatInteger(totalPages));
+        printAtColumn(printer, HeaderColumn, padded("Date Printed: " + date, HeaderWidth) + "   Initials:");
+        printAtColumn(printer, 5, std::string(90, '_'));
+        printer.newLine();
+    });
+    return steps.ok();
+}
+
+void PrintDescription(PrintSurface& printer, const std::string& description)
+{
+    std::string line;
+    int16_t count = 0;
+    for (std::size_t i = 0; i < description.size(); ++i) {
+        const char c = description[i];
+        bool blank = c == ' ';
+        if (c == '\r') {
+            count = 61;
+            blank = true;
+        } else if (c != '\n') {
+            line += c;
+            if (!isContinuationByte(c))
+                ++count;
+        }
+        const bool last = i + 1 == description.size();
+        if ((count > 60 && blank) || last) {
+            printAtColumn(printer, TextColumn, line);
+            line.clear();
+            count = 0;
+        }
+    }
+}
+
+void PrintStandaloneOpening(PrintSurface& printer, const PageContext& context, StandalonePage page,
+                            PrintSteps& steps)
+{
+    const bool coefficients = page == StandalonePage::Coefficients;
+    steps("font", [&] {
+        const std::string preferred = "Courier New";
+        printer.setFontName(printer.isFixedPitch(preferred) ? preferred : printer.systemFixedFont());
+    });
+    steps("font size", [&] { printer.setFontSize(9); });
+    steps("page header", [&] {
+        if (!PrintPageHeader(printer, context.description, context.date, 1))
+            throw PrintError("page header not printed");
+    });
+    steps("empty lines", [&] {
+        for (int i = coefficients ? 2 : 1; i > 0; --i)
+            printer.newLine();
+    });
+    steps("title", [&] {
+        printAtColumn(printer, HeaderColumn, coefficients ? "Coefficient Display Data" : "Spectrum Analyzer Data");
+    });
+    steps("empty line", [&] { printer.newLine(); });
+    steps("version", [&] {
+        printAtColumn(printer, HeaderColumn,
+                      context.appTitle + " Master Control Version " + common::formatInteger(context.versionMajor) +
+                          "." + common::formatInteger(context.versionMinor));
+    });
+    steps("date", [&] { printAtColumn(printer, HeaderColumn, "Setup Report for " + context.date + " " + context.time); });
+    steps("description title", [&] { printAtColumn(printer, HeaderColumn, "Description:"); });
+    steps("description", [&] { PrintDescription(printer, context.description); });
+    steps("empty line", [&] { printer.newLine(); });
+    steps("settings title", [&] { printAtColumn(printer, HeaderColumn, "System Settings:"); });
+    steps("bandwidth", [&] { printAtColumn(printer, TextColumn, "Bandwidth: " + context.bandwidthText); });
+    steps("sample frequency", [&] {
+        printAtColumn(printer, TextColumn, "Sample Frequency: " + common::formatFixed(context.sampleRate / 1000, 4) + " kHz");
+    });
+    steps("configuration", [&] { printAtColumn(printer, TextColumn, "Configuration: " + context.configText); });
+    steps("stages", [&] { printAtColumn(printer, TextColumn, "Number DSP Stages: " + context.numFiltersText.value()); });
+    if (coefficients)
+        steps("broadband stages", [&] { printAtColumn(printer, TextColumn, "Number Broadband Stages: 1"); });
+    steps("eq stages", [&] { printAtColumn(printer, TextColumn, "Number EQ Stages: 1"); });
+    steps("adaptation", [&] {
+        printAtColumn(printer, TextColumn, std::string("Adaptation: ") + (context.adaptEnabled ? "Enabled" : "Disabled"));
+    });
+    steps("processor", [&] {
+        printAtColumn(printer, TextColumn, std::string("Processor: ") + (context.procEnabled ? "In" : "Out"));
+    });
+}
+
+} // namespace analysis

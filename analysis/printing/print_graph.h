@@ -1,0 +1,58 @@
+// What the printed pages and graphs share: the framed spectrum graph with its grid and scales,
+// the level of a spectrum byte on it, the page header, the wrapped setup description and the
+// opening of the two stand-alone pages. Positions are twips from the graph's origin (x, y).
+#pragma once
+
+#include "analysis/printing/page_context.h"
+#include "analysis/printing/print_steps.h"
+#include "analysis/printing/print_surface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace analysis {
+
+// Geometry of the spectrum graph, from its origin.
+namespace spectrum_graph {
+inline constexpr int Left = 500;        // plot area: left edge and 0 Hz
+inline constexpr int Top = 100;         // 0 dB
+inline constexpr int Bottom = 2865;     // -70 dB, the frame's bottom edge
+inline constexpr int Width = 6400;      // x scale of the traces and curves
+inline constexpr int FrameLeft = 499;
+inline constexpr int FrameRight = 6939;
+inline constexpr int FrameTop = 90;
+inline constexpr int LabelStep = 395;   // 10 dB
+inline constexpr int FrequencyLabelY = 3035;
+} // namespace spectrum_graph
+
+// The solid box, drawn left, bottom, right, top.
+void PrintGraphFrame(PrintSurface& printer, int16_t x, int16_t y);
+// The dotted 7 x 8 grid: six rows, then seven columns. The style stays dotted.
+void PrintGraphGrid(PrintSurface& printer, int16_t x, int16_t y);
+// Only the seven dotted columns of that grid.
+void PrintGraphColumns(PrintSurface& printer, int16_t x, int16_t y);
+// Level labels "0dB" to "-70", "0" and "<topFrequency> Hz" under the plot; solid style.
+void PrintSpectrumScale(PrintSurface& printer, int16_t x, int16_t y, const std::string& topFrequency);
+// Frame, grid and scale at the print position, which becomes the origin (rounded, ties to even);
+// leaves the style solid and the position at the plot's bottom-left corner.
+void PrintSpectrumGraphFrame(PrintSurface& printer, int16_t& x, int16_t& y, const std::string& topFrequency);
+
+// y offset of a spectrum level byte (192 = 0 dB, 185 steps = 70 dB) in the plot area, on the
+// same scale as the grid: 100 for 0 dB, 2865 for -70 dB and below, never above 100.
+int16_t SpectrumLevelToPrintY(int16_t level);
+
+// The four header lines of a page, "Page <n> of <totalPages>". False when anything failed.
+bool PrintPageHeader(PrintSurface& printer, const std::string& description, const std::string& date,
+                     int16_t totalPages);
+// The description at text column 15, lines broken at the first blank after 60 characters and at
+// every carriage return.
+void PrintDescription(PrintSurface& printer, const std::string& description);
+
+enum class StandalonePage { Spectrum, Coefficients };
+
+// Font, page header of a one-page document, title, version, date, description and system
+// settings; each a step of its own.
+void PrintStandaloneOpening(PrintSurface& printer, const PageContext& context, StandalonePage page,
+                            PrintSteps& steps);
+
+} // namespace analysis

@@ -1,0 +1,201 @@
+#include "analysis/printing/report_graphs.h"
+#include "device/link_state.h"
+#include "panels/spectral/asif_axes.h"
+#include "recording_surface.h"
+#include "settings/config_model.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace analysis;
+using namespace printtest;
+
+namespace {
+
+struct ReportGraphs : ::testing::Test {
+    std::unique_ptr<settings::ConfigModel> model = std::make_unique<settings::ConfigModel>();
+    std::unique_ptr<device::StatusData> status = std::make_unique<device::StatusData>();
+    RecordingSurface printer;
+
+    ReportGraphSource source() const { return {*model, *status, 7200.0f, "3234"}; }
+
+    // Origin of the graph: the frame's left edge starts at (x + 499, y + 90).
+    std::pair<double, double> origin() const
+    {
+        const PrintOp left = printer.lines().at(0);
+        return {left.x - 499, left.y - 90};
+    }
+    // The solid lines drawn after the dotted grid: the curve.
+    std::vector<PrintOp> curve() const
+    {
+        std::vector<PrintOp> found;
+        bool afterGrid = false;
+        for (const PrintOp& op : printer.lines()) {
+            afterGrid = afterGrid || op.style == LineStyle::Dotted;
+            if (afterGrid && op.style == LineStyle::Solid)
+                found.push_back(op);
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST(AsifAxis, TopAndLabels)
+{
+    struct Case {
+        float peak;
+        int16_t range;
+        float top;
+    };
+    const Case cases[] = {{-20, 100, -5}, {-62.5f, 100, -50}, {-7.5f, 100, 10}, {-20, 50, -12.5f}, {-20, 200, 10}};
+    for (const Case& c : cases)
+        EXPECT_EQ(panels::GetPeakFilterTraceValue(c.peak, c.range), c.top) << c.peak << " " << c.range;
+
+    const auto filter = panels::LabelAxes(-105, -5);
+    EXPECT_EQ(filter[0], "-5");
+    EXPECT_EQ(filter[1], "-15");
+    EXPECT_EQ(filter[10], "-105");
+    const auto audio = panels::LabelAxes(-70, 0);
+    EXPECT_EQ(audio[0], "0");
+    EXPECT_EQ(audio[1], "-7");
+    EXPECT_EQ(audio[10], "-70");
+    const auto narrow = panels::LabelAxes(-40, -10);
+    EXPECT_EQ(narrow[1], "-13.0");
+}
+
+TEST(ReportGraphTexts, CurveBandwidthForEverySampleRate)
+{
+    struct Case {
+        float rate;
+        const char* text;
+    };
+    const Case cases[] = {{7200, "3234"},  {12000, "5391"},  {14400, "6469"},
+                          {18000, "8086"}, {24000, "10781"}, {36000, "16172"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CurveBandwidthText(c.rate), c.text);
+}
+
+TEST_F(ReportGraphs, HiResCurveClampsAndSpansThePlot)
+{
+    for (int k = 0; k <= 459; ++k)
+        model->HiResCurve(3, k) = -35;
+    model->HiResCurve(3, 0) = 5;
+    model->HiResCurve(3, 459) = -80;
+    ASSERT_TRUE(PrintCurveGraph(printer, source(), false, 3, false));
+    const auto [x, y] = origin();
+    EXPECT_EQ(x, 14 * RecordingSurface::CharWidth);
+    const auto c = curve();
+    ASSERT_EQ(c.size(), 459u);
+    EXPECT_EQ(c.front().x, x + 500);
+    EXPECT_EQ(c.front().y, y + 100);  // +5 dB on the 0 dB line
+    EXPECT_EQ(c.front().y2, y + 1482);  // -35 dB: 1482.5 to even
+    EXPECT_EQ(c.back().x2, x + 6900);
+    EXPECT_EQ(c.back().y2, y + 2865);  // -80 dB on the bottom edge
+    // The curve window's bandwidth at the plot's corner, the analyser's at the right.
+    const PrintOp* corner = printer.find("3234 Hz");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(printer.texts().at(10).text, "3234 Hz");
+    EXPECT_EQ(printer.texts().at(10).x, x + 500);
+    EXPECT_EQ(printer.texts().at(10).y, y + 2865);
+    EXPECT_EQ(printer.currentY(), y + 2670 + 2 * RecordingSurface::LineHeight);
+    EXPECT_EQ(printer.count(PrintOp::EndDoc), 0);
+}
+
+TEST_F(ReportGraphs, SpectralAndSifCurves)
+{
+    model->SpectralCurve(2, 0) = -10;
+    ASSERT_TRUE(PrintCurveGraph(printer, source(), true, 2, true));
+    auto [x, y] = origin();
+    auto c = curve();
+    ASSERT_EQ(c.size(), 114u);
+    EXPECT_EQ(c.front().y, y + 495);
+    EXPECT_EQ(c.back().x2, x + 6900);
+    EXPECT_EQ(printer.ops.back().kind, PrintOp::EndDoc);
+
+    printer = RecordingSurface{};
+    ASSERT_TRUE(PrintSifGraph(printer, source(), false, 6));
+    std::tie(x, y) = origin();
+    c = curve();
+    ASSERT_EQ(c.size(), 459u);
+    EXPECT_EQ(c.front().x, x + 514);
+    EXPECT_EQ(c.front().x2, x + 514);
+    EXPECT_EQ(c.back().x2, x + 6886);
+    EXPECT_EQ(printer.currentY(), y + 3065 + RecordingSurface::LineHeight);
+}
+
+TEST_F(ReportGraphs, StageOutsideTheModelFailsOnlyTheCurve)
+{
+    EXPECT_FALSE(PrintCurveGraph(printer, source(), true, 7, false));
+    EXPECT_TRUE(curve().empty());
+    EXPECT_EQ(printer.ops.back().kind, PrintOp::EndDoc);
+    printer = RecordingSurface{};
+    EXPECT_FALSE(PrintSifGraph(printer, source(), false, 0));
+    EXPECT_NE(printer.find("0dB"), nullptr);
+}
+
+TEST_F(ReportGraphs, AsifTraceOnItsOwnAxisAndGrid)
+{
+    status->AsifTracePeak = -20;
+    status->AsifSpectrumSlot = 2;
+    status->AsifSpectrumRange = 100;
+    status->AsifSpectrumBlock.fill(255);
+    status->AsifSpectrumBlock[0] = 0;     // the peak: 15 dB below the top -5
+    status->AsifSpectrumBlock[1] = 51;    // 20 dB further down
+    ASSERT_TRUE(PrintAsifGraph(printer, source(), false, 2));
+    const auto [x, y] = origin();
+
+    // Labels "-5" .. "-105", 276.5 twips apart; the dotted rows 100 twips below each.
+    const auto texts = printer.texts();
+    ASSERT_GE(texts.size(), 13u);
+    for (int k = 0; k <= 10; ++k) {
+        EXPECT_EQ(texts[std::size_t(k)].text, std::to_string(-5 - 10 * k));
+        EXPECT_EQ(texts[std::size_t(k)].y, y + 276.5 * k);
+    }
+    EXPECT_EQ(texts[11].text, "0");
+    EXPECT_EQ(texts[12].text, "3234 Hz");
+    std::vector<double> rows;
+    for (const PrintOp& l : printer.lines())
+        if (l.style == LineStyle::Dotted && l.y == l.y2)
+            rows.push_back(l.y - y);
+    ASSERT_EQ(rows.size(), 9u);
+    for (int k = 1; k <= 9; ++k)
+        EXPECT_EQ(rows[std::size_t(k - 1)], 100 + 276.5 * k);
+
+    const auto c = curve();
+    ASSERT_EQ(c.size(), 459u);
+    EXPECT_EQ(c.front().x, x + 514);
+    EXPECT_FLOAT_EQ(c.front().y, float(y + 100 + 15 * 27.65));
+    EXPECT_FLOAT_EQ(c.front().y2, float(y + 100 + 35 * 27.65));
+    EXPECT_EQ(c.back().y2, y + 2865);  // byte 255
+    EXPECT_EQ(printer.currentY(), y + 3065 + RecordingSurface::LineHeight);
+}
+
+TEST_F(ReportGraphs, AsifTraceFetchedWithAnotherRangeKeepsItsLevels)
+{
+    status->AsifTracePeak = -20;
+    status->AsifSpectrumSlot = 1;
+    status->AsifSpectrumRange = 50;
+    status->AsifSpectrumBlock.fill(51);  // 10 dB below the peak at range 50
+    ASSERT_TRUE(PrintAsifGraph(printer, source(), false, 1));
+    const auto [x, y] = origin();
+    EXPECT_FLOAT_EQ(curve().at(0).y, float(y + 100 + 25 * 27.65));
+}
+
+TEST_F(ReportGraphs, AsifTraceOfAnotherSlotOrNoneIsNotDrawn)
+{
+    struct Case {
+        int16_t slot, range;
+    };
+    status->AsifTracePeak = -20;
+    for (const Case& c : {Case{1, 100}, Case{0, 0}}) {
+        printer = RecordingSurface{};
+        status->AsifSpectrumSlot = c.slot;
+        status->AsifSpectrumRange = c.range;
+        EXPECT_TRUE(PrintAsifGraph(printer, source(), true, 2));
+        EXPECT_TRUE(curve().empty());
+        EXPECT_NE(printer.find("-105"), nullptr);
+        EXPECT_EQ(printer.ops.back().kind, PrintOp::EndDoc);
+    }
+}
