@@ -1,0 +1,61 @@
+// The print surface on a QPrinter (a printer queue or a PDF file), drawn with QPainter in twips
+// from the printable area's top-left corner. The document begins with the first thing drawn and a
+// new page only once something is drawn on it, so a page break at the end leaves no blank page.
+#pragma once
+
+#include "analysis/printing/print_surface.h"
+
+#include <QFont>
+#include <QPainter>
+
+class QPrinter;
+
+namespace analysis {
+
+class PainterPrintSurface : public PrintSurface {
+public:
+    explicit PainterPrintSurface(QPrinter& printer);
+    ~PainterPrintSurface() override;
+    PainterPrintSurface(const PainterPrintSurface&) = delete;
+    PainterPrintSurface& operator=(const PainterPrintSurface&) = delete;
+
+    double currentX() const override { return x_; }
+    double currentY() const override { return y_; }
+    void setPosition(double x, double y) override;
+
+    void print(std::string_view text, bool endLine) override;
+    void tab(int column) override;
+    double textHeight() const override;
+
+    void setLineStyle(LineStyle style) override { style_ = style; }
+    void line(double x1, double y1, double x2, double y2) override;
+
+    int pageNumber() const override { return page_; }
+    double pageHeight() const override;
+    void newPage() override;
+    void endDoc() override;
+
+    bool isFixedPitch(const std::string& family) const override;
+    std::string systemFixedFont() const override;
+    void setFontName(const std::string& family) override;
+    void setFontSize(double points) override;
+
+private:
+    // Begins the document or the page a newPage asked for.
+    void ensurePage();
+    QPen pen() const;
+
+    QPrinter& printer_;
+    QPainter painter_;
+    QFont font_;
+    LineStyle style_ = LineStyle::Solid;
+    double x_ = 0;
+    double y_ = 0;
+    int page_ = 1;
+    bool begun_ = false;
+    bool pagePending_ = false;
+    bool ended_ = false;
+    bool refused_ = false;
+};
+
+} // namespace analysis

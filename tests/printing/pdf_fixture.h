@@ -1,0 +1,140 @@
+// Printing to a PDF file in place of the printer dialog, and reading the file back with the
+// poppler tools: its text, where its words lie (in points), its pages and its pixels.
+#pragma once
+
+#include "analysis/printing/page_context_source.h"
+#include "analysis/printing/printer_choice.h"
+#include "common/message_box.h"
+#include "support/test_support.h"
+
+#include <QImage>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace printtest {
+
+struct PdfWord {
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+inline std::string runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().toStdString();
+}
+
+struct PdfPrinting : ::testing::Test {
+    testsupport::TempDir dir;
+    std::string pdfPath = (dir / "page.pdf").string();
+    std::unique_ptr<QPrinter> pdf;
+    analysis::PrinterChooser previousChooser;
+    analysis::PrintClock previousClock;
+    common::MessageSink previousSink;
+    std::vector<std::string> boxes;  // "title: text" of every message box
+    int dialogs = 0;
+    bool cancel = false;
+
+    void SetUp() override
+    {
+        pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        pdf->setOutputFormat(QPrinter::PdfFormat);
+        pdf->setOutputFileName(QString::fromStdString(pdfPath));
+        pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                       QMarginsF(36, 36, 36, 36), QPageLayout::Point));
+        previousChooser = analysis::setPrinterChooser([this](QWidget*) -> QPrinter* {
+            ++dialogs;
+            return cancel ? nullptr : pdf.get();
+        });
+        previousClock = analysis::setPrintClock([] { return QDateTime(QDate(2026, 12, 14), QTime(18, 30, 5)); });
+        previousSink = common::setMessageSink([this](const std::string& text, int, const std::string& title) {
+            boxes.push_back(title + ": " + text);
+            return common::vbOK;
+        });
+    }
+    void TearDown() override
+    {
+        analysis::setPrinterChooser(previousChooser);
+        analysis::setPrintClock(previousClock);
+        common::setMessageSink(previousSink);
+    }
+
+    std::string layoutText() const { return runTool("pdftotext", {"-layout", QString::fromStdString(pdfPath), "-"}); }
+    // The layout text with every run of blanks made one: the layout's column guess varies.
+    std::string plainText() const { return squeezed(layoutText()); }
+    static std::string squeezed(const std::string& text)
+    {
+        return QString::fromStdString(text).replace(QRegularExpression(" +"), " ").toStdString();
+    }
+    std::string pdfInfo() const { return runTool("pdfinfo", {QString::fromStdString(pdfPath)}); }
+
+    std::vector<PdfWord> words() const
+    {
+        const std::string html = runTool("pdftotext", {"-bbox", QString::fromStdString(pdfPath), "-"});
+        static const QRegularExpression word(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+        std::vector<PdfWord> found;
+        auto it = word.globalMatch(QString::fromStdString(html));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            found.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                             m.captured(4).toDouble(), m.captured(5).toStdString()});
+        }
+        return found;
+    }
+    // The first word with that text.
+    PdfWord word(const std::string& text) const
+    {
+        for (const PdfWord& w : words())
+            if (w.text == text)
+                return w;
+        ADD_FAILURE() << "no word " << text;
+        return {};
+    }
+
+    // Renders page 1 at the resolution into the build tree's screenshots folder as name.png.
+    QImage render(int dpi, const std::string& name) const
+    {
+        const auto folder = testsupport::buildBinDir() / "screenshots";
+        std::filesystem::create_directories(folder);
+        const std::string base = (folder / name).string();
+        runTool("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", QString::fromStdString(pdfPath),
+                             QString::fromStdString(base)});
+        return QImage(QString::fromStdString(base + ".png"));
+    }
+
+    // Printable area in points.
+    QRectF printable() const { return pdf->pageLayout().paintRect(QPageLayout::Point); }
+};
+
+// True when a pixel outside the rectangle (grown by a pixel for antialiasing) is not white.
+inline bool inkOutside(const QImage& image, const QRectF& area)
+{
+    const QRectF grown = area.adjusted(-1, -1, 1, 1);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!grown.contains(x + 0.5, y + 0.5) && image.pixelColor(x, y) != QColor(Qt::white))
+                return true;
+    return false;
+}
+
+inline bool inkInside(const QImage& image, const QRectF& area)
+{
+    for (int y = int(area.top()); y < int(area.bottom()); ++y)
+        for (int x = int(area.left()); x < int(area.right()); ++x)
+            if (image.pixelColor(x, y) != QColor(Qt::white))
+                return true;
+    return false;
+}
+
+} // namespace printtest
