@@ -27,17 +27,8 @@ struct SpectrumPdf : PdfPrinting {
         PdfPrinting::SetUp();
         for (int k = 0; k <= 512; ++k)
             trace[k] = static_cast<uint8_t>(k < 230 ? 192 : 7);
-        view.visible = true;
-        view.cmbBlueSignalSelect = "Line Output";
-        view.txtBlueGain = "0";
-        view.txtMarkerFreq = "1005";
-        view.lblTrace2Mag = "-15.9";
-        view.cmbAveragerMode = "Exponential";
-        view.txtAverages = "16";
-        view.markerLine = 142;
+        view = sampleSpectrumView(trace, trace);
         view.traceSelect = 0;
-        view.averagerMode = 1;
-        view.trace2 = &trace;
     }
 
     void printPage()

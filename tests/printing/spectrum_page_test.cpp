@@ -19,21 +19,7 @@ struct SpectrumPage : ::testing::Test {
     {
         trace1.fill(100);
         trace2.fill(150);
-        view.visible = true;
-        view.cmbBlueSignalSelect = "Line Output";
-        view.txtBlueGain = "0";
-        view.cmbYellowSignalSelect = "Left In";
-        view.txtYellowGain = "6";
-        view.txtMarkerFreq = "1005";
-        view.lblTrace2Mag = "-15.9";
-        view.lblTrace1Mag = "-34.8";
-        view.cmbAveragerMode = "Exponential";
-        view.txtAverages = "16";
-        view.markerLine = 142;
-        view.traceSelect = 2;
-        view.averagerMode = 1;
-        view.trace1 = &trace1;
-        view.trace2 = &trace2;
+        view = sampleSpectrumView(trace1, trace2);
     }
 
     bool print(bool standalone) { return PrintSpectrumAnalyzer(printer, sampleContext(), view, standalone); }
