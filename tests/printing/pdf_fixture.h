@@ -34,40 +34,35 @@ inline std::string runTool(const QString& program, const QStringList& arguments)
     return process.readAllStandardOutput().toStdString();
 }
 
-struct PdfPrinting : ::testing::Test {
+// A PDF file in place of the printer the dialog would give, at a fixed date and time.
+class PdfOutput {
+public:
     testsupport::TempDir dir;
     std::string pdfPath = (dir / "page.pdf").string();
     std::unique_ptr<QPrinter> pdf;
-    analysis::PrinterChooser previousChooser;
-    analysis::PrintClock previousClock;
-    common::MessageSink previousSink;
-    std::vector<std::string> boxes;  // "title: text" of every message box
     int dialogs = 0;
     bool cancel = false;
 
-    void SetUp() override
+    PdfOutput()
     {
         pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
         pdf->setOutputFormat(QPrinter::PdfFormat);
         pdf->setOutputFileName(QString::fromStdString(pdfPath));
         pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                        QMarginsF(36, 36, 36, 36), QPageLayout::Point));
-        previousChooser = analysis::setPrinterChooser([this](QWidget*) -> QPrinter* {
+        previousChooser_ = analysis::setPrinterChooser([this](QWidget*) -> QPrinter* {
             ++dialogs;
             return cancel ? nullptr : pdf.get();
         });
-        previousClock = analysis::setPrintClock([] { return QDateTime(QDate(2026, 12, 14), QTime(18, 30, 5)); });
-        previousSink = common::setMessageSink([this](const std::string& text, int, const std::string& title) {
-            boxes.push_back(title + ": " + text);
-            return common::vbOK;
-        });
+        previousClock_ = analysis::setPrintClock([] { return QDateTime(QDate(2026, 12, 14), QTime(18, 30, 5)); });
     }
-    void TearDown() override
+    ~PdfOutput()
     {
-        analysis::setPrinterChooser(previousChooser);
-        analysis::setPrintClock(previousClock);
-        common::setMessageSink(previousSink);
+        analysis::setPrinterChooser(previousChooser_);
+        analysis::setPrintClock(previousClock_);
     }
+    PdfOutput(const PdfOutput&) = delete;
+    PdfOutput& operator=(const PdfOutput&) = delete;
 
     std::string layoutText() const { return runTool("pdftotext", {"-layout", QString::fromStdString(pdfPath), "-"}); }
     // The layout text with every run of blanks made one: the layout's column guess varies.
@@ -115,6 +110,26 @@ struct PdfPrinting : ::testing::Test {
 
     // Printable area in points.
     QRectF printable() const { return pdf->pageLayout().paintRect(QPageLayout::Point); }
+
+private:
+    analysis::PrinterChooser previousChooser_;
+    analysis::PrintClock previousClock_;
+};
+
+// A PDF output and a message box that records "title: text".
+struct PdfPrinting : ::testing::Test {
+    PdfOutput out;
+    std::vector<std::string> boxes;
+    common::MessageSink previousSink;
+
+    void SetUp() override
+    {
+        previousSink = common::setMessageSink([this](const std::string& text, int, const std::string& title) {
+            boxes.push_back(title + ": " + text);
+            return common::vbOK;
+        });
+    }
+    void TearDown() override { common::setMessageSink(previousSink); }
 };
 
 // True when a pixel outside the rectangle (grown by a pixel for antialiasing) is not white.

@@ -45,18 +45,18 @@ TEST_F(SpectrumPdf, PageTextsPlacesPaperAndInk)
 {
     printPage();
     ASSERT_TRUE(boxes.empty()) << boxes.front();
-    ASSERT_EQ(dialogs, 1);
+    ASSERT_EQ(out.dialogs, 1);
 
-    const std::string text = plainText();
+    const std::string text = out.plainText();
     for (const char* expected : {"Page 1 of 1", "Spectrum Analyzer Data", "Brimvalex Master Control Version 3.1",
                                  "Sample Frequency: 7.2000 kHz", "Number DSP Stages: 2",
                                  "Blue Trace: Line Output   Gain: 0", "Freq: 1005 Hz    Mag: -15.9 dB",
                                  "Averager Mode:Exponential  (Num. Avgs = 16)"})
-        EXPECT_NE(text.find(squeezed(expected)), std::string::npos) << expected << "\n" << text;
+        EXPECT_NE(text.find(out.squeezed(expected)), std::string::npos) << expected << "\n" << text;
 
     // Places, in points from the graph's "0dB" label (twips / 20).
-    const PdfWord zero = word("0dB");
-    const double left = printable().left();
+    const PdfWord zero = out.word("0dB");
+    const double left = out.printable().left();
     EXPECT_NEAR(zero.xMin, left + 14 * 5.4, 1.0);  // text column 15 of 9-point Liberation Mono
     struct Place {
         std::string word;
@@ -65,22 +65,22 @@ TEST_F(SpectrumPdf, PageTextsPlacesPaperAndInk)
     const Place places[] = {{"-70", 0, 138.25}, {"3234", 325, 151.75}, {"Blue", 25, -10}, {"Freq:", 50, 150},
                             {"Averager", 0, 175}};
     for (const Place& p : places) {
-        const PdfWord w = word(p.word);
+        const PdfWord w = out.word(p.word);
         EXPECT_NEAR(w.xMin - zero.xMin, p.dx, 1.0) << p.word;
         EXPECT_NEAR(w.yMin - zero.yMin, p.dy, 1.5) << p.word;
     }
 
-    const std::string info = pdfInfo();
+    const std::string info = out.pdfInfo();
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
     EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
 
-    const QImage page = render(72, "print_SpectrumAnalyzer");
+    const QImage page = out.render(72, "print_SpectrumAnalyzer");
     ASSERT_EQ(page.size(), QSize(612, 792));
-    EXPECT_FALSE(inkOutside(page, printable()));
-    EXPECT_TRUE(inkInside(page, printable()));
+    EXPECT_FALSE(inkOutside(page, out.printable()));
+    EXPECT_TRUE(inkInside(page, out.printable()));
 
     // The grid's columns are dotted on paper: along the first column, ink and gaps alternate.
-    const QImage fine = render(144, "print_SpectrumAnalyzer_144dpi");
+    const QImage fine = out.render(144, "print_SpectrumAnalyzer_144dpi");
     const double columnX = (zero.xMin + (1305.0) / 20) * 2;
     int inked = 0;
     int rows = 0;
@@ -96,14 +96,14 @@ TEST_F(SpectrumPdf, PageTextsPlacesPaperAndInk)
 
 TEST_F(SpectrumPdf, CancelPrintsNothingAndAMissingFolderGivesOneBox)
 {
-    cancel = true;
+    out.cancel = true;
     printPage();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(out.dialogs, 1);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdfPath)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out.pdfPath)));
 
-    cancel = false;
-    pdf->setOutputFileName(QString::fromStdString((dir / "missing" / "page.pdf").string()));
+    out.cancel = false;
+    out.pdf->setOutputFileName(QString::fromStdString((out.dir / "missing" / "page.pdf").string()));
     printPage();
     EXPECT_EQ(boxes, std::vector<std::string>{"Print Error: " + ErrorText});
 }
@@ -111,7 +111,7 @@ TEST_F(SpectrumPdf, CancelPrintsNothingAndAMissingFolderGivesOneBox)
 TEST_F(SpectrumPdf, ABreakAtTheEndLeavesNoBlankPage)
 {
     {
-        PainterPrintSurface printer(*pdf);
+        PainterPrintSurface printer(*out.pdf);
         printer.printLine("one");
         printer.newPage();
         printer.printLine("two");
@@ -119,7 +119,7 @@ TEST_F(SpectrumPdf, ABreakAtTheEndLeavesNoBlankPage)
         printer.endDoc();
         EXPECT_EQ(printer.pageNumber(), 3);
     }
-    EXPECT_NE(pdfInfo().find("Pages:           2"), std::string::npos);
+    EXPECT_NE(out.pdfInfo().find("Pages:           2"), std::string::npos);
 }
 
 TEST_F(SpectrumPdf, ReportGraphsOnPaper)
@@ -133,14 +133,14 @@ TEST_F(SpectrumPdf, ReportGraphsOnPaper)
     status->AsifSpectrumRange = 100;
     const ReportGraphSource source{*model, *status, 7200.0f, "3234"};
     {
-        PainterPrintSurface printer(*pdf);
+        PainterPrintSurface printer(*out.pdf);
         printer.setFontName("Courier New");
         EXPECT_TRUE(PrintCurveGraph(printer, source, false, 1, false));
         EXPECT_TRUE(PrintAsifGraph(printer, source, true, 1));
     }
-    const std::string text = layoutText();
+    const std::string text = out.layoutText();
     EXPECT_NE(text.find("-105"), std::string::npos) << text;
     EXPECT_NE(text.find("3234 Hz"), std::string::npos) << text;
-    const QImage page = render(72, "print_ReportGraphs");
-    EXPECT_FALSE(inkOutside(page, printable()));
+    const QImage page = out.render(72, "print_ReportGraphs");
+    EXPECT_FALSE(inkOutside(page, out.printable()));
 }
