@@ -7,6 +7,7 @@
 #include "analysis/display_sizing.h"
 #include "common/indexed_array.h"
 #include "common/object_registry.h"
+#include "analysis/printing/spectrum_page.h"
 #include "main/master_hooks.h"
 
 #include <QTimer>
@@ -70,6 +71,10 @@ public:
     void txtMarkerFreq_Commit();
     void txtAverages_Commit();
     void txtGain_Commit(int trace);
+    void btnPrint_Click();
+
+    // What the printed page reads of the window (spec_disp_print.cpp).
+    SpectrumPageView PageView() const;
 
     // ---- controls ----
     SpectrumPlot* pbxSpec;

@@ -169,6 +169,7 @@ void SpecDisp::connectHandlers()
     connect(btnFindPeak, &common::GraphicButton::clicked, this, [this] { btnFindPeak_Click(); });
     connect(chkHideControls, &QCheckBox::clicked, this, [this] { chkHideControls_Click(); });
     connect(btnClose, &common::GraphicButton::clicked, this, [this] { btnClose_Click(); });
+    connect(btnPrint, &common::GraphicButton::clicked, this, [this] { btnPrint_Click(); });
     for (int trace : {1, 2}) {
         const TraceControls c = traceControls(trace);
         connect(c.signalSelect, &QComboBox::currentIndexChanged, this, [this, trace] { cmbSignalSelect_Click(trace); });
