@@ -2,6 +2,7 @@
 // goes to a PDF file in place of the printer the dialog gives.
 #include "analysis/analyser_fixture.h"
 #include "pdf_fixture.h"
+#include "pending_reply.h"
 
 #include "common/widgets/graphic_button.h"
 #include "device/link_state.h"
@@ -44,6 +45,8 @@ protected:
         for (int i = 0; i < 200; ++i) {
             if (s.SpecTrace1Data[300] == 7 && s.SpecTrace2Data[300] == 100)
                 break;
+            if (device::Link().PendingTicks != 0)
+                printtest::awaitPendingReply(*unit);
             tick();
         }
         ASSERT_EQ(s.SpecTrace1Data[300], 7);
