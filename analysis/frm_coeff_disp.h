@@ -7,6 +7,7 @@
 #pragma once
 
 #include "analysis/display_sizing.h"
+#include "analysis/printing/coefficient_page.h"
 #include "analysis/rules/coef_view.h"
 #include "common/indexed_array.h"
 #include "common/object_registry.h"
@@ -64,8 +65,10 @@ public:
     void txtMarkerCoef_Commit();
     void txtMarkerTime_Commit();
     void btnFindPeak_Click();
-    // The printed page of the graph; filled in with the printing.
     void btnPrint_Click();
+
+    // What the printed page reads of the window (frm_coeff_disp_print.cpp).
+    CoefficientPageView PageView() const;
 
     // ---- controls ----
     CoefGraph* pbxCoef;

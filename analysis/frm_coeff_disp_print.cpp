@@ -1,9 +1,48 @@
-// FrmCoeffDisp: its Print button.
+// FrmCoeffDisp: what its printed page reads of the window, and its Print button.
 #include "analysis/frm_coeff_disp.h"
+
+#include "analysis/printing/page_context_source.h"
+#include "analysis/printing/standalone_print.h"
+#include "common/widgets/numeric_box.h"
+#include "device/link_state.h"
+
+#include <QComboBox>
+#include <QLabel>
 
 namespace analysis {
 
-// The printed page comes with the printing; until then the button does nothing.
-void FrmCoeffDisp::btnPrint_Click() {}
+CoefficientPageView FrmCoeffDisp::PageView() const
+{
+    CoefficientPageView view;
+    view.visible = !isHidden();
+    view.zoomIndex = cmbZoom->currentIndex();
+    view.cmbNumCoeffs = cmbNumCoeffs->currentText().toStdString();
+    view.cmbFilter = cmbFilter->currentText().toStdString();
+    view.lblAxisTop = lblAxis[0]->text().toStdString();
+    view.lblAxisBottom = lblAxis[2]->text().toStdString();
+    view.lblTimeSpanLeft = lblTimeSpan[0]->text().toStdString();
+    view.lblTimeSpanRight = lblTimeSpan[1]->text().toStdString();
+    view.txtMarkerTime = txtMarkerTime->text().toStdString();
+    view.txtMarkerCoef = txtMarkerCoef->text().toStdString();
+    view.lblMarkerValue = lblMarkerValue->text().toStdString();
+    view.graphStartCoef = GetGraphStartCoef();
+    view.coefficients = &device::Status().CoefBuffer;
+    return view;
+}
+
+void FrmCoeffDisp::btnPrint_Click()
+{
+    // No redraw while the page prints.
+    const bool running = tmrCoeffDisp.isActive();
+    tmrCoeffDisp.stop();
+    PrintStandalonePage(
+        this,
+        [this](PrintSurface& printer) {
+            return PrintCoefficientDisplay(printer, CurrentPageContext(master_), PageView(), true);
+        },
+        "Error printing coefficient display, check printer.");
+    if (running)
+        tmrCoeffDisp.start();
+}
 
 } // namespace analysis
