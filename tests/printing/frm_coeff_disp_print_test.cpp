@@ -6,7 +6,6 @@
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
 #include "device/link_state.h"
-#include "pending_reply.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -39,8 +38,10 @@ protected:
         ASSERT_TRUE(coef->isVisible());
         coef->Initialize();
         for (int i = 0; i < 200 && device::Status().CoefBuffer[SpikeAt] != Spike; ++i) {
-            if (device::Link().PendingTicks != 0)
-                printtest::awaitPendingReply(*unit);
+            if (device::Link().PendingTicks != 0) {
+                unit->waitIdle(std::chrono::seconds(10));
+                awaitPendingReply();
+            }
             tick();
         }
         ASSERT_EQ(device::Status().CoefBuffer[SpikeAt], Spike);

@@ -2,7 +2,6 @@
 // goes to a PDF file in place of the printer the dialog gives.
 #include "analysis/analyser_fixture.h"
 #include "pdf_fixture.h"
-#include "pending_reply.h"
 
 #include "common/widgets/graphic_button.h"
 #include "device/link_state.h"
@@ -45,8 +44,10 @@ protected:
         for (int i = 0; i < 200; ++i) {
             if (s.SpecTrace1Data[300] == 7 && s.SpecTrace2Data[300] == 100)
                 break;
-            if (device::Link().PendingTicks != 0)
-                printtest::awaitPendingReply(*unit);
+            if (device::Link().PendingTicks != 0) {
+                unit->waitIdle(std::chrono::seconds(10));
+                awaitPendingReply();
+            }
             tick();
         }
         ASSERT_EQ(s.SpecTrace1Data[300], 7);
