@@ -23,7 +23,7 @@ namespace {
 
 constexpr int rowPitch = 390;
 
-QString singleText(float v) { return QString::fromStdString(common::formatSingle(v)); }
+QString singleText(float v) { return QString::fromStdString(common::formatSingleShown(v)); }
 
 // CLng and CSng of a box's text: none when it is no number or beyond the type.
 std::optional<int32_t> longOf(const common::NumericBox& box)
