@@ -5,6 +5,7 @@
 #include "common/widgets/graphic_button.h"
 #include "config/send_config.h"
 #include "device/link_state.h"
+#include "main/fs_adjust.h"
 #include "main/master_control.h"
 #include "main/master_state.h"
 #include "panels/adaptive/adaptive_panels.h"
@@ -273,7 +274,7 @@ common::GraphicButton* ConfigWindows::adaptButton(int stage)
     return stage >= 1 && stage <= 6 ? w_.btnFilterAdapt[stage] : nullptr;
 }
 
-void ConfigWindows::ShowFSAdjust() {}
+void ConfigWindows::ShowFSAdjust() { master::ShowFSAdjust(); }
 
 void ConfigWindows::DisplayThisFilter()
 {

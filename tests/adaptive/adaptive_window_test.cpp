@@ -10,6 +10,7 @@
 #include "config/level_conversions.h"
 #include "config/link_senders.h"
 #include "panels/adaptive/adaptive_meter.h"
+#include "main/fs_adjust.h"
 #include "panels/adaptive/adaptive_panels.h"
 #include "settings/indiv_settings.h"
 
@@ -79,6 +80,16 @@ protected:
         });
         windows->btnConfig_Click(StageKind::General, v.stage);
         EXPECT_TRUE(ran);
+    }
+
+    // Answers the next modal dialog of type D with act, from inside its own event loop.
+    template <class D> static void answerNext(const std::function<void(D&)>& act)
+    {
+        QTimer::singleShot(0, [act] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            act(*d);
+        });
     }
 
     static void type(common::NumericBox* box, const char* text)
@@ -328,6 +339,35 @@ TEST_P(AdaptiveWindow, StoreAndRecallCoefficients)
             ASSERT_EQ(inUnit[i], pattern[i]) << i;
         EXPECT_EQ(settings::Model().StageActive[v.stage], 1);
         EXPECT_EQ(cw.btnFilterActive->Value(), 1);
+    });
+}
+
+// Adjust Maximum stops the meter, asks for the size and loads the controls again.
+TEST_P(AdaptiveWindow, AdjustMaximumThroughFSAdjust)
+{
+    config::Limits().AdMaxTaps[v.stage] = static_cast<int16_t>(8 * config::Limits().MaxTapsPerDspStage);
+    stored(v.size) = 100;
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        cw.tmrInputLevel.start();
+        int chosen = 0;
+        answerNext<master::FSAdjust>([&](master::FSAdjust& d) {
+            for (int k = 0; k <= 7; ++k)
+                if (d.AdjustChoice[k]->isChecked())
+                    chosen = d.AdjustChoice[k]->text().section(' ', -2, -2).toInt();
+            EXPECT_FALSE(cw.tmrInputLevel.isActive());
+            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        });
+        clearMarks();
+        QTest::mouseClick(cw.btnAdjustMaximum, Qt::LeftButton);
+        EXPECT_EQ(stored(v.size), 100) << "Cancel keeps the size";
+        EXPECT_EQ(config::RefreshCountdown(), 0) << "the reload finds nothing to change";
+
+        answerNext<master::FSAdjust>([&](master::FSAdjust& d) { QTest::mouseClick(d.btnOK, Qt::LeftButton); });
+        QTest::mouseClick(cw.btnAdjustMaximum, Qt::LeftButton);
+        ASSERT_GT(chosen, 0);
+        EXPECT_EQ(stored(v.size), chosen);
+        EXPECT_EQ(cw.txtTaps->text(), QString::number(chosen));
+        EXPECT_FALSE(cw.tmrInputLevel.isActive());
     });
 }
 
