@@ -32,9 +32,9 @@ namespace {
 
 using settings::ConfigModel;
 
-constexpr int leftWidth = 4200;
-constexpr int middleLeft = 4440;
-constexpr int middleWidth = 3300;
+constexpr int leftWidth = 4320;
+constexpr int middleLeft = 4500;
+constexpr int middleWidth = 3240;
 constexpr int rightLeft = 7860;
 constexpr int rightWidth = 3000;
 constexpr int spanHeight = 1260;
@@ -163,7 +163,7 @@ std::vector<QRadioButton*> AdaptivePanel::addOptions(QGroupBox* f, const char* n
     for (int i = 0; i < static_cast<int>(captions.size()); ++i) {
         auto* o = new QRadioButton(captions[i], f);
         o->setObjectName(QString("%1(%2)").arg(name).arg(i));
-        o->setGeometry(twips(120, 480 + optionPitch * i, 2280, 255));
+        o->setGeometry(twips(120, 480 + optionPitch * i, 2520, 255));
         connect(o, &QRadioButton::clicked, this, [this, handler, i] { (this->*handler)(i); });
         options.push_back(o);
     }
@@ -179,17 +179,17 @@ void AdaptivePanel::buildCondition()
                              std::vector<const char*>(conditionCaptions, conditionCaptions + variant_.conditions),
                              &AdaptivePanel::AdaptSelect_Click);
 
-    lblThreshold = label(f, "Threshold", 2460, 240, 900);
-    txtThresh = box(f, "txtThresh", 2460, 480, 600);
-    lblThreshVal = label(f, "dB", 3090, 480, 300, 300);
-    sldrThresh = slider(f, "sldrThresh", Qt::Vertical, 1, 50, twips(2580, 840, 375, height - 1020));
+    lblThreshold = label(f, "Threshold", 2700, 240, 700);
+    txtThresh = box(f, "txtThresh", 2700, 480, 540);
+    lblThreshVal = label(f, "dB", 3270, 480, 240, 300);
+    sldrThresh = slider(f, "sldrThresh", Qt::Vertical, 1, 50, twips(2790, 840, 375, height - 1020));
     sldrThresh->setReverseScale(true);
     connect(sldrThresh, &common::Slider::positionChanged, this, &AdaptivePanel::sldrThresh_Change);
     connect(txtThresh, &common::NumericBox::commit, this, &AdaptivePanel::txtThresh_Commit);
 
-    lblInput = label(f, "Input", 3240, 240, 900);
+    lblInput = label(f, "Input", 3420, 240, 840);
     lblInput->setObjectName("lblInput");
-    LevelMeter meter = addLevelMeter(f, "lbInput", QRect(3420, 480, 240, height - 660), variant_.scale,
+    LevelMeter meter = addLevelMeter(f, "lbInput", QRect(3540, 480, 240, height - 660), variant_.scale,
                                      "lblThreshBargraph");
     lbInput = meter.bar;
     lblThreshBargraph = meter.scale;
