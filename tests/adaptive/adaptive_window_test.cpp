@@ -26,7 +26,8 @@ using settings::ConfigModel;
 using Array = settings::PerStage<int16_t> ConfigModel::*;
 
 struct Variant {
-    const char* name;
+    const char* name;  // the window's name, then the channel configuration
+    const char* window;
     int stage;
     int16_t type;
     int16_t channel;
@@ -34,10 +35,13 @@ struct Variant {
 };
 
 const Variant variants[] = {
-    {"Ctl1CH", 1, settings::ftOneChAdaptive, settings::cmMono, &ConfigModel::OneChFilterSize, &ConfigModel::OneChMu,
+    {"Ctl1CH_Mono", "Ctl1CH", 1, settings::ftOneChAdaptive, settings::cmMono, &ConfigModel::OneChFilterSize, &ConfigModel::OneChMu,
      &ConfigModel::OneChPredSpan, &ConfigModel::OneChAdaptCondition, &ConfigModel::OneChThreshold,
      &ConfigModel::OneChProcOutput, &ConfigModel::OneChAutoNormalize},
-    {"Ctl2CH", 4, settings::ftRefCanceller, settings::cmStereoIndependent, &ConfigModel::RcFilterSize,
+    {"Ctl1CH_Linked", "Ctl1CH", 2, settings::ftOneChAdaptive, settings::cmStereoLinked, &ConfigModel::OneChFilterSize,
+     &ConfigModel::OneChMu, &ConfigModel::OneChPredSpan, &ConfigModel::OneChAdaptCondition,
+     &ConfigModel::OneChThreshold, &ConfigModel::OneChProcOutput, &ConfigModel::OneChAutoNormalize},
+    {"Ctl2CH_Independent", "Ctl2CH", 4, settings::ftRefCanceller, settings::cmStereoIndependent, &ConfigModel::RcFilterSize,
      &ConfigModel::RcMu, &ConfigModel::RcDelay, &ConfigModel::RcAdaptCondition, &ConfigModel::RcThreshold,
      &ConfigModel::RcProcOutput, &ConfigModel::RcAutoNormalize},
 };
@@ -72,7 +76,7 @@ protected:
         QTimer::singleShot(0, [&] {
             auto* cw = qobject_cast<panels::AdaptivePanel*>(windows->ActiveConfigForm());
             ASSERT_NE(cw, nullptr);
-            EXPECT_EQ(cw->objectName(), v.name);
+            EXPECT_EQ(cw->objectName(), v.window);
             body(*cw);
             ran = true;
             if (cw->isVisible())
@@ -259,15 +263,19 @@ TEST_P(AdaptiveWindow, MeterAndAdaptingLightFollowTheUnit)
                                                device::Status().UnitStatusWord2 == st.statusWord2; },
                                   40));
             cw.tmrInputLevel_Timer();
-            const int32_t level = std::max<int32_t>(c.first, 1);
+            // Linked: the louder of the stage's two blocks; the light follows the first.
+            const int32_t louder = b.second == b.first ? c.first : std::max(c.first, c.second);
+            const int32_t level = std::max<int32_t>(louder, 1);
             common::LevelBar reference;  // what a bar shows for the level
             reference.setValue(config::DbToBarPosition(config::LevelToDb(level)));
             EXPECT_EQ(cw.lbInput->Value(), reference.Value());
-            EXPECT_EQ(device::Status().BlockLevelWord[b.first], level);
+            EXPECT_EQ(device::Status().BlockLevelWord[b.first], std::max<int32_t>(c.first, 1));
             EXPECT_EQ(cw.imgLedOn->isVisible(), c.adapting);
             EXPECT_EQ(cw.imgLedOff->isVisible(), !c.adapting);
         }
-        EXPECT_TRUE(cw.btnStore->Enabled());
+        const bool linked = v.channel == settings::cmStereoLinked;
+        EXPECT_EQ(cw.btnStore->Enabled(), !linked);
+        EXPECT_EQ(cw.btnRecall->Enabled(), !linked);
     });
 }
 
@@ -309,6 +317,8 @@ TEST_P(AdaptiveWindow, HiddenLoadMarksAChange)
 
 TEST_P(AdaptiveWindow, StoreAndRecallCoefficients)
 {
+    if (v.channel == settings::cmStereoLinked)
+        GTEST_SKIP() << "Store and Recall are disabled";
     stored(v.size) = 256;
     settings::Model().StageActive[v.stage] = 0;
     std::vector<int32_t> pattern(8192, 0);
