@@ -137,14 +137,16 @@ bool CtlNoiseParms::ParseNoiseParams(settings::NoiseParams& r)
     return ok;
 }
 
-void CtlNoiseParms::storePreset()
+void StoreNoisePreset(int slot, bool smoothed)
 {
-    const int16_t bandwidth = settings::Model().BandwidthIndex;
-    if (btnActive->Value() == 1)
-        settings::SmoothedNoiseParams(record(), bandwidth);
+    settings::ConfigModel& m = settings::Model();
+    if (smoothed)
+        settings::SmoothedNoiseParams(m.BroadbandParams[slot], m.BandwidthIndex);
     else
-        settings::DefaultNoiseParams(record(), bandwidth);
+        settings::DefaultNoiseParams(m.BroadbandParams[slot], m.BandwidthIndex);
 }
+
+void CtlNoiseParms::storePreset() { StoreNoisePreset(CurrentSlot(SlotKind::Broadband), btnActive->Value() == 1); }
 
 // The typed values are only checked: the record takes the preset of the smoothing switch.
 void CtlNoiseParms::ActivateNoiseParams()

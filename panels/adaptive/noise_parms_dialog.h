@@ -48,6 +48,9 @@ private:
     common::LiveObject registration_{"CtlNoiseParms"};
 };
 
+// Stores the smoothed or the default preset of the current bandwidth into the broadband slot.
+void StoreNoisePreset(int slot, bool smoothed);
+
 // Opens a new dialog modally over owner for the current broadband slot and releases it.
 void ShowNoiseParms(QWidget* owner);
 

@@ -149,11 +149,7 @@ void CtlNoiseReducer::LoadControls()
 
 void CtlNoiseReducer::btnActive_Click()
 {
-    settings::ConfigModel& m = settings::Model();
-    if (btnActive->Value() == 1)
-        settings::SmoothedNoiseParams(m.BroadbandParams[slot()], m.BandwidthIndex);
-    else
-        settings::DefaultNoiseParams(m.BroadbandParams[slot()], m.BandwidthIndex);
+    StoreNoisePreset(slot(), btnActive->Value() == 1);
     Touch();
 }
 
