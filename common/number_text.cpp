@@ -33,12 +33,12 @@ Scientific splitScientific(std::string_view sci)
     return s;
 }
 
-// Plain decimals from 1E-05 up to below 1E+07, exponent form ("1.5E-07") outside.
-std::string layOut(const Scientific& s)
+// Plain decimals from 10^lowest up to below 1E+07, exponent form ("1.5E-07") outside.
+std::string layOut(const Scientific& s, int lowest = -5)
 {
     const std::string& digits = s.digits;
     std::string out = s.negative ? "-" : "";
-    if (s.exponent < -5 || s.exponent >= 7) {
+    if (s.exponent < lowest || s.exponent >= 7) {
         out += digits[0];
         if (digits.size() > 1)
             out += '.' + digits.substr(1);
@@ -136,6 +136,15 @@ std::string formatSingle(float value)
             break;
     }
     return layOut(splitScientific(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf))));
+}
+
+std::string formatSingleShown(float value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return "0";
+    char buf[64];
+    const std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 6);
+    return layOut(splitScientific(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf))), -4);
 }
 
 std::string formatDouble(double value)

@@ -14,6 +14,9 @@ std::string formatInteger(int64_t value);
 // 7 would change it; a Double with the fewest digits. Exponent form ("1.5E-07", "3E+09") below
 // 1E-05 and from 1E+07 on. Zero, and a value that is not finite, are "0".
 std::string formatSingle(float value);
+// A Single as a text box shows it: 7 significant digits at most ("0.8988253"), exponent form
+// below 1E-04 ("1E-05") and from 1E+07 on.
+std::string formatSingleShown(float value);
 std::string formatDouble(double value);
 // Fixed notation with that many decimals (0..9), rounded to nearest; a value that is not finite,
 // or rounds to zero, is written as zero without a sign ("0.0").

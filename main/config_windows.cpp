@@ -5,8 +5,12 @@
 #include "common/widgets/graphic_button.h"
 #include "config/send_config.h"
 #include "device/link_state.h"
+#include "main/fs_adjust.h"
 #include "main/master_control.h"
 #include "main/master_state.h"
+#include "panels/adaptive/adaptive_panels.h"
+#include "panels/adaptive/noise_parms_dialog.h"
+#include "panels/adaptive/noise_reducer_panel.h"
 #include "panels/curves/graphic_eq_panels.h"
 #include "panels/curves/hires_panels.h"
 #include "panels/curves/noise_eq_panel.h"
@@ -31,8 +35,8 @@ template <class W> std::unique_ptr<panels::ConfigWindow> make() { return std::ma
 
 // The window of every type, by type; nullptr where the window is not built yet.
 const Maker generalWindows[17] = {
-    nullptr,                // Ctl2CH
-    nullptr,                // Ctl1CH
+    make<panels::Ctl2CH>,   // Ctl2CH
+    make<panels::Ctl1CH>,   // Ctl1CH
     make<panels::CtlLPF>,   // CtlLPF
     make<panels::CtlHPF>,   // CtlHPF
     make<panels::CtlBPF>,   // CtlBPF
@@ -56,7 +60,7 @@ const Maker equaliserWindows[4] = {
     make<panels::CtlLCE_EQ>, // CtlLCE_EQ
 };
 const Maker broadbandWindows[3] = {
-    nullptr, // CtlNoiseReducer
+    make<panels::CtlNoiseReducer>, // CtlNoiseReducer
     make<panels::CtlNoiseEq>, // CtlNoiseEq
     make<panels::CtlASIF>, // CtlASIF
 };
@@ -154,6 +158,8 @@ ConfigWindows::ConfigWindows(MasterControl& window)
     };
     hooks.closeConfigWindow = [this](MasterControl&) { UnloadActiveConfigForm(); };
     hooks.showDisplay = [this](MasterControl&, int16_t mode) { ShowDisplay(mode); };
+    previousNoiseParms_ = panels::NoiseParmsWindow();
+    panels::NoiseParmsWindow() = [](QWidget* owner) { panels::ShowNoiseParms(owner); };
 }
 
 ConfigWindows::~ConfigWindows()
@@ -164,6 +170,7 @@ ConfigWindows::~ConfigWindows()
     hooks.closeConfigWindow = previousHooks_.closeConfigWindow;
     hooks.showDisplay = previousHooks_.showDisplay;
     panels::setMasterForm(previousLink_);
+    panels::NoiseParmsWindow() = previousNoiseParms_;
     delete active_.data();
 }
 
@@ -261,6 +268,13 @@ common::GraphicButton* ConfigWindows::clearButton(int stage)
 {
     return stage >= 1 && stage <= 6 ? w_.btnFilterClear[stage] : nullptr;
 }
+
+common::GraphicButton* ConfigWindows::adaptButton(int stage)
+{
+    return stage >= 1 && stage <= 6 ? w_.btnFilterAdapt[stage] : nullptr;
+}
+
+void ConfigWindows::ShowFSAdjust() { master::ShowFSAdjust(); }
 
 void ConfigWindows::DisplayThisFilter()
 {

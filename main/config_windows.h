@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,8 @@ public:
     common::GraphicButton* clearButton(int stage) override;
     void SuspendAnalyzerRedraw() override;
     void ResumeAnalyzerRedraw() override;
+    common::GraphicButton* adaptButton(int stage) override;
+    void ShowFSAdjust() override;
 
 private:
     void ShowConfig(StageKind kind, int16_t type, const std::string& suffix);
@@ -67,6 +70,7 @@ private:
     QPointer<panels::ConfigWindow> active_;
     MasterHooks previousHooks_;
     panels::MasterLink* previousLink_;
+    std::function<void(QWidget*)> previousNoiseParms_;
 };
 
 } // namespace master

@@ -15,6 +15,7 @@
 #include "config/level_conversions.h"
 #include "config/send_config.h"
 #include "device/link_state.h"
+#include "panels/adaptive/noise_parms_dialog.h"
 #include "panels/fixed/broadband_meter.h"
 #include "panels/fixed/param_row.h"
 #include "settings/config_model.h"
@@ -179,11 +180,7 @@ void CtlNoiseEq::LoadOutputGain()
 // Either preset replaces the whole record, also values set in the noise filter parameter window.
 void CtlNoiseEq::btnActive_Click()
 {
-    settings::ConfigModel& m = settings::Model();
-    if (btnActive->Value() == 1)
-        settings::SmoothedNoiseParams(m.BroadbandParams[slot()], m.BandwidthIndex);
-    else
-        settings::DefaultNoiseParams(m.BroadbandParams[slot()], m.BandwidthIndex);
+    StoreNoisePreset(slot(), btnActive->Value() == 1);
     Touch();
 }
 

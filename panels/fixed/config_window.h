@@ -49,6 +49,10 @@ public:
     // starts again (each only while the analyser is shown).
     virtual void SuspendAnalyzerRedraw() {}
     virtual void ResumeAnalyzerRedraw() {}
+    // The main window's adapt button of a general stage (btnFilterAdapt), if it has one.
+    virtual common::GraphicButton* adaptButton(int /*stage*/) { return nullptr; }
+    // Shows the "Adjust Maximum Filter Size" dialog modally for the current general stage.
+    virtual void ShowFSAdjust() {}
 };
 
 MasterLink* MasterForm();

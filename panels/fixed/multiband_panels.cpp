@@ -42,15 +42,6 @@ int16_t widthOf(double position)
     return w < 3 ? int16_t{0} : w;
 }
 
-// Busy cursor for the immediate send, restored on every way out.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 // Buttons switched off for the send and back on, the active button to the state it had.
 class HeldButtons {
 public:

@@ -2,6 +2,7 @@
 // grey boxes with centred text.
 #pragma once
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 
@@ -26,5 +27,14 @@ void applyPanelLook(QWidget* window);
 void applyBoxLook(QLineEdit* box);
 // A push button drawn from its caption, placed and sized in twips.
 common::GraphicButton* addPushButton(QWidget* parent, const char* name, const QString& caption, QRect twips);
+
+// The hourglass pointer while the unit is busy, back on every way out.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 } // namespace panels

@@ -248,3 +248,18 @@ TEST(NumberText, IntegersRefuseWhatDoesNotFit)
     EXPECT_EQ(parseByte("255"), uint8_t(255));
     EXPECT_EQ(parseByte("-1"), std::nullopt);
 }
+
+TEST(NumberText, SingleAsABoxShowsIt)
+{
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.97f, "0.97"},     {0.95050174f, "0.9505017"}, {1e-5f, "1E-05"},     {0.0001f, "0.0001"},
+        {0.7f, "0.7"},       {0.0f, "0"},                {-2.5e-6f, "-2.5E-06"}, {1234567.0f, "1234567"},
+        {12345678.0f, "1.234568E+07"}, {0.89882529f, "0.8988253"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(common::formatSingleShown(c.value), c.text) << c.value;
+}

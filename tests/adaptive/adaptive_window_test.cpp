@@ -1,0 +1,387 @@
+// The adaptive filter windows (Ctl1CH, Ctl2CH) in the running program: opened from the main
+// window over the simulated unit, edited by keys and typing, the meter and the adapting light fed
+// by the unit's status frames, the buttons forwarded to the main window, and ".cof" memories.
+#include "curves/curves_fixture.h"
+
+#include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
+#include "config/device_state.h"
+#include "config/dsp_limits.h"
+#include "config/level_conversions.h"
+#include "config/link_senders.h"
+#include "panels/adaptive/adaptive_meter.h"
+#include "main/fs_adjust.h"
+#include "panels/adaptive/adaptive_panels.h"
+#include "settings/indiv_settings.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <filesystem>
+
+namespace {
+
+using master::StageKind;
+using settings::ConfigModel;
+using Array = settings::PerStage<int16_t> ConfigModel::*;
+
+struct Variant {
+    const char* name;  // the window's name, then the channel configuration
+    const char* window;
+    int stage;
+    int16_t type;
+    int16_t channel;
+    Array size, mu, span, condition, threshold, procOutput, autoNormalize;
+};
+
+const Variant variants[] = {
+    {"Ctl1CH_Mono", "Ctl1CH", 1, settings::ftOneChAdaptive, settings::cmMono, &ConfigModel::OneChFilterSize, &ConfigModel::OneChMu,
+     &ConfigModel::OneChPredSpan, &ConfigModel::OneChAdaptCondition, &ConfigModel::OneChThreshold,
+     &ConfigModel::OneChProcOutput, &ConfigModel::OneChAutoNormalize},
+    {"Ctl1CH_Linked", "Ctl1CH", 2, settings::ftOneChAdaptive, settings::cmStereoLinked, &ConfigModel::OneChFilterSize,
+     &ConfigModel::OneChMu, &ConfigModel::OneChPredSpan, &ConfigModel::OneChAdaptCondition,
+     &ConfigModel::OneChThreshold, &ConfigModel::OneChProcOutput, &ConfigModel::OneChAutoNormalize},
+    {"Ctl2CH_Independent", "Ctl2CH", 4, settings::ftRefCanceller, settings::cmStereoIndependent, &ConfigModel::RcFilterSize,
+     &ConfigModel::RcMu, &ConfigModel::RcDelay, &ConfigModel::RcAdaptCondition, &ConfigModel::RcThreshold,
+     &ConfigModel::RcProcOutput, &ConfigModel::RcAutoNormalize},
+};
+
+class AdaptiveWindow : public curvestest::CurvesFixture, public ::testing::WithParamInterface<Variant> {
+protected:
+    const Variant& v = GetParam();
+
+    void SetUp() override
+    {
+        CurvesFixture::SetUp();
+        startWithUnit();
+        settings::ConfigModel& m = settings::Model();
+        m.AdaptEnabled = 1;
+        w->cmbConfig->setCurrentIndex(v.channel);
+        ASSERT_EQ(m.ChannelConfig, v.channel);
+        w->cmbFilter[v.stage]->setCurrentIndex(v.type);
+        m.StageType[v.stage] = v.type;
+        config::ConfigureDevice(true);
+        w->ConfigMasterControl();
+        settle();
+        config::Limits().AdMaxTaps[v.stage] = 1024;
+        config::Limits().AdMaxPredSpan[v.stage] = 255;
+    }
+
+    int16_t& stored(Array a) const { return (settings::Model().*a)[v.stage]; }
+
+    // Opens the stage's window as its Config button does and runs body while it is open.
+    void whileOpen(const std::function<void(panels::AdaptivePanel&)>& body)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* cw = qobject_cast<panels::AdaptivePanel*>(windows->ActiveConfigForm());
+            ASSERT_NE(cw, nullptr);
+            EXPECT_EQ(cw->objectName(), v.window);
+            body(*cw);
+            ran = true;
+            if (cw->isVisible())
+                QTest::mouseClick(cw->btnOK, Qt::LeftButton);
+        });
+        windows->btnConfig_Click(StageKind::General, v.stage);
+        EXPECT_TRUE(ran);
+    }
+
+    // Answers the next modal dialog of type D with act, from inside its own event loop.
+    template <class D> static void answerNext(const std::function<void(D&)>& act)
+    {
+        QTimer::singleShot(0, [act] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            act(*d);
+        });
+    }
+
+    static void type(common::NumericBox* box, const char* text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        box->del();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+};
+
+enum class Do { Type, Right, Left };
+
+struct Edit {
+    const char* control;  // the box typed into, or the slider moved by an arrow key
+    Do act;
+    const char* text;
+    Array* value;
+    int16_t want;
+    const char* box;
+    const char* shown;
+};
+
+TEST_P(AdaptiveWindow, EditsByKeysAndTyping)
+{
+    Array size = v.size, mu = v.mu, span = v.span, thresh = v.threshold;
+    stored(v.size) = 128;
+    stored(v.span) = 10;
+    stored(v.mu) = 100;
+    stored(v.threshold) = -30;
+    stored(v.condition) = 1;  // "Always" would grey the threshold box
+    const Edit edits[] = {
+        {"sldrTaps", Do::Left, "", &size, 112, "txtTaps", "112"},
+        {"txtTaps", Do::Type, "128", &size, 128, "txtTaps", "128"},
+        {"sldrTaps", Do::Right, "", &size, 144, "txtTaps", "144"},
+        {"txtTaps", Do::Type, "119", &size, 119, "txtTaps", "119"},
+        {"sldrTaps", Do::Right, "", &size, 128, "txtTaps", "128"},
+        {"txtTaps", Do::Type, "1024", &size, 1024, "txtTapsTime", "142.222"},
+        {"txtTaps", Do::Type, "200", &size, 192, "txtTaps", "192"},
+        {"txtTaps", Do::Type, "100", &size, 100, "txtTaps", "100"},
+        {"txtTaps", Do::Type, "200", &size, 208, "txtTaps", "208"},
+        {"txtTaps", Do::Type, "5000", &size, 1024, "txtTaps", "1024"},
+        {"txtTaps", Do::Type, "abc", &size, 1024, "txtTaps", "1024"},
+        {"txtTapsTime", Do::Type, "20", &size, 144, "txtTapsTime", "20.000"},
+        {"txtPredSpan", Do::Type, "0", &span, 0, "txtPredSpan", "1"},
+        {"txtPredSpan", Do::Type, "1", &span, 0, "txtPredSpanTime", "0.139"},
+        {"txtPredSpan", Do::Type, "257", &span, 255, "txtPredSpan", "256"},
+        {"txtPredSpanTime", Do::Type, "1", &span, 6, "txtPredSpan", "7"},
+        {"sldrPredSpan", Do::Right, "", &span, 7, "txtPredSpan", "8"},
+        {"txtAdapt", Do::Type, "1500", &mu, 878, "txtAdapt", "1500"},
+        {"txtAdapt", Do::Type, "6000", &mu, 2047, "txtAdapt", "5884"},
+        {"txtAdapt", Do::Type, "0", &mu, 1, "txtAdapt", "1"},
+        {"txtAdapt", Do::Type, "-9", &mu, 1, "txtAdapt", "1"},
+        {"txtAdapt", Do::Type, "1792", &mu, 1024, "txtAdapt", "1792"},
+        {"txtAdapt", Do::Type, "301", &mu, 278, "txtAdapt", "300"},
+        {"txtAdapt", Do::Type, "1795", &mu, 1025, "txtAdapt", "1796"},
+        {"sldrAdapt", Do::Right, "", &mu, 1026, "txtAdapt", "1800"},
+        {"txtThresh", Do::Type, "-20", &thresh, -20, "txtThresh", "-20"},
+        {"txtThresh", Do::Type, "20", &thresh, -1, "txtThresh", "-1"},
+        {"txtThresh", Do::Type, "-75", &thresh, -50, "txtThresh", "-50"},
+        {"txtThresh", Do::Type, "x1", &thresh, -50, "txtThresh", "-50"},
+    };
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        EXPECT_EQ(cw.txtTaps->text(), "128");
+        EXPECT_EQ(cw.fraFilterSize->title(), "Filter Size (1024 taps max)");
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(std::string(e.control) + " " + e.text);
+            clearMarks();
+            if (e.act == Do::Type) {
+                type(cw.findChild<common::NumericBox*>(e.control), e.text);
+            } else {
+                auto* s = cw.findChild<common::Slider*>(e.control);
+                ASSERT_NE(s, nullptr);
+                QTest::keyClick(s, e.act == Do::Right ? Qt::Key_Right : Qt::Key_Left);
+            }
+            EXPECT_EQ(stored(*e.value), e.want);
+            EXPECT_EQ(cw.findChild<common::NumericBox*>(e.box)->text(), e.shown);
+        }
+        // The marker follows the threshold.
+        const struct {
+            const char* typed;
+            int marker;
+        } markers[] = {{"-20", 40}, {"20", 81}, {"-75", 12}};
+        for (const auto& m : markers) {
+            type(cw.txtThresh, m.typed);
+            EXPECT_EQ(cw.lbInput->MarkerValue(1), m.marker) << m.typed;
+        }
+    });
+}
+
+// A size change asks for a clear and goes with the third tick; other changes go with the next.
+TEST_P(AdaptiveWindow, SizeChangeIsSentOnTheThirdTickWithTheClearRequest)
+{
+    stored(v.size) = 1000;
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        EXPECT_EQ(cw.txtTaps->text(), "1000");
+        EXPECT_EQ(stored(v.size), 1000);
+        settle();
+        QTest::keyClick(cw.sldrTaps, Qt::Key_Right);
+        EXPECT_EQ(stored(v.size), 1008);
+        EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), -1);
+        EXPECT_NE(config::Device().CoefDisplayStale, 0);
+        EXPECT_EQ(config::RefreshCountdown(), 7);
+        tick(2);
+        EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), -1);
+        tick();
+        EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), 0);
+        EXPECT_EQ(config::RefreshCountdown(), 0);
+
+        QTest::keyClick(cw.sldrAdapt, Qt::Key_Right);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), 0);
+    });
+}
+
+TEST_P(AdaptiveWindow, ConditionGreysTheThresholdAndNamesTheLevel)
+{
+    stored(v.condition) = 6;
+    stored(&ConfigModel::RefSecondChannel) = 7;
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        const bool canceller = v.type == settings::ftRefCanceller;
+        EXPECT_EQ(stored(v.condition), canceller ? 6 : 4);
+        EXPECT_EQ(cw.AdaptSelect.size(), canceller ? 7u : 5u);
+        EXPECT_EQ(cw.DelayChan.size(), canceller ? 2u : 0u);
+        EXPECT_EQ(stored(&ConfigModel::RefSecondChannel), canceller ? 1 : 7);
+        EXPECT_EQ(cw.lblInput->text(), canceller ? "Reference" : "Rejected");
+        const struct {
+            int option;
+            const char* source;
+        } cases[] = {{1, "Input"}, {2, "Input"}, {3, "Rejected"}, {4, "Rejected"}, {0, "Input"}};
+        for (const auto& c : cases) {
+            // On the option's circle: a short caption leaves the middle of the button blank.
+            QTest::mouseClick(cw.AdaptSelect[c.option], Qt::LeftButton, {}, QPoint(6, cw.AdaptSelect[c.option]->height() / 2));
+            EXPECT_EQ(stored(v.condition), c.option);
+            EXPECT_EQ(cw.lblInput->text(), c.source);
+            EXPECT_EQ(cw.sldrThresh->isEnabled(), c.option != 0);
+            EXPECT_EQ(cw.txtThresh->isEnabled(), c.option != 0);
+            EXPECT_EQ(cw.lbInput->Enabled(), c.option != 0);
+        }
+        // "Always": the bar still moves.
+        const int before = cw.lbInput->Value();
+        device::Status().BlockLevelWord[panels::adaptive::StageBlocks(v.stage, v.channel).first] = 20000;
+        cw.tmrInputLevel_Timer();
+        EXPECT_NE(cw.lbInput->Value(), before);
+    });
+}
+
+// Meter and light from the unit's status frames in every channel configuration.
+TEST_P(AdaptiveWindow, MeterAndAdaptingLightFollowTheUnit)
+{
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        const panels::adaptive::MeterBlocks b = panels::adaptive::StageBlocks(v.stage, v.channel);
+        struct Case {
+            uint16_t first, second;
+            bool adapting;
+        };
+        const Case cases[] = {{2000, 3000, true}, {20000, 100, false}, {0, 0, true}};
+        for (const Case& c : cases) {
+            unitsim::UnitStatus st = unit->status();
+            st.blockLevel.fill(0);
+            st.blockLevel[b.first - 1] = c.first;
+            st.blockLevel[b.second - 1] = b.second == b.first ? c.first : c.second;
+            st.statusWord2 = c.adapting ? static_cast<uint16_t>(1 << (8 - b.first)) : 0;
+            unit->setStatus(st);
+            ASSERT_TRUE(tickUntil([&] { return device::Status().BlockLevelWord[b.first] == c.first &&
+                                               device::Status().UnitStatusWord2 == st.statusWord2; },
+                                  40));
+            cw.tmrInputLevel_Timer();
+            // Linked: the louder of the stage's two blocks; the light follows the first.
+            const int32_t louder = b.second == b.first ? c.first : std::max(c.first, c.second);
+            const int32_t level = std::max<int32_t>(louder, 1);
+            common::LevelBar reference;  // what a bar shows for the level
+            reference.setValue(config::DbToBarPosition(config::LevelToDb(level)));
+            EXPECT_EQ(cw.lbInput->Value(), reference.Value());
+            EXPECT_EQ(device::Status().BlockLevelWord[b.first], std::max<int32_t>(c.first, 1));
+            EXPECT_EQ(cw.imgLedOn->isVisible(), c.adapting);
+            EXPECT_EQ(cw.imgLedOff->isVisible(), !c.adapting);
+        }
+        const bool linked = v.channel == settings::cmStereoLinked;
+        EXPECT_EQ(cw.btnStore->Enabled(), !linked);
+        EXPECT_EQ(cw.btnRecall->Enabled(), !linked);
+    });
+}
+
+TEST_P(AdaptiveWindow, AdaptClearAndActiveReachTheMainWindow)
+{
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        settle();
+        EXPECT_EQ(cw.btnAdapt->Value(), w->btnFilterAdapt[v.stage]->Value());
+        EXPECT_EQ(cw.btnFilterActive->Value(), w->btnFilterActive[v.stage]->Value());
+        const int16_t adapt = settings::Model().StageAdapt[v.stage];
+        QTest::mouseClick(cw.btnAdapt, Qt::LeftButton);
+        EXPECT_EQ(settings::Model().StageAdapt[v.stage], adapt == 1 ? 0 : 1);
+        EXPECT_EQ(w->btnFilterAdapt[v.stage]->Value(), cw.btnAdapt->Value());
+        const int16_t active = settings::Model().StageActive[v.stage];
+        QTest::mouseClick(cw.btnFilterActive, Qt::LeftButton);
+        EXPECT_EQ(settings::Model().StageActive[v.stage], active == 1 ? 0 : 1);
+        settle();
+        QTest::mouseClick(cw.btnClear, Qt::LeftButton);
+        EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), -1);
+        EXPECT_FALSE(settle().empty());
+        EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), 0);
+    });
+}
+
+// A hidden load marks a change, so the configuration goes again; nothing is shown.
+TEST_P(AdaptiveWindow, HiddenLoadMarksAChange)
+{
+    clearMarks();
+    panels::CurrentSlot(panels::SlotKind::General) = static_cast<int16_t>(v.stage);
+    auto cw = master::NewConfigWindow(StageKind::General, v.type);
+    cw->Load();
+    EXPECT_FALSE(cw->isVisible());
+    EXPECT_EQ(config::RefreshCountdown(), 5);
+    EXPECT_EQ(config::Device().StageChanged[v.stage], -1);
+    cw->Unload();
+    settle();
+    EXPECT_EQ(config::Device().StageChanged[v.stage], 0) << "sent";
+}
+
+TEST_P(AdaptiveWindow, StoreAndRecallCoefficients)
+{
+    if (v.channel == settings::cmStereoLinked)
+        GTEST_SKIP() << "Store and Recall are disabled";
+    stored(v.size) = 256;
+    settings::Model().StageActive[v.stage] = 0;
+    std::vector<int32_t> pattern(8192, 0);
+    for (int i = 0; i < 256; ++i)
+        pattern[i] = 1000 + i;
+    const int block = panels::adaptive::StageBlocks(v.stage, v.channel).first;
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        settle();
+        unit->setCoefficients(block, pattern);
+        withMemSelect([&] { QTest::mouseClick(cw.btnStore, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "adapt"); });
+        ASSERT_TRUE(std::filesystem::is_regular_file(folder / "adapt.cof"));
+
+        type(cw.txtTaps, "512");
+        unit->setCoefficients(block, std::vector<int32_t>(8192, 0));
+        settle();
+        withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); });
+        EXPECT_EQ(stored(v.size), 512);
+
+        withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "adapt.cof"); });
+        EXPECT_EQ(stored(v.size), 256);
+        EXPECT_EQ(cw.txtTaps->text(), "256");
+        EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), 0) << "no clear pending after the upload";
+        const std::vector<int32_t> inUnit = unit->coefficients(block);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(inUnit[i], pattern[i]) << i;
+        EXPECT_EQ(settings::Model().StageActive[v.stage], 1);
+        EXPECT_EQ(cw.btnFilterActive->Value(), 1);
+    });
+}
+
+// Adjust Maximum stops the meter, asks for the size and loads the controls again.
+TEST_P(AdaptiveWindow, AdjustMaximumThroughFSAdjust)
+{
+    config::Limits().AdMaxTaps[v.stage] = static_cast<int16_t>(8 * config::Limits().MaxTapsPerDspStage);
+    stored(v.size) = 100;
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        cw.tmrInputLevel.start();
+        int chosen = 0;
+        answerNext<master::FSAdjust>([&](master::FSAdjust& d) {
+            for (int k = 0; k <= 7; ++k)
+                if (d.AdjustChoice[k]->isChecked())
+                    chosen = d.AdjustChoice[k]->text().section(' ', -2, -2).toInt();
+            EXPECT_FALSE(cw.tmrInputLevel.isActive());
+            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        });
+        clearMarks();
+        QTest::mouseClick(cw.btnAdjustMaximum, Qt::LeftButton);
+        EXPECT_EQ(stored(v.size), 100) << "Cancel keeps the size";
+        EXPECT_EQ(config::RefreshCountdown(), 0) << "the reload finds nothing to change";
+
+        answerNext<master::FSAdjust>([&](master::FSAdjust& d) { QTest::mouseClick(d.btnOK, Qt::LeftButton); });
+        QTest::mouseClick(cw.btnAdjustMaximum, Qt::LeftButton);
+        ASSERT_GT(chosen, 0);
+        EXPECT_EQ(stored(v.size), chosen);
+        EXPECT_EQ(cw.txtTaps->text(), QString::number(chosen));
+        EXPECT_FALSE(cw.tmrInputLevel.isActive());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, AdaptiveWindow, ::testing::ValuesIn(variants),
+                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+} // namespace

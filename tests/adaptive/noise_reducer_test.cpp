@@ -1,0 +1,292 @@
+// The Noise Reducer window (CtlNoiseReducer) and the noise filter parameters (CtlNoiseParms) in
+// the running program, over the simulated unit.
+#include "curves/curves_fixture.h"
+
+#include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
+#include "config/level_conversions.h"
+#include "panels/adaptive/noise_parms_dialog.h"
+#include "panels/adaptive/noise_reducer_panel.h"
+#include "panels/curves/noise_eq_panel.h"
+#include "panels/fixed/param_row.h"
+#include "settings/noise_params.h"
+
+#include <QLineEdit>
+#include <cstring>
+
+namespace {
+
+using panels::CtlNoiseParms;
+using panels::CtlNoiseReducer;
+
+class NoiseReducer : public curvestest::CurvesFixture {
+protected:
+    void SetUp() override
+    {
+        CurvesFixture::SetUp();
+        startWithUnit();
+        useType(settings::bbNoiseReducer);
+    }
+
+    void useType(int16_t type)
+    {
+        w->cmbBroadband[1]->setCurrentIndex(type);
+        ASSERT_EQ(settings::Model().BbType[1], type);
+        w->btnBroadbandActive[1]->setEnabled(true);
+        settle();
+    }
+
+    void setBandwidth(int index)
+    {
+        w->cmbBandwidth->setCurrentIndex(index);
+        ASSERT_EQ(settings::Model().BandwidthIndex, index);
+        settle();
+    }
+
+    template <class W = CtlNoiseReducer, class Body> void whileOpen(const Body& body)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* cw = qobject_cast<W*>(windows->ActiveConfigForm());
+            ASSERT_NE(cw, nullptr);
+            body(*cw);
+            ran = true;
+            if (cw->isVisible())
+                QTest::mouseClick(cw->btnOK, Qt::LeftButton);
+        });
+        w->btnBroadbandConfig[1]->Click();
+        EXPECT_TRUE(ran);
+    }
+
+    // Presses keys in the window; when they open the dialog, body runs in it and its close box ends it.
+    static int withDialog(QWidget* target, Qt::KeyboardModifiers modifiers, const std::function<void(CtlNoiseParms&)>& body)
+    {
+        int opened = 0;
+        // The shortcut needs the window active; the dialog is looked for once the keys are pressed.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(target->window()));
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<CtlNoiseParms*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            ++opened;
+            body(*d);
+            d->close();
+        });
+        QTest::keyClick(target, Qt::Key_N, modifiers);
+        QCoreApplication::processEvents();
+        return opened;
+    }
+
+    // The six boxes, "|" between them.
+    static std::string boxTexts(const CtlNoiseParms& d)
+    {
+        return QStringList{d.txtMinimBufs->text(), d.txtSigAvg->text(), d.txtAvgSpec->text(),
+                           d.txtNoiseAvg->text(), d.txtNoiseEst->text(), d.txtNoiseFloor->text()}
+            .join("|")
+            .toStdString();
+    }
+
+    static void type(QLineEdit* box, const char* text)
+    {
+        box->setFocus();
+        box->selectAll();
+        box->del();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    static settings::NoiseParams preset(bool smoothed)
+    {
+        settings::NoiseParams p{};
+        if (smoothed)
+            settings::SmoothedNoiseParams(p, settings::Model().BandwidthIndex);
+        else
+            settings::DefaultNoiseParams(p, settings::Model().BandwidthIndex);
+        return p;
+    }
+
+    static settings::NoiseParams& record() { return settings::Model().BroadbandParams[1]; }
+};
+
+TEST_F(NoiseReducer, DialogShowsThePresetsOfTheSampleRate)
+{
+    struct Case {
+        int bandwidth;
+        std::string plain;
+        QString smoothed;
+    };
+    const Case cases[] = {
+        {1, "24|0.97|0.97|0|0.7|1E-05", "0.8988253"},
+        {0, "14|0.9505017|0.9505017|0|0.7|1E-05", "0.8371285"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bandwidth);
+        setBandwidth(c.bandwidth);
+        record() = preset(false);
+        whileOpen([&](CtlNoiseReducer& cw) {
+            EXPECT_EQ(cw.btnActive->Value(), 0);
+            clearMarks();
+            const int opened = withDialog(&cw, Qt::ControlModifier, [&](CtlNoiseParms& d) {
+                EXPECT_EQ(d.windowTitle(), "Noise Filter Parameters");
+                EXPECT_EQ(boxTexts(d), c.plain);
+                EXPECT_EQ(d.btnActive->Value(), 0);
+                QTest::mouseClick(d.btnActive, Qt::LeftButton);
+                EXPECT_EQ(d.txtSigAvg->text(), c.smoothed);
+                EXPECT_EQ(d.txtAvgSpec->text(), c.smoothed);
+                EXPECT_EQ(record(), preset(true));
+                EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+                EXPECT_EQ(config::RefreshCountdown(), 5);
+            });
+            EXPECT_EQ(opened, 1);
+            // The window's toggle follows the record when the dialog closes.
+            EXPECT_EQ(cw.btnActive->Value(), 1);
+        });
+    }
+    // A record that is neither preset shows smoothing off.
+    record() = preset(true);
+    record().noiseAverage = 0.25f;
+    whileOpen([&](CtlNoiseReducer& cw) {
+        EXPECT_EQ(cw.btnActive->Value(), 0);
+        EXPECT_EQ(withDialog(&cw, Qt::ControlModifier, [](CtlNoiseParms& d) {
+                      EXPECT_EQ(d.btnActive->Value(), 0);
+                      EXPECT_EQ(d.txtNoiseAvg->text(), "0.25");
+                  }),
+                  1);
+    });
+}
+
+// Activate checks the boxes only: the record keeps the preset. Reset marks nothing.
+TEST_F(NoiseReducer, ActivateResetAndInvalidText)
+{
+    setBandwidth(1);
+    record() = preset(false);
+    whileOpen([&](CtlNoiseReducer& cw) {
+        const int opened = withDialog(&cw, Qt::ControlModifier, [&](CtlNoiseParms& d) {
+            clearMarks();
+            type(d.txtSigAvg, "0.5");
+            QTest::mouseClick(d.btnActivate, Qt::LeftButton);
+            EXPECT_EQ(record(), preset(false));
+            EXPECT_EQ(d.txtSigAvg->text(), "0.97");
+            EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+            EXPECT_TRUE(shown.empty());
+
+            clearMarks();
+            type(d.txtAvgSpec, "abc");
+            type(d.txtNoiseFloor, "xyz");
+            QTest::mouseClick(d.btnActivate, Qt::LeftButton);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].prompt, "Invalid Paramter");
+            EXPECT_EQ(shown[0].style, common::vbOKOnly | common::vbExclamation);
+            EXPECT_EQ(record(), preset(false));
+            EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+
+            clearMarks();
+            type(d.txtMinimBufs, "3");
+            QTest::mouseClick(d.btnReset, Qt::LeftButton);
+            EXPECT_EQ(boxTexts(d), "24|0.97|0.97|0|0.7|1E-05");
+            EXPECT_EQ(config::Device().BroadbandChanged[1], 0);
+            EXPECT_EQ(config::RefreshCountdown(), 0);
+        });
+        EXPECT_EQ(opened, 1);
+    });
+}
+
+TEST_F(NoiseReducer, TypedValuesAreClampedToTheSliders)
+{
+    struct Case {
+        const char* box;
+        const char* typed;
+        int16_t stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"txtAtten", "150", 32767, "100"}, {"txtAtten", "-5", 0, "0"},     {"txtAtten", "50", 16384, "50"},
+        {"txtAtten", "x", 16384, "50"},    {"txtFilterGain", "40", 506, "30.0"},
+        {"txtFilterGain", "-3", 16, "0.0"}, {"txtFilterGain", "6", 32, "6.0"},
+    };
+    whileOpen([&](CtlNoiseReducer& cw) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+            auto* box = cw.findChild<common::NumericBox*>(c.box);
+            ASSERT_NE(box, nullptr);
+            type(box, c.typed);
+            const bool atten = std::string(c.box) == "txtAtten";
+            EXPECT_EQ(atten ? settings::Model().BlockAtten[7] : settings::Model().BlockOutputGain[7], c.stored);
+            EXPECT_EQ(box->text(), c.shown);
+        }
+    });
+}
+
+// Smoothing goes to the unit's copy of the slot's data block with the next tick; Clear sends 113.
+TEST_F(NoiseReducer, SmoothingAndClearReachTheUnit)
+{
+    record() = preset(false);
+    settle();
+    whileOpen([&](CtlNoiseReducer& cw) {
+        settle();
+        QTest::mouseClick(cw.btnActive, Qt::LeftButton);
+        EXPECT_EQ(record(), preset(true));
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        tick();
+        settle();
+        settings::NoiseParams inUnit{};
+        const std::vector<uint8_t> block = unit->record(1);
+        std::memcpy(&inUnit, block.data(), sizeof inUnit);
+        EXPECT_EQ(inUnit, preset(true));
+
+        QTest::mouseClick(cw.btnClear, Qt::LeftButton);
+        EXPECT_EQ(config::Device().BroadbandClear[1], -1);
+        const std::vector<std::string> got = settle();
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& e) { return e.rfind("113:", 0) == 0; }), 1);
+    });
+}
+
+// Ctrl alone opens the dialog, from either broadband window; the dialog edits the opener's slot.
+TEST_F(NoiseReducer, CtrlNFromEitherWindow)
+{
+    for (int16_t type : {settings::bbNoiseReducer, settings::bbNoiseEq}) {
+        SCOPED_TRACE(type);
+        useType(type);
+        record() = preset(false);
+        const settings::NoiseParams other = settings::Model().BroadbandParams[2];
+        whileOpen<panels::ConfigWindow>([&](panels::ConfigWindow& cw) {
+            EXPECT_EQ(withDialog(&cw, Qt::ControlModifier | Qt::ShiftModifier, [](CtlNoiseParms&) {}), 0);
+            EXPECT_EQ(withDialog(&cw, Qt::AltModifier, [](CtlNoiseParms&) {}), 0);
+            EXPECT_EQ(withDialog(&cw, Qt::ControlModifier,
+                                 [](CtlNoiseParms& d) { QTest::mouseClick(d.btnActive, Qt::LeftButton); }),
+                      1);
+        });
+        EXPECT_EQ(record(), preset(true));
+        EXPECT_EQ(settings::Model().BroadbandParams[2], other);
+    }
+}
+
+TEST_F(NoiseReducer, OutputMeter)
+{
+    struct Case {
+        int16_t config;
+        int32_t word7, word8, shown;
+    };
+    const Case cases[] = {
+        {settings::cmMono, 2067, 20675, 2067},
+        {settings::cmMono, 0, 20675, 1},
+        {settings::cmStereoLinked, 2067, 20675, 20675},
+        {settings::cmStereoLinked, 0x8000 | 300, 200, 300},
+    };
+    whileOpen([&](CtlNoiseReducer& cw) {
+        EXPECT_TRUE(cw.tmrBargraph.isActive());
+        for (const Case& c : cases) {
+            settings::Model().ChannelConfig = c.config;
+            device::Status().BlockLevelWord[7] = c.word7;
+            device::Status().BlockLevelWord[8] = c.word8;
+            cw.tmrBargraph_Timer();
+            common::LevelBar reference;
+            reference.setValue(config::DbToBarPosition(config::LevelToDb(c.shown)));
+            EXPECT_EQ(cw.lbOutput->Value(), reference.Value()) << c.word7;
+            EXPECT_GE(device::Status().BlockLevelWord[7], 1);
+        }
+        settings::Model().ChannelConfig = settings::cmMono;
+    });
+}
+
+} // namespace
