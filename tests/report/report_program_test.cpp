@@ -112,12 +112,15 @@ TEST_F(ReportProgramTest, AReportChangesNothingAndSendsNothing)
     settle();
     settings::ConfigModel& m = settings::Model();
     m.NumFilters = 6;
+    // The windows whose loads write most: the measuring and adaptive ones take the analyser over
+    // or mark their stage, the others store every value back.
     int stage = 1;
-    for (const Slot& s : builtTypes())
-        if (s.kind == StageKind::General && stage <= 6) {
-            m.StageType[stage] = s.type;
+    for (int16_t type : {11, 1, 0, 8, 14, 13, 2, 16})
+        if (master::NewConfigWindow(StageKind::General, type) && stage <= 6) {
+            m.StageType[stage] = type;
             m.StageActive[stage++] = 1;
         }
+    m.SpecSettings.averagerMode = settings::avgPeakHold;
     m.BbType[1] = settings::bbNoiseEq;
     m.BbActive[1] = 1;
     m.EqType[1] = settings::eqDualParametric;
@@ -134,6 +137,8 @@ TEST_F(ReportProgramTest, AReportChangesNothingAndSendsNothing)
 
     const std::string text = report();
     EXPECT_NE(text.find("Mode: Dual Parametric"), std::string::npos);
+    if (master::NewConfigWindow(StageKind::General, settings::ftSpectralInverse))
+        EXPECT_NE(text.find("\r\n%SI1\r\n"), std::string::npos);
     EXPECT_TRUE(settings::Model() == *model);
     EXPECT_TRUE(config::Device() == *device);
     EXPECT_EQ(master::State().CurrentStage, state.CurrentStage);
