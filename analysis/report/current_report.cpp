@@ -20,10 +20,11 @@ ReportClock& clock()
     return current;
 }
 
-// The system's long time format without the time zone.
+// The long time format without the time zone, in the default locale (the system's, unless a test
+// fixed another).
 std::string timeText(const QTime& time)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     QString format = locale.timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
     return locale.toString(time, format.trimmed()).toStdString();
@@ -41,7 +42,7 @@ bool BuildCurrentSetupReport(master::MasterControl& master, std::string& text)
                                 common::AppTitle(),
                                 master::AppMajor,
                                 master::AppMinor,
-                                QLocale::system().toString(now.date(), QLocale::ShortFormat).toStdString(),
+                                QLocale().toString(now.date(), QLocale::ShortFormat).toStdString(),
                                 timeText(now.time())};
     return BuildSetupReport(text, context, windows);
 }

@@ -24,6 +24,7 @@ protected:
     void TearDown() override
     {
         analysis::setReportClock(previousClock);
+        QLocale::setDefault(QLocale::system());
         ConfigWindowsTest::TearDown();
     }
 
