@@ -5,7 +5,7 @@
 #include "common/app_paths.h"
 #include "common/message_box.h"
 #include "main/master_control.h"
-#include "settings/dialogs/file_dialog.h"
+#include "config/link_senders.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -37,14 +37,6 @@ ReportFileChooser& chooser()
     static ReportFileChooser current = chooseWithDialog;
     return current;
 }
-
-class HourGlass {
-public:
-    HourGlass() { settings::dialogs::setBusyPointer(true); }
-    ~HourGlass() { settings::dialogs::setBusyPointer(false); }
-    HourGlass(const HourGlass&) = delete;
-    HourGlass& operator=(const HourGlass&) = delete;
-};
 
 } // namespace
 
@@ -94,7 +86,7 @@ void ReportMenus::reportToFile(bool append)
     fileName_ = *chosen;
     bool written = true;
     {
-        const HourGlass busy;
+        const config::BusyPointer busy;
         std::string text;
         if (BuildCurrentSetupReport(master_, text)) {
             const int answer = common::MsgBox("Do you wish for your report to be single-spaced (Yes) or double-spaced (No)?",
