@@ -87,7 +87,7 @@ TEST_F(ReportMenusTest, CancelWritesNothing)
 
 TEST_F(ReportMenusTest, AFailedBuildWritesNothing)
 {
-    settings::Model().AgcMaxGain = 7;  // no such option: its line cannot be read
+    settings::Model().NumFilters = 0;  // no stage-count button shows it: its line cannot be read
     const fs::path file = dir / "report.txt";
     chosen = QString::fromStdString(file.string());
     trigger("mnuFileReport");
