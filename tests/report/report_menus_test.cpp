@@ -35,6 +35,14 @@ protected:
             return chosen;
         });
         startWithWindows(false);
+        // One lowpass stage; the others are off, so that no section needs a window still missing.
+        settings::ConfigModel& m = settings::Model();
+        m.NumFilters = 1;
+        m.StageType[1] = settings::ftLowpass;
+        m.StageActive[1] = 1;
+        m.BbActive[1] = 0;
+        m.EqActive[1] = 0;
+        showModel();
         menus = std::make_unique<analysis::ReportMenus>(*window);
         shown.clear();
     }
@@ -105,7 +113,6 @@ TEST_F(ReportMenusTest, SaveAndAppend)
     if (sectionDialogsMissing())
         GTEST_SKIP() << "the section dialogs are not built";
     settings::Model().SetupDescription = "Caf\xC3\xA9";
-    showModel();
     std::string single;
     ASSERT_TRUE(analysis::BuildCurrentSetupReport(*window, single));
     const fs::path file = dir / "report.txt";
