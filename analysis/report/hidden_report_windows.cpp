@@ -2,6 +2,7 @@
 
 #include "main/config_windows.h"
 #include "main/master_control.h"
+#include "main/section_dialogs.h"
 #include "panels/fixed/config_window.h"
 #include "settings/config_model.h"
 
@@ -39,6 +40,21 @@ private:
     WidgetReader reader_;
 };
 
+class HiddenSectionDialog : public ControlReader {
+public:
+    explicit HiddenSectionDialog(std::unique_ptr<master::SectionSetup> dialog)
+        : dialog_(std::move(dialog)), reader_(*dialog_)
+    {
+        dialog_->Load();
+    }
+    std::string Text(const std::string& name) override { return reader_.Text(name); }
+    int32_t Value(const std::string& name) override { return reader_.Value(name); }
+    bool Visible(const std::string& name) override { return reader_.Visible(name); }
+
+private:
+    std::unique_ptr<master::SectionSetup> dialog_;
+    WidgetReader reader_;
+};
 struct SlotOf {
     master::StageKind stage;
     panels::SlotKind panel;
@@ -69,8 +85,13 @@ HiddenReportWindows::HiddenReportWindows(master::MasterControl& master) : master
 
 std::unique_ptr<ControlReader> HiddenReportWindows::Open(const std::string& windowClass, ReportSlot kind, int slot)
 {
-    if (kind == ReportSlot::None)
-        throw ReportReadError("the program has no window " + windowClass);
+    if (kind == ReportSlot::None) {
+        const bool limiter = windowClass == "LimiterSetup";
+        if (!limiter && windowClass != "AGCSetup")
+            throw ReportReadError("the program has no window " + windowClass);
+        return std::make_unique<HiddenSectionDialog>(
+            master::NewSectionDialog(limiter ? master::SectionDialog::Limiter : master::SectionDialog::Agc, &master_));
+    }
     const SlotOf s = slotOf(kind);
     std::unique_ptr<panels::ConfigWindow> window = master::NewConfigWindow(s.stage, typeOf(kind, slot));
     // The section follows the model's type, so its window is the type's window, when there is one.

@@ -1,29 +1,12 @@
 // Whole reports of the running program, byte for byte, worked out by hand: the main window's
 // texts, the section dialogs' captions and every shown stage's section from its window.
-#include "report/fake_windows.h"
 #include "report/report_fixture.h"
 
-#include "analysis/report/hidden_report_windows.h"
 
 namespace reporttest {
 namespace {
 
-class GoldenReportTest : public ReportFixture {
-protected:
-    // Skips while the program lacks a window the report needs.
-    bool windowsMissing(std::initializer_list<const char*> classes)
-    {
-        analysis::HiddenReportWindows windows(*window);
-        for (const char* c : classes) {
-            try {
-                windows.Open(c, analysis::ReportSlot::None, 0);
-            } catch (const analysis::ReportReadError&) {
-                return true;
-            }
-        }
-        return false;
-    }
-};
+using GoldenReportTest = ReportFixture;
 
 std::string join(const std::vector<std::string>& lines)
 {
@@ -44,8 +27,6 @@ std::vector<std::string> repeat(int count, const std::function<std::string(int)>
 TEST_F(GoldenReportTest, StereoIndependentWithFixedFiltersEqualisersAndNoiseEq)
 {
     startWithWindows(false);
-    if (windowsMissing({"LimiterSetup", "AGCSetup"}))
-        GTEST_SKIP() << "the section dialogs are not built";
     settings::ConfigModel& m = settings::Model();
     m.ChannelConfig = settings::cmStereoIndependent;
     m.BandwidthIndex = settings::bw3k2;

@@ -2,7 +2,6 @@
 // question answered by the test, the file written, and the messages of a failed build or write.
 #include "report/report_fixture.h"
 
-#include "analysis/report/hidden_report_windows.h"
 #include "analysis/report/report_menus.h"
 #include "common/files.h"
 
@@ -60,17 +59,6 @@ protected:
         ASSERT_TRUE(action->isEnabled());
         action->trigger();
     }
-    bool sectionDialogsMissing()
-    {
-        analysis::HiddenReportWindows windows(*window);
-        try {
-            windows.Open("LimiterSetup", analysis::ReportSlot::None, 0);
-            windows.Open("AGCSetup", analysis::ReportSlot::None, 0);
-        } catch (const analysis::ReportReadError&) {
-            return true;
-        }
-        return false;
-    }
     static std::string read(const fs::path& p)
     {
         std::string bytes;
@@ -110,8 +98,6 @@ TEST_F(ReportMenusTest, AFailedBuildWritesNothing)
 
 TEST_F(ReportMenusTest, SaveAndAppend)
 {
-    if (sectionDialogsMissing())
-        GTEST_SKIP() << "the section dialogs are not built";
     settings::Model().SetupDescription = "Caf\xC3\xA9";
     std::string single;
     ASSERT_TRUE(analysis::BuildCurrentSetupReport(*window, single));
@@ -138,8 +124,6 @@ TEST_F(ReportMenusTest, SaveAndAppend)
 
 TEST_F(ReportMenusTest, AnUnwritableFileGivesTheWriteMessage)
 {
-    if (sectionDialogsMissing())
-        GTEST_SKIP() << "the section dialogs are not built";
     const fs::path blocker = dir / "file";
     std::ofstream(blocker) << "old\r\n";
     chosen = QString::fromStdString((blocker / "report.txt").string());
