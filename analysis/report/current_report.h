@@ -1,9 +1,8 @@
 // The setup report of the running program: built from the main window and hidden windows, with
-// every value the hidden loads touch put back afterwards.
+// every value the hidden loads touch put back afterwards. Its date and time come from the clock
+// of the printed pages.
 #pragma once
 
-#include <QDateTime>
-#include <functional>
 #include <string>
 
 namespace master {
@@ -14,9 +13,5 @@ namespace analysis {
 
 // Appends the report to text; False when a step failed.
 bool BuildCurrentSetupReport(master::MasterControl& master, std::string& text);
-
-// The date and time the report prints; tests fix them. Returns the previous clock.
-using ReportClock = std::function<QDateTime()>;
-ReportClock setReportClock(ReportClock clock);
 
 } // namespace analysis

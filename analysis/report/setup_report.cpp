@@ -1,5 +1,6 @@
 #include "analysis/report/setup_report.h"
 
+#include "analysis/printing/print_graph.h"
 #include "analysis/report/stage_sections.h"
 #include "common/number_text.h"
 #include "common/strings.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr int16_t HeadingIndent = 10;
 constexpr int16_t ItemIndent = 15;
 constexpr int16_t SubItemIndent = 20;
-
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 class Builder {
 public:
@@ -184,32 +183,6 @@ private:
 };
 
 } // namespace
-
-std::vector<std::string> WrapDescription(const std::string& description)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    int count = 0;
-    for (std::size_t i = 0; i < description.size(); ++i) {
-        const char c = description[i];
-        bool blank = c == ' ';
-        if (c == '\r') {
-            count = 61;
-            blank = true;
-        } else if (c != '\n') {
-            line += c;
-            // One count per character, not per byte of a UTF-8 sequence.
-            if (!isContinuationByte(c))
-                ++count;
-        }
-        if ((blank && count > 60) || i + 1 == description.size()) {
-            lines.push_back(line);
-            line.clear();
-            count = 0;
-        }
-    }
-    return lines;
-}
 
 bool BuildSetupReport(std::string& report, const ReportContext& context, ReportWindows& windows)
 {

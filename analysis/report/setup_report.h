@@ -7,7 +7,6 @@
 #include "analysis/report/report_windows.h"
 
 #include <string>
-#include <vector>
 
 namespace settings {
 struct ConfigModel;
@@ -25,10 +24,6 @@ struct ReportContext {
     std::string date;  // short date, system format
     std::string time;  // time, system format
 };
-
-// The description's lines: a carriage return ends a line, a line feed is dropped, and a line
-// ends after the first blank that follows its 60th character; the last character ends the last.
-std::vector<std::string> WrapDescription(const std::string& description);
 
 // Appends the report's lines; False when a step failed (its lines are missing, the rest is there).
 bool BuildSetupReport(std::string& report, const ReportContext& context, ReportWindows& windows);

@@ -4,6 +4,7 @@
 
 #include "panels/config_windows_fixture.h"
 
+#include "analysis/printing/page_context_source.h"
 #include "analysis/report/current_report.h"
 #include "common/strings.h"
 
@@ -13,17 +14,17 @@ namespace reporttest {
 
 class ReportFixture : public paneltest::ConfigWindowsTest {
 protected:
-    analysis::ReportClock previousClock;
+    analysis::PrintClock previousClock;
 
     void SetUp() override
     {
         ConfigWindowsTest::SetUp();
         QLocale::setDefault(QLocale::c());
-        previousClock = analysis::setReportClock([] { return QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)); });
+        previousClock = analysis::setPrintClock([] { return QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)); });
     }
     void TearDown() override
     {
-        analysis::setReportClock(previousClock);
+        analysis::setPrintClock(previousClock);
         QLocale::setDefault(QLocale::system());
         ConfigWindowsTest::TearDown();
     }

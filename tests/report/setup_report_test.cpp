@@ -2,6 +2,7 @@
 // wrapping, which stages are written, and steps that fail.
 #include "report/fake_windows.h"
 
+#include "analysis/printing/print_graph.h"
 #include "analysis/report/setup_report.h"
 #include "settings/config_model.h"
 
