@@ -1,5 +1,6 @@
 #include "analysis/report/report_menus.h"
 
+#include "analysis/report/chk_printer_form.h"
 #include "analysis/report/current_report.h"
 #include "analysis/report/report_file.h"
 #include "common/app_paths.h"
@@ -61,6 +62,7 @@ ReportMenus::ReportMenus(master::MasterControl& master)
       fileName_(QString::fromStdString((common::programDataDir() / "SETTINGS.TXT").string()))
 {
     const std::pair<const char*, void (ReportMenus::*)()> entries[] = {
+        {"mnuPrintReport", &ReportMenus::mnuPrintReport_Click},
         {"mnuFileReport", &ReportMenus::mnuFileReport_Click},
         {"mnuAppendFileReport", &ReportMenus::mnuAppendFileReport_Click},
     };
@@ -70,6 +72,13 @@ ReportMenus::ReportMenus(master::MasterControl& master)
             connect(action, &QAction::triggered, this, handler);
         }
     }
+}
+
+void ReportMenus::mnuPrintReport_Click()
+{
+    ChkPrinterForm form(master_);
+    form.Form_Load();
+    form.exec();
 }
 
 void ReportMenus::mnuFileReport_Click() { reportToFile(false); }

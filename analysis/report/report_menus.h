@@ -1,4 +1,5 @@
-// The Report-Generator menu of the main window: save or append the setup report as a text file.
+// The Report-Generator menu of the main window: print the setup report through the "Check
+// Printer" dialog, or save or append it as a text file.
 #pragma once
 
 #include <QObject>
@@ -29,6 +30,7 @@ class ReportMenus : public QObject {
 public:
     explicit ReportMenus(master::MasterControl& master);
 
+    void mnuPrintReport_Click();
     void mnuFileReport_Click();
     void mnuAppendFileReport_Click();
 
