@@ -1,6 +1,7 @@
 #include "analysis/report/report_state_guard.h"
 
 #include "config/send_config.h"
+#include "device/link_state.h"
 #include "panels/fixed/param_row.h"
 
 namespace analysis {
@@ -10,6 +11,7 @@ ReportStateGuard::ReportStateGuard()
       device_(std::make_unique<config::DeviceState>(config::Device())),
       state_(master::State()),
       countdown_(config::RefreshCountdown()),
+      asifTraceRange_(device::Status().AsifTraceRange),
       loadingControls_(panels::LoadingControls)
 {
 }
@@ -20,6 +22,7 @@ ReportStateGuard::~ReportStateGuard()
     config::Device() = *device_;
     master::State() = state_;
     config::RefreshCountdown() = countdown_;
+    device::Status().AsifTraceRange = asifTraceRange_;
     panels::LoadingControls = loadingControls_;
 }
 

@@ -1,7 +1,8 @@
 // A report changes nothing: the windows it loads hidden store their values back, mark their slots
 // changed, re-arm the refresh countdown, and the measuring windows take the analyser over. The
 // guard keeps the model (the analyser settings with it), the device values and change marks, the
-// countdown and the main window's state (display mode, slot indexes) and puts them back.
+// countdown, the ASIF trace range and the main window's state (display mode, slot indexes) and puts
+// them back.
 #pragma once
 
 #include "config/device_state.h"
@@ -26,6 +27,7 @@ private:
     std::unique_ptr<config::DeviceState> device_;
     master::MasterState state_;
     int16_t countdown_;
+    int16_t asifTraceRange_;
     int16_t loadingControls_;
 };
 

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -45,26 +43,6 @@ public:
     virtual std::unique_ptr<ControlReader> Open(const std::string& windowClass, ReportSlot kind, int slot) = 0;
     // Whether the spectrum analyser window is shown.
     virtual bool AnalyserShown() = 0;
-};
-
-// The report's steps: a failing step is skipped, the result becomes False and the reason goes to
-// standard error; the next step runs.
-class ReportSteps {
-public:
-    template <class Step> void operator()(const char* name, Step&& step)
-    {
-        try {
-            step();
-        } catch (const std::exception& e) {
-            ok_ = false;
-            std::cerr << "Report: " << name << ": " << e.what() << '\n';
-        }
-    }
-    void fail() { ok_ = false; }
-    bool ok() const { return ok_; }
-
-private:
-    bool ok_ = true;
 };
 
 // caption of element index of a control array "name(index)"; an index outside lo..hi throws.

@@ -2,6 +2,7 @@
 
 #include "analysis/printing/print_graph.h"
 #include "analysis/report/stage_sections.h"
+#include "analysis/printing/print_steps.h"
 #include "common/number_text.h"
 #include "common/strings.h"
 #include "settings/config_model.h"
@@ -179,7 +180,7 @@ private:
     const ReportContext& c_;
     const settings::ConfigModel& m_;
     ReportWindows& windows_;
-    ReportSteps steps_;
+    PrintSteps steps_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "analysis/report/stage_sections.h"
 
+#include "analysis/printing/print_steps.h"
 #include "common/number_text.h"
 #include "common/strings.h"
 #include "settings/config_model.h"
@@ -65,7 +66,7 @@ private:
     int16_t indent_;
     ReportWindows& windows_;
     std::unique_ptr<ControlReader> window_;
-    ReportSteps steps_;
+    PrintSteps steps_;
 };
 
 std::string lowerCase(std::string text)

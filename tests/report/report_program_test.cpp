@@ -121,7 +121,7 @@ TEST_F(ReportProgramTest, AReportChangesNothingAndSendsNothing)
             m.StageActive[stage++] = 1;
         }
     m.SpecSettings.averagerMode = settings::avgPeakHold;
-    m.BbType[1] = settings::bbNoiseEq;
+    m.BbType[1] = master::NewConfigWindow(StageKind::Broadband, settings::bbAsif) ? settings::bbAsif : settings::bbNoiseEq;
     m.BbActive[1] = 1;
     m.EqType[1] = settings::eqDualParametric;
     m.EqActive[1] = 1;
@@ -134,6 +134,7 @@ TEST_F(ReportProgramTest, AReportChangesNothingAndSendsNothing)
     const auto device = std::make_unique<config::DeviceState>(config::Device());
     const master::MasterState state = master::State();
     const int16_t countdown = config::RefreshCountdown();
+    const int16_t traceRange = device::Status().AsifTraceRange;
 
     const std::string text = report();
     EXPECT_NE(text.find("Mode: Dual Parametric"), std::string::npos);
@@ -146,6 +147,7 @@ TEST_F(ReportProgramTest, AReportChangesNothingAndSendsNothing)
     EXPECT_EQ(master::State().CurrentBroadband, state.CurrentBroadband);
     EXPECT_EQ(master::State().DisplayMode, state.DisplayMode);
     EXPECT_EQ(config::RefreshCountdown(), countdown);
+    EXPECT_EQ(device::Status().AsifTraceRange, traceRange);
     EXPECT_TRUE(received().empty());
     // The next tick is the usual poll, not a send of changes.
     tick();
