@@ -1,4 +1,5 @@
 #include "analysis/frm_coeff_disp.h"
+#include "analysis/report/report_menus.h"
 #include "analysis/spec_disp.h"
 #include "common/message_box.h"
 #include "device/window/frm_firmware_upload.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
     master::MasterControl window;
     master::InstalledServices services(window);
     master::ConfigWindows configWindows(window);
+    analysis::ReportMenus reportMenus(window);
     QObject::connect(&window, &master::MasterControl::unloadedAll, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window.Form_Load();

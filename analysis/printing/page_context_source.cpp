@@ -30,7 +30,7 @@ QDateTime now()
 // The system's long time format without the time zone.
 std::string timeText(const QTime& time)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale;  // the system's, unless a test fixed another
     QString format = locale.timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
     return locale.toString(time, format.trimmed()).toStdString();
@@ -56,7 +56,7 @@ PageContext CurrentPageContext(const master::MasterControl& master)
     c.versionMajor = master::AppMajor;
     c.versionMinor = master::AppMinor;
     const QDateTime at = now();
-    c.date = QLocale::system().toString(at.date(), QLocale::ShortFormat).toStdString();
+    c.date = QLocale().toString(at.date(), QLocale::ShortFormat).toStdString();
     c.time = timeText(at.time());
     return c;
 }

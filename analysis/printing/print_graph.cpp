@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace analysis {
 
@@ -134,10 +135,11 @@ bool PrintPageHeader(PrintSurface& printer, const std::string& description, cons
     return steps.ok();
 }
 
-void PrintDescription(PrintSurface& printer, const std::string& description)
+std::vector<std::string> WrapDescription(const std::string& description)
 {
+    std::vector<std::string> lines;
     std::string line;
-    int16_t count = 0;
+    int count = 0;
     for (std::size_t i = 0; i < description.size(); ++i) {
         const char c = description[i];
         bool blank = c == ' ';
@@ -149,13 +151,19 @@ void PrintDescription(PrintSurface& printer, const std::string& description)
             if (!isContinuationByte(c))
                 ++count;
         }
-        const bool last = i + 1 == description.size();
-        if ((count > 60 && blank) || last) {
-            printAtColumn(printer, TextColumn, line);
+        if ((count > 60 && blank) || i + 1 == description.size()) {
+            lines.push_back(line);
             line.clear();
             count = 0;
         }
     }
+    return lines;
+}
+
+void PrintDescription(PrintSurface& printer, const std::string& description)
+{
+    for (const std::string& line : WrapDescription(description))
+        printAtColumn(printer, TextColumn, line);
 }
 
 void PrintStandaloneOpening(PrintSurface& printer, const PageContext& context, StandalonePage page,

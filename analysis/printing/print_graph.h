@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace analysis {
 
@@ -44,8 +45,10 @@ int16_t SpectrumLevelToPrintY(int16_t level);
 // The four header lines of a page, "Page <n> of <totalPages>". False when anything failed.
 bool PrintPageHeader(PrintSurface& printer, const std::string& description, const std::string& date,
                      int16_t totalPages);
-// The description at text column 15, lines broken at the first blank after 60 characters and at
-// every carriage return.
+// The description's lines: a carriage return ends a line, a line feed is dropped, and a line ends
+// after the first blank that follows its 60th character; the last character ends the last line.
+std::vector<std::string> WrapDescription(const std::string& description);
+// The description's lines at text column 15.
 void PrintDescription(PrintSurface& printer, const std::string& description);
 
 enum class StandalonePage { Spectrum, Coefficients };

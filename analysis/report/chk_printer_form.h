@@ -1,0 +1,59 @@
+// "Check Printer": the printer and the line spacing of the printed setup report; OK builds the
+// report and prints it on the chosen printer, which stays the program's current printer.
+#pragma once
+
+#include "common/object_registry.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QRadioButton;
+
+namespace common {
+class GraphicButton;
+}
+namespace master {
+class MasterControl;
+}
+
+namespace analysis {
+
+// The system's printers as the dialog sees them; tests give their own.
+struct PrinterSystem {
+    std::function<QStringList()> names;        // device names, in the system's order
+    std::function<QString()> current;          // the current printer's name
+    std::function<void(const QString&)> choose;  // makes a printer the current one
+};
+PrinterSystem setPrinterSystem(PrinterSystem system);
+
+// Prints a built report on the current printer; false when it did not print. Tests replace it.
+using ReportPrinting = std::function<bool(master::MasterControl& master, const std::string& report, bool doubleSpaced)>;
+ReportPrinting setReportPrinting(ReportPrinting printing);
+
+class ChkPrinterForm : public QDialog {
+public:
+    explicit ChkPrinterForm(master::MasterControl& master);
+
+    void Form_Load();
+    void cmbPrinters_Click();
+    void btnOK_Click();
+    void btnCancel_Click();
+
+    QLabel* Label1;
+    QComboBox* cmbPrinters;
+    QRadioButton* optSingleSpaced;
+    QRadioButton* optDoubleSpaced;
+    common::GraphicButton* btnCancel;
+    common::GraphicButton* btnOK;
+
+private:
+    common::LiveObject registration_{"ChkPrinterForm"};
+    master::MasterControl& master_;
+    QStringList printers_;
+    bool printersAvailable = false;
+};
+
+} // namespace analysis

@@ -1,0 +1,87 @@
+#include "analysis/report/program_report_print.h"
+
+#include "analysis/printing/page_context_source.h"
+#include "analysis/printing/painter_print_surface.h"
+#include "analysis/printing/printer_choice.h"
+#include "analysis/printing/coefficient_page.h"
+#include "analysis/printing/report_graphs.h"
+#include "analysis/printing/spectrum_page.h"
+#include "analysis/frm_coeff_disp.h"
+#include "analysis/spec_disp.h"
+#include "main/master_control.h"
+#include "main/master_state.h"
+
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace analysis {
+
+namespace {
+
+bool shown(const master::DisplayWindow* display)
+{
+    const auto* widget = dynamic_cast<const QWidget*>(display);
+    return widget && !widget->isHidden();
+}
+
+} // namespace
+
+ProgramReportGraphs::ProgramReportGraphs(master::MasterControl& master)
+    : master_(master), context_(CurrentPageContext(master))
+{
+}
+
+bool ProgramReportGraphs::Analyser(PrintSurface& printer)
+{
+    const auto* analyser = dynamic_cast<const SpecDisp*>(master_.SpecDisplay());
+    if (!analyser)
+        return true;  // no analyser window: nothing to print, as for a hidden one
+    return PrintSpectrumAnalyzer(printer, context_, analyser->PageView(), false);
+}
+
+bool ProgramReportGraphs::ShowsCoefficients(int stage)
+{
+    return shown(master_.CoeffDisplay()) && master::State().CoefDisplayFilter + 1 == stage;
+}
+
+bool ProgramReportGraphs::Coefficients(PrintSurface& printer)
+{
+    const auto* display = dynamic_cast<const FrmCoeffDisp*>(master_.CoeffDisplay());
+    if (!display)
+        return true;  // no coefficient display: nothing to print, as for a hidden one
+    return PrintCoefficientDisplay(printer, context_, display->PageView(), false);
+}
+
+bool ProgramReportGraphs::Sif(PrintSurface& printer, int stage)
+{
+    return PrintSifGraph(printer, CurrentReportGraphSource(), false, static_cast<int16_t>(stage));
+}
+
+bool ProgramReportGraphs::Asif(PrintSurface& printer, int slot)
+{
+    return PrintAsifGraph(printer, CurrentReportGraphSource(), false, static_cast<int16_t>(slot));
+}
+
+bool ProgramReportGraphs::Curve(PrintSurface& printer, int index, bool isEqualizer)
+{
+    return PrintCurveGraph(printer, CurrentReportGraphSource(), false, static_cast<int16_t>(index), isEqualizer);
+}
+
+bool PrintSetupReport(master::MasterControl& master, const std::string& report, bool doubleSpaced)
+{
+    QPrinter& printer = CurrentPrinter();
+    // The pages are counted by printing on a PDF copy of the printer's page.
+    QTemporaryDir scratchDir;
+    QPrinter scratch(QPrinter::HighResolution);
+    scratch.setOutputFormat(QPrinter::PdfFormat);
+    scratch.setOutputFileName(scratchDir.filePath("pages.pdf"));
+    scratch.setPageLayout(printer.pageLayout());
+    ProgramReportGraphs graphs(master);
+    const PageContext context = CurrentPageContext(master);
+    const ReportPrintJob job{report, doubleSpaced, context.description, context.date, graphs};
+    PainterPrintSurface counter(scratch);
+    PainterPrintSurface surface(printer);
+    return PrintReport(surface, counter, job);
+}
+
+} // namespace analysis

@@ -1,0 +1,35 @@
+// The setup report printed by the running program: on the current printer, its pages counted
+// on a scratch copy of that printer, its graphs from the model and the display windows.
+#pragma once
+
+#include "analysis/printing/page_context.h"
+#include "analysis/report/report_printer.h"
+
+#include <string>
+
+namespace master {
+class MasterControl;
+}
+
+namespace analysis {
+
+class ProgramReportGraphs : public ReportGraphPrinter {
+public:
+    explicit ProgramReportGraphs(master::MasterControl& master);
+
+    bool Analyser(PrintSurface& printer) override;
+    bool ShowsCoefficients(int stage) override;
+    bool Coefficients(PrintSurface& printer) override;
+    bool Sif(PrintSurface& printer, int stage) override;
+    bool Asif(PrintSurface& printer, int slot) override;
+    bool Curve(PrintSurface& printer, int index, bool isEqualizer) override;
+
+private:
+    master::MasterControl& master_;
+    PageContext context_;
+};
+
+// Prints the report on the program's current printer; false when it did not print completely.
+bool PrintSetupReport(master::MasterControl& master, const std::string& report, bool doubleSpaced);
+
+} // namespace analysis

@@ -1,0 +1,113 @@
+#include "analysis/report/report_menus.h"
+
+#include "analysis/report/chk_printer_form.h"
+#include "analysis/report/current_report.h"
+#include "analysis/report/report_file.h"
+#include "common/app_paths.h"
+#include "common/message_box.h"
+#include "main/master_control.h"
+#include "config/link_senders.h"
+
+#include <QAction>
+#include <QFileDialog>
+
+namespace analysis {
+
+namespace {
+
+std::optional<QString> chooseWithDialog(QWidget* owner, const ReportFileRequest& request)
+{
+    QFileDialog dialog(owner, request.title, request.startName,
+                       QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (request.append) {
+        // Only an existing file can be appended to.
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+ReportFileChooser& chooser()
+{
+    static ReportFileChooser current = chooseWithDialog;
+    return current;
+}
+
+} // namespace
+
+ReportFileChooser setReportFileChooser(ReportFileChooser next)
+{
+    ReportFileChooser previous = std::move(chooser());
+    chooser() = next ? std::move(next) : ReportFileChooser(chooseWithDialog);
+    return previous;
+}
+
+void ShowReportBuildError()
+{
+    common::MsgBox("Error generating report.  There may not be enough free memory available."
+                   " Close any open applications and repeat the operation.  If this problem"
+                   " persists contact JVX.",
+                   common::vbCritical, "Error!");
+}
+
+ReportMenus::ReportMenus(master::MasterControl& master)
+    : QObject(&master),
+      master_(master),
+      fileName_(QString::fromStdString((common::programDataDir() / "SETTINGS.TXT").string()))
+{
+    const std::pair<const char*, void (ReportMenus::*)()> entries[] = {
+        {"mnuPrintReport", &ReportMenus::mnuPrintReport_Click},
+        {"mnuFileReport", &ReportMenus::mnuFileReport_Click},
+        {"mnuAppendFileReport", &ReportMenus::mnuAppendFileReport_Click},
+    };
+    for (const auto& [name, handler] : entries) {
+        if (auto* action = master.findChild<QAction*>(name)) {
+            action->setEnabled(true);
+            connect(action, &QAction::triggered, this, handler);
+        }
+    }
+}
+
+void ReportMenus::mnuPrintReport_Click()
+{
+    ChkPrinterForm form(master_);
+    form.Form_Load();
+    form.exec();
+}
+
+void ReportMenus::mnuFileReport_Click() { reportToFile(false); }
+
+void ReportMenus::mnuAppendFileReport_Click() { reportToFile(true); }
+
+void ReportMenus::reportToFile(bool append)
+{
+    const ReportFileRequest request{append ? QStringLiteral("Append Report To File") : QStringLiteral("Print Report To File"),
+                                    fileName_, append};
+    const std::optional<QString> chosen = chooser()(&master_, request);
+    if (!chosen)
+        return;
+    fileName_ = *chosen;
+    bool written = true;
+    {
+        const config::BusyPointer busy;
+        std::string text;
+        if (BuildCurrentSetupReport(master_, text)) {
+            const int answer = common::MsgBox("Do you wish for your report to be single-spaced (Yes) or double-spaced (No)?",
+                                              common::vbYesNo | common::vbExclamation | common::vbDefaultButton2,
+                                              "File Single/Double Space");
+            written = WriteReportFile(text, fileName_.toStdString(), append, answer == common::vbNo);
+        } else {
+            ShowReportBuildError();
+        }
+    }
+    if (!written)
+        common::MsgBox("Error writing to settings file, disk may be full.", common::vbCritical, "File Creation Error");
+}
+
+} // namespace analysis

@@ -1,0 +1,215 @@
+#include "analysis/report/report_printer.h"
+
+#include "analysis/printing/print_graph.h"
+#include "analysis/report/report_walk.h"
+
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+namespace analysis {
+
+namespace {
+
+constexpr int16_t HeaderLines = 4;
+constexpr double FontPoints = 9;
+constexpr double GraphHeight = 3200;  // twips of a graph in the report
+
+int16_t roundToInt16(double v) { return static_cast<int16_t>(std::nearbyint(v)); }
+
+void useReportFont(PrintSurface& printer)
+{
+    const std::string preferred = "Courier New";
+    printer.setFontName(printer.isFixedPitch(preferred) ? preferred : printer.systemFixedFont());
+    printer.setFontSize(FontPoints);
+}
+
+// The highest stage number of a graph placeholder.
+int lastStageOf(const std::string& tag) { return tag == "%AS" || tag == "%EG" ? 2 : 6; }
+
+class ReportWalker {
+public:
+    ReportWalker(PrintSurface& printer, const ReportPrintJob& job, int16_t totalPages, int16_t linesPerPage,
+                 int16_t linesPerGraph)
+        : p_(printer), job_(job), total_(totalPages), perPage_(linesPerPage), perGraph_(linesPerGraph)
+    {
+    }
+
+    bool run()
+    {
+        bool result = true;
+        for (const ReportItem& item : WalkReport(job_.report)) {
+            if (lines_ == 0) {
+                result = header();
+                lines_ = HeaderLines;
+            }
+            result = step(item, result);
+            if (lines_ > perPage_)
+                pageBreak();
+            if (!result)
+                break;
+        }
+        return result;
+    }
+
+private:
+    bool header() { return PrintPageHeader(p_, job_.description, job_.date, total_); }
+
+    void pageBreak()
+    {
+        p_.newPage();
+        p_.setFontSize(FontPoints);
+        lines_ = 0;
+    }
+
+    // A new headed page when the graph does not fit on this one.
+    void makeRoomForGraph()
+    {
+        if (perPage_ - lines_ < perGraph_) {
+            p_.newPage();
+            p_.setFontSize(FontPoints);
+            header();
+            lines_ = static_cast<int16_t>(perGraph_ + HeaderLines);
+        } else {
+            lines_ = static_cast<int16_t>(lines_ + perGraph_);
+        }
+    }
+
+    bool step(const ReportItem& item, bool result)
+    {
+        switch (item.kind) {
+        case ReportItemKind::Line:
+            p_.printLine(item.text);
+            if (item.emptyAfter || job_.doubleSpaced) {
+                p_.newLine();
+                lines_ = static_cast<int16_t>(lines_ + 2);
+            } else {
+                ++lines_;
+            }
+            return result;
+        case ReportItemKind::NewPage: pageBreak(); return result;
+        case ReportItemKind::Analyser: {
+            if (lines_ > HeaderLines) {
+                p_.newPage();
+                p_.setFontSize(FontPoints);
+                header();
+            }
+            const bool printed = job_.graphs.Analyser(p_);
+            pageBreak();
+            return printed;
+        }
+        case ReportItemKind::Graph: return graph(item, result);
+        case ReportItemKind::BadGraph:
+            std::cerr << "Report: " << item.tag << " without its stage\n";
+            return false;
+        case ReportItemKind::Unfinished: return result;
+        }
+        return result;
+    }
+
+    bool graph(const ReportItem& item, bool result)
+    {
+        const int n = item.number;
+        if (n < 1 || n > lastStageOf(item.tag)) {
+            std::cerr << "Report: " << item.tag << n << " names no stage\n";
+            return false;
+        }
+        if (item.tag == "%CO") {
+            if (!job_.graphs.ShowsCoefficients(n))
+                return result;
+            makeRoomForGraph();
+            return job_.graphs.Coefficients(p_);
+        }
+        makeRoomForGraph();
+        if (item.tag == "%SI")
+            return job_.graphs.Sif(p_, n);
+        if (item.tag == "%AS")
+            return job_.graphs.Asif(p_, n);
+        return job_.graphs.Curve(p_, n, item.tag == "%EG");
+    }
+
+    PrintSurface& p_;
+    const ReportPrintJob& job_;
+    int16_t total_;
+    int16_t perPage_;
+    int16_t perGraph_;
+    int16_t lines_ = 0;
+};
+
+// Lines per page and per graph, or none when a page cannot hold a graph below its header.
+bool measure(PrintSurface& printer, int16_t& perPage, int16_t& perGraph)
+{
+    useReportFont(printer);
+    perPage = CalculateLinesPerPage(printer);
+    perGraph = CalculateLinesPerGraph(printer);
+    return perPage > HeaderLines && perGraph > 0 && perPage >= perGraph + HeaderLines;
+}
+
+bool walk(PrintSurface& printer, const ReportPrintJob& job, int16_t totalPages)
+{
+    int16_t perPage = 0;
+    int16_t perGraph = 0;
+    if (!measure(printer, perPage, perGraph)) {
+        std::cerr << "Report: a page of " << perPage << " lines cannot hold a graph of " << perGraph << " lines\n";
+        return false;
+    }
+    return ReportWalker(printer, job, totalPages, perPage, perGraph).run();
+}
+
+} // namespace
+
+void PageCounter::print(std::string_view text, bool endLine)
+{
+    if (!text.empty())
+        drawnPage_ = inner_.pageNumber();
+    inner_.print(text, endLine);
+}
+
+void PageCounter::line(double x1, double y1, double x2, double y2)
+{
+    drawnPage_ = inner_.pageNumber();
+    inner_.line(x1, y1, x2, y2);
+}
+
+int16_t CalculateLinesPerPage(const PrintSurface& printer)
+{
+    const double height = printer.textHeight();
+    return height > 0 ? static_cast<int16_t>(roundToInt16(printer.pageHeight() / height) - 2) : 0;
+}
+
+int16_t CalculateLinesPerGraph(const PrintSurface& printer)
+{
+    const double height = printer.textHeight();
+    return height > 0 ? static_cast<int16_t>(roundToInt16(GraphHeight / height) + 1) : 0;
+}
+
+int CountReportPages(PrintSurface& counter, const ReportPrintJob& job)
+{
+    PageCounter pages(counter);
+    try {
+        walk(pages, job, 0);
+    } catch (const std::exception& e) {
+        std::cerr << "Report: counting pages: " << e.what() << '\n';
+    }
+    return pages.pagesDrawn();
+}
+
+bool PrintReport(PrintSurface& printer, PrintSurface& counter, const ReportPrintJob& job)
+{
+    const int pages = CountReportPages(counter, job);
+    bool result = false;
+    try {
+        result = walk(printer, job, static_cast<int16_t>(std::min(pages, 32767)));
+    } catch (const std::exception& e) {
+        std::cerr << "Report: printing: " << e.what() << '\n';
+    }
+    try {
+        printer.endDoc();
+    } catch (const std::exception& e) {
+        std::cerr << "Report: ending the document: " << e.what() << '\n';
+        result = false;
+    }
+    return result;
+}
+
+} // namespace analysis

@@ -1,0 +1,138 @@
+// Save and Append Report To File through the main window's menu: the file dialog and the spacing
+// question answered by the test, the file written, and the messages of a failed build or write.
+#include "report/report_fixture.h"
+
+#include "analysis/report/report_menus.h"
+#include "common/files.h"
+
+#include <QAction>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace reporttest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReportMenusTest : public ReportFixture {
+protected:
+    std::unique_ptr<analysis::ReportMenus> menus;
+    analysis::ReportFileChooser previousChooser;
+    std::vector<analysis::ReportFileRequest> asked;
+    std::optional<QString> chosen;
+    fs::path dir;
+
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        dir = fs::temp_directory_path() / ("report_menus_test_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        previousChooser = analysis::setReportFileChooser([this](QWidget*, const analysis::ReportFileRequest& r) {
+            asked.push_back(r);
+            return chosen;
+        });
+        startWithWindows(false);
+        // One lowpass stage; the others are off, so that no section needs a window still missing.
+        settings::ConfigModel& m = settings::Model();
+        m.NumFilters = 1;
+        m.StageType[1] = settings::ftLowpass;
+        m.StageActive[1] = 1;
+        m.BbActive[1] = 0;
+        m.EqActive[1] = 0;
+        showModel();
+        menus = std::make_unique<analysis::ReportMenus>(*window);
+        shown.clear();
+    }
+    void TearDown() override
+    {
+        menus.reset();
+        analysis::setReportFileChooser(previousChooser);
+        fs::remove_all(dir);
+        ReportFixture::TearDown();
+    }
+    void trigger(const char* entry)
+    {
+        auto* action = window->findChild<QAction*>(entry);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+    }
+    static std::string read(const fs::path& p)
+    {
+        std::string bytes;
+        common::readWholeFile(p, bytes);
+        return bytes;
+    }
+};
+
+TEST_F(ReportMenusTest, CancelWritesNothing)
+{
+    trigger("mnuFileReport");
+    trigger("mnuAppendFileReport");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].title, "Print Report To File");
+    EXPECT_FALSE(asked[0].append);
+    EXPECT_TRUE(asked[0].startName.endsWith("/SETTINGS.TXT"));
+    EXPECT_EQ(asked[1].title, "Append Report To File");
+    EXPECT_TRUE(asked[1].append);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(fs::exists(asked[0].startName.toStdString()));
+}
+
+TEST_F(ReportMenusTest, AFailedBuildWritesNothing)
+{
+    settings::Model().NumFilters = 0;  // no stage-count button shows it: its line cannot be read
+    const fs::path file = dir / "report.txt";
+    chosen = QString::fromStdString(file.string());
+    trigger("mnuFileReport");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Error!");
+    EXPECT_EQ(shown[0].style, common::vbCritical);
+    EXPECT_EQ(shown[0].prompt,
+              "Error generating report.  There may not be enough free memory available. Close any open applications "
+              "and repeat the operation.  If this problem persists contact JVX.");
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(ReportMenusTest, SaveAndAppend)
+{
+    settings::Model().SetupDescription = "Caf\xC3\xA9";
+    std::string single;
+    ASSERT_TRUE(analysis::BuildCurrentSetupReport(*window, single));
+    const fs::path file = dir / "report.txt";
+    chosen = QString::fromStdString(file.string());
+    answers["File Single/Double Space"] = common::vbYes;
+    trigger("mnuFileReport");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].style, common::vbYesNo | common::vbExclamation | common::vbDefaultButton2);
+    EXPECT_EQ(shown[0].prompt, "Do you wish for your report to be single-spaced (Yes) or double-spaced (No)?");
+    const std::string once = read(file);
+    EXPECT_NE(once.find("               Caf\xE9\r\n"), std::string::npos);
+    EXPECT_EQ(once.find("%NP"), std::string::npos);
+    EXPECT_EQ(once.substr(0, 2), "\r\n");
+
+    answers["File Single/Double Space"] = common::vbNo;
+    trigger("mnuAppendFileReport");
+    EXPECT_EQ(asked.back().startName, *chosen) << "the name chosen last";
+    const std::string twice = read(file);
+    ASSERT_GT(twice.size(), once.size());
+    EXPECT_EQ(twice.substr(0, once.size()), once);
+    EXPECT_EQ(twice.substr(once.size(), 4), "\r\n\r\n") << "double spaced";
+}
+
+TEST_F(ReportMenusTest, AnUnwritableFileGivesTheWriteMessage)
+{
+    const fs::path blocker = dir / "file";
+    std::ofstream(blocker) << "old\r\n";
+    chosen = QString::fromStdString((blocker / "report.txt").string());
+    trigger("mnuFileReport");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().title, "File Creation Error");
+    EXPECT_EQ(shown.back().prompt, "Error writing to settings file, disk may be full.");
+    EXPECT_EQ(read(blocker), "old\r\n");
+}
+
+} // namespace
+} // namespace reporttest
