@@ -121,7 +121,7 @@ void CtlNoiseReducer::buildOutput()
     filterGain->setObjectName("lblThreshold");
     filterGain->move(twipsToPixels(120), twipsToPixels(300));
     filterGain->show();
-    auto* caption = label(output, "Output", 2760 - 1200, 1500, 900);
+    auto* caption = label(output, "Output", 2760 - 1200, 1410, 900);
     caption->setObjectName("lblInput");
     lbOutput = addLevelMeter(output, "lbOutput", QRect(1680, 1740, 240, 1320),
                              {"OL", "0", "-6", "-12", "-18", "-30", "-48", "-66"}, "lblThreshBargraph")
