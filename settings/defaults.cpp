@@ -232,11 +232,12 @@ void validateSpectralAndBands(ConfigModel& m)
         ClampInteger(m.SifShape[s], 0, 3);
         ClampInteger(m.SifMode[s], 0, 1);
         clampRow(m.SifCustomCurve, s, 0, 460, -60.0f, 0.0f);
+        // Widths up to the widest band the multiple notch and slot windows make (2 x 200 + 1 bins).
         for (long j = 1; j <= 16; ++j) {
             ClampInteger(m.MNotchFreq(s, j), 0, bandwidthHz);
-            ClampInteger(m.MNotchWidth(s, j), 1, 200);
+            ClampInteger(m.MNotchWidth(s, j), 1, 401);
             ClampInteger(m.MSlotFreq(s, j), 0, bandwidthHz);
-            ClampInteger(m.MSlotWidth(s, j), 1, 200);
+            ClampInteger(m.MSlotWidth(s, j), 1, 401);
         }
         ClampInteger(m.OneChMu[s], 0, 2047);
         ClampInteger(m.RcMu[s], 0, 2047);

@@ -53,6 +53,13 @@ void Slider::move(double v, bool byUser)
     }
 }
 
+// Up, Right, PageUp and the wheel turned away from the user move the pointer right (or up); on a
+// reversed scale that end holds the smallest value.
+double Slider::towardsFarEnd(double step) const
+{
+    return reverse_ ? -step : step;
+}
+
 void Slider::setPosition(double v)
 {
     move(v, false);
@@ -219,7 +226,7 @@ void Slider::wheelEvent(QWheelEvent* event)
     }
     const int notches = event->angleDelta().y() / 120;
     if (notches != 0) {
-        move(position_ + notches * arrowStep_, true);
+        move(position_ + notches * towardsFarEnd(arrowStep_), true);
     }
 }
 
@@ -229,17 +236,17 @@ void Slider::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Right:
-        move(position_ + arrowStep_, true);
+        move(position_ + towardsFarEnd(arrowStep_), true);
         break;
     case Qt::Key_Down:
     case Qt::Key_Left:
-        move(position_ - arrowStep_, true);
+        move(position_ - towardsFarEnd(arrowStep_), true);
         break;
     case Qt::Key_PageUp:
-        move(position_ + pageStep_, true);
+        move(position_ + towardsFarEnd(pageStep_), true);
         break;
     case Qt::Key_PageDown:
-        move(position_ - pageStep_, true);
+        move(position_ - towardsFarEnd(pageStep_), true);
         break;
     default:
         QWidget::keyPressEvent(event);

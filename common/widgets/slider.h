@@ -1,7 +1,8 @@
 // The slider of the configuration windows: a double position between PositionMin and
 // PositionMax, moved by the mouse, the arrow and page keys, the wheel (only with the focus) and
-// code. positionChanged is raised for every change, also one made by code; userChanged follows
-// it only for changes made by the user. Setting the position it already has raises nothing.
+// code. Keys and wheel move the pointer the way they name on screen, also on a reversed scale.
+// positionChanged is raised for every change, also one made by code; userChanged follows it only
+// for changes made by the user. Setting the position it already has raises nothing.
 #pragma once
 
 #include <QWidget>
@@ -58,6 +59,7 @@ protected:
 private:
     double clamped(double v) const;
     void move(double v, bool byUser);
+    double towardsFarEnd(double step) const;
     void clampAfterRangeChange();
     int longLength() const;
     int pointerStart() const; // pixel offset of the pointer along the long axis

@@ -157,6 +157,9 @@ void CombPanel::LoadControls()
         limitRow->slider->setPositionMax(rate.bandwidthHz);
         limitRow->slider->setPosition(storedLimit);
     }
+    // A limit the slider cannot show (2510 from the inverse comb or a file) raises no event when
+    // the position does not move: store what the window shows.
+    storeLimit(limitRow->slider->Position());
     limitRow->showText();
     freqRow->slider->setPosition(DelayOrigin - element(&settings::ConfigModel::CombDelay));
     freqRow->showText();
@@ -170,7 +173,7 @@ void CombPanel::LoadControls()
 }
 
 CtlComb::CtlComb(QWidget* parent)
-    : CombPanel({"CtlComb", "Comb", "Comb Frequency", "Notch Limit", "Notch Depth", "Notch Harmonics", true, 2, 20},
+    : CombPanel({"CtlComb", "Comb", "Comb Frequency", "Notch Limit", "Notch Depth", "Notch Harmonics", true, 4, 20},
                 parent)
 {
 }

@@ -122,7 +122,6 @@ void ParametricPanel::buildSubstage(int k)
 
     connect(s.sldrCenter, &common::Slider::positionChanged, this, [this, k] { sldrCenter_Change(k); });
     connect(s.sldrRatio, &common::Slider::positionChanged, this, [this, k] { sldrRatio_Change(k); });
-    connect(s.sldrRatio, &common::Slider::keyDown, this, [this, k](int16_t keyCode, int16_t) { sldrRatio_KeyDown(k, keyCode); });
     connect(s.sldrBoost, &common::Slider::positionChanged, this, [this, k] { sldrBoost_Change(k); });
     connect(s.btnActive, &common::GraphicButton::clicked, this, [this, k] { btnActive_Click(k); });
     connect(s.CenterText, &common::NumericBox::commit, this, [this, k] { commitCenter(k); });
@@ -258,17 +257,6 @@ void ParametricPanel::sldrRatio_Change(int k)
 
 // On the reversed scale each arrow moves the pointer the way it points: this undoes the
 // slider's own step and takes one the other way.
-void ParametricPanel::sldrRatio_KeyDown(int k, int16_t keyCode)
-{
-    common::Slider* slider = substages[k].sldrRatio;
-    const double step = 2 * slider->KeyArrowStepSize();
-    if (keyCode == 38 || keyCode == 39) {
-        slider->setPosition(slider->Position() - step);
-    } else if (keyCode == 37 || keyCode == 40) {
-        slider->setPosition(slider->Position() + step);
-    }
-}
-
 void ParametricPanel::sldrBoost_Change(int k)
 {
     boost(k) = common::saturateToInt16(substages[k].sldrBoost->Position());

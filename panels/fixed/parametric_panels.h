@@ -76,7 +76,6 @@ private:
 
     void sldrCenter_Change(int k);
     void sldrRatio_Change(int k);
-    void sldrRatio_KeyDown(int k, int16_t keyCode);
     void sldrBoost_Change(int k);
     void sldrAtten_Change();
     void btnActive_Click(int k);

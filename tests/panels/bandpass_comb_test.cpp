@@ -183,7 +183,10 @@ TEST_F(CombPanels, FrequencyAndLimitRules)
         {2, 15, 1000, "sldrLimit", 30, nullptr, 15, 975, "960.000", "975"},
         {0, 41, 1000, "sldrLimit", 7, nullptr, 41, 175, "175.610", "175"},
         {0, 100, 1000, "txtLimit", 0, "1012", 100, 1000, "72.000", "1000"},
-        {0, 100, 1000, "txtLimit", 0, "10", 100, 75, "72.000", "75"},
+        // The limit slider starts at 100 Hz, the lowest limit the unit keeps.
+        {0, 100, 1000, "txtLimit", 0, "10", 100, 100, "72.000", "100"},
+        {0, 100, 1000, "txtLimit", 0, "60", 100, 100, "72.000", "100"},
+        {2, 100, 1000, "sldrLimit", 0, nullptr, 100, 100, "144.000", "100"},
         {0, 100, 1000, "txtLimit", 0, "99999", 100, 1000, "72.000", "1000"},
         {0, 100, 1000, "txtFreq", 0, "0", 100, 1000, "72.000", "1000"},
         {0, 100, 1000, "txtFreq", 0, "-100", 100, 1000, "72.000", "1000"},
@@ -244,6 +247,15 @@ TEST_F(CombPanels, InverseCombHasNoRuleBetweenFrequencyAndLimit)
     auto comb = loaded<panels::CtlComb>();
     EXPECT_EQ(m.CombLimit[2], 1000);
     EXPECT_EQ(text(comb.get(), "txtLimit"), "1000");
+
+    // 2510 lies between two steps and loads at position 100, where the slider already stands: the
+    // load stores what the box shows all the same.
+    resetModel(5);
+    m.CombLimit[2] = 2510;
+    comb = loaded<panels::CtlComb>();
+    EXPECT_EQ(comb->limitRow->slider->Position(), 100);
+    EXPECT_EQ(m.CombLimit[2], 2500);
+    EXPECT_EQ(text(comb.get(), "txtLimit"), "2500");
 
     // A stored frequency above the stored limit is brought down to it while the comb loads.
     resetModel(0);

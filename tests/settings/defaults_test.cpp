@@ -309,8 +309,15 @@ const Case validateCases[] = {
      }},
     {"BlockOutputGain 0 -> 1, BlockAtten -1 -> 0", [](ConfigModel& m) { m.BlockOutputGain[8] = 0; m.BlockAtten[7] = -1; },
      [](const ConfigModel& m) { return m.BlockOutputGain[8] == 1 && m.BlockAtten[7] == 0; }},
-    {"MNotchWidth 0 -> 1, MSlotWidth 201 -> 200", [](ConfigModel& m) { m.MNotchWidth(3, 16) = 0; m.MSlotWidth(6, 1) = 201; },
-     [](const ConfigModel& m) { return m.MNotchWidth(3, 16) == 1 && m.MSlotWidth(6, 1) == 200; }},
+    {"MNotchWidth 0 -> 1, 401 kept, 402 -> 401; MSlotWidth 201 and 401 kept, 500 -> 401",
+     [](ConfigModel& m) {
+         m.MNotchWidth(3, 16) = 0, m.MNotchWidth(3, 15) = 401, m.MNotchWidth(3, 14) = 402;
+         m.MSlotWidth(6, 1) = 201, m.MSlotWidth(6, 2) = 401, m.MSlotWidth(6, 3) = 500;
+     },
+     [](const ConfigModel& m) {
+         return m.MNotchWidth(3, 16) == 1 && m.MNotchWidth(3, 15) == 401 && m.MNotchWidth(3, 14) == 401 &&
+                m.MSlotWidth(6, 1) == 201 && m.MSlotWidth(6, 2) == 401 && m.MSlotWidth(6, 3) == 401;
+     }},
     {"multiple notch and slot frequencies 0..bandwidth of the index",
      [](ConfigModel& m) { m.BandwidthIndex = 3; m.MNotchFreq(1, 1) = 9000; m.MNotchFreq(2, 2) = -5; m.MSlotFreq(3, 3) = 5000; },
      [](const ConfigModel& m) { return m.MNotchFreq(1, 1) == 8000 && m.MNotchFreq(2, 2) == 0 && m.MSlotFreq(3, 3) == 5000; }},

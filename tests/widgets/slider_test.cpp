@@ -4,6 +4,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "support/slider_probe.h"
+
 using common::Slider;
 
 namespace {
@@ -67,19 +69,99 @@ TEST_F(SliderTest, KeysRaiseKeyDownThenTheUserEvents)
     EXPECT_EQ(events, "key34 ");
 }
 
-TEST_F(SliderTest, KeyDownHandlerCanStepAgainstTheSlider)
+// Keys and wheel move the pointer the way they name on screen, whichever end holds the largest
+// value; at an end they move nothing and raise no position event.
+TEST(SliderKeys, MoveThePointerTheWayTheyNameOnScreen)
 {
-    // A reversed scale's handler undoes the slider's own step and steps the other way.
-    slider->setReverseScale(true);
-    slider->setPosition(50);
-    QObject::connect(slider, &Slider::keyDown, slider, [this](int16_t key, int16_t) {
-        if (key == 39) {
-            slider->setPosition(slider->Position() - 2 * slider->KeyArrowStepSize());
+    enum class Act { Right, Left, Up, Down, PageUp, PageDown, WheelUp, WheelDown };
+    constexpr auto H = Qt::Horizontal;
+    constexpr auto V = Qt::Vertical;
+    struct Case {
+        Qt::Orientation orientation;
+        bool reversed;
+        double from;
+        Act act;
+        double to;
+        int pointer; // +1 right or up on screen, -1 left or down, 0 unmoved
+    };
+    const Case cases[] = {
+        // Horizontal, largest value at the left end.
+        {H, true, 0, Act::Right, 0, 0},
+        {H, true, 0, Act::Up, 0, 0},
+        {H, true, 0, Act::PageUp, 0, 0},
+        {H, true, 0, Act::WheelUp, 0, 0},
+        {H, true, 0, Act::Left, 1, -1},
+        {H, true, 0, Act::Down, 1, -1},
+        {H, true, 1, Act::Right, 0, +1},
+        {H, true, 1, Act::Up, 0, +1},
+        {H, true, 1, Act::PageUp, 0, +1},
+        {H, true, 1, Act::WheelUp, 0, +1},
+        {H, true, 100, Act::Left, 100, 0},
+        {H, true, 100, Act::Down, 100, 0},
+        {H, true, 100, Act::PageDown, 100, 0},
+        {H, true, 100, Act::WheelDown, 100, 0},
+        {H, true, 100, Act::Right, 99, +1},
+        {H, true, 100, Act::PageUp, 90, +1},
+        {H, true, 99, Act::Left, 100, -1},
+        {H, true, 99, Act::WheelDown, 100, -1},
+        // Vertical, largest value at the bottom.
+        {V, true, 0, Act::Up, 0, 0},
+        {V, true, 0, Act::Down, 1, -1},
+        {V, true, 1, Act::Up, 0, +1},
+        {V, true, 100, Act::Down, 100, 0},
+        {V, true, 100, Act::Up, 99, +1},
+        {V, true, 100, Act::PageUp, 90, +1},
+        {V, true, 50, Act::WheelUp, 49, +1},
+        {V, true, 50, Act::Left, 51, -1},
+        // Ordinary scales: largest value at the right or the top.
+        {H, false, 50, Act::Right, 51, +1},
+        {H, false, 50, Act::Up, 51, +1},
+        {H, false, 50, Act::WheelDown, 49, -1},
+        {H, false, 100, Act::Right, 100, 0},
+        {V, false, 50, Act::Up, 51, +1},
+        {V, false, 50, Act::PageDown, 40, -1},
+        {V, false, 0, Act::Down, 0, 0},
+    };
+    QWidget window;
+    window.resize(300, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.orientation == H ? "horizontal" : "vertical")
+                                        << (c.reversed ? " reversed" : "") << " from " << c.from << " act "
+                                        << static_cast<int>(c.act));
+        Slider slider(c.orientation, &window);
+        slider.setGeometry(c.orientation == H ? QRect(10, 10, 211, 24) : QRect(10, 10, 24, 211));
+        slider.setReverseScale(c.reversed);
+        slider.setPositionMax(100);
+        slider.setKeyArrowStepSize(1);
+        slider.setKeyPageStepSize(10);
+        slider.setPosition(c.from);
+        slider.show();
+        slider.setFocus();
+        const double before = testsupport::PointerAlong(slider);
+        ASSERT_GE(before, 0);
+        int moves = 0;
+        QObject::connect(&slider, &Slider::userChanged, [&moves](double) { ++moves; });
+        switch (c.act) {
+        case Act::Right: QTest::keyClick(&slider, Qt::Key_Right); break;
+        case Act::Left: QTest::keyClick(&slider, Qt::Key_Left); break;
+        case Act::Up: QTest::keyClick(&slider, Qt::Key_Up); break;
+        case Act::Down: QTest::keyClick(&slider, Qt::Key_Down); break;
+        case Act::PageUp: QTest::keyClick(&slider, Qt::Key_PageUp); break;
+        case Act::PageDown: QTest::keyClick(&slider, Qt::Key_PageDown); break;
+        case Act::WheelUp: testsupport::TurnWheel(slider, 1); break;
+        case Act::WheelDown: testsupport::TurnWheel(slider, -1); break;
         }
-    });
-    slider->setFocus();
-    QTest::keyClick(slider, Qt::Key_Right);
-    EXPECT_EQ(slider->Position(), 49);
+        EXPECT_EQ(slider.Position(), c.to);
+        EXPECT_EQ(moves, c.pointer == 0 ? 0 : 1);
+        const double after = testsupport::PointerAlong(slider);
+        if (c.pointer == 0) {
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_EQ(after > before ? 1 : -1, c.pointer) << before << " -> " << after;
+        }
+    }
 }
 
 TEST_F(SliderTest, MouseMovesThePointerAsAUserChange)

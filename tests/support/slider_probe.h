@@ -1,0 +1,41 @@
+// Where a slider's pointer stands on screen, read from its picture rather than from its position.
+#pragma once
+
+#include "common/widgets/control_support.h"
+#include "common/widgets/slider.h"
+
+#include <QImage>
+#include <QWheelEvent>
+
+namespace testsupport {
+
+// The pointer's centre along the slider's long axis in pixels, measured from the left end of a
+// horizontal slider and from the bottom end of a vertical one (so a larger number is further
+// right or further up); -1 when no pointer is drawn.
+inline double PointerAlong(common::Slider& slider)
+{
+    const QImage image = slider.grab().toImage();
+    const QRgb face = common::toQColor(slider.PointerColor()).rgb();
+    double sum = 0;
+    long count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) == (face & 0xFFFFFF)) {
+                sum += slider.orientation() == Qt::Horizontal ? x : image.height() - 1 - y;
+                ++count;
+            }
+        }
+    }
+    return count == 0 ? -1 : sum / count;
+}
+
+// One notch of the wheel, turned away from the user (positive) or towards the user.
+inline void TurnWheel(common::Slider& slider, int notches)
+{
+    const QPointF at(slider.width() / 2.0, slider.height() / 2.0);
+    QWheelEvent e(at, slider.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&slider, &e);
+}
+
+} // namespace testsupport
