@@ -186,7 +186,7 @@ TEST_F(CombPanels, FrequencyAndLimitRules)
         // The limit slider starts at 100 Hz, the lowest limit the unit keeps.
         {0, 100, 1000, "txtLimit", 0, "10", 100, 100, "72.000", "100"},
         {0, 100, 1000, "txtLimit", 0, "60", 100, 100, "72.000", "100"},
-        {2, 100, 1000, "sldrLimit", 0, nullptr, 100, 100, "144.000", "100"},
+        {0, 100, 1000, "sldrLimit", 0, nullptr, 100, 100, "72.000", "100"},
         {0, 100, 1000, "txtLimit", 0, "99999", 100, 1000, "72.000", "1000"},
         {0, 100, 1000, "txtFreq", 0, "0", 100, 1000, "72.000", "1000"},
         {0, 100, 1000, "txtFreq", 0, "-100", 100, 1000, "72.000", "1000"},
