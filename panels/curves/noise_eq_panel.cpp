@@ -122,6 +122,7 @@ void CtlNoiseEq::buildFilterOutput()
                                      .store = [this](double p) { outputGain() = settings::DbToQ4Gain(static_cast<float>(p)); },
                                      .text = [this] { return GetOutputGainText(); },
                                      .toPosition = [](double typed) { return std::optional<double>(typed); },
+                                     .commitStoresUnmoved = true,
                                      .guarded = true});
     filterGain->setParent(output);
     filterGain->move(twipsToPixels(120), twipsToPixels(300));

@@ -1,6 +1,7 @@
 #include "panels/fixed/param_row.h"
 
 #include <QLabel>
+#include <QSignalBlocker>
 #include <cmath>
 #include <utility>
 
@@ -112,11 +113,42 @@ void CommitPosition(common::Slider& slider, std::optional<double> position)
     }
 }
 
+void CommitPositionStoring(common::Slider& slider, std::optional<double> position,
+                           const std::function<void(double position)>& change)
+{
+    if (!position || std::isnan(*position)) {
+        return;
+    }
+    double p = *position;
+    common::ClampDouble(p, slider.PositionMin(), slider.PositionMax());
+    if (p == slider.Position()) {
+        change(p);
+    } else {
+        slider.setPosition(p);
+    }
+}
+
+void ShowGainWord(common::Slider& slider, int16_t word)
+{
+    const double db = word > 0 ? settings::Q4GainToDb(word) : slider.PositionMin();
+    if (db >= slider.PositionMin() && db <= slider.PositionMax()) {
+        slider.setPosition(db);
+        return;
+    }
+    const QSignalBlocker quiet(slider);
+    slider.setPosition(db > slider.PositionMax() ? slider.PositionMax() : slider.PositionMin());
+}
+
 void ParamRow::commit()
 {
     if (design_.toPosition) {
         const std::optional<double> typed = box->number();
-        CommitPosition(*slider, typed ? design_.toPosition(*typed) : std::nullopt);
+        const std::optional<double> position = typed ? design_.toPosition(*typed) : std::nullopt;
+        if (design_.commitStoresUnmoved) {
+            CommitPositionStoring(*slider, position, [this](double p) { positionChanged(p); });
+        } else {
+            CommitPosition(*slider, position);
+        }
     } else if (design_.commitRange) {
         const auto [low, high] = design_.commitRange();
         CommitInteger(*box, *slider, low, high);

@@ -58,6 +58,9 @@ struct RowDesign {
     std::function<std::pair<double, double>()> commitRange = nullptr;
     // The box's text after a commit, where it differs from the usual text.
     std::function<QString()> committedText = nullptr;
+    // A commit stores the typed value even when the slider already stands there: the stored value
+    // may lie beyond the slider's range, where the slider shows its nearer end.
+    bool commitStoresUnmoved = false;
     // Run after every store (texts that depend on this slider).
     std::function<void()> afterStore = nullptr;
     // A slider bound to another by a rule: while LoadingControls is set its changes store and
@@ -74,6 +77,16 @@ void CommitInteger(const common::NumericBox& box, common::Slider& slider);
 // clamped to the slider's range. Nothing happens without a position or with one that is not a
 // number; an infinite position is only beyond the range and takes its end.
 void CommitPosition(common::Slider& slider, std::optional<double> position);
+
+// CommitPosition for a slider that may show a stored value beyond its range at its nearer end:
+// when the clamped position is where the slider already stands, `change` runs all the same, so
+// the value the user typed is stored.
+void CommitPositionStoring(common::Slider& slider, std::optional<double> position,
+                           const std::function<void(double position)>& change);
+// Shows an output gain word (16 = 0 dB) on its dB slider. A word the slider can show becomes its
+// position as usual; one beyond its range (only a hand-edited or foreign file has one) is left as
+// it is: the slider stands at its nearer end without raising its change event.
+void ShowGainWord(common::Slider& slider, int16_t word);
 
 // Set while a window's Load sets sliders bound by a rule between them.
 extern int16_t LoadingControls;

@@ -331,7 +331,7 @@ void CtlASIF::LoadAsifControls()
     UpdateMarkers();
     sldrFilterGain->setPositionMin(settings::Q4GainToDb(GainWordMin));
     sldrFilterGain->setPositionMax(settings::Q4GainToDb(GainWordMax));
-    sldrFilterGain->setPosition(settings::Q4GainToDb(outputGain()));
+    ShowGainWord(*sldrFilterGain, outputGain());
     outputGain() = g;
     txtFilterGain->setText(QString::fromStdString(common::formatFixed(settings::Q4GainToDb(outputGain()), 1)));
     chkAutoGain->setChecked(r.autoGain == 1);
@@ -629,10 +629,7 @@ void CtlASIF::sldrFilterGain_Change(double position)
 
 void CtlASIF::txtFilterGain_Commit()
 {
-    if (std::optional<double> v = txtFilterGain->number()) {
-        common::ClampDouble(*v, sldrFilterGain->PositionMin(), sldrFilterGain->PositionMax());
-        sldrFilterGain->setPosition(*v);
-    }
+    CommitPositionStoring(*sldrFilterGain, txtFilterGain->number(), [this](double db) { sldrFilterGain_Change(db); });
     txtFilterGain->setText(QString::fromStdString(common::formatFixed(settings::Q4GainToDb(outputGain()), 1)));
 }
 

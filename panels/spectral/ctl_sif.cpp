@@ -250,7 +250,7 @@ void CtlSIF::LoadSifControls()
     sldrHiAttack->setPosition(element(&settings::ConfigModel::SifUpperBin));
     txtHiAttack->setText(GetUpperLimitText());
     UpdateMarkers();
-    sldrFilterGain->setPosition(settings::Q4GainToDb(outputGain()));
+    ShowGainWord(*sldrFilterGain, outputGain());
     txtFilterGain->setText(GetOutputGainText());
 }
 
@@ -394,11 +394,7 @@ void CtlSIF::sldrFilterGain_Change(double position)
 
 void CtlSIF::txtFilterGain_Commit()
 {
-    if (const std::optional<double> typed = txtFilterGain->number()) {
-        double db = *typed;
-        common::ClampDouble(db, sldrFilterGain->PositionMin(), sldrFilterGain->PositionMax());
-        sldrFilterGain->setPosition(db);
-    }
+    CommitPositionStoring(*sldrFilterGain, txtFilterGain->number(), [this](double db) { sldrFilterGain_Change(db); });
     txtFilterGain->setText(GetOutputGainText());
 }
 

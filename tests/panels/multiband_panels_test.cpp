@@ -8,6 +8,8 @@
 
 #include <QGroupBox>
 
+#include "support/slider_probe.h"
+
 namespace {
 
 using paneltest::PanelFixture;
@@ -95,12 +97,12 @@ TEST_F(MultiBandPanels, BandsMarkNothingAndTheDepthMarks)
         EXPECT_EQ(w->txtAtten->text(), c.shown);
         EXPECT_EQ(std::string(c.typed) == "x" ? nothingMarked() : allStagesMarked(), true);
     }
-    // One key press moves the depth by one percent.
+    // One key press moves the depth by one percent; 0 % lies at the bottom, so Up deepens.
     clearMarks();
-    QTest::keyClick(w->sldrAtten, Qt::Key_Down);
+    QTest::keyClick(w->sldrAtten, Qt::Key_Up);
     EXPECT_EQ(w->txtAtten->text(), "1");
     EXPECT_TRUE(allStagesMarked());
-    QTest::keyClick(w->sldrAtten, Qt::Key_PageDown);
+    QTest::keyClick(w->sldrAtten, Qt::Key_PageUp);
     EXPECT_EQ(w->txtAtten->text(), "2");
 
     // Both windows show the stage's one depth.
@@ -166,6 +168,57 @@ TEST_F(MultiBandPanels, LoadStoresTheBandsWithoutAMark)
     EXPECT_EQ(m.BlockAtten[2], 13107);
     // The depth slider left its design position: that marks, as every depth change does.
     EXPECT_TRUE(allStagesMarked());
+}
+
+// The depth scale runs from 100 % at the top to 0 % at the bottom: keys and wheel move the
+// pointer the way they name, one percent a press, and each press that moves stores and marks once.
+TEST_F(MultiBandPanels, DepthKeysFollowThePointer)
+{
+    using testsupport::Press;
+    struct Case {
+        int percentBefore;
+        Press press;
+        int percentAfter;
+        int16_t q15After;
+        int pointer; // +1 up, -1 down, 0 unmoved
+    };
+    const Case cases[] = {
+        {100, Press::Up, 100, 32767, 0},     {100, Press::Right, 100, 32767, 0}, {100, Press::PageUp, 100, 32767, 0},
+        {100, Press::WheelUp, 100, 32767, 0}, {100, Press::Down, 99, 32439, -1},  {100, Press::Left, 99, 32439, -1},
+        {99, Press::Up, 100, 32767, +1},     {99, Press::WheelUp, 100, 32767, +1},
+        {0, Press::Down, 0, 0, 0},           {0, Press::Left, 0, 0, 0},          {0, Press::PageDown, 0, 0, 0},
+        {0, Press::WheelDown, 0, 0, 0},      {0, Press::Up, 1, 328, +1},         {0, Press::Right, 1, 328, +1},
+        {0, Press::PageUp, 1, 328, +1},      {0, Press::WheelUp, 1, 328, +1},    {1, Press::Down, 0, 0, -1},
+        {1, Press::WheelDown, 0, 0, -1},
+    };
+    auto& m = Model();
+    auto w = loaded<panels::CtlMNotch>();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    common::Slider& depth = *w->sldrAtten;
+    int moves = 0;
+    QObject::connect(&depth, &common::Slider::positionChanged, [&moves](double) { ++moves; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.percentBefore << " % " << testsupport::PressName(c.press));
+        typeAndEnter(w->txtAtten, QString::number(c.percentBefore));
+        depth.setFocus();
+        const double before = testsupport::PointerAlong(depth);
+        clearMarks();
+        moves = 0;
+        testsupport::PressOn(depth, c.press);
+        EXPECT_EQ(w->txtAtten->text(), QString::number(c.percentAfter));
+        EXPECT_EQ(m.BlockAtten[2], c.q15After);
+        const double after = testsupport::PointerAlong(depth);
+        if (c.pointer == 0) {
+            EXPECT_EQ(moves, 0);
+            EXPECT_TRUE(nothingMarked());
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_EQ(moves, 1);
+            EXPECT_TRUE(allStagesMarked());
+            EXPECT_EQ(after > before ? 1 : -1, c.pointer) << before << " -> " << after;
+        }
+    }
 }
 
 } // namespace

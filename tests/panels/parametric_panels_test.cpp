@@ -12,6 +12,8 @@
 
 #include <QLabel>
 
+#include "support/slider_probe.h"
+
 namespace {
 
 using paneltest::PanelFixture;
@@ -92,6 +94,63 @@ TEST_F(ParametricPanels, WidthIsBoundedByTheCentre)
     QTest::keyClick(s.sldrRatio, Qt::Key_Left);
     QTest::keyClick(s.sldrRatio, Qt::Key_Left);
     EXPECT_NEAR(s.sldrRatio->Position(), 101, 1e-3);
+}
+
+// The ratio scale runs backwards (6.00 at the left end, the minimum 0.42 for 1000 Hz at the
+// right): keys and wheel move the pointer the way they name, the ends are reachable, and each press
+// that moves stores and marks once.
+TEST_F(ParametricPanels, RatioKeysFollowThePointer)
+{
+    using testsupport::Press;
+    struct Case {
+        double before;
+        Press press;
+        double after;
+        const char* width; // the box after the press
+        int pointer;       // +1 right, -1 left, 0 unmoved
+    };
+    const Case cases[] = {
+        {42, Press::Right, 42, "2380.95", 0},    {42, Press::Up, 42, "2380.95", 0},
+        {42, Press::PageUp, 42, "2380.95", 0},   {42, Press::WheelUp, 42, "2380.95", 0},
+        {42, Press::Left, 43, "2325.58", -1},    {42, Press::Down, 43, "2325.58", -1},
+        {43, Press::Right, 42, "2380.95", +1},   {43, Press::Up, 42, "2380.95", +1},
+        {43, Press::PageUp, 42, "2380.95", +1},  {43, Press::WheelUp, 42, "2380.95", +1},
+        {600, Press::Left, 600, "166.67", 0},    {600, Press::Down, 600, "166.67", 0},
+        {600, Press::PageDown, 600, "166.67", 0}, {600, Press::WheelDown, 600, "166.67", 0},
+        {600, Press::Right, 599, "166.94", +1},  {600, Press::Up, 599, "166.94", +1},
+        {600, Press::WheelUp, 599, "166.94", +1}, {599, Press::Left, 600, "166.67", -1},
+        {599, Press::Down, 600, "166.67", -1},   {599, Press::WheelDown, 600, "166.67", -1},
+    };
+    auto& m = Model();
+    auto w = loaded<panels::CtlParEq>();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    common::Slider& ratio = *w->substages[0].sldrRatio;
+    ASSERT_EQ(ratio.PositionMin(), 42);
+    int moves = 0;
+    QObject::connect(&ratio, &common::Slider::positionChanged, [&moves](double) { ++moves; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " " << testsupport::PressName(c.press));
+        ratio.setPosition(c.before);
+        ratio.setFocus();
+        const double before = testsupport::PointerAlong(ratio);
+        clearMarks();
+        moves = 0;
+        testsupport::PressOn(ratio, c.press);
+        EXPECT_EQ(ratio.Position(), c.after);
+        EXPECT_FLOAT_EQ(m.TriParQ(2, 0), static_cast<float>(c.after / 100));
+        EXPECT_EQ(w->substages[0].RatioText->text(), c.width);
+        const double after = testsupport::PointerAlong(ratio);
+        if (c.pointer == 0) {
+            EXPECT_EQ(moves, 0);
+            EXPECT_TRUE(nothingMarked());
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_EQ(moves, 1);
+            EXPECT_TRUE(allStagesMarked());
+            EXPECT_EQ(after > before ? 1 : -1, c.pointer) << before << " -> " << after;
+        }
+    }
 }
 
 TEST_F(ParametricPanels, BoostAndAttenuatorEntries)

@@ -5,6 +5,7 @@
 #include "common/widgets/slider.h"
 
 #include <QImage>
+#include <QTest>
 #include <QWheelEvent>
 
 namespace testsupport {
@@ -36,6 +37,29 @@ inline void TurnWheel(common::Slider& slider, int notches)
     QWheelEvent e(at, slider.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(&slider, &e);
+}
+
+// What the user does to a slider with the focus.
+enum class Press { Right, Left, Up, Down, PageUp, PageDown, WheelUp, WheelDown };
+
+inline const char* PressName(Press p)
+{
+    const char* names[] = {"Right", "Left", "Up", "Down", "PageUp", "PageDown", "WheelUp", "WheelDown"};
+    return names[static_cast<int>(p)];
+}
+
+inline void PressOn(common::Slider& slider, Press p)
+{
+    switch (p) {
+    case Press::Right: QTest::keyClick(&slider, Qt::Key_Right); break;
+    case Press::Left: QTest::keyClick(&slider, Qt::Key_Left); break;
+    case Press::Up: QTest::keyClick(&slider, Qt::Key_Up); break;
+    case Press::Down: QTest::keyClick(&slider, Qt::Key_Down); break;
+    case Press::PageUp: QTest::keyClick(&slider, Qt::Key_PageUp); break;
+    case Press::PageDown: QTest::keyClick(&slider, Qt::Key_PageDown); break;
+    case Press::WheelUp: TurnWheel(slider, 1); break;
+    case Press::WheelDown: TurnWheel(slider, -1); break;
+    }
 }
 
 } // namespace testsupport

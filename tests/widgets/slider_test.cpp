@@ -73,7 +73,7 @@ TEST_F(SliderTest, KeysRaiseKeyDownThenTheUserEvents)
 // value; at an end they move nothing and raise no position event.
 TEST(SliderKeys, MoveThePointerTheWayTheyNameOnScreen)
 {
-    enum class Act { Right, Left, Up, Down, PageUp, PageDown, WheelUp, WheelDown };
+    using Act = testsupport::Press;
     constexpr auto H = Qt::Horizontal;
     constexpr auto V = Qt::Vertical;
     struct Case {
@@ -128,8 +128,8 @@ TEST(SliderKeys, MoveThePointerTheWayTheyNameOnScreen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.orientation == H ? "horizontal" : "vertical")
-                                        << (c.reversed ? " reversed" : "") << " from " << c.from << " act "
-                                        << static_cast<int>(c.act));
+                                        << (c.reversed ? " reversed" : "") << " from " << c.from << " "
+                                        << testsupport::PressName(c.act));
         Slider slider(c.orientation, &window);
         slider.setGeometry(c.orientation == H ? QRect(10, 10, 211, 24) : QRect(10, 10, 24, 211));
         slider.setReverseScale(c.reversed);
@@ -143,16 +143,7 @@ TEST(SliderKeys, MoveThePointerTheWayTheyNameOnScreen)
         ASSERT_GE(before, 0);
         int moves = 0;
         QObject::connect(&slider, &Slider::userChanged, [&moves](double) { ++moves; });
-        switch (c.act) {
-        case Act::Right: QTest::keyClick(&slider, Qt::Key_Right); break;
-        case Act::Left: QTest::keyClick(&slider, Qt::Key_Left); break;
-        case Act::Up: QTest::keyClick(&slider, Qt::Key_Up); break;
-        case Act::Down: QTest::keyClick(&slider, Qt::Key_Down); break;
-        case Act::PageUp: QTest::keyClick(&slider, Qt::Key_PageUp); break;
-        case Act::PageDown: QTest::keyClick(&slider, Qt::Key_PageDown); break;
-        case Act::WheelUp: testsupport::TurnWheel(slider, 1); break;
-        case Act::WheelDown: testsupport::TurnWheel(slider, -1); break;
-        }
+        testsupport::PressOn(slider, c.act);
         EXPECT_EQ(slider.Position(), c.to);
         EXPECT_EQ(moves, c.pointer == 0 ? 0 : 1);
         const double after = testsupport::PointerAlong(slider);
