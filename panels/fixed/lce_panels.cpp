@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QValidator>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -46,6 +47,16 @@ const QColor GraphBack(0, 0, 0);
 
 QString integerText(int32_t v) { return QString::fromStdString(common::formatInteger(v)); }
 QString ratioText(float r) { return QString::fromStdString(common::formatSingle(r)); }
+
+// Limits what the user types into a box; text the window sets is never cut.
+class TypedLength : public QValidator {
+public:
+    TypedLength(int length, QObject* parent) : QValidator(parent), length_(length) {}
+    State validate(QString& input, int&) const override { return input.size() <= length_ ? Acceptable : Invalid; }
+
+private:
+    int length_;
+};
 
 // A number rounded to the given decimals as its text shows it, read back; none when the
 // rounded text is no single.
@@ -225,7 +236,7 @@ std::pair<common::UpDown*, common::NumericBox*> LcePanel::addPair(int top, const
     auto* box = new common::NumericBox(this);
     box->setObjectName(boxName);
     box->setGeometry(common::twipsRect(boxLeft, top, 555, 300));
-    box->setMaxLength(maxLength);
+    box->setValidator(new TypedLength(maxLength, box));
     applyBoxLook(box);
     if (!unit.isEmpty()) {
         label(this, unit, {9120, top, 345, 285});
@@ -456,13 +467,11 @@ void LcePanel::udLimitThresh_Change()
     DrawThresholdLines(grab_ == Grab::GrabLimitLine ? 5 : 0);
 }
 
+// The box shows the ratio as stored, in tenths: what is sent and reported.
 void LcePanel::ratioChanged(common::UpDown* upDown, common::NumericBox* box, float& ratio)
 {
     ratio = roundedAsText(upDown->Value() / 10.0, 1).value_or(RatioMin);
-    const std::optional<double> typed = box->number();
-    if (!typed || roundedAsText(*typed, 1) != ratio) {
-        box->setText(ratioText(ratio));
-    }
+    box->setText(ratioText(ratio));
 }
 
 void LcePanel::udCompRatio_Change()
@@ -489,14 +498,16 @@ void LcePanel::commitThreshold(common::NumericBox* box, common::UpDown* upDown, 
     }
 }
 
-void LcePanel::commitRatio(common::NumericBox* box, common::UpDown* upDown, float value)
+// An accepted ratio the up-down already holds raises no change: the box is rewritten here too.
+void LcePanel::commitRatio(common::NumericBox* box, common::UpDown* upDown, const float& ratio)
 {
     const std::optional<double> typed = box->number();
     const std::optional<float> tenth = typed ? roundedAsText(*typed, 1) : std::nullopt;
     const std::optional<int32_t> v = tenth ? upDownValue(static_cast<double>(*tenth) * 10) : std::nullopt;
-    if (!v || !upDown->setValue(*v)) {
-        box->setText(ratioText(value));
+    if (v) {
+        upDown->setValue(*v);
     }
+    box->setText(ratioText(ratio));
 }
 
 void LcePanel::commitTime(common::NumericBox* box, common::UpDown* upDown, int16_t value)

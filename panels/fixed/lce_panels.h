@@ -108,7 +108,7 @@ private:
     void ratioChanged(common::UpDown* upDown, common::NumericBox* box, float& ratio);
 
     void commitThreshold(common::NumericBox* box, common::UpDown* upDown, int16_t low, int16_t high, int16_t value);
-    void commitRatio(common::NumericBox* box, common::UpDown* upDown, float value);
+    void commitRatio(common::NumericBox* box, common::UpDown* upDown, const float& ratio);
     void commitTime(common::NumericBox* box, common::UpDown* upDown, int16_t value);
 
     void btnDuzar_Click();

@@ -246,10 +246,12 @@ TEST_F(LceWindowTest, BoxesAndUpDownsOfAGeneralStage)
             {cw.txtLimitThresh, "-31", {-20, -30, 2.5f, 3.0f, 1, 50}, "-20", false},  // below C
             {cw.txtLimitThresh, "-12.5", {-12, -30, 2.5f, 3.0f, 1, 50}, "-12", true},
             {cw.txtCompRatio, "150", {-12, -30, 2.5f, 3.0f, 1, 50}, "2.5", false},
-            {cw.txtCompRatio, "2.34", {-12, -30, 2.3f, 3.0f, 1, 50}, "2.34", true},
+            // The box shows the ratio in tenths as it is stored, sent and reported.
+            {cw.txtCompRatio, "2.34", {-12, -30, 2.3f, 3.0f, 1, 50}, "2.3", true},
+            {cw.txtCompRatio, "2.31", {-12, -30, 2.3f, 3.0f, 1, 50}, "2.3", false},
             {cw.txtCompRatio, "1e30", {-12, -30, 2.3f, 3.0f, 1, 50}, "2.3", false},
             {cw.txtCompRatio, "abc", {-12, -30, 2.3f, 3.0f, 1, 50}, "2.3", false},
-            {cw.txtExpRatio, "1.04", {-12, -30, 2.3f, 1.0f, 1, 50}, "1.04", true},
+            {cw.txtExpRatio, "1.04", {-12, -30, 2.3f, 1.0f, 1, 50}, "1", true},
             {cw.txtExpRatio, "100", {-12, -30, 2.3f, 100.0f, 1, 50}, "100", true},
             {cw.txtAttack, "0", {-12, -30, 2.3f, 100.0f, 1, 50}, "1", false},
             {cw.txtAttack, "x", {-12, -30, 2.3f, 100.0f, 1, 50}, "1", false},
@@ -269,6 +271,17 @@ TEST_F(LceWindowTest, BoxesAndUpDownsOfAGeneralStage)
                 EXPECT_TRUE(nothingMarked());
             }
         }
+
+        // The ratio boxes take four typed characters; text the window sets is never cut.
+        cw.txtExpRatio->setText("100.25");
+        EXPECT_EQ(cw.txtExpRatio->text(), "100.25");
+        cw.txtExpRatio->selectAll();
+        cw.txtExpRatio->del();
+        QTest::keyClicks(cw.txtExpRatio, "12345");
+        EXPECT_EQ(cw.txtExpRatio->text(), "1234");
+        QTest::keyClick(cw.txtExpRatio, Qt::Key_Return);
+        EXPECT_EQ(cw.txtExpRatio->text(), "100");
+        EXPECT_EQ(generalValues(1).E, 100.0f);
 
         // The up arrow of the compression threshold at C = L goes up and at once back.
         type(cw.txtCompThresh, "-12");
