@@ -210,13 +210,22 @@ void GraphicButton::redrawCaptionFaces()
     const PictureState states[3] = {StateUp, StateDown, StateDisabled};
     for (size_t k = 0; k < 3; ++k) {
         if (fromCaption_[k]) {
-            pictures_[k] = drawFace(caption_, states[k], style_ == styleToggle, size, ratio, font());
+            pictures_[k] = drawFace(caption_, states[k], style_ == styleToggle, size, ratio, font(), lampColor_);
         }
     }
 }
 
+void GraphicButton::setLampColor(const QColor& color)
+{
+    lampColor_ = color;
+    if (!caption_.isEmpty()) {
+        redrawCaptionFaces();
+        update();
+    }
+}
+
 QPixmap GraphicButton::drawFace(const QString& caption, PictureState state, bool lamp, QSize size, qreal pixelRatio,
-                                const QFont& font)
+                                const QFont& font, QColor lampColor)
 {
     QPixmap pm(size * pixelRatio);
     pm.setDevicePixelRatio(pixelRatio);
@@ -236,7 +245,9 @@ QPixmap GraphicButton::drawFace(const QString& caption, PictureState state, bool
     }
     if (lamp) {
         const QRect lampRect(textRect.left() + 2, textRect.center().y() - lampSize / 2, lampSize, lampSize);
-        QColor lit = state == StateDisabled ? QColor(160, 160, 160) : down ? QColor(255, 0, 0) : QColor(96, 0, 0);
+        // Unlit, the lamp keeps a dark shade of its colour.
+        const QColor unlit(lampColor.red() * 96 / 255, lampColor.green() * 96 / 255, lampColor.blue() * 96 / 255);
+        QColor lit = state == StateDisabled ? QColor(160, 160, 160) : down ? lampColor : unlit;
         p.setPen(QPen(QColor(64, 64, 64), 1));
         p.setBrush(lit);
         p.drawEllipse(lampRect);

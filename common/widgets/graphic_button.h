@@ -58,7 +58,10 @@ public:
     void setCaption(const QString& caption, QSize faceSize = {});
     QString Caption() const { return caption_; }
     static QPixmap drawFace(const QString& caption, PictureState state, bool lamp, QSize size, qreal pixelRatio,
-                            const QFont& font);
+                            const QFont& font, QColor lampColor = QColor(255, 0, 0));
+    // The colour a toggle button's lamp lights in when down; red unless set.
+    QColor LampColor() const { return lampColor_; }
+    void setLampColor(const QColor& color);
 
     // Design-time properties (the pictures are not among them: they come from the caption).
     void ReadProperties(const PropertyBag& bag);
@@ -107,6 +110,7 @@ private:
     std::array<bool, 3> fromCaption_{}; // drawn from the caption, redrawn when the pixel ratio changes
     QString caption_;
     QSize faceSize_;
+    QColor lampColor_ = QColor(255, 0, 0);
     bool pressed_ = false; // a press was handled since the last release
     bool focusLinesVisible_ = false;
     QColor focusLinesColor_;

@@ -97,6 +97,8 @@ void CtlNoiseEq::buildFilterControls()
     btnActive = new common::GraphicButton(controls);
     btnActive->setObjectName("btnActive");
     btnActive->setStyle(common::GraphicButton::styleToggle);
+    // Noise smoothing lights green, unlike the red active buttons.
+    btnActive->setLampColor(QColor(0, 255, 0));
     btnActive->setCaption("Active", QSize(twipsToPixels(1485), twipsToPixels(405)));
     btnActive->move(twipsToPixels(360), twipsToPixels(540));
     connect(btnActive, &common::GraphicButton::clicked, this, &CtlNoiseEq::btnActive_Click);

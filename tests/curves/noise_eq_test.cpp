@@ -245,6 +245,9 @@ TEST_F(NoiseEq, NoiseSmoothingAndClear)
         auto* smoothing = cw.findChild<common::GraphicButton*>("btnActive");
         ASSERT_NE(smoothing, nullptr);
         EXPECT_EQ(smoothing->Value(), 0);
+        // Its lamp lights green; the window's active button keeps the red one.
+        EXPECT_EQ(smoothing->LampColor(), QColor(0, 255, 0));
+        EXPECT_EQ(cw.findChild<common::GraphicButton*>("btnFilterActive")->LampColor(), QColor(255, 0, 0));
         settle();
         QTest::mouseClick(smoothing, Qt::LeftButton);
         settings::SmoothedNoiseParams(preset, 0);

@@ -265,3 +265,45 @@ TEST(GraphicButton, ADisabledFrameLeavesTheButtonsOwnFlagAlone)
     b.Click();
     EXPECT_EQ(b.Value(), 0);
 }
+
+namespace {
+
+// How many pixels of a picture have exactly this colour.
+long pixelsOf(const QPixmap& picture, QColor colour)
+{
+    const QImage image = picture.toImage();
+    long n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// A toggle button's lamp lights red unless another colour is set; unlit it keeps a dark shade.
+TEST(GraphicButton, LampLightsInItsColourWhenDown)
+{
+    struct Case {
+        bool setGreen;
+        QColor lit, unlit, other;
+    };
+    const Case cases[] = {
+        {false, QColor(255, 0, 0), QColor(96, 0, 0), QColor(0, 255, 0)},
+        {true, QColor(0, 255, 0), QColor(0, 96, 0), QColor(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setGreen ? "green" : "default");
+        GraphicButton button;
+        button.setStyle(GraphicButton::styleToggle);
+        button.setCaption("Active", QSize(100, 27));
+        if (c.setGreen) {
+            button.setLampColor(QColor(0, 255, 0));
+        }
+        EXPECT_EQ(button.LampColor(), c.lit);
+        EXPECT_GT(pixelsOf(button.ImageDown(), c.lit), 20);
+        EXPECT_EQ(pixelsOf(button.ImageDown(), c.other), 0);
+        EXPECT_GT(pixelsOf(button.ImageUp(), c.unlit), 20);
+        EXPECT_EQ(pixelsOf(button.ImageUp(), c.lit), 0);
+    }
+}
