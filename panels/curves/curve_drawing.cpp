@@ -91,12 +91,13 @@ void CurveDrawing::New()
     std::fill(work_.begin() + 1, work_.end(), UnsetMarker);
 }
 
-void CurveDrawing::Edit(float dropDb)
+void CurveDrawing::Edit(float dropDb, bool dropIntoModel)
 {
     keepUndoCopy();
     for (float& p : work_)
         p = std::max(p - dropDb, CurveFloorDb);
-    commit();
+    if (dropIntoModel)
+        commit();
     LastPoint = -1;
     RightEdge = n_;
     Drawing = true;

@@ -5,8 +5,10 @@
 // straight lines in dB.
 //
 // The model's row never holds an unset point: the drawing works in its own copy, and the model
-// is written only at Edit's drop, at the completion (after the fill), at Abort and at Normalize,
-// so that a send that runs during a drawing sees a complete curve.
+// is written only at the completion (after the fill), at Abort, at Normalize and, for an editor
+// that sends the dropped curve at once, at Edit's drop; so a send that runs during a drawing sees
+// a complete curve, and one that the editor did not ask for sees the curve the screen showed
+// before the drawing.
 #pragma once
 
 #include "common/indexed_array.h"
@@ -77,9 +79,10 @@ public:
     };
 
     void New();
-    // Proceed of the edit-drop dialog: lowers the model's curve by dropDb (not below -60) and
-    // waits for the two edge clicks.
-    void Edit(float dropDb);
+    // Proceed of the edit-drop dialog: lowers the curve by dropDb (not below -60) and waits for
+    // the two edge clicks. The lowered curve goes into the model at once only with dropIntoModel;
+    // otherwise the model keeps its curve until the drawing completes.
+    void Edit(float dropDb, bool dropIntoModel);
     Click click(double x, double y);
     // Ends the drawing: fills the unset runs and writes the curve to the model.
     void Complete();

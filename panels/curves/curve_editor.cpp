@@ -266,7 +266,7 @@ void CurveEditor::btnEdit_Click()
     startDrawing(false);
     clearReadout();
     settings::SavePreviousIndivSettings(design_.settingsKind, currentSlots());
-    drawing_.Edit(shared.EditDropDb);
+    drawing_.Edit(shared.EditDropDb, design_.sendsDropAtEdit);
     DrawGraph(true);
 }
 

@@ -31,6 +31,7 @@ struct CurveEditorDesign {
     bool activeButton;           // a stage editor with the slot's active button
     bool activeShownDuringNew;   // the active button stays visible (disabled) during New
     bool openedByAnotherWindow;  // a custom editor: see ConfigWindow::openedByAnotherWindow
+    bool sendsDropAtEdit;        // Edit writes the lowered curve to the model for the next send
     common::OleColor segmentColor;
     common::OleColor curveColor;
     common::OleColor gridColor;

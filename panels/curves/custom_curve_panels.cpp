@@ -13,7 +13,7 @@ float* sifCustomCurve(int slot) { return &settings::Model().SifCustomCurve(slot,
 float* asifCustomCurve(int slot) { return &settings::Model().AsifCustomCurve(slot, 0); }
 
 CurveEditorDesign customDesign(const char* name, const char* caption, SlotKind kind, float* (*row)(int),
-                               int16_t settingsKind)
+                               int16_t settingsKind, bool sendsDropAtEdit)
 {
     return {.name = name,
             .caption = caption,
@@ -27,6 +27,7 @@ CurveEditorDesign customDesign(const char* name, const char* caption, SlotKind k
             .activeButton = false,
             .activeShownDuringNew = false,
             .openedByAnotherWindow = true,
+            .sendsDropAtEdit = sendsDropAtEdit,
             .segmentColor = CustomSegmentColor,
             .curveColor = CustomCurveColor,
             .gridColor = CustomGridColor};
@@ -44,14 +45,14 @@ void showModal(CurveEditor* editor)
 
 CtlCustomCurve::CtlCustomCurve(QWidget* parent)
     : CurveEditor(customDesign("CtlCustomCurve", "SIF Custom Curve", SlotKind::General, sifCustomCurve,
-                               settings::istSifCustomCurve),
+                               settings::istSifCustomCurve, false),
                   parent)
 {
 }
 
 CtlBbCustomCurve::CtlBbCustomCurve(QWidget* parent)
     : CurveEditor(customDesign("CtlBbCustomCurve", "ASIF Custom Curve", SlotKind::Broadband, asifCustomCurve,
-                               settings::istAsifCustomCurve),
+                               settings::istAsifCustomCurve, true),
                   parent)
 {
 }

@@ -26,9 +26,12 @@ struct Op {
     double x = 0;
     double y = 0;
     float drop = 0;
+    bool dropIntoModel = false;
 };
 Op newOp() { return {Op::New}; }
 Op edit(float drop) { return {Op::Edit, 0, 0, drop}; }
+// The ASIF editor's Edit: the lowered curve goes into the model at once.
+Op editIntoModel(float drop) { return {Op::Edit, 0, 0, drop, true}; }
 Op click(double x, double y) { return {Op::Click, x, y}; }
 Op clickAt(int i, float dB) { return click(xOf(i), yOf(dB)); }
 
@@ -41,7 +44,7 @@ struct DrawingFixture : ::testing::Test {
     {
         switch (op.kind) {
         case Op::New: d.New(); break;
-        case Op::Edit: d.Edit(op.drop); break;
+        case Op::Edit: d.Edit(op.drop, op.dropIntoModel); break;
         case Op::Abort: d.Abort(); break;
         case Op::Normalize: d.Normalize(); break;
         case Op::Click:
@@ -138,13 +141,31 @@ TEST_F(DrawingFixture, EdgeCasesOfTheDrawing)
              EXPECT_FALSE(d.DcPending);
              EXPECT_TRUE(panels::IsUnset(d.point(1)));
          }},
-        {"a 35 dB drop on -40 gives -60", flat(-40), {edit(35)}, 0,
+        {"a 35 dB drop on -40 gives -60 in the drawing; the model keeps -40", flat(-40), {edit(35)}, 0,
+         [](const CurveDrawing& d, const auto& r) {
+             EXPECT_EQ(d.point(0), -60.0f);
+             EXPECT_EQ(d.point(N), -60.0f);
+             EXPECT_EQ(r[0], -40.0f);
+             EXPECT_EQ(r[N], -40.0f);
+             EXPECT_TRUE(d.PickingEdges);
+             EXPECT_EQ(d.LastPoint, -1);
+         }},
+        {"a drop into the model", flat(-40), {editIntoModel(35)}, 0,
          [](const CurveDrawing& d, const auto& r) {
              EXPECT_EQ(r[0], -60.0f);
              EXPECT_EQ(r[N], -60.0f);
              EXPECT_EQ(r[N + 1], -40.0f);  // beyond the curve
-             EXPECT_TRUE(d.PickingEdges);
-             EXPECT_EQ(d.LastPoint, -1);
+             EXPECT_EQ(d.point(N), -60.0f);
+         }},
+        {"the dropped curve reaches the model when the drawing completes", flat(-10),
+         {edit(20), clickAt(100, 0), clickAt(110, 0), clickAt(110, -5)}, 1,
+         [](const CurveDrawing&, const auto& r) {
+             EXPECT_EQ(r[0], -30.0f);
+             EXPECT_EQ(r[100], -30.0f);
+             EXPECT_EQ(r[105], line(-30, -5, 100, 110, 105));
+             EXPECT_EQ(r[110], -5.0f);
+             EXPECT_EQ(r[111], -30.0f);
+             EXPECT_EQ(r[N], -30.0f);
          }},
         {"above the plot 0 dB, below it -60 dB", flat(-10), {newOp(), click(0, -5000), clickAt(5, 0), clickAt(6, 0), click(6900, 99999)}, 1,
          [](const CurveDrawing&, const auto& r) {
@@ -184,6 +205,8 @@ TEST_F(DrawingFixture, AbortRestoresTheCurveInEveryState)
         {edit(35), clickAt(100, 0), clickAt(300, 0)},
         {edit(5), clickAt(0, 0), clickAt(90, 0)},
         {edit(10), clickAt(10, 0), clickAt(90, 0), clickAt(50, -7)},
+        {editIntoModel(20)},
+        {editIntoModel(20), clickAt(100, 0), clickAt(300, 0)},
     };
     for (std::size_t s = 0; s < starts.size(); ++s) {
         SCOPED_TRACE(s);
@@ -249,7 +272,7 @@ TEST_F(DrawingFixture, ReadoutFollowsTheRegion)
     EXPECT_EQ(d.readout(xOf(200), yOf(-20)).kind, CurveDrawing::ReadoutKind::Dc);
     EXPECT_EQ(d.readout(xOf(200), yOf(-20)).dB, -20.0f);
     d.Abort();
-    d.Edit(0);
+    d.Edit(0, false);
     d.click(xOf(70), 0);
     for (int i : {0, 69, 70, 71, 400}) {
         const CurveDrawing::Readout r = d.readout(xOf(i), 0);
