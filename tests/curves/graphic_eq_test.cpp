@@ -235,6 +235,24 @@ TEST_F(GraphicEq, EqualiserInStereoLinkedWritesBothBlocks)
         received();
         expectSentBlock(9, allAt(0, {{3, 4}}));
     });
+
+    // The second equaliser's window stores into both rows too, and marks only its own stage.
+    settle();
+    clearMarks();
+    master::State().CurrentEq = 2;
+    panels::CtlEq second;
+    second.Load();
+    keys(second.sldrGain[5], Qt::Key_Down, 2);
+    EXPECT_EQ(settings::Model().BlockGraphicGains(9, 5), 2);
+    EXPECT_EQ(settings::Model().BlockGraphicGains(10, 5), 2);
+    EXPECT_EQ(settings::Model().BlockGraphicGains(10, 3), 4);
+    EXPECT_EQ(config::Device().EqChanged[1], 0);
+    EXPECT_EQ(config::Device().EqChanged[2], -1);
+    for (int s = 1; s <= 6; ++s)
+        EXPECT_EQ(config::Device().StageChanged[s], 0);
+    EXPECT_EQ(config::RefreshCountdown(), 5);
+    second.Unload();
+    master::State().CurrentEq = 1;
 }
 
 // The frequency texts are the table's, by bandwidth; the report builder reads a hidden window.
@@ -331,6 +349,27 @@ TEST_F(GraphicEq, StoreAndRecallBetweenTheTwoWindows)
     });
     const std::vector<std::string> t = titles();
     EXPECT_EQ(std::count(t.begin(), t.end(), "Unable to recall file."), 1);
+
+    // Back into the general stage's window, switched off: the recall marks every stage and
+    // switches the stage on.
+    setStageGains(allAt(0));
+    setStageActive(false);
+    settle();
+    clearMarks();
+    whileOpen(w->btnFilterConfig[1], [&](panels::BandSliderPanel& cw) {
+        withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "curve.tbg"); });
+        EXPECT_EQ(stageGains(), stored);
+        EXPECT_EQ(gainTexts(&cw), textsOf(stored));
+        for (int s = 1; s <= 6; ++s)
+            EXPECT_EQ(config::Device().StageChanged[s], -1) << s;
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        EXPECT_EQ(settings::Model().StageActive[1], 1);
+        EXPECT_EQ(cw.btnFilterActive->Value(), 1);
+        tick();
+        received();
+        expectSentBlock(1, stored);
+    });
 }
 
 TEST_F(GraphicEq, Screenshots)

@@ -187,6 +187,43 @@ TEST_F(NoiseEq, BandButtonsAndAutoActivation)
     }
 }
 
+// A band move on a switched-off stage switches it on; the main window's switch leaves the countdown
+// at 5, also after a linked move, which alone would wait at 10.
+TEST_F(NoiseEq, BandMovesSwitchAnInactiveStageOn)
+{
+    struct Case {
+        bool linked;
+        Reductions after;
+    };
+    const Case cases[] = {
+        {false, allAt(0, {{0, 0.3f}})},
+        {true, allAt(0.3f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linked ? "linked" : "single");
+        setReductions(allAt(0));
+        if (settings::Model().BbActive[1] != 0)
+            w->btnBroadbandActive[1]->Click();
+        settle();
+        ASSERT_EQ(settings::Model().BbActive[1], 0);
+        whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+            settle();
+            cw.chkLinkSliders->setChecked(c.linked);
+            clearMarks();
+            keys(cw.sldrGain[0], Qt::Key_PageDown, 3);
+            expectReductions(c.after);
+            EXPECT_EQ(settings::Model().BbActive[1], 1);
+            EXPECT_EQ(cw.btnFilterActive->Value(), 1);
+            EXPECT_EQ(config::Device().BroadbandChanged[1], -1);
+            EXPECT_EQ(config::RefreshCountdown(), 5);
+            tick();
+            received();
+            expectStoredOnUnit(c.after);
+            cw.chkLinkSliders->setChecked(false);
+        });
+    }
+}
+
 // Typed output gains store the nearest word and show it; a word from a setup beyond the
 // slider's range survives opening.
 TEST_F(NoiseEq, OutputGain)

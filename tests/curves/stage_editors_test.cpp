@@ -237,13 +237,77 @@ TEST_F(StageEditors, AbortAndCloseRestoreTheCurveAndSendNothing)
                 QTest::mouseClick(d.btnOK, Qt::LeftButton);
             });
             QTest::mouseClick(w.btnEdit, Qt::LeftButton);
-            EXPECT_EQ(row[1], -16.0f);
+            // The drop shows in the drawing; the model keeps the curve until the drawing completes.
+            EXPECT_EQ(w.drawing().point(1), -16.0f);
+            EXPECT_EQ(row[1], -1.0f);
             clickGraph(w, 1000, 0);
             clickGraph(w, 5000, 0);
             w.close();
         });
         EXPECT_EQ(std::vector<float>(row, row + e->n + 1), before);
         EXPECT_EQ(sent(), std::vector<std::string>{});
+    }
+}
+
+// A full configuration in the middle of an Edit designs the curve the screen showed before it:
+// after Abort the unit holds the design of the restored curve, never the lowered one.
+TEST_F(StageEditors, FullConfigurationDuringAnEditKeepsTheShownCurve)
+{
+    startWithUnit();
+    for (const Editor* e : {&hiRes, &edge}) {
+        SCOPED_TRACE(e->window);
+        makeStage(*e);
+        float* row = e->row();
+        for (int k = 0; k <= e->n; ++k)
+            row[k] = -static_cast<float>(k % 30);
+        const std::vector<float> before(row, row + e->n + 1);
+        config::ConfigureDevice(true);
+        settle();
+        const std::vector<int32_t> shownDesign = unit->coefficients(e->block);
+        open(*e, [&](CurveEditor& w) {
+            answerNext<panels::EDGEDrop>([](panels::EDGEDrop& d) {
+                d.optDropSelect[4]->click();  // 20 dB
+                QTest::mouseClick(d.btnOK, Qt::LeftButton);
+            });
+            QTest::mouseClick(w.btnEdit, Qt::LeftButton);
+            ASSERT_TRUE(w.drawing().Drawing);
+            EXPECT_EQ(w.drawing().point(29), -49.0f);
+            EXPECT_EQ(w.drawing().point(40), -30.0f);
+            config::ConfigureDevice(true);
+            settle();
+            EXPECT_EQ(unit->coefficients(e->block), shownDesign);
+            QTest::mouseClick(w.btnAbort, Qt::LeftButton);
+            settle();
+            EXPECT_EQ(std::vector<float>(row, row + e->n + 1), before);
+            EXPECT_EQ(unit->coefficients(e->block), shownDesign);
+        });
+    }
+}
+
+// Normalize of a curve already at 0 dB changes no point but still sends once and switches the
+// stage in; with the main window's active button disabled the stage is left switched out.
+TEST_F(StageEditors, NormalizeAtZeroSendsAndActivatesOnlyAnEnabledStage)
+{
+    startWithUnit();
+    for (const Editor* e : {&hiRes, &edge}) {
+        for (bool enabled : {true, false}) {
+            SCOPED_TRACE(std::string(e->window) + (enabled ? " enabled" : " disabled"));
+            common::GraphicButton* mainActive = makeStage(*e);
+            float* row = e->row();
+            for (int k = 0; k <= e->n; ++k)
+                row[k] = k == 7 ? 0.0f : -12.0f;
+            mainActive->setEnabled(enabled);
+            settle();
+            open(*e, [&](CurveEditor& w) {
+                QTest::mouseClick(w.btnNormalize, Qt::LeftButton);
+                expectSentOnce(*e, received());
+                EXPECT_EQ(row[7], 0.0f);
+                EXPECT_EQ(row[8], -12.0f);
+                EXPECT_EQ(mainActive->Value(), enabled ? 1 : 0);
+                EXPECT_EQ(w.btnFilterActive->Value(), enabled ? 1 : 0);
+            });
+            mainActive->setEnabled(true);
+        }
     }
 }
 

@@ -230,6 +230,16 @@ TEST_F(LceWindowTest, BoxesAndUpDownsOfAGeneralStage)
             "P0", "P1", "192:" + std::to_string(device::SynthesizeCommandValue(1, config::odCompressorExpander))};
         EXPECT_EQ(received(), sent);
         EXPECT_EQ(unit->synthesis(1).bytes, config::BuildSynthesisBlock(m, config::Device(), config::Limits(), 1));
+        // Worked by hand: each threshold as 256 log2(32768 x 10^(-20/20)) + 0.5 = 2990.09, the
+        // compression ratio as 32768 / 2.5 = 13107.2, the expansion ratio as 16 x 3.
+        const auto word = [&](int at) {
+            const auto& b = unit->synthesis(1).bytes;
+            return b[at] | b[at + 1] << 8;
+        };
+        EXPECT_EQ(word(8), 2990);
+        EXPECT_EQ(word(10), 13107);
+        EXPECT_EQ(word(12), 2990);
+        EXPECT_EQ(word(14), 48);
 
         struct Case {
             common::NumericBox* box;
@@ -566,6 +576,28 @@ TEST_F(LceWindowTest, EqualiserWindow)
         EXPECT_EQ(unit->commandCount(234), after);
     }
     EXPECT_GT(unit->commandCount(234), before);
+}
+
+// In Stereo Linked the general stage's window writes only its own stage; the right channel's copy
+// is the device configuration's.
+TEST_F(LceWindowTest, StereoLinkedGeneralStageWritesOnlyItsOwnElements)
+{
+    master::MasterControl& w = startWithWindows(true);
+    w.cmbConfig->setCurrentIndex(settings::cmStereoLinked);
+    w.cmbFilter[2]->setCurrentIndex(settings::ftCompressorExpander);
+    settle();
+    setGeneral(2, {-20, -40, 3.0f, 2.0f, 5, 300});
+    setGeneral(5, {-1, -2, 1.0f, 1.0f, 1, 50});
+    whileOpen(w.btnFilterConfig[2], [&](LcePanel& cw) {
+        EXPECT_EQ(cw.objectName(), "CtlLCE");
+        type(cw.txtCompThresh, "-30");
+        type(cw.txtCompRatio, "4");
+        type(cw.txtAttack, "9");
+        EXPECT_EQ(generalValues(2), (Values{-20, -30, 4.0f, 2.0f, 9, 300}));
+        EXPECT_EQ(generalValues(5), (Values{-1, -2, 1.0f, 1.0f, 1, 50}));
+        EXPECT_TRUE(allStagesMarked());
+    });
+    EXPECT_EQ(generalValues(5), (Values{-1, -2, 1.0f, 1.0f, 1, 50}));
 }
 
 // A hidden load neither draws nor touches the equaliser poll switch, and stores only when the

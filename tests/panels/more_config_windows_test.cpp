@@ -9,9 +9,13 @@
 #include "common/widgets/level_bar.h"
 #include "config/level_conversions.h"
 #include "config/onboard_design.h"
+#include "config/link_senders.h"
 #include "device/synthesis_block.h"
 #include "panels/fixed/multiband_panels.h"
 #include "panels/fixed/parametric_panels.h"
+#include "settings/indiv_settings.h"
+#include "settings/setup_file.h"
+#include "support/test_support.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -254,6 +258,135 @@ TEST_F(MoreConfigWindows, EditsReachTheUnit)
     }
 }
 
+// What a stage passes at one bin of the 1024-point transform, from the taps the unit received
+// (words of 2^23 - 1 to one): 1 less the magnitude of the taps' transform there.
+double passed(const std::vector<int32_t>& taps, int bin)
+{
+    const double pi = std::acos(-1.0);
+    double re = 0;
+    double im = 0;
+    for (int k = 0; k < 1024; ++k) {
+        const double c = taps[k] / 8388607.0;
+        re += c * std::cos(2 * pi * bin * k / 1024);
+        im -= c * std::sin(2 * pi * bin * k / 1024);
+    }
+    return 1 - std::hypot(re, im);
+}
+
+// Word i (1..4) of a design block as the unit received it: 16 bits, low byte first.
+int16_t designWord(const unitsim::SynthesisBlock& b, int i)
+{
+    return static_cast<int16_t>(b.bytes[2 * (i - 1)] | b.bytes[2 * (i - 1) + 1] << 8);
+}
+
+// The comb's design block on the wire after the window loads: word 1 the delay (halved for odd or
+// even harmonics), word 2 the notch limit the window shows, a multiple of 25 Hz.
+TEST_F(MoreConfigWindows, CombDesignWordsOnTheWire)
+{
+    settings::ConfigModel& m = settings::Model();
+    choose(StageKind::General, settings::ftComb);
+    struct Case {
+        int16_t harmonics;
+        int16_t delay, limit;  // stored before the window loads
+        int16_t word1, word2;
+        const char* limitText;
+    };
+    const Case cases[] = {
+        {settings::hsAll, 101, 2510, 101, 2500, "2500"},
+        {settings::hsOdd, 101, 1000, 50, 1000, "1000"},
+        {settings::hsEven, 100, 110, 50, 100, "100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        m.CombHarmonics[1] = c.harmonics;
+        m.CombDelay[1] = c.delay;
+        m.CombLimit[1] = c.limit;
+        whileOpen(w->btnFilterConfig[1], [&](panels::ConfigWindow& cw) {
+            EXPECT_EQ(m.CombLimit[1], c.word2);
+            EXPECT_EQ(cw.findChild<common::NumericBox*>("txtLimit")->text().toStdString(), c.limitText);
+            settle();
+            const unitsim::SynthesisBlock sent = unit->synthesis(1);
+            EXPECT_EQ(designWord(sent, 1), c.word1);
+            EXPECT_EQ(designWord(sent, 2), c.word2);
+        });
+        settle();
+    }
+}
+
+// One bandpass edit on the wire: the block holds the lower and upper edge, the length N and the
+// stopband as a fraction of full scale (20 dB: 32768 / 10 = 3276.8, so 3277).
+TEST_F(MoreConfigWindows, BandpassDesignWordsOnTheWire)
+{
+    settings::ConfigModel& m = settings::Model();
+    choose(StageKind::General, settings::ftBandpass);
+    m.BpfLowerCutoff[1] = 1000;
+    m.BpfUpperCutoff[1] = 2000;
+    m.BpfLength[1] = 20;
+    m.BpfAtten[1] = 10;
+    whileOpen(w->btnFilterConfig[1], [&](panels::ConfigWindow& cw) {
+        settle();
+        typeAndEnter(cw.findChild<common::NumericBox*>("txtAtten"), "20");
+        settle();
+        const unitsim::SynthesisBlock sent = unit->synthesis(1);
+        EXPECT_EQ(designWord(sent, 1), 1000);
+        EXPECT_EQ(designWord(sent, 2), 2000);
+        EXPECT_EQ(designWord(sent, 3), 20);
+        EXPECT_EQ(designWord(sent, 4), 3277);
+    });
+    settle();
+}
+
+// A band 401 bins wide, the widest the window makes, survives every full configuration (a channel
+// change), a per-filter store and a setup saved and opened again: the unit's taps stay as built.
+TEST_F(MoreConfigWindows, WidestBandsSurviveConfigurationsAndFiles)
+{
+    settings::ConfigModel& m = settings::Model();
+    for (int16_t type : {settings::ftMultipleNotch, settings::ftMultipleSlot}) {
+        SCOPED_TRACE(type);
+        const bool notch = type == settings::ftMultipleNotch;
+        auto width = [&]() -> int16_t& { return notch ? m.MNotchWidth(1, 1) : m.MSlotWidth(1, 1); };
+        choose(StageKind::General, type);
+        std::vector<int32_t> built;
+        whileOpen(w->btnFilterConfig[1], [&](panels::ConfigWindow& cw) {
+            auto& mb = static_cast<panels::MultiBandPanel&>(cw);
+            typeAndEnter(mb.bands[0].txtFreq, "1000");
+            mb.bands[0].sldrWidth->setPosition(200);
+            EXPECT_EQ(width(), 401);
+            EXPECT_EQ(mb.bands[0].txtWidth->text(), "2820");
+            QTest::mouseClick(mb.btnBuild, Qt::LeftButton);
+            built = unit->coefficients(1);
+        });
+        settle();
+        // The band spans bins 142 +- 200 (1000 Hz is bin 142): bins 142 and 330 lie in it, 400 does not.
+        EXPECT_NEAR(passed(built, 142), notch ? 0.0 : 1.0, 0.05);
+        EXPECT_NEAR(passed(built, 330), notch ? 0.0 : 1.0, 0.05);
+        EXPECT_NEAR(passed(built, 400), notch ? 1.0 : 0.0, 0.05);
+
+        w->cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+        settle();
+        EXPECT_EQ(width(), 401);
+        w->cmbConfig->setCurrentIndex(settings::cmMono);
+        settle();
+        EXPECT_EQ(width(), 401);
+        EXPECT_EQ(unit->coefficients(1), built);
+
+        // Storing any per-filter file validates the whole model.
+        testsupport::TempDir folder;
+        ASSERT_TRUE(settings::StoreIndivSettings((folder / "other.hrf").string(), settings::istHiResGraphicEq, {1, 1, 1}));
+        EXPECT_EQ(width(), 401);
+
+        const std::string setup = (folder / "wide.jvx").string();
+        ASSERT_TRUE(settings::SaveSetupFile(setup, 0));
+        width() = 3;
+        ASSERT_TRUE(settings::LoadSetupFile(setup, 0));
+        EXPECT_EQ(width(), 401);
+        config::ConfigureDevice(true);
+        settle();
+        EXPECT_EQ(width(), 401);
+        EXPECT_EQ(unit->coefficients(1), built);
+    }
+}
+
 // Band moves reach the unit only through Build, at once and all together; the depth goes with
 // the next tick. Build switches on a stage that is off; Destroy asks first.
 TEST_F(MoreConfigWindows, MultipleNotchBuildAndDestroy)
@@ -302,6 +435,15 @@ TEST_F(MoreConfigWindows, MultipleNotchBuildAndDestroy)
             EXPECT_GT(coefficientGroups(received()), 0);
             const std::vector<int32_t> dtmfTaps = unit->coefficients(1);
             EXPECT_NE(std::count(dtmfTaps.begin(), dtmfTaps.begin() + 1024, 0), 1024);
+            // The taps carry what the unit takes away: the stage passes 1 - their magnitude. At 7200
+            // Hz the tones' centre bins are round(f x 1024 / 7200 + 0.5): 100, 110, 122, 134, 172,
+            // 191, 211 and 233, five bins wide.
+            for (int bin : {100, 110, 122, 134, 172, 191, 211, 233}) {
+                EXPECT_NEAR(passed(dtmfTaps, bin), notch ? 0.0 : 1.0, 0.05) << bin;
+                EXPECT_NEAR(passed(dtmfTaps, bin + 1), notch ? 0.0 : 1.0, 0.3) << bin;
+            }
+            for (int bin : {20, 60, 150, 300, 450, 511})
+                EXPECT_NEAR(passed(dtmfTaps, bin), notch ? 1.0 : 0.0, 0.05) << bin;
             EXPECT_EQ(config::Device().BuildRequested[1], 0);
             EXPECT_EQ(m.StageActive[1], 1);
             EXPECT_EQ(w->btnFilterActive[1]->Value(), 1);
