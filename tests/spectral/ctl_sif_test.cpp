@@ -454,6 +454,46 @@ TEST_F(SifWindow, Build)
     }
 }
 
+// Attack Noise on a flat input (every line 30 dB down) flattens the whole curve to that level;
+// what the build leaves is the output shape alone, normalised to 0 dB. At 7200 Hz the pink
+// shape falls 3 dB an octave above bin 14 (100 Hz), the voice shape 6 dB an octave on both sides
+// of bin 71 (500 Hz); line j is bin j + 1, so a custom point at index 101 lands on line 100.
+TEST_F(SifWindow, BuildAttackNoiseGivesTheOutputShape)
+{
+    struct Point {
+        int line;
+        float dB;
+    };
+    struct Case {
+        int16_t shape;
+        std::vector<Point> points;
+    };
+    const Case cases[] = {
+        {1, {{0, 0}, {13, 0}, {27, -3}, {111, -9}, {447, -15}, {459, -15.114405f}}},
+        {2, {{0, -36.898482f}, {34, -6.122785f}, {70, 0}, {141, -6}, {283, -12}}},
+        {3, {{0, 0}, {99, 0}, {100, -6}, {101, 0}, {459, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        resetModel(0);
+        m.StageType[2] = settings::ftSpectralInverse;
+        m.SifLowerBin[2] = 50;
+        m.SifUpperBin[2] = 200;
+        m.SifMode[2] = 1;
+        m.SifShape[2] = c.shape;
+        m.SifCustomCurve(2, 101) = -6;
+        panels::CtlSIF w;
+        w.Load();
+        for (int i = 0; i < 460; ++i)
+            w.inputTraceY[i] = 300;
+        w.btnBuild->Click();
+        ASSERT_TRUE(messages.empty());
+        for (const Point& p : c.points)
+            EXPECT_NEAR(m.SifCurve(2, p.line), p.dB, 1e-4) << p.line;
+        w.Unload();
+    }
+}
+
 TEST_F(SifWindow, Screenshot)
 {
     resetModel(1);
