@@ -58,6 +58,17 @@ protected:
         return active;
     }
 
+    // Makes the stage and gives it a saw-tooth curve, 0 dB down by 1 dB a point, over again every
+    // period points; the curve as set.
+    std::vector<float> makeStageWithSawTooth(const Editor& e, int period)
+    {
+        makeStage(e);
+        float* row = e.row();
+        for (int k = 0; k <= e.n; ++k)
+            row[k] = -static_cast<float>(k % period);
+        return std::vector<float>(row, row + e.n + 1);
+    }
+
     void open(const Editor& e, const std::function<void(CurveEditor&)>& body)
     {
         common::GraphicButton* config = &e == &hiRes ? window->btnFilterConfig[1] : window->btnEqConfig[1];
@@ -214,11 +225,8 @@ TEST_F(StageEditors, AbortAndCloseRestoreTheCurveAndSendNothing)
     startWithUnit();
     for (const Editor* e : {&hiRes, &edge}) {
         SCOPED_TRACE(e->window);
-        makeStage(*e);
+        const std::vector<float> before = makeStageWithSawTooth(*e, 50);
         float* row = e->row();
-        for (int k = 0; k <= e->n; ++k)
-            row[k] = -static_cast<float>(k % 50);
-        const std::vector<float> before(row, row + e->n + 1);
         open(*e, [&](CurveEditor& w) {
             QTest::mouseClick(w.btnNew, Qt::LeftButton);
             clickGraph(w, 600, 1000);
@@ -256,11 +264,8 @@ TEST_F(StageEditors, FullConfigurationDuringAnEditKeepsTheShownCurve)
     startWithUnit();
     for (const Editor* e : {&hiRes, &edge}) {
         SCOPED_TRACE(e->window);
-        makeStage(*e);
-        float* row = e->row();
-        for (int k = 0; k <= e->n; ++k)
-            row[k] = -static_cast<float>(k % 30);
-        const std::vector<float> before(row, row + e->n + 1);
+        const std::vector<float> before = makeStageWithSawTooth(*e, 30);
+        const float* row = e->row();
         config::ConfigureDevice(true);
         settle();
         const std::vector<int32_t> shownDesign = unit->coefficients(e->block);

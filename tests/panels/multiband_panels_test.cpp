@@ -195,29 +195,16 @@ TEST_F(MultiBandPanels, DepthKeysFollowThePointer)
     auto w = loaded<panels::CtlMNotch>();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    common::Slider& depth = *w->sldrAtten;
-    int moves = 0;
-    QObject::connect(&depth, &common::Slider::positionChanged, [&moves](double) { ++moves; });
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.percentBefore << " % " << testsupport::PressName(c.press));
         typeAndEnter(w->txtAtten, QString::number(c.percentBefore));
-        depth.setFocus();
-        const double before = testsupport::PointerAlong(depth);
         clearMarks();
-        moves = 0;
-        testsupport::PressOn(depth, c.press);
+        const testsupport::PressOutcome done = testsupport::PressAndWatch(*w->sldrAtten, c.press);
         EXPECT_EQ(w->txtAtten->text(), QString::number(c.percentAfter));
         EXPECT_EQ(m.BlockAtten[2], c.q15After);
-        const double after = testsupport::PointerAlong(depth);
-        if (c.pointer == 0) {
-            EXPECT_EQ(moves, 0);
-            EXPECT_TRUE(nothingMarked());
-            EXPECT_EQ(after, before);
-        } else {
-            EXPECT_EQ(moves, 1);
-            EXPECT_TRUE(allStagesMarked());
-            EXPECT_EQ(after > before ? 1 : -1, c.pointer) << before << " -> " << after;
-        }
+        EXPECT_EQ(done.pointer, c.pointer);
+        EXPECT_EQ(done.positionEvents, c.pointer == 0 ? 0 : 1);
+        EXPECT_TRUE(c.pointer == 0 ? nothingMarked() : allStagesMarked());
     }
 }
 

@@ -127,29 +127,17 @@ TEST_F(ParametricPanels, RatioKeysFollowThePointer)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     common::Slider& ratio = *w->substages[0].sldrRatio;
     ASSERT_EQ(ratio.PositionMin(), 42);
-    int moves = 0;
-    QObject::connect(&ratio, &common::Slider::positionChanged, [&moves](double) { ++moves; });
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << " " << testsupport::PressName(c.press));
         ratio.setPosition(c.before);
-        ratio.setFocus();
-        const double before = testsupport::PointerAlong(ratio);
         clearMarks();
-        moves = 0;
-        testsupport::PressOn(ratio, c.press);
+        const testsupport::PressOutcome done = testsupport::PressAndWatch(ratio, c.press);
         EXPECT_EQ(ratio.Position(), c.after);
         EXPECT_FLOAT_EQ(m.TriParQ(2, 0), static_cast<float>(c.after / 100));
         EXPECT_EQ(w->substages[0].RatioText->text(), c.width);
-        const double after = testsupport::PointerAlong(ratio);
-        if (c.pointer == 0) {
-            EXPECT_EQ(moves, 0);
-            EXPECT_TRUE(nothingMarked());
-            EXPECT_EQ(after, before);
-        } else {
-            EXPECT_EQ(moves, 1);
-            EXPECT_TRUE(allStagesMarked());
-            EXPECT_EQ(after > before ? 1 : -1, c.pointer) << before << " -> " << after;
-        }
+        EXPECT_EQ(done.pointer, c.pointer);
+        EXPECT_EQ(done.positionEvents, c.pointer == 0 ? 0 : 1);
+        EXPECT_TRUE(c.pointer == 0 ? nothingMarked() : allStagesMarked());
     }
 }
 

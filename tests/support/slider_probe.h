@@ -62,4 +62,25 @@ inline void PressOn(common::Slider& slider, Press p)
     }
 }
 
+// What one press did to a slider: the position events it raised, and which way the pointer went
+// on screen (+1 right or up, -1 left or down, 0 not at all).
+struct PressOutcome {
+    int positionEvents = 0;
+    int pointer = 0;
+};
+
+inline PressOutcome PressAndWatch(common::Slider& slider, Press p)
+{
+    slider.setFocus();
+    const double before = PointerAlong(slider);
+    PressOutcome out;
+    const QMetaObject::Connection counting =
+        QObject::connect(&slider, &common::Slider::positionChanged, [&out](double) { ++out.positionEvents; });
+    PressOn(slider, p);
+    QObject::disconnect(counting);
+    const double after = PointerAlong(slider);
+    out.pointer = after > before ? 1 : after < before ? -1 : 0;
+    return out;
+}
+
 } // namespace testsupport

@@ -138,20 +138,13 @@ TEST(SliderKeys, MoveThePointerTheWayTheyNameOnScreen)
         slider.setKeyPageStepSize(10);
         slider.setPosition(c.from);
         slider.show();
-        slider.setFocus();
-        const double before = testsupport::PointerAlong(slider);
-        ASSERT_GE(before, 0);
-        int moves = 0;
-        QObject::connect(&slider, &Slider::userChanged, [&moves](double) { ++moves; });
-        testsupport::PressOn(slider, c.act);
+        int userEvents = 0;
+        QObject::connect(&slider, &Slider::userChanged, [&userEvents](double) { ++userEvents; });
+        const testsupport::PressOutcome done = testsupport::PressAndWatch(slider, c.act);
         EXPECT_EQ(slider.Position(), c.to);
-        EXPECT_EQ(moves, c.pointer == 0 ? 0 : 1);
-        const double after = testsupport::PointerAlong(slider);
-        if (c.pointer == 0) {
-            EXPECT_EQ(after, before);
-        } else {
-            EXPECT_EQ(after > before ? 1 : -1, c.pointer) << before << " -> " << after;
-        }
+        EXPECT_EQ(done.pointer, c.pointer);
+        EXPECT_EQ(done.positionEvents, c.pointer == 0 ? 0 : 1);
+        EXPECT_EQ(userEvents, done.positionEvents);
     }
 }
 
