@@ -8,9 +8,12 @@
 #include "common/number_text.h"
 #include "common/widgets/graphic_button.h"
 #include "config/analyzer.h"
+#include "config/level_conversions.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
 #include "main/master_state.h"
+#include "panels/curves/curve_editor.h"
+#include "panels/curves/curve_graph.h"
 #include "panels/spectral/ctl_sif.h"
 #include "panels/spectral/sif_curve.h"
 #include "panels/spectral/spectrum_plot.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -492,6 +496,55 @@ TEST_F(SifWindow, BuildAttackNoiseGivesTheOutputShape)
             EXPECT_NEAR(m.SifCurve(2, p.line), p.dB, 1e-4) << p.line;
         w.Unload();
     }
+}
+
+// The custom shape drawn in the editor that the window's Edit button opens: drawing and closing
+// the editor marks nothing; the next build carries the drawn shape, line j from point j + 1.
+TEST_F(SifWindow, CustomShapeDrawnFromTheEditButton)
+{
+    resetModel(0);
+    m.StageType[2] = settings::ftSpectralInverse;
+    m.SifLowerBin[2] = 50;
+    m.SifUpperBin[2] = 200;
+    m.SifMode[2] = 1;
+    m.SifShape[2] = 3;
+    panels::CtlSIF w;
+    w.Load();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.btnEdit->isEnabled());
+    clearMarks();
+    bool drawn = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<panels::CurveEditor*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->objectName(), "CtlCustomCurve");
+        auto click = [editor](double x, float dB) {
+            const QPoint at = editor->FilterDisplay->toPixel({x, double(config::DbToGraphY(dB))}).toPoint();
+            QTest::mouseClick(editor->FilterDisplay, Qt::LeftButton, {}, at);
+        };
+        QTest::mouseClick(editor->btnNew, Qt::LeftButton);
+        click(3000, 0);      // DC
+        click(6900, -40);    // the right edge, which completes the drawing
+        drawn = !editor->drawing().Drawing;
+        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.btnEdit, Qt::LeftButton);
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(nothingMarked());
+    // A straight line in dB from 0 at DC to about -40 at point 459.
+    EXPECT_EQ(m.SifCustomCurve(2, 0), 0.0f);
+    EXPECT_NEAR(m.SifCustomCurve(2, 459), -40, 0.5);
+    EXPECT_NEAR(m.SifCustomCurve(2, 230), -20, 0.5);
+
+    for (int i = 0; i < 460; ++i)
+        w.inputTraceY[i] = 300;
+    w.btnBuild->Click();
+    ASSERT_TRUE(messages.empty());
+    for (int j = 0; j <= 458; ++j)
+        ASSERT_NEAR(m.SifCurve(2, j), m.SifCustomCurve(2, j + 1), 1e-5) << j;
+    EXPECT_NEAR(m.SifCurve(2, 229), -20, 0.5);
+    w.Unload();
 }
 
 TEST_F(SifWindow, Screenshot)
