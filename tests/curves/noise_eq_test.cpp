@@ -245,9 +245,10 @@ TEST_F(NoiseEq, OutputGain)
             const char* shown;
             bool marked;
         };
+        // 45 first: the slider already stands at its top, where the typed gain puts it.
         const Step steps[] = {
-            {"10", 51, "10.1", true}, {"45", 506, "30.0", true}, {"letters", 506, "30.0", false},
-            {"-3", 16, "0.0", true},  {"nan", 16, "0.0", false},
+            {"45", 506, "30.0", true}, {"10", 51, "10.1", true}, {"45", 506, "30.0", true},
+            {"letters", 506, "30.0", false}, {"-3", 16, "0.0", true}, {"nan", 16, "0.0", false},
         };
         for (const Step& s : steps) {
             SCOPED_TRACE(s.typed);
