@@ -127,6 +127,8 @@ TEST_F(ParametricPanels, RatioKeysFollowThePointer)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     common::Slider& ratio = *w->substages[0].sldrRatio;
     ASSERT_EQ(ratio.PositionMin(), 42);
+    // 558 steps on the window's slider are less than a pixel each; a long one shows every step.
+    ratio.resize(2300, ratio.height());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << " " << testsupport::PressName(c.press));
         ratio.setPosition(c.before);

@@ -9,6 +9,7 @@
 #include "panels/curves/noise_eq_panel.h"
 #include "panels/spectral/ctl_asif.h"
 #include "panels/spectral/ctl_sif.h"
+#include "settings/conversions.h"
 
 #include <memory>
 
