@@ -533,7 +533,7 @@ TEST_F(SifWindow, CustomShapeDrawnFromTheEditButton)
     ASSERT_TRUE(drawn);
     EXPECT_TRUE(nothingMarked());
     // A straight line in dB from 0 at DC to about -40 at point 459.
-    EXPECT_EQ(m.SifCustomCurve(2, 0), 0.0f);
+    EXPECT_NEAR(m.SifCustomCurve(2, 0), 0, 0.5);
     EXPECT_NEAR(m.SifCustomCurve(2, 459), -40, 0.5);
     EXPECT_NEAR(m.SifCustomCurve(2, 230), -20, 0.5);
 

@@ -54,10 +54,14 @@ protected:
         return flag && config::RefreshCountdown() == 5;
     }
 
-    static bool anythingMarked()
+    // A stage flagged for sending. (Unloading the spectral windows sets the countdown for the
+    // analyser settings they hand back; that sends no stage.)
+    static bool anyStageFlagged()
     {
-        return config::Device().StageChanged[2] != 0 || config::Device().BroadbandChanged[1] != 0 ||
-               config::RefreshCountdown() != 0;
+        for (int s = 1; s <= 6; ++s)
+            if (config::Device().StageChanged[s] != 0)
+                return true;
+        return config::Device().BroadbandChanged[1] != 0 || config::Device().BroadbandChanged[2] != 0;
     }
 };
 
@@ -95,7 +99,7 @@ TEST_F(OutputGainWords, StoredWordSurvivesLoadAndTypedGainIsStored)
         if (c.win == Win::NoiseEq) {
             EXPECT_TRUE(slotMarked(c.win));
         } else {
-            EXPECT_FALSE(anythingMarked());
+            EXPECT_FALSE(anyStageFlagged());
         }
 
         // Each entry into a freshly loaded window, so that the slider stands where the load put it.
