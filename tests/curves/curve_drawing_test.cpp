@@ -162,8 +162,9 @@ TEST_F(DrawingFixture, EdgeCasesOfTheDrawing)
          [](const CurveDrawing&, const auto& r) {
              EXPECT_EQ(r[0], -30.0f);
              EXPECT_EQ(r[100], -30.0f);
-             EXPECT_EQ(r[105], line(-30, -5, 100, 110, 105));
-             EXPECT_EQ(r[110], -5.0f);
+             // The click lands on the pixel nearest -5 dB.
+             EXPECT_NEAR(r[110], -5.0f, 0.05f);
+             EXPECT_EQ(r[105], line(-30, r[110], 100, 110, 105));
              EXPECT_EQ(r[111], -30.0f);
              EXPECT_EQ(r[N], -30.0f);
          }},

@@ -159,7 +159,9 @@ TEST_F(CustomEditors, EscapeOnTheDropDialogDropsNothing)
             QTest::mouseClick(d.btnOK, Qt::LeftButton);
         });
         QTest::mouseClick(w.btnEdit, Qt::LeftButton);
-        EXPECT_EQ(row[0], -30.0f);
+        // The SIF curve is only built from: the drop waits in the drawing until it completes.
+        EXPECT_EQ(w.drawing().point(0), -30.0f);
+        EXPECT_EQ(row[0], -20.0f);
         EXPECT_TRUE(w.drawing().PickingEdges);
         QTest::mouseClick(w.btnAbort, Qt::LeftButton);
         EXPECT_EQ(row[0], -20.0f);

@@ -188,7 +188,7 @@ TEST_F(NoiseEq, BandButtonsAndAutoActivation)
 }
 
 // A band move on a switched-off stage switches it on; the main window's switch leaves the countdown
-// at 5, also after a linked move, which alone would wait at 10.
+// at 5, also after a linked move, which alone would wait at 10 (as the next linked move does).
 TEST_F(NoiseEq, BandMovesSwitchAnInactiveStageOn)
 {
     struct Case {
@@ -196,8 +196,8 @@ TEST_F(NoiseEq, BandMovesSwitchAnInactiveStageOn)
         Reductions after;
     };
     const Case cases[] = {
-        {false, allAt(0, {{0, 0.3f}})},
-        {true, allAt(0.3f)},
+        {false, allAt(0, {{0, 0.1f}})},
+        {true, allAt(0.1f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.linked ? "linked" : "single");
@@ -210,7 +210,7 @@ TEST_F(NoiseEq, BandMovesSwitchAnInactiveStageOn)
             settle();
             cw.chkLinkSliders->setChecked(c.linked);
             clearMarks();
-            keys(cw.sldrGain[0], Qt::Key_PageDown, 3);
+            keys(cw.sldrGain[0], Qt::Key_PageDown, 1);
             expectReductions(c.after);
             EXPECT_EQ(settings::Model().BbActive[1], 1);
             EXPECT_EQ(cw.btnFilterActive->Value(), 1);
@@ -219,6 +219,8 @@ TEST_F(NoiseEq, BandMovesSwitchAnInactiveStageOn)
             tick();
             received();
             expectStoredOnUnit(c.after);
+            keys(cw.sldrGain[0], Qt::Key_PageDown, 1);
+            EXPECT_EQ(config::RefreshCountdown(), c.linked ? 10 : 5);
             cw.chkLinkSliders->setChecked(false);
         });
     }
