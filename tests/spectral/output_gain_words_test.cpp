@@ -95,11 +95,12 @@ TEST_F(OutputGainWords, StoredWordSurvivesLoadAndTypedGainIsStored)
             hidden->Unload();
         }
         EXPECT_EQ(word(c.win), c.stored);
-        // The noise EQ's load always marks its stage so that the unit gets the gain again.
-        if (c.win == Win::NoiseEq) {
-            EXPECT_TRUE(slotMarked(c.win));
-        } else {
+        // The noise EQ's load marks its stage whatever the gain, and the ASIF's option buttons store
+        // their choice again at every load; the spectral inverse load flags nothing.
+        if (c.win == Win::Sif) {
             EXPECT_FALSE(anyStageFlagged());
+        } else {
+            EXPECT_TRUE(slotMarked(c.win));
         }
 
         // Each entry into a freshly loaded window, so that the slider stands where the load put it.
