@@ -539,8 +539,12 @@ TEST_F(AnalyserTest, ActivationRestoresRunAndTheAverager)
                           {1, settings::avgNone, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
+        // The main window active first, so that showing the analyser activates it again.
         w.hide();
         w.tmrSpecDisp.stop();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         analyser().run = c.run;
         analyser().averagerMode = c.mode;
         w.btnRun->setValue(1 - c.run);

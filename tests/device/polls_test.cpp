@@ -356,13 +356,14 @@ TEST_F(Polls, Bit9ReactionRunsAfterTheWholeReply)
         settings::Model().BandwidthIndex = c.bandwidth;
         Status().PrevStatusBit9 = c.previous;
         config::Device().StageLastTap[1] = 8191;
-        std::string reply = statusReply("!CV", {{16, 0x02}, {45, 1}, {46, 0x40}}, 815);
+        // The first request of a stage asks for its group 0.
+        std::string reply = statusReply("!CV", {{16, 0x02}, {45, 0}, {46, 0x40}}, 815);
         f.port.onWrite = [&](FakePort& p, const std::string&) { p.arrive(1, reply); };
         int runs = 0;
         setConfigureDevice([&](bool adaptiveFit) {
             ++runs;
             EXPECT_TRUE(adaptiveFit);
-            EXPECT_EQ(Status().CoefBuffer[256], 0x400000) << "the reply is stored first";
+            EXPECT_EQ(Status().CoefBuffer[0], 0x400000) << "the reply is stored first";
             EXPECT_EQ(Link().PendingTicks, 0);
         });
         int16_t group = 0;

@@ -111,8 +111,8 @@ TEST_F(AsifInProgram, ViewsPollsEditsAndClose)
         EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](int c) { return c == 161; }));
         asif.chkTrace[1]->click();
         asked = polled(6);
-        EXPECT_NE(std::find(asked.begin(), asked.end(), 161), asked.end());
-        EXPECT_NE(std::find(asked.begin(), asked.end(), 162), asked.end());
+        EXPECT_NE(std::find(asked.begin(), asked.end(), 161), asked.end()) << ::testing::PrintToString(asked);
+        EXPECT_NE(std::find(asked.begin(), asked.end(), 162), asked.end()) << ::testing::PrintToString(asked);
 
         // Filter view: the unit's trace with the range asked, and the axis from its peak.
         std::array<uint8_t, 513> trace{};
@@ -226,6 +226,7 @@ TEST_F(AsifInProgram, MemoryKeepsTheUnitsSolutionAndBringsTheSettingsBack)
     for (long i = 0; i <= 459; ++i)
         m.AsifCustomCurve(1, i) = i < 100 ? -20.0f : 0.0f;
     m.Asif[1].adaptOn = 1;
+    m.Asif[1].autoGain = 0;  // the output gain is the user's
     config::Device().BroadbandChanged[1] = -1;
     config::RefreshCountdown() = 5;
     settle();
