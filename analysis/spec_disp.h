@@ -59,7 +59,8 @@ public:
     void SetAveragerMode(int16_t mode);
     int16_t GetAveragerMode() const;
     int16_t GetTraceSelection(int16_t source) const;
-    void DisplaySpectrum(int16_t whichTrace);
+    // Virtual: the one place a redraw can fail, and where a failure can be staged.
+    virtual void DisplaySpectrum(int16_t whichTrace);
     int16_t GetSpecMarkerValue() const { return markerLine_; }
     // The marker to a line (460: its own line); nothing while off, minimised or out of 0..460.
     void MoveSpecMarker(int16_t line);

@@ -154,6 +154,8 @@ void SpecDisp::chkHideControls_Click()
     ResetTraces();
     fraHolder->setVisible(!chkHideControls->isChecked());
     LayoutControls(chkHideControls->isChecked());
+    // The plot shows the spectra it had, not the floor, until the next tick.
+    DisplaySpectrum(settings::Model().SpecSettings.traceSelect);
 }
 
 } // namespace analysis

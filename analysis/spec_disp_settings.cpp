@@ -47,6 +47,8 @@ void SpecDisp::Initialize()
     InitAverager();
     TraceViewChanged();
     ShowMarkerControls(true);
+    // The marker keeps its line, whose frequency moved with the bandwidth.
+    ShowMarkerFrequency();
 }
 
 void SpecDisp::FillSignalLists()

@@ -25,9 +25,9 @@ void InstallIndivReadbacks()
         return DownloadAdaptiveCoefs(ctx, stage);
     };
     hooks.asifSolution = [](settings::ConfigModel& m, settings::AsifSettings& record, int16_t slot) {
-        // Offline the read-back has nothing to give; the memory keeps the stage's own solution.
+        // Offline the read-back has nothing to give, and a memory is only worth its solution.
         if (device::Link().Connected == 0)
-            return true;
+            return false;
         SendContext ctx = contextFor(m);
         return DownloadAsifValues(ctx, record, slot, 2);
     };

@@ -26,6 +26,7 @@ struct LinkState {
     int16_t SpectrumToggle = 0;  // 0 asks trace 1 next, 1 trace 2
     PollKind PendingKind = PollKind::None;  // whose reply is awaited
     int16_t PendingGroup = 0;    // coefficient group the outstanding "!CV" request asked for
+    int16_t PendingCoefStage = 0;  // general stage the last "!CV" request asked for; 0 before the first
     int16_t PendingAsifSlot = 0;   // broadband slot and range the outstanding ASIF trace request asked for
     int16_t PendingAsifRange = 0;
 

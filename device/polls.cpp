@@ -63,9 +63,10 @@ bool countFailure(int16_t errors = 0)
 }
 
 // Steps shared by the five requests. send() writes the request; collect() reads the complete,
-// error-free reply from the port and says whether it was the awaited one.
+// error-free reply from the port and says whether it was the awaited one. wanted is false when
+// the outstanding request asked for something no longer shown.
 template <class Send, class Collect>
-void pollRequest(PollKind kind, int timeoutMs, int16_t replyBytes, Send send, Collect collect)
+void pollRequest(PollKind kind, int timeoutMs, int16_t replyBytes, Send send, Collect collect, bool wanted = true)
 {
     LinkState& link = Link();
     if (link.PendingTicks == 0) {
@@ -77,9 +78,9 @@ void pollRequest(PollKind kind, int timeoutMs, int16_t replyBytes, Send send, Co
     }
     const int16_t errors = Port().GetCommError(link.CommId, &link.CommStatus);
     if (link.CommStatus.cbInQue >= link.PendingBytes && errors == 0) {
-        // A reply to another routine's request (the display mode changed since) is dropped
-        // without counting either way.
-        const bool ours = link.PendingKind == kind;
+        // A reply to another routine's request (the display mode changed since), or to ours for
+        // something no longer shown, is dropped without counting either way.
+        const bool ours = link.PendingKind == kind && wanted;
         const bool good = ours && collect();
         FlushComPort();
         clearPending();
@@ -243,11 +244,14 @@ bool RequestCoefData(int16_t stage, int16_t& group, CoefArray& coefficients)
     LinkState& link = Link();
     if (!link.Connected)
         return false;
+    // A group of the stage shown before must never land in this stage's graph.
+    const bool sameStage = link.PendingCoefStage == stage;
     try {
         pollRequest(
             PollKind::CoefData, LongRequestMs, CoefReplySize,
             [&] {
-                group = static_cast<int16_t>((group + 1) & 31);
+                // Another stage starts at its first group.
+                group = sameStage ? static_cast<int16_t>((group + 1) & 31) : int16_t{0};
                 if (group * 256 > config::Device().StageLastTap[stage])
                     group = 0;
                 int block = stage;
@@ -255,6 +259,7 @@ bool RequestCoefData(int16_t stage, int16_t& group, CoefArray& coefficients)
                     block = stage <= 3 ? 2 * stage - 1 : 2 * (stage - 3);
                 SendCommand(cmdReadCoefBlock, (block - 1) * 4096 + group);
                 link.PendingGroup = group;
+                link.PendingCoefStage = stage;
             },
             [&] {
                 std::string r = readHead(StatusFrameEnd);
@@ -267,7 +272,8 @@ bool RequestCoefData(int16_t stage, int16_t& group, CoefArray& coefficients)
                     return false;
                 }
                 return true;
-            });
+            },
+            sameStage);
     } catch (const std::exception&) {
         return false;
     }

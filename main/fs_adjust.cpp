@@ -7,6 +7,7 @@
 #include "main/dialog_parts.h"
 #include "main/master_control.h"
 #include "main/master_state.h"
+#include "panels/adaptive/adaptive_panels.h"
 #include "panels/fixed/panel_look.h"
 #include "settings/config_model.h"
 
@@ -114,10 +115,12 @@ void FSAdjust::btnOK_Click()
 {
     MasterState& st = State();
     const int k = std::max(0, choices_->checkedId());
+    const int16_t stage = st.CurrentStage;
+    int16_t& size = filterSizeOf(settings::Model(), stage);
+    const int16_t before = size;
     // Also for the unchanged choice: the filter then takes the full size of its DSP stages.
-    filterSizeOf(settings::Model(), st.CurrentStage) = sizes_[k];
+    size = sizes_[k];
     if (k != loadedChoice_) {
-        const int16_t stage = st.CurrentStage;
         const int16_t mode = st.DisplayMode;
         // No display poll during the refit; the redraw moves CurrentStage.
         st.DisplayMode = 0;
@@ -125,6 +128,9 @@ void FSAdjust::btnOK_Click()
         st.DisplayMode = mode;
         st.CurrentStage = stage;
     }
+    // The unit runs the length the window shows only once it is sent and the old filter cleared.
+    if (sizes_[k] != before)
+        panels::FilterSizeChanged(stage, true);
     accept();
 }
 

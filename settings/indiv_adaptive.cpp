@@ -13,12 +13,14 @@ bool LoadAdaptiveMemory(ConfigModel& m, int16_t type, ValueReader& file, int16_t
     // coefficients. A short one would leave the buffer's earlier coefficients (perhaps of
     // another stage) to be sent to the unit as if they had been recalled.
     constexpr long headLines = 6 + 3;
-    return read && file.line() - first == headLines + m.AdaptiveCoefCount;
+    // A memory without coefficients would clear the stage's adapted filter and put nothing back.
+    return read && m.AdaptiveCoefCount > 0 && file.line() - first == headLines + m.AdaptiveCoefCount;
 }
 
 bool StoreAdaptiveMemory(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot)
 {
-    if (!indivReadbacks().adaptiveCoefs(m, slot))
+    // Without a unit to read from there are no coefficients to keep.
+    if (!indivReadbacks().adaptiveCoefs(m, slot) || m.AdaptiveCoefCount <= 0)
         return false;
     return type == istReferenceCanceller ? WriteRefCancellerSettings(file, m, slot)
                                          : Write1ChAdaptiveSettings(file, m, slot);

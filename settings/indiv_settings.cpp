@@ -185,6 +185,11 @@ int16_t GetIndivSettingsChannel(int16_t type, const CurrentSlots& slots)
     }
 }
 
+bool StoreReadsUnit(int16_t type)
+{
+    return type == istReferenceCanceller || type == istOneChannelAdaptive || type == istAutomaticSif;
+}
+
 IndivReadbacks& indivReadbacks()
 {
     static IndivReadbacks hooks{

@@ -45,11 +45,15 @@ std::string GetIndivSettingsFileExt(int16_t type);
 // The slot the kind works on; an unknown kind shows a message and gives -1.
 int16_t GetIndivSettingsChannel(int16_t type, const CurrentSlots& slots);
 
+// Whether a store of the kind reads the stage's adapted state back from the unit (the adaptive
+// and ASIF kinds): such a memory needs the unit.
+bool StoreReadsUnit(int16_t type);
+
 // What a store of the adaptive and ASIF kinds reads back from the unit first. adaptiveCoefs
 // fills the model's AdaptiveCoefs and AdaptiveCoefCount for a stage; asifSolution refreshes
-// the record's solution for a broadband slot. Without a link both leave the model's own data
-// (no coefficients, the record's solution as it is) and succeed; these are the defaults until
-// the device configuration installs the real read-backs.
+// the record's solution for a broadband slot. The defaults, until the device configuration
+// installs the real read-backs, give no coefficients and keep the record's solution. A store
+// without coefficients, or whose read-back failed, writes nothing.
 struct IndivReadbacks {
     std::function<bool(ConfigModel& m, int16_t stage)> adaptiveCoefs;
     std::function<bool(ConfigModel& m, AsifSettings& record, int16_t slot)> asifSolution;

@@ -80,6 +80,18 @@ common::NumericBox* box(QWidget* parent, const char* name, int x, int y, int w =
     return b;
 }
 
+// A count with its unit and the same in milliseconds, in one row of a middle-column frame; the
+// boxes are as narrow as their longest values ("6144", "142.222") allow, so that "milliseconds"
+// fits.
+void addTimeRow(QGroupBox* f, const char* countName, const char* unit, const char* timeName,
+                common::NumericBox*& count, common::NumericBox*& time)
+{
+    count = box(f, countName, 90, 300, 600);
+    label(f, unit, 735, 300, 720, 300);
+    time = box(f, timeName, 1470, 300, 780);
+    label(f, "milliseconds", 2295, 300, 915, 300);
+}
+
 common::Slider* slider(QWidget* parent, const char* name, Qt::Orientation o, double min, double max, QRect place)
 {
     auto* s = new common::Slider(o, parent);
@@ -135,6 +147,14 @@ float sampleRate() { return currentRate().sampleRate; }
 
 } // namespace
 
+void FilterSizeChanged(int stage, bool mark)
+{
+    settings::Model().AdaptClearRequest[stage] = -1;
+    if (mark)
+        MarkSlotChanged(SlotKind::General, stage, 7);
+    config::Device().CoefDisplayStale = -1;
+}
+
 AdaptivePanel::AdaptivePanel(const AdaptiveVariant& variant, QWidget* parent)
     : ConfigWindow(variant.name, variant.caption, SlotKind::General, variant.size, parent), variant_(variant)
 {
@@ -179,7 +199,8 @@ void AdaptivePanel::buildCondition()
                              std::vector<const char*>(conditionCaptions, conditionCaptions + variant_.conditions),
                              &AdaptivePanel::AdaptSelect_Click);
 
-    lblThreshold = label(f, "Threshold", 2700, 240, 700);
+    // Centred over the box and slider, clear of the level bar's caption.
+    lblThreshold = label(f, "Threshold", 2580, 240, 780, 240, Qt::AlignHCenter | Qt::AlignVCenter);
     txtThresh = box(f, "txtThresh", 2700, 480, 540);
     lblThreshVal = label(f, "dB", 3270, 480, 240, 300);
     sldrThresh = slider(f, "sldrThresh", Qt::Vertical, 1, 50, twips(2790, 840, 375, height - 1020));
@@ -193,6 +214,8 @@ void AdaptivePanel::buildCondition()
                                      "lblThreshBargraph");
     lbInput = meter.bar;
     lblThreshBargraph = meter.scale;
+    // The meter's marker is the threshold line, drawn solid as on the main window's meters.
+    lbInput->setMarkerStyle(0);
     if (variant_.markerWidth > 0)
         lbInput->setMarkerWidth(variant_.markerWidth);
 
@@ -215,10 +238,7 @@ void AdaptivePanel::buildCondition()
 void AdaptivePanel::buildSpan(int top)
 {
     QGroupBox* f = frame(this, "fraPredSpan", variant_.spanCaption, middleLeft, top, middleWidth, spanHeight);
-    txtPredSpan = box(f, "txtPredSpan", 120, 300);
-    label(f, "samples", 960, 300, 700, 300);
-    txtPredSpanTime = box(f, "txtPredSpanTime", 1560, 300);
-    label(f, "milliseconds", 2400, 300, 900, 300);
+    addTimeRow(f, "txtPredSpan", "samples", "txtPredSpanTime", txtPredSpan, txtPredSpanTime);
     sldrPredSpan = slider(f, "sldrPredSpan", Qt::Horizontal, 0, 1, twips(120, 720, middleWidth - 240, 375));
     connect(sldrPredSpan, &common::Slider::positionChanged, this, &AdaptivePanel::sldrPredSpan_Change);
     connect(txtPredSpan, &common::NumericBox::commit, this, &AdaptivePanel::txtPredSpan_Commit);
@@ -238,10 +258,7 @@ void AdaptivePanel::buildDelayChannel(int top)
 void AdaptivePanel::buildFilterSize(int top)
 {
     fraFilterSize = frame(this, "fraFilterSize", "Filter Size", middleLeft, top, middleWidth, sizeHeight);
-    txtTaps = box(fraFilterSize, "txtTaps", 120, 300);
-    label(fraFilterSize, "taps", 960, 300, 700, 300);
-    txtTapsTime = box(fraFilterSize, "txtTapsTime", 1560, 300);
-    label(fraFilterSize, "milliseconds", 2400, 300, 900, 300);
+    addTimeRow(fraFilterSize, "txtTaps", "taps", "txtTapsTime", txtTaps, txtTapsTime);
     sldrTaps = slider(fraFilterSize, "sldrTaps", Qt::Horizontal, 4, 5, twips(120, 720, middleWidth - 240, 375));
     btnAdjustMaximum = addPushButton(fraFilterSize, "btnAdjustMaximum", "Adjust Maximum", {840, 1110, 1620, 360});
     connect(sldrTaps, &common::Slider::positionChanged, this, &AdaptivePanel::sldrTaps_Change);
@@ -412,10 +429,8 @@ void AdaptivePanel::sldrTaps_Change(double position)
     if (!TapsChanging)
         return;
     showTaps();
-    value(&ConfigModel::AdaptClearRequest) = -1;
-    mark(7);
     TapsChanging = false;
-    config::Device().CoefDisplayStale = -1;
+    FilterSizeChanged(slot(), ShouldUpdate);
 }
 
 void AdaptivePanel::showTaps()

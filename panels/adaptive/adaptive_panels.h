@@ -21,6 +21,11 @@ class Slider;
 
 namespace panels {
 
+// A general adaptive stage's filter size changed: the unit clears the stage's filter and the
+// coefficient display starts again. With mark, the change is sent on the main tick's third tick,
+// which leaves the unit time to settle.
+void FilterSizeChanged(int stage, bool mark);
+
 // The stage values a variant edits.
 struct AdaptiveValues {
     settings::PerStage<int16_t> settings::ConfigModel::*filterSize;

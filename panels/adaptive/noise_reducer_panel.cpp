@@ -8,6 +8,7 @@
 #include "common/numeric.h"
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "config/device_state.h"
 #include "config/level_conversions.h"
@@ -67,9 +68,13 @@ CtlNoiseReducer::CtlNoiseReducer(QWidget* parent)
                     .text = [this] {
                         return integerText(static_cast<double>(attenuation()) / fullScale * 100);
                     },
-                    .toPosition = [](double typed) { return std::optional<double>(1 - typed / 100); }},
+                    .toPosition = [](double typed) { return std::optional<double>(1 - typed / 100); },
+                    .verticalFrame = {2625, 2280}},
                    {120, 60});
     atten->setObjectName("fraInput");
+    // Position 0, the full amount, at the top.
+    atten->slider->setReverseScale(true);
+    atten->box->setMaxLength(4);
     buildControls();
     buildOutput();
     placeButtons({2880, 4020}, {4560, 4020});
@@ -85,7 +90,7 @@ CtlNoiseReducer::CtlNoiseReducer(QWidget* parent)
 
 void CtlNoiseReducer::buildControls()
 {
-    QGroupBox* controls = frame(this, "fraControls", "Filter Controls", 120, 1260, 2625, 1980);
+    QGroupBox* controls = frame(this, "fraControls", "Filter Controls", 120, 2400, 2625, 1980);
     label(controls, "Noise Smoothing", 360, 300, 2000);
     btnActive = new common::GraphicButton(controls);
     btnActive->setObjectName("btnActive");
@@ -116,14 +121,15 @@ void CtlNoiseReducer::buildOutput()
                                          return QString::fromStdString(
                                              common::formatFixed(settings::Q4GainToDb(outputGain()), 1));
                                      },
-                                     .toPosition = [](double typed) { return std::optional<double>(typed); }});
+                                     .toPosition = [](double typed) { return std::optional<double>(typed); },
+                                     .verticalFrame = {1500, 2760}});
     filterGain->setParent(output);
     filterGain->setObjectName("lblThreshold");
     filterGain->move(twipsToPixels(120), twipsToPixels(300));
     filterGain->show();
-    auto* caption = label(output, "Output", 2760 - 1200, 1410, 900);
+    auto* caption = label(output, "Output", 1800, 300, 900);
     caption->setObjectName("lblInput");
-    lbOutput = addLevelMeter(output, "lbOutput", QRect(1680, 1740, 240, 1320),
+    lbOutput = addLevelMeter(output, "lbOutput", QRect(1920, 600, 240, 2400),
                              {"OL", "0", "-6", "-12", "-18", "-30", "-48", "-66"}, "lblThreshBargraph")
                    .bar;
 }

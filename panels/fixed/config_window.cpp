@@ -4,10 +4,12 @@
 #include <QEvent>
 #include <QTimer>
 
+#include "common/message_box.h"
 #include "common/widgets/form_placement.h"
 #include "common/widgets/graphic_button.h"
 #include "config/device_state.h"
 #include "config/stage_mapping.h"
+#include "device/link_state.h"
 #include "panels/fixed/panel_look.h"
 #include "panels/fixed/param_row.h"
 #include "config/send_config.h"
@@ -138,6 +140,12 @@ void ConfigWindow::AutoActivate()
 
 bool ConfigWindow::SelectMemory(int16_t settingsKind, bool recall)
 {
+    // Such a memory keeps what the unit adapted; offline there is nothing to keep.
+    if (!recall && settings::StoreReadsUnit(settingsKind) && device::Link().Connected == 0) {
+        common::MsgBox("The Brimvale is not connected.  Connect it to store the adapted filter as a memory.",
+                       common::vbOKOnly | common::vbExclamation, common::AppTitle());
+        return false;
+    }
     settings::IndivMemRecall = recall ? settings::imrRecall : settings::imrStore;
     settings::IndivMemType = settingsKind;
     const settings::CurrentSlots current{CurrentSlot(SlotKind::General), CurrentSlot(SlotKind::Equaliser),

@@ -101,7 +101,8 @@ public:
     // the window's active button, unless that button is disabled.
     void AutoActivate();
     // Stores the slot's values of a per-filter settings kind in a file, or recalls them, through
-    // the "Select Memory" dialog; true when the dialog carried the request out.
+    // the "Select Memory" dialog; true when the dialog carried the request out. A store of a kind
+    // that reads the unit is refused with a message while the unit is not connected.
     bool SelectMemory(int16_t settingsKind, bool recall);
 
     // The slot's element of a per-stage array of the model.

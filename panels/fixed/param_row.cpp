@@ -44,22 +44,31 @@ Rate currentRate()
 ParamRow::ParamRow(ConfigWindow* window, RowDesign design)
     : QGroupBox(design.caption, window), window_(window), design_(std::move(design))
 {
-    setFixedSize(twipsToPixels(frameWidth), twipsToPixels(frameHeight));
+    const bool vertical = !design_.verticalFrame.isEmpty();
+    const QSize frame = vertical ? design_.verticalFrame : QSize(frameWidth, frameHeight);
+    setFixedSize(twipsToPixels(frame.width()), twipsToPixels(frame.height()));
+    // The vertical pair: the box where the horizontal one has it, the slider centred under it.
+    const int left = vertical ? sliderLeft : boxLeft;
 
     box = new common::NumericBox(this);
     box->setObjectName(design_.boxName);
-    box->setGeometry(twipsToPixels(boxLeft), twipsToPixels(boxTop), twipsToPixels(boxWidth), twipsToPixels(boxHeight));
+    box->setGeometry(twipsToPixels(left), twipsToPixels(boxTop), twipsToPixels(boxWidth), twipsToPixels(boxHeight));
     applyBoxLook(box);
     box->setText("1161.5");
 
     unit = new QLabel(design_.unit, this);
-    unit->setGeometry(twipsToPixels(boxLeft + boxWidth + 90), twipsToPixels(boxTop), twipsToPixels(frameWidth - boxLeft - boxWidth - 120),
-                      twipsToPixels(boxHeight));
+    unit->setGeometry(twipsToPixels(left + boxWidth + 90), twipsToPixels(boxTop),
+                      twipsToPixels(frame.width() - left - boxWidth - 120), twipsToPixels(boxHeight));
     unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    slider = new common::Slider(Qt::Horizontal, this);
+    slider = new common::Slider(vertical ? Qt::Vertical : Qt::Horizontal, this);
     slider->setObjectName(design_.sliderName);
-    slider->setGeometry(twipsToPixels(sliderLeft), twipsToPixels(sliderTop), twipsToPixels(sliderWidth), twipsToPixels(sliderHeight));
+    if (vertical)
+        slider->setGeometry(twipsToPixels(left + (boxWidth - sliderHeight) / 2), twipsToPixels(sliderTop),
+                            twipsToPixels(sliderHeight), twipsToPixels(frame.height() - sliderTop - 120));
+    else
+        slider->setGeometry(twipsToPixels(sliderLeft), twipsToPixels(sliderTop), twipsToPixels(sliderWidth),
+                            twipsToPixels(sliderHeight));
     slider->setPositionMax(design_.max);
     slider->setPositionMin(design_.min);
     slider->setPosition(design_.position);

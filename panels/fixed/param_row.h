@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,9 @@ struct RowDesign {
     // A slider bound to another by a rule: while LoadingControls is set its changes store and
     // mark nothing and only refresh the dependent texts (afterStore); Load writes its box.
     bool guarded = false;
+    // A vertical pair, the box above the slider, in a frame of this size in twips; empty: the
+    // horizontal pair of the usual frame.
+    QSize verticalFrame{};
 };
 
 // The integer commit of a box: the typed integer, clamped to low..high rounded to integers,

@@ -209,6 +209,7 @@ void CtlASIF::buildLimitFrames()
         auto* f = placed(new QGroupBox("Lower Voice Limit", this), name, twipsRect(2940, top, 4230, 900));
         s = slider(f, sliderName, Qt::Horizontal, 3200, 1, twipsRect(120, 360, 2900, 375));
         s->setPositionMin(1);
+        s->setKeyPageStepSize(1);
         b = box(f, boxName, "0", 5, twipsRect(3120, 380, 700, 300));
         label(f, "Hz", twipsRect(3870, 400, 300, 300));
         return f;
@@ -229,7 +230,9 @@ void CtlASIF::buildOutputFrame()
     label(f, "Filter Amount", twipsRect(90, 300, 900, 480));
     txtRange = box(f, "txtRange", "100", 5, twipsRect(90, 800, 620, 300));
     label(f, "%", twipsRect(740, 830, 150, 240));
+    // These sliders step by their key step for the page keys too.
     sldrRange = slider(f, "sldrRange", Qt::Vertical, 1, 0.01, twipsRect(250, 1180, 375, 2000));
+    sldrRange->setKeyPageStepSize(0.01);
     // Position 0 is the full amount, at the top.
     sldrRange->setReverseScale(true);
     lblFilterGain = label(f, "Output Gain", twipsRect(1050, 300, 900, 480));
@@ -238,6 +241,7 @@ void CtlASIF::buildOutputFrame()
     sldrFilterGain = slider(f, "sldrFilterGain", Qt::Vertical, settings::Q4GainToDb(GainWordMax), 1,
                             twipsRect(1180, 1180, 375, 1600));
     sldrFilterGain->setPositionMin(settings::Q4GainToDb(GainWordMin));
+    sldrFilterGain->setKeyPageStepSize(1);
     btnZeroOutputGain = button(f, "btnZeroOutputGain", "0", twipsRect(1600, 1800, 300, 300));
     chkAutoGain = placed(new QCheckBox("Auto Gain", f), "chkAutoGain", twipsRect(1000, 2880, 1300, 300));
     label(f, "Output Level", twipsRect(2500, 300, 1500, 240));
@@ -655,7 +659,8 @@ void CtlASIF::btnStore_Click() { runMemory(false); }
 
 void CtlASIF::btnRecall_Click() { runMemory(true); }
 
-// Both send the slot at once: a store has read the adapted solution back into the record.
+// Both send the slot at once. A store reads the adapted solution back into the scratch record and
+// writes that to the file; the slot's own record is left as it was.
 void CtlASIF::runMemory(bool recall)
 {
     tmrAsifDisp.stop();

@@ -50,7 +50,8 @@ TEST(AdaptiveRules, Times)
     EXPECT_EQ(FormatTapsTime(1024, 7200), "142.222");
     EXPECT_EQ(FormatSpanTime(0, 7200), "0.139");
     EXPECT_EQ(FormatSpanTime(35, 36000), "1.000");
-    EXPECT_DOUBLE_EQ(TapsForTime(28.444444, 36000), 36000 * 28.444444 / 1000);
+    // 28.444 ms at 36000 Hz is 1023.984 taps, which the slider takes as 1024.
+    EXPECT_NEAR(TapsForTime(28.444, 36000), 1023.984, 1e-9);
     EXPECT_DOUBLE_EQ(SpanForTime(1, 36000), 35);
 }
 
@@ -83,10 +84,11 @@ TEST(AdaptiveMeter, LevelFloorsAndMasks)
     struct Case {
         int32_t a, b;
         int32_t level, aAfter;
+        int32_t aAlone;  // the level of block a read alone
     };
     const Case cases[] = {
-        {0, 0, 1, 1},           {-7, 500, 500, 1},      {0x8000, 0, 1, 0x8000},
-        {0x8000 | 300, 200, 300, 0x8000 | 300}, {300, 0x8000 | 200, 300, 300},
+        {0, 0, 1, 1, 1},           {-7, 500, 500, 1, 1},      {0x8000, 0, 1, 0x8000, 1},
+        {0x8000 | 300, 200, 300, 0x8000 | 300, 300}, {300, 0x8000 | 200, 300, 300, 300},
     };
     for (const Case& c : cases) {
         common::IndexedArray<int32_t, 1, 10> words{};
@@ -96,7 +98,7 @@ TEST(AdaptiveMeter, LevelFloorsAndMasks)
         EXPECT_EQ(words[3], c.aAfter);
         EXPECT_GE(words[4], 1);
         words[3] = c.a;
-        EXPECT_EQ(MeterLevel(words, {3, 3}), std::max(std::max(c.a, 1) & 0x7FFF, 1));
+        EXPECT_EQ(MeterLevel(words, {3, 3}), c.aAlone);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "config/dsp_limits.h"
 #include "config/level_conversions.h"
 #include "config/link_senders.h"
+#include "device/link_state.h"
 #include "panels/adaptive/adaptive_meter.h"
 #include "main/fs_adjust.h"
 #include "panels/adaptive/adaptive_panels.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -32,18 +34,21 @@ struct Variant {
     int16_t type;
     int16_t channel;
     Array size, mu, span, condition, threshold, procOutput, autoNormalize;
+    int lengthCommand;  // the command carrying the length code of the stage's block
+    int lengthShift;    // where in its value: 8 for the odd block of the pair, 0 for the even
+    int resizeBit;      // the block's bit in the resize command
 };
 
 const Variant variants[] = {
     {"Ctl1CH_Mono", "Ctl1CH", 1, settings::ftOneChAdaptive, settings::cmMono, &ConfigModel::OneChFilterSize, &ConfigModel::OneChMu,
      &ConfigModel::OneChPredSpan, &ConfigModel::OneChAdaptCondition, &ConfigModel::OneChThreshold,
-     &ConfigModel::OneChProcOutput, &ConfigModel::OneChAutoNormalize},
+     &ConfigModel::OneChProcOutput, &ConfigModel::OneChAutoNormalize, 51, 8, 128},
     {"Ctl1CH_Linked", "Ctl1CH", 2, settings::ftOneChAdaptive, settings::cmStereoLinked, &ConfigModel::OneChFilterSize,
      &ConfigModel::OneChMu, &ConfigModel::OneChPredSpan, &ConfigModel::OneChAdaptCondition,
-     &ConfigModel::OneChThreshold, &ConfigModel::OneChProcOutput, &ConfigModel::OneChAutoNormalize},
+     &ConfigModel::OneChThreshold, &ConfigModel::OneChProcOutput, &ConfigModel::OneChAutoNormalize, 52, 8, 32},
     {"Ctl2CH_Independent", "Ctl2CH", 4, settings::ftRefCanceller, settings::cmStereoIndependent, &ConfigModel::RcFilterSize,
      &ConfigModel::RcMu, &ConfigModel::RcDelay, &ConfigModel::RcAdaptCondition, &ConfigModel::RcThreshold,
-     &ConfigModel::RcProcOutput, &ConfigModel::RcAutoNormalize},
+     &ConfigModel::RcProcOutput, &ConfigModel::RcAutoNormalize, 51, 0, 64},
 };
 
 class AdaptiveWindow : public curvestest::CurvesFixture, public ::testing::WithParamInterface<Variant> {
@@ -247,11 +252,15 @@ TEST_P(AdaptiveWindow, MeterAndAdaptingLightFollowTheUnit)
 {
     whileOpen([&](panels::AdaptivePanel& cw) {
         const panels::adaptive::MeterBlocks b = panels::adaptive::StageBlocks(v.stage, v.channel);
+        // Bar positions: 2000 is -20.3 dB (40), 3000 -16.8 dB (43), 20000 -0.3 dB (83); a word of 0
+        // reads as 1, -86.3 dB, below the bar (0).
         struct Case {
             uint16_t first, second;
             bool adapting;
+            int bar, linkedBar;
+            int32_t firstWord;  // the block's word afterwards
         };
-        const Case cases[] = {{2000, 3000, true}, {20000, 100, false}, {0, 0, true}};
+        const Case cases[] = {{2000, 3000, true, 40, 43, 2000}, {20000, 100, false, 83, 83, 20000}, {0, 0, true, 0, 0, 1}};
         for (const Case& c : cases) {
             unitsim::UnitStatus st = unit->status();
             st.blockLevel.fill(0);
@@ -264,12 +273,8 @@ TEST_P(AdaptiveWindow, MeterAndAdaptingLightFollowTheUnit)
                                   40));
             cw.tmrInputLevel_Timer();
             // Linked: the louder of the stage's two blocks; the light follows the first.
-            const int32_t louder = b.second == b.first ? c.first : std::max(c.first, c.second);
-            const int32_t level = std::max<int32_t>(louder, 1);
-            common::LevelBar reference;  // what a bar shows for the level
-            reference.setValue(config::DbToBarPosition(config::LevelToDb(level)));
-            EXPECT_EQ(cw.lbInput->Value(), reference.Value());
-            EXPECT_EQ(device::Status().BlockLevelWord[b.first], std::max<int32_t>(c.first, 1));
+            EXPECT_EQ(cw.lbInput->Value(), b.second == b.first ? c.bar : c.linkedBar);
+            EXPECT_EQ(device::Status().BlockLevelWord[b.first], c.firstWord);
             EXPECT_EQ(cw.imgLedOn->isVisible(), c.adapting);
             EXPECT_EQ(cw.imgLedOff->isVisible(), !c.adapting);
         }
@@ -378,6 +383,167 @@ TEST_P(AdaptiveWindow, AdjustMaximumThroughFSAdjust)
         EXPECT_EQ(stored(v.size), chosen);
         EXPECT_EQ(cw.txtTaps->text(), QString::number(chosen));
         EXPECT_FALSE(cw.tmrInputLevel.isActive());
+    });
+}
+
+// "Keep Maximum Size" gives a filter of 100 taps the whole 1024 of its DSP stage: the unit gets
+// the new length and clears the stage on the third tick, without a refit.
+TEST_P(AdaptiveWindow, KeepMaximumSizeSendsTheNewLengthAndAClear)
+{
+    stored(v.size) = 100;
+    config::ConfigureDevice(true);
+    settle();
+    auto lengthCode = [&] { return unit->lastValue(v.lengthCommand).value_or(-1) >> v.lengthShift & 255; };
+    ASSERT_EQ(lengthCode(), 99);
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        settle();
+        answerNext<master::FSAdjust>([&](master::FSAdjust& d) {
+            EXPECT_EQ(d.AdjustChoice[0]->text(), "Keep Maximum Size at 1024 taps");
+            EXPECT_TRUE(d.AdjustChoice[0]->isChecked());
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        clearMarks();
+        const int resizes = unit->commandCount(89);
+        QTest::mouseClick(cw.btnAdjustMaximum, Qt::LeftButton);
+        EXPECT_EQ(stored(v.size), 1024);
+        EXPECT_EQ(cw.txtTaps->text(), "1024");
+        EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), -1);
+        EXPECT_NE(config::Device().CoefDisplayStale, 0);
+        EXPECT_EQ(config::RefreshCountdown(), 7);
+        tick(2);
+        EXPECT_EQ(unit->commandCount(89), resizes) << "nothing before the third tick";
+        tick();
+        EXPECT_EQ(lengthCode(), 255) << "1024 taps in units of 4";
+        EXPECT_EQ(unit->lastValue(89).value_or(0) & v.resizeBit, v.resizeBit);
+        EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), 0);
+    });
+}
+
+// A ".cof" memory in the per-filter settings layout, written as another program run would.
+void writeMemory(const std::filesystem::path& path, int16_t size, int stage, const std::vector<int32_t>& coefs)
+{
+    std::ofstream f(path, std::ios::binary);
+    for (int v : {static_cast<int>(size), 100, 10, 1, 0, 0})
+        f << v << "\r\n";
+    f << "\"Coefficients\"\r\n" << stage << "\r\n" << coefs.size() << "\r\n";
+    for (int32_t c : coefs)
+        f << c << "\r\n";
+}
+
+std::vector<int32_t> pattern(int n)
+{
+    std::vector<int32_t> values(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        values[static_cast<std::size_t>(i)] = 1000 + i;
+    return values;
+}
+
+// Without the unit there is nothing adapted to keep: the store is refused before the dialog.
+TEST_P(AdaptiveWindow, StoreWithoutTheUnitIsRefused)
+{
+    if (v.channel == settings::cmStereoLinked)
+        GTEST_SKIP() << "Store and Recall are disabled";
+    w->mnuDisconnect_Click();
+    ASSERT_EQ(device::Link().Connected, 0);
+    shown.clear();
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        bool dialogOpened = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dlg = qobject_cast<settings::dialogs::MemSelect*>(QApplication::activeModalWidget())) {
+                dialogOpened = true;
+                dlg->reject();
+            }
+        });
+        QTest::mouseClick(cw.btnStore, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(dialogOpened);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].prompt, "The Brimvale is not connected.  Connect it to store the adapted filter as a memory.");
+        EXPECT_EQ(shown[0].style, common::vbOKOnly | common::vbExclamation);
+    });
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// A memory without coefficients is refused before the stage is cleared or refitted.
+TEST_P(AdaptiveWindow, RecallOfAMemoryWithoutCoefficientsChangesNothing)
+{
+    if (v.channel == settings::cmStereoLinked)
+        GTEST_SKIP() << "Store and Recall are disabled";
+    stored(v.size) = 256;
+    writeMemory(folder / "empty.cof", 512, v.stage, {});
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        settle();
+        shown.clear();
+        const int resizes = unit->commandCount(89);
+        const int commits = unit->commandCount(90);
+        withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "empty.cof"); });
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].prompt, "Error recalling empty.cof.  Invalid individual filter settings file.");
+        EXPECT_EQ(stored(v.size), 256);
+        EXPECT_EQ(cw.txtTaps->text(), "256");
+        EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), 0);
+        settle();
+        EXPECT_EQ(unit->commandCount(89), resizes) << "the stage was not cleared";
+        EXPECT_EQ(unit->commandCount(90), commits);
+    });
+}
+
+// The unit refuses the coefficients: the user hears of it, the stage stays switched out and the
+// window shows what was recalled.
+TEST_P(AdaptiveWindow, FailedUploadAfterARecall)
+{
+    if (v.channel == settings::cmStereoLinked)
+        GTEST_SKIP() << "Store and Recall are disabled";
+    stored(v.size) = 512;
+    settings::Model().StageActive[v.stage] = 0;
+    writeMemory(folder / "mine.cof", 256, v.stage, pattern(256));
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        settle();
+        shown.clear();
+        unit->injectFault({.kind = unitsim::FaultKind::RetryMarker, .times = -1, .command = 90});
+        withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "mine.cof"); });
+        const auto critical = std::find_if(shown.begin(), shown.end(), [](const maintest::Shown& m) {
+            return m.style == (common::vbOKOnly | common::vbCritical);
+        });
+        ASSERT_NE(critical, shown.end());
+        EXPECT_EQ(critical->prompt,
+                  "Error transmitting the coefficients to the Brimvale.  Please retry recalling the coefficients");
+        EXPECT_EQ(critical->title, common::AppTitle());
+        EXPECT_EQ(stored(v.size), 256);
+        EXPECT_EQ(cw.txtTaps->text(), "256");
+        EXPECT_EQ(settings::Model().StageActive[v.stage], 0);
+        EXPECT_EQ(cw.btnFilterActive->Value(), 0);
+    });
+}
+
+// A 1024-tap memory recalled over a 2048-tap filter: the refit gives the stage one DSP stage
+// again and the unit holds the recalled taps.
+TEST_P(AdaptiveWindow, RecallOfAShorterMemoryRefitsToItsSize)
+{
+    if (v.channel == settings::cmStereoLinked)
+        GTEST_SKIP() << "Store and Recall are disabled";
+    stored(v.size) = 2048;
+    config::ConfigureDevice(true);
+    settle();
+    settings::Model().StageActive[v.stage] = 0;
+    const std::vector<int32_t> recalled = pattern(1024);
+    writeMemory(folder / "short.cof", 1024, v.stage, recalled);
+    const int block = panels::adaptive::StageBlocks(v.stage, v.channel).first;
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        settle();
+        ASSERT_EQ(cw.txtTaps->text(), "2048");
+        withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "short.cof"); });
+        EXPECT_EQ(stored(v.size), 1024);
+        EXPECT_EQ(cw.txtTaps->text(), "1024");
+        EXPECT_EQ(config::Device().StageLastTap[v.stage], 1023);
+        EXPECT_EQ(unit->lastValue(v.lengthCommand).value_or(-1) >> v.lengthShift & 255, 255);
+        const std::vector<int32_t> inUnit = unit->coefficients(block);
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ(inUnit[static_cast<std::size_t>(i)], 1000 + i) << i;
+        EXPECT_EQ(settings::Model().StageActive[v.stage], 1);
     });
 }
 

@@ -263,15 +263,19 @@ TEST_F(NoiseReducer, CtrlNFromEitherWindow)
 
 TEST_F(NoiseReducer, OutputMeter)
 {
+    // Bar positions: 2067 is -20.0 dB (40), 20675 0 dB (83), 300 -36.8 dB (24); a word of 0 reads
+    // as 1, below the bar (0), and is stored back as 1.
     struct Case {
         int16_t config;
-        int32_t word7, word8, shown;
+        int32_t word7, word8;
+        int bar;
+        int32_t word7After;
     };
     const Case cases[] = {
-        {settings::cmMono, 2067, 20675, 2067},
-        {settings::cmMono, 0, 20675, 1},
-        {settings::cmStereoLinked, 2067, 20675, 20675},
-        {settings::cmStereoLinked, 0x8000 | 300, 200, 300},
+        {settings::cmMono, 2067, 20675, 40, 2067},
+        {settings::cmMono, 0, 20675, 0, 1},
+        {settings::cmStereoLinked, 2067, 20675, 83, 2067},
+        {settings::cmStereoLinked, 0x8000 | 300, 200, 24, 0x8000 | 300},
     };
     whileOpen([&](CtlNoiseReducer& cw) {
         EXPECT_TRUE(cw.tmrBargraph.isActive());
@@ -280,10 +284,8 @@ TEST_F(NoiseReducer, OutputMeter)
             device::Status().BlockLevelWord[7] = c.word7;
             device::Status().BlockLevelWord[8] = c.word8;
             cw.tmrBargraph_Timer();
-            common::LevelBar reference;
-            reference.setValue(config::DbToBarPosition(config::LevelToDb(c.shown)));
-            EXPECT_EQ(cw.lbOutput->Value(), reference.Value()) << c.word7;
-            EXPECT_GE(device::Status().BlockLevelWord[7], 1);
+            EXPECT_EQ(cw.lbOutput->Value(), c.bar) << c.word7;
+            EXPECT_EQ(device::Status().BlockLevelWord[7], c.word7After);
         }
         settings::Model().ChannelConfig = settings::cmMono;
     });

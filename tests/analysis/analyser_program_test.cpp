@@ -162,6 +162,20 @@ TEST_F(AnalyserProgramTest, EachActionReachesTheUnitAtTheNextTick)
 {
     startProgram();
     analysis::SpecDisp& a = *spec;
+    // Mono, a lowpass (block 1, output code 6) and a highpass (block 2, code 7) switched in, both
+    // broadband stages out: the equaliser takes code 7, and so words 40 and 41 carry 7 x 1024 +
+    // the trace's tap code (Trace 2 on the line output, code 30).
+    settings::ConfigModel& m = settings::Model();
+    m.ChannelConfig = settings::cmMono;
+    m.NumFilters = 2;
+    m.StageType[1] = settings::ftLowpass;
+    m.StageType[2] = settings::ftHighpass;
+    m.StageActive[1] = 1;
+    m.StageActive[2] = 1;
+    m.BbActive[1] = 0;
+    m.BbActive[2] = 0;
+    config::ConfigureDevice(true);
+    settle();
     windows->ShowDisplay(2);
     a.txtAverages->setText("8");
     a.txtAverages_Commit();
@@ -169,7 +183,7 @@ TEST_F(AnalyserProgramTest, EachActionReachesTheUnitAtTheNextTick)
     struct Case {
         const char* action;
         std::function<void()> act;
-        std::vector<std::string> expected; // "40:*": any value
+        std::vector<std::string> expected;
     };
     const Case cases[] = {
         {"gain 6 dB on Trace 1", [&] { a.sldrYellowGain->setPosition(6); }, {"157:255"}},
@@ -180,7 +194,10 @@ TEST_F(AnalyserProgramTest, EachActionReachesTheUnitAtTheNextTick)
         {"Run up", [&] { QTest::mouseClick(a.btnRun, Qt::LeftButton); }, {"150:32896"}},
         {"Run down", [&] { QTest::mouseClick(a.btnRun, Qt::LeftButton); }, {"150:0"}},
         {"Clear while running", [&] { QTest::mouseClick(a.btnClear, Qt::LeftButton); }, {"150:16448"}},
-        {"a signal change", [&] { a.cmbYellowSignalSelect->setCurrentIndex(2); }, {"40:*", "41:*", "157:128", "150:16448"}},
+        {"Trace 1 on Filter 1 Output", [&] { a.cmbYellowSignalSelect->setCurrentIndex(2); },
+         {"40:7174", "41:7198", "157:128", "150:16448"}},
+        {"Trace 1 on Filter 2 Output", [&] { a.cmbYellowSignalSelect->setCurrentIndex(3); },
+         {"40:7175", "41:7198", "150:16448"}},
         {"a show-trace box", [&] { a.chkBlueTrace->click(); }, {}},
         {"Gain text left unchanged", [&] { focusOut(a.txtBlueGain); }, {}},
     };
@@ -188,9 +205,6 @@ TEST_F(AnalyserProgramTest, EachActionReachesTheUnitAtTheNextTick)
         SCOPED_TRACE(c.action);
         c.act();
         std::vector<std::string> got = commandsOnly(settle());
-        for (std::string& g : got)
-            if (g.rfind("40:", 0) == 0 || g.rfind("41:", 0) == 0)
-                g = g.substr(0, 3) + "*";
         std::vector<std::string> expected = c.expected;
         std::sort(got.begin(), got.end());
         std::sort(expected.begin(), expected.end());

@@ -4,6 +4,7 @@
 
 #include "analysis/spec_disp_geometry.h"
 #include "support/test_support.h"
+#include "support/text_fit.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -140,6 +141,9 @@ TEST_F(AnalyserLayoutTest, ScreenshotWithTwoTracesAndMarker)
     EXPECT_EQ(w.GetSpecMarkerValue(), 120);
     QCoreApplication::processEvents();
     saveScreenshot(w, "SpecDisp");
+    // Every text readable whole, nothing overlapping.
+    const std::vector<std::string> problems = testsupport::textFitProblems(&w);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 #include "common/widgets/slider.h"
 #include "config/device_shadow.h"
 #include "device/link_state.h"
+#include "common/message_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <stdexcept>
 
 namespace {
 
@@ -487,6 +489,127 @@ TEST_F(AnalyserTest, TimerDrawsOnlyWhileShown)
     EXPECT_FALSE(w.tmrSpecDisp.isActive());
     w.ResumeRedraw();
     EXPECT_FALSE(w.tmrSpecDisp.isActive());
+}
+
+// The marker keeps its line through a full configuration at another bandwidth; its box, on
+// screen and on the printed page, gives the line's frequency at the new rate.
+TEST_F(AnalyserTest, MarkerFrequencyFollowsTheBandwidth)
+{
+    analysis::SpecDisp& w = makeWindow();
+    typeAndEnter(w.txtMarkerFreq, "1000");
+    ASSERT_EQ(w.GetSpecMarkerValue(), 142);
+    EXPECT_EQ(w.txtMarkerFreq->text(), "1005");
+    settings::Model().BandwidthIndex = 5;
+    config::Limits().SampleRate = 36000.0f;
+    w.Initialize();
+    EXPECT_EQ(w.GetSpecMarkerValue(), 142);
+    EXPECT_EQ(w.txtMarkerFreq->text(), "5027");
+    EXPECT_EQ(w.PageView().txtMarkerFreq, "5027");
+}
+
+// Hide Controls lays the window out again with the spectra it has, not flat traces.
+TEST_F(AnalyserTest, HideControlsRedrawsTheCurrentSpectra)
+{
+    analysis::SpecDisp& w = makeWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    fillLevels(device::Status().SpecTrace1Data, [](int) { return 100; });
+    fillLevels(device::Status().SpecTrace2Data, [](int) { return 150; });
+    w.tmrSpecDisp_Timer();
+    for (bool hidden : {true, false}) {
+        QTest::mouseClick(w.chkHideControls, Qt::LeftButton);
+        ASSERT_EQ(w.chkHideControls->isChecked(), hidden);
+        // Byte 100 is 49.73 plot units down, byte 150 22.70.
+        EXPECT_NEAR(w.pbxSpec->state().trace1[5], 49.73f, 0.01f) << hidden;
+        EXPECT_NEAR(w.pbxSpec->state().trace2[400], 22.70f, 0.01f) << hidden;
+    }
+}
+
+// Activation shows Run and the averager as the settings hold them and sends the mode again.
+TEST_F(AnalyserTest, ActivationRestoresRunAndTheAverager)
+{
+    analysis::SpecDisp& w = makeWindow();
+    struct Case {
+        int16_t run;
+        int16_t mode;
+        int index;
+        bool countControls;
+    };
+    const Case cases[] = {{1, settings::avgExponential, 1, true}, {0, settings::avgPeakHold, 2, false},
+                          {1, settings::avgNone, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        // The main window active first, so that showing the analyser activates it again.
+        w.hide();
+        w.tmrSpecDisp.stop();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        analyser().run = c.run;
+        analyser().averagerMode = c.mode;
+        w.btnRun->setValue(1 - c.run);
+        config::RefreshCountdown() = 0;
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(w.tmrSpecDisp.isActive());
+        EXPECT_EQ(w.btnRun->Value(), c.run);
+        EXPECT_EQ(w.cmbAveragerMode->currentIndex(), c.index);
+        EXPECT_EQ(analyser().averagerMode, c.mode);
+        EXPECT_EQ(w.txtAverages->isVisible(), c.countControls);
+        EXPECT_EQ(w.btnPlus->isVisible(), c.countControls);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+    }
+}
+
+// A redraw that fails stops the timer before it asks; No goes on drawing, Yes leaves the
+// program through the main window's own close.
+class FailingRedraw : public analysis::SpecDisp {
+public:
+    using SpecDisp::SpecDisp;
+    bool fail = false;
+    void DisplaySpectrum(int16_t whichTrace) override
+    {
+        if (fail)
+            throw std::runtime_error("plot surface lost");
+        SpecDisp::DisplaySpectrum(whichTrace);
+    }
+};
+
+TEST_F(AnalyserTest, FailedRedrawAsksOnceWithTheTimerStopped)
+{
+    settings::InitSettings(settings::Model(), config::Limits());
+    config::Limits().SampleRate = 7200.0f;
+    create();
+    auto failing = std::make_unique<FailingRedraw>(*window);
+    FailingRedraw& w = *failing;
+    window->show();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (int answer : {static_cast<int>(common::vbNo), static_cast<int>(common::vbYes)}) {
+        SCOPED_TRACE(answer);
+        shown.clear();
+        std::vector<bool> timerAtMessage;
+        common::MessageSink previous = common::setMessageSink([&](const std::string& prompt, int style, const std::string& title) {
+            shown.push_back({prompt, style, title});
+            timerAtMessage.push_back(w.tmrSpecDisp.isActive());
+            return answer;
+        });
+        w.tmrSpecDisp.start();
+        w.fail = true;
+        w.tmrSpecDisp_Timer();
+        w.fail = false;
+        common::setMessageSink(previous);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].prompt, "Error, do you wish to stop?");
+        EXPECT_EQ(shown[0].title, "tmrSpecDisp_Timer_Err");
+        EXPECT_EQ(shown[0].style, common::vbYesNo | common::vbCritical);
+        EXPECT_FALSE(timerAtMessage[0]);
+        EXPECT_EQ(w.tmrSpecDisp.isActive(), answer == common::vbNo);
+        QApplication::processEvents();
+        EXPECT_EQ(window->isVisible(), answer == common::vbNo) << "closed through the main window";
+    }
+    failing.reset();
 }
 
 } // namespace

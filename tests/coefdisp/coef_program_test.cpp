@@ -155,6 +155,46 @@ TEST_F(CoefProgramTest, ToggleShowsTheTapsGroupByGroup)
     EXPECT_EQ(master::State().DisplayMode, 0);
 }
 
+// A group of Filter 1 on its way when Filter 2 is chosen never shows as Filter 2's: the buffer
+// stays clear and the next request asks Filter 2's own block for its group 0.
+TEST_F(CoefProgramTest, GroupOfTheFilterShownBeforeIsDropped)
+{
+    master::MasterControl& w = startProgram();
+    settings::ConfigModel& m = settings::Model();
+    for (int stage : {1, 2})
+        m.StageType[stage] = settings::ftOneChAdaptive;
+    m.OneChFilterSize[1] = 1024;
+    m.OneChFilterSize[2] = 1024;
+    w.optNumFilters[1]->click();
+    settle();
+    std::vector<int32_t> ramp(1024);
+    for (int i = 0; i < 1024; ++i)
+        ramp[static_cast<std::size_t>(i)] = (i + 1) * 8000;
+    unit->setCoefficients(1, ramp);
+    unit->setCoefficients(2, std::vector<int32_t>(1024, 0));
+    windows->ShowDisplay(1);
+    settle();
+    ASSERT_EQ(coef->cmbFilter->currentIndex(), 0);
+
+    const int before = unit->commandCount(ReadCoefBlock);
+    for (int i = 0; i < 20 && unit->commandCount(ReadCoefBlock) == before; ++i)
+        tick();
+    ASSERT_GT(unit->commandCount(ReadCoefBlock), before);
+    ASSERT_NE(device::Link().PendingTicks, 0) << "the reply is still to be taken";
+    coef->cmbFilter->setCurrentIndex(1);
+    ASSERT_EQ(master::State().CoefDisplayFilter, 1);
+    unit->waitIdle(std::chrono::seconds(10));
+    awaitPendingReply();
+    const int failures = device::Link().PollFailures;
+    unit->clearTrace();
+    tick();
+    EXPECT_EQ(device::Link().PendingTicks, 0) << "the reply was read";
+    EXPECT_EQ(device::Link().PollFailures, failures) << "and not counted as a failure";
+    for (int i = 0; i < 8192; ++i)
+        ASSERT_EQ(device::Status().CoefBuffer[i], 0) << i;
+    EXPECT_EQ(nextGroupRequest(), 1 * 4096 + 0);
+}
+
 TEST_F(CoefProgramTest, StereoIndependentAsksTheRightBlocks)
 {
     master::MasterControl& w = startProgram();

@@ -2,6 +2,7 @@
 // value labels on the graph's edges and middle, the font steps, Hide Controls, maximise and
 // restore; and its screenshots.
 #include "coefdisp/coef_fixture.h"
+#include "support/text_fit.h"
 
 #include "analysis/frm_coeff_disp_geometry.h"
 
@@ -148,6 +149,9 @@ TEST_F(CoefLayoutTest, Screenshots)
     w.btnFindPeak->Click();
     QCoreApplication::processEvents();
     saveScreenshot(w, "FrmCoeffDisp");
+    // Every text readable whole, nothing overlapping.
+    const std::vector<std::string> problems = testsupport::textFitProblems(&w);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     w.cmbZoom->setCurrentIndex(4);
     w.cmbNumCoeffs->setCurrentIndex(3);
     typeAndEnter(w.txtMarkerCoef, "540");

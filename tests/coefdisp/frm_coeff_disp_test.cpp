@@ -348,4 +348,29 @@ TEST_F(CoefWindowTest, ManyTapsToAColumnShowTheirSpan)
     }
 }
 
+// Activated, the window redraws every 100 ms with the focus on Hide Controls, where the focus
+// chooses nothing; minimised, a tick draws nothing.
+TEST_F(CoefWindowTest, ActivationStartsTheTimerAndMinimisedTicksDrawNothing)
+{
+    analysis::FrmCoeffDisp& w = makeWindow();
+    typeAndEnter(w.txtMarkerCoef, "300");
+    ASSERT_FALSE(w.tmrCoeffDisp.isActive());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(w.tmrCoeffDisp.isActive());
+    EXPECT_TRUE(w.chkHideControls->hasFocus());
+    EXPECT_FALSE(w.chkHideControls->isChecked());
+
+    device::Status().CoefBuffer[300] = 419430;
+    w.showMinimized();
+    QTRY_VERIFY(w.isMinimized());
+    w.tmrCoeffDisp_Timer();
+    EXPECT_EQ(w.lblMarkerValue->text(), "0.0000") << "no redraw while minimised";
+    w.showNormal();
+    QTRY_VERIFY(!w.isMinimized());
+    w.tmrCoeffDisp_Timer();
+    EXPECT_EQ(w.lblMarkerValue->text(), "0.0500");
+}
+
 } // namespace

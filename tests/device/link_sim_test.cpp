@@ -335,13 +335,13 @@ TEST_P(SimFaults, DataFaults)
     unit.setCoefGroupOverride(9);
     int16_t group = 0;
     pollOnce([&] { RequestCoefData(1, group, Status().CoefBuffer); });
-    EXPECT_EQ(group, 1);
-    EXPECT_EQ(Status().CoefBuffer[256], 0);
+    EXPECT_EQ(group, 0) << "a stage's first request asks for its group 0";
+    EXPECT_EQ(Status().CoefBuffer[0], 0);
     EXPECT_EQ(Status().CoefBuffer[9 * 256], 0);
     EXPECT_EQ(Link().PollFailures, 1);
     unit.setCoefGroupOverride(std::nullopt);
     pollOnce([&] { RequestCoefData(1, group, Status().CoefBuffer); });
-    EXPECT_EQ(Status().CoefBuffer[2 * 256], 5);
+    EXPECT_EQ(Status().CoefBuffer[256], 5);
 }
 
 TEST_P(SimFaults, StatusBit9TogglingRunsTheFullConfiguration)

@@ -170,13 +170,46 @@ TEST_F(Polls, ReplyOfThePreviousDisplayModeIsDroppedWithoutCounting)
     EXPECT_EQ(port.queued(), 0u);
 }
 
+// The display switched filters while a group was on its way: it is not the new filter's, and
+// the new filter starts at its own group 0.
+TEST_F(Polls, CoefficientReplyForTheStageShownBeforeIsDroppedWithoutCounting)
+{
+    config::Device().StageLastTap[1] = 1023;
+    config::Device().StageLastTap[2] = 1023;
+    std::string reply = statusReply("!CV", {{3, 0x55}}, 815);
+    reply[45] = 0;     // group 0
+    reply[48] = 0x40;  // its first coefficient 64
+    answerWith(reply);
+    Link().PollFailures = 3;
+    int16_t group = 0;
+    CoefArray coefs{};
+    tick([&] { RequestCoefData(1, group, coefs); });
+    EXPECT_EQ(port.writes.back().bytes, frameText(91, 0));
+    tick([&] { RequestCoefData(2, group, coefs); });
+    EXPECT_EQ(coefs[0], 0);
+    EXPECT_EQ(Status().InputLevelLeft, 0) << "not decoded";
+    EXPECT_EQ(Link().PollFailures, 3);
+    EXPECT_EQ(Link().PendingTicks, 0);
+    EXPECT_EQ(port.queued(), 0u);
+    tick([&] { RequestCoefData(2, group, coefs); });
+    EXPECT_EQ(port.writes.back().bytes, frameText(91, 4096)) << "block 2, group 0";
+    tick([&] { RequestCoefData(2, group, coefs); });
+    EXPECT_EQ(coefs[0], 64);
+    EXPECT_EQ(Link().PollFailures, 0);
+}
+
 TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
 {
     settings::Model().ChannelConfig = settings::cmStereoLinked;
     config::Device().StageLastTap[5] = 1023;
-    int16_t group = 0;
+    int16_t group = 7;
     CoefArray coefs{};
+    // A stage not asked for before starts at its first group.
     EXPECT_TRUE(RequestCoefData(5, group, coefs));
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(port.writes.back().bytes, frameText(91, 12288));
+    CompletePendingRequest();
+    RequestCoefData(5, group, coefs);
     EXPECT_EQ(group, 1);
     EXPECT_EQ(port.writes.back().bytes, frameText(91, 12289));
     CompletePendingRequest();
@@ -193,6 +226,7 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     const char first[] = {'\xFF', '\xFF', '\xFF', '\x7F', '\xFF', '\xFF', '\x80', '\x00', '\x00'};
     reply.replace(46, 9, first, 9);
     answerWith(reply);
+    Link().PendingCoefStage = 2;  // stage 2's group 0 was asked last
     group = 0;
     tick([&] { RequestCoefData(2, group, coefs); });
     EXPECT_EQ(port.commands().back(), 91);
@@ -216,6 +250,7 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
 
     // A stage outside 1..6 ends the request after the counter moved.
     CompletePendingRequest();
+    Link().PendingCoefStage = 7;
     group = 4;
     EXPECT_FALSE(RequestCoefData(7, group, coefs));
     EXPECT_EQ(group, 5);
@@ -321,13 +356,14 @@ TEST_F(Polls, Bit9ReactionRunsAfterTheWholeReply)
         settings::Model().BandwidthIndex = c.bandwidth;
         Status().PrevStatusBit9 = c.previous;
         config::Device().StageLastTap[1] = 8191;
-        std::string reply = statusReply("!CV", {{16, 0x02}, {45, 1}, {46, 0x40}}, 815);
+        // The first request of a stage asks for its group 0.
+        std::string reply = statusReply("!CV", {{16, 0x02}, {45, 0}, {46, 0x40}}, 815);
         f.port.onWrite = [&](FakePort& p, const std::string&) { p.arrive(1, reply); };
         int runs = 0;
         setConfigureDevice([&](bool adaptiveFit) {
             ++runs;
             EXPECT_TRUE(adaptiveFit);
-            EXPECT_EQ(Status().CoefBuffer[256], 0x400000) << "the reply is stored first";
+            EXPECT_EQ(Status().CoefBuffer[0], 0x400000) << "the reply is stored first";
             EXPECT_EQ(Link().PendingTicks, 0);
         });
         int16_t group = 0;

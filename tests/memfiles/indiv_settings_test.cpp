@@ -419,14 +419,14 @@ TEST_F(AdaptiveMemory, ARecallNeedsEveryLine)
             EXPECT_TRUE(*m == before) << c.lines;
         }
     }
-    // A memory without coefficients is complete with its nine lines.
-    auto empty = defaultModel();
-    fillAdaptive(*empty, 1, 0);
-    testsupport::writeFile(dir / "e.cof", storedText(*empty, istReferenceCanceller, 1));
+    // A memory without coefficients, complete with its nine lines, is refused: recalled, it
+    // would clear the stage's filter and put nothing back.
+    testsupport::writeFile(dir / "e.cof", withLine(firstLines(text, 9), 9, "0"));
     auto m = defaultModel();
     fillAdaptive(*m, 1, 12);
-    ASSERT_TRUE(RecallIndivSettings(*m, limits(), (dir / "e.cof").string(), istReferenceCanceller, {}));
-    EXPECT_EQ(m->AdaptiveCoefCount, 0);
+    const auto before = *m;
+    EXPECT_FALSE(RecallIndivSettings(*m, limits(), (dir / "e.cof").string(), istOneChannelAdaptive, {}));
+    EXPECT_TRUE(*m == before);
 }
 
 TEST_F(AdaptiveMemory, AFailedReadBackKeepsTheOldFile)
@@ -441,23 +441,20 @@ TEST_F(AdaptiveMemory, AFailedReadBackKeepsTheOldFile)
     EXPECT_EQ(testsupport::readFile(path), good);
 }
 
-TEST_F(AdaptiveMemory, OfflineStoresWriteWhatTheModelHolds)
+// Without the unit there is nothing adapted to keep: no memory of the adaptive and ASIF kinds
+// is written.
+TEST_F(AdaptiveMemory, OfflineStoresWriteNothing)
 {
     config::InstallIndivReadbacks();
     ASSERT_EQ(device::Link().Connected, 0);
     auto m = defaultModel();
     fillAdaptive(*m, 1, 25);
-    const std::string text = storedText(*m, istOneChannelAdaptive, 1);
-    EXPECT_EQ(firstLines(text, 9), firstLines(text, 20));  // nine lines: no coefficients
-    EXPECT_EQ(withLine(text, 9, "0"), text);
-
     fillSlot(*m, {1, 1, 1}, 4);
-    const auto before = m->Asif[1];
-    const std::string path = (dir / "o.asf").string();
-    ASSERT_TRUE(StoreIndivSettings(*m, limits(), path, istAutomaticSif, {1, 1, 1}));
-    auto recalled = defaultModel();
-    ASSERT_TRUE(RecallIndivSettings(*recalled, limits(), path, istAutomaticSif, {1, 1, 1}));
-    EXPECT_TRUE(SolutionDataEqual(recalled->Asif[1], before));
+    for (int16_t type : {istOneChannelAdaptive, istReferenceCanceller, istAutomaticSif}) {
+        const std::filesystem::path path = dir / ("offline" + std::to_string(type));
+        EXPECT_FALSE(StoreIndivSettings(*m, limits(), path.string(), type, {1, 1, 1})) << type;
+        EXPECT_FALSE(std::filesystem::exists(path)) << type;
+    }
 }
 
 TEST(IndivSettings, StagesInUse)

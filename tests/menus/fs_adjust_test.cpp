@@ -159,6 +159,43 @@ TEST_F(FilterSize, CancelChangesNothing)
     EXPECT_EQ(master::State().DisplayMode, 2);
 }
 
+// A size that changes, with or without a refit, clears the stage's filter in the unit and goes
+// on the main tick's third tick; a size that stays as it was asks for nothing.
+TEST_F(FilterSize, ChangedSizeAsksForAClearOnTheThirdTick)
+{
+    struct Case {
+        const char* name;
+        int16_t before;
+        int choice;
+        int16_t after;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"keep, 1500 taps become 2048", 1500, 1, 2048, true},
+        {"keep, already 2048", 2048, 1, 2048, false},
+        {"increase to 3072", 2048, 2, 3072, true},
+    };
+    startAdaptive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config::Limits().ExtraDspStages[1] = 1;
+        m.OneChFilterSize[1] = c.before;
+        m.AdaptClearRequest[1] = 0;
+        config::Device().CoefDisplayStale = 0;
+        config::RefreshCountdown() = 0;
+        master::State().CurrentStage = 1;
+        onModal<FSAdjust>([&](FSAdjust& d) {
+            d.AdjustChoice[c.choice]->click();
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        master::ShowFSAdjust();
+        EXPECT_EQ(m.OneChFilterSize[1], c.after);
+        EXPECT_EQ(m.AdaptClearRequest[1], c.cleared ? -1 : 0);
+        EXPECT_EQ(config::Device().CoefDisplayStale, c.cleared ? -1 : 0);
+        EXPECT_EQ(config::RefreshCountdown(), c.cleared ? 7 : 0);
+    }
+}
+
 TEST_F(Menus, FSAdjustScreenshot)
 {
     m.ChannelConfig = settings::cmMono;

@@ -8,12 +8,14 @@
 #include "common/widgets/numeric_box.h"
 #include "panels/spectral/ctl_asif.h"
 #include "settings/asif_settings.h"
+#include "settings/indiv_settings.h"
 #include "support/test_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -109,8 +111,8 @@ TEST_F(AsifInProgram, ViewsPollsEditsAndClose)
         EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](int c) { return c == 161; }));
         asif.chkTrace[1]->click();
         asked = polled(6);
-        EXPECT_NE(std::find(asked.begin(), asked.end(), 161), asked.end());
-        EXPECT_NE(std::find(asked.begin(), asked.end(), 162), asked.end());
+        EXPECT_NE(std::find(asked.begin(), asked.end(), 161), asked.end()) << ::testing::PrintToString(asked);
+        EXPECT_NE(std::find(asked.begin(), asked.end(), 162), asked.end()) << ::testing::PrintToString(asked);
 
         // Filter view: the unit's trace with the range asked, and the axis from its peak.
         std::array<uint8_t, 513> trace{};
@@ -205,6 +207,89 @@ TEST_F(AsifInProgram, StoreAndRecall)
         std::erase_if(log, [](const std::string& e) { return e.rfind("161:", 0) == 0; });
         EXPECT_TRUE(log.empty()) << log.front();
         EXPECT_TRUE(asif.tmrAsifDisp.isActive());
+    });
+}
+
+// A memory keeps the solution the unit adapted, never adapting on recall, and leaves the slot's
+// own record alone; the amount, gain, custom curve and shape it holds come back on Recall, in the
+// model and in the unit.
+TEST_F(AsifInProgram, MemoryKeepsTheUnitsSolutionAndBringsTheSettingsBack)
+{
+    constexpr int amountOfSlot1 = 74 + 7;  // amount command of block 7
+    constexpr int gainOfSlot1 = 104 + 7;   // output gain command of block 7
+    constexpr std::size_t solutionAt = 2112;
+    constexpr std::size_t curveAt = 48;
+    testsupport::TempDir folder;
+    startConnected();
+    m.WorkingFolder = folder.path().string();
+    setUpSlot(settings::cmMono);
+    for (long i = 0; i <= 459; ++i)
+        m.AsifCustomCurve(1, i) = i < 100 ? -20.0f : 0.0f;
+    m.Asif[1].adaptOn = 1;
+    m.Asif[1].autoGain = 0;  // the output gain is the user's
+    config::Device().BroadbandChanged[1] = -1;
+    config::RefreshCountdown() = 5;
+    settle();
+    // What the unit adapted: 0.25 + bin / 1024.
+    std::vector<uint8_t> solution(4 * settings::AsifCurvePoints);
+    for (int i = 0; i < settings::AsifCurvePoints; ++i) {
+        const float v = 0.25f + static_cast<float>(i) / 1024.0f;
+        std::memcpy(solution.data() + 4 * i, &v, 4);
+    }
+    unit->setRecordBytes(1, solutionAt, solution);
+
+    whileOpen([&](panels::CtlASIF& asif) {
+        settle();
+        typeInto(asif.txtRange, "50");
+        typeInto(asif.txtFilterGain, "6");
+        asif.optCurve[settings::osCustom]->click();
+        settle();
+        ASSERT_EQ(m.BlockAtten[7], 16384);
+        ASSERT_EQ(m.BlockOutputGain[7], 32);
+        const settings::AsifCurve ownSolution = m.Asif[1].solutionData;
+
+        answerMemSelect(&asif, "solved");
+        QTest::mouseClick(asif.btnStore, Qt::LeftButton);
+        ASSERT_TRUE(std::filesystem::is_regular_file(folder / "solved.asf"));
+        EXPECT_EQ(m.Asif[1].solutionData, ownSolution) << "the read-back goes to the file only";
+        EXPECT_EQ(m.Asif[1].adaptOn, 1);
+        auto stored = std::make_unique<settings::ConfigModel>(m);
+        ASSERT_TRUE(settings::RecallIndivSettings(*stored, config::Limits(), (folder / "solved.asf").string(),
+                                                  settings::istAutomaticSif, {1, 1, 1}));
+        EXPECT_EQ(stored->Asif[1].adaptOn, 0);
+        EXPECT_FLOAT_EQ(stored->Asif[1].solutionData[0], 0.25f);
+        EXPECT_FLOAT_EQ(stored->Asif[1].solutionData[256], 0.5f);
+        EXPECT_FLOAT_EQ(stored->Asif[1].solutionData[511], 0.7490234f);
+
+        typeInto(asif.txtRange, "20");
+        typeInto(asif.txtFilterGain, "0");
+        for (long i = 0; i <= 459; ++i)
+            m.AsifCustomCurve(1, i) = 0.0f;
+        asif.optCurve[settings::osFlat]->click();
+        settle();
+        ASSERT_EQ(unit->lastValue(gainOfSlot1), 16);
+
+        answerMemSelect(&asif, "solved");
+        QTest::mouseClick(asif.btnRecall, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(m.BlockAtten[7], 16384);
+        EXPECT_EQ(m.BlockOutputGain[7], 32);
+        EXPECT_EQ(m.Asif[1].outputShape, settings::osCustom);
+        EXPECT_FLOAT_EQ(m.AsifCustomCurve(1, 10), -20.0f);
+        EXPECT_TRUE(asif.optCurve[settings::osCustom]->isChecked());
+        EXPECT_EQ(asif.txtRange->text(), "50");
+        EXPECT_EQ(asif.txtFilterGain->text(), "6.0");
+        EXPECT_EQ(unit->lastValue(amountOfSlot1), 16384);
+        EXPECT_EQ(unit->lastValue(gainOfSlot1), 32);
+        const std::vector<uint8_t> inUnit = unit->record(1);
+        auto floatAt = [&](std::size_t at) {
+            float f = 0;
+            std::memcpy(&f, inUnit.data() + at, 4);
+            return f;
+        };
+        EXPECT_EQ(inUnit[44], settings::osCustom);
+        EXPECT_FLOAT_EQ(floatAt(curveAt + 4 * 10), 0.1f) << "-20 dB of the custom curve";
+        EXPECT_FLOAT_EQ(floatAt(curveAt + 4 * 300), 1.0f);
     });
 }
 

@@ -209,6 +209,27 @@ TEST_F(AsifWindow, HiddenLoadShowsTheSlotForTheReport)
 }
 
 // Typed values, buttons and the limits' spacing: what is stored and shown, and the slot's mark.
+// Arrow and page keys step each slider as far as its key steps say; only the adapt rate's page
+// step is larger than its arrow step.
+TEST_F(AsifWindow, KeyStepsOfTheSliders)
+{
+    panels::CtlASIF w;
+    struct Case {
+        const char* slider;
+        double arrow, page;
+    };
+    const Case cases[] = {
+        {"sldrAdapt", 0.0001, 0.01}, {"sldrLoAttack", 1, 1}, {"sldrHiAttack", 1, 1},
+        {"sldrRange", 0.01, 0.01},   {"sldrFilterGain", 1, 1},
+    };
+    for (const Case& c : cases) {
+        auto* s = w.findChild<common::Slider*>(c.slider);
+        ASSERT_NE(s, nullptr) << c.slider;
+        EXPECT_DOUBLE_EQ(s->KeyArrowStepSize(), c.arrow) << c.slider;
+        EXPECT_DOUBLE_EQ(s->KeyPageStepSize(), c.page) << c.slider;
+    }
+}
+
 TEST_F(AsifWindow, EditsStoreAndMarkTheSlot)
 {
     m.Asif[1].adaptRate = 0.01f;

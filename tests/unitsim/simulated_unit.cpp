@@ -558,6 +558,14 @@ void SimulatedUnit::setCoefficients(int block, const std::vector<int32_t>& value
     std::copy(values.begin(), values.end(), c.begin());
 }
 
+void SimulatedUnit::setRecordBytes(int slot, std::size_t offset, const std::vector<uint8_t>& bytes)
+{
+    if (slot < 1 || slot > 2 || offset + bytes.size() > kRecordBytes)
+        throw std::out_of_range("slot 1..2, inside the record");
+    std::lock_guard lock(m_);
+    std::copy(bytes.begin(), bytes.end(), records_[static_cast<std::size_t>(slot - 1)].begin() + static_cast<long>(offset));
+}
+
 void SimulatedUnit::setWirePacing(bool on)
 {
     std::lock_guard lock(m_);

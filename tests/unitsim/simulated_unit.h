@@ -126,6 +126,8 @@ public:
     void setSpectrumSource(SpectrumSource source);
     void setAsifTrace(float peak, const std::array<uint8_t, 513>& bytes);
     void setCoefficients(int block, const std::vector<int32_t>& values); // blocks 1..16, up to 8192
+    // What the unit adapted into a broadband record: bytes from offset on (slots 1..2).
+    void setRecordBytes(int slot, std::size_t offset, const std::vector<uint8_t>& bytes);
 
     // --- wire emulation ---
     // Pace input and output at the program's rate (10 bits a byte).
