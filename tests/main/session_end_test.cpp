@@ -253,7 +253,9 @@ TEST_F(MainFixture, SignalCancelsTheModalBoxAndClosesTheWindowOnlyAtRest)
         EXPECT_TRUE(fs::exists(common::programDataDir() / "brimvalex.set"));
         EXPECT_TRUE(fs::exists(common::programDataDir() / "ObjectLog.txt"));
     }
-    std::signal(SIGTERM, SIG_DFL);
+    // It leaves the signals ignored, for the rest of a program that is leaving; this one goes on.
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(signal, SIG_DFL);
 }
 
 } // namespace
