@@ -2,18 +2,23 @@
 #include "analysis/report/report_menus.h"
 #include "analysis/spec_disp.h"
 #include "common/message_box.h"
+#include "common/widgets/graphic_button.h"
 #include "device/window/frm_firmware_upload.h"
 #include "main/config_windows.h"
 #include "main/master_control.h"
 #include "main/master_hooks.h"
 #include "main/master_services.h"
+#include "main/program_application.h"
 #include "main/section_dialogs.h"
+#include "main/session_end.h"
 #include "settings/config_model.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,11 +73,46 @@ int showMessage(const std::string& prompt, int style, const std::string& title)
     return choices.size() > 1 ? choices.back().result : choices.front().result;
 }
 
+// The shown button of that name in any window, or none.
+QWidget* shownButton(const QString& name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QWidget* w : top->findChildren<QWidget*>(name))
+            if (w->isVisible() && (qobject_cast<QAbstractButton*>(w) || qobject_cast<common::GraphicButton*>(w)))
+                return w;
+    return nullptr;
+}
+
+// For tests of the whole program: clicks the named buttons in turn, each once it is shown, then
+// writes "clicked" to standard output. Every click comes from the event loop, so a click that
+// opens a modal window leaves the next one to that window's loop.
+void clickInTurn(QStringList names)
+{
+    QTimer::singleShot(10, qApp, [names]() mutable {
+        if (names.isEmpty()) {
+            std::puts("clicked");
+            std::fflush(stdout);
+            return;
+        }
+        QWidget* button = shownButton(names.front());
+        if (!button) {
+            clickInTurn(names);
+            return;
+        }
+        names.removeFirst();
+        clickInTurn(names);
+        if (auto* graphic = qobject_cast<common::GraphicButton*>(button))
+            graphic->Click();
+        else
+            static_cast<QAbstractButton*>(button)->click();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    master::ProgramApplication app(argc, argv);
     QApplication::setStyle("Fusion");
     // Splash, message boxes and hidden main window must not end the program; the shut-down does.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -94,6 +134,8 @@ int main(int argc, char** argv)
         return std::make_unique<analysis::FrmCoeffDisp>(owner);
     };
     master::MasterControl window;
+    // From the start: a signal during start-up ends the program once start-up is over.
+    master::SessionEnd sessionEnd(window, [&app] { return app.atRest(); });
     master::InstalledServices services(window);
     master::ConfigWindows configWindows(window);
     analysis::ReportMenus reportMenus(window);
@@ -104,5 +146,7 @@ int main(int argc, char** argv)
     // For start-up timing: leave as soon as the window has been shown, without the shut-down.
     if (quitWhenShown)
         QTimer::singleShot(0, &app, [] { std::_Exit(0); });
-    return app.exec();
+    if (const char* clicks = std::getenv("BRIMVALEX_CLICK_WHEN_SHOWN"))
+        clickInTurn(QString::fromLocal8Bit(clicks).split(' ', Qt::SkipEmptyParts));
+    return app.run();
 }

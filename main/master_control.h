@@ -53,6 +53,9 @@ public:
     void Form_Load();
     void Form_Activate();
     void Form_Unload();
+    // The whole model, preferences included, to the program's settings file; the result is not
+    // examined (shut-down and the session manager's save request).
+    void SaveSettingsFile();
     void QueueRefresh(bool refresh) { RefreshPending = refresh; }
     void CheckFirmwareVersion(bool check);
     void ShowSplash();

@@ -182,11 +182,16 @@ void MasterControl::Form_Unload()
     unloaded_ = true;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    settings::SaveSetupFile(programFile(settings::SettingsFileName), 0);
+    SaveSettingsFile();
     device::DisconnectLorn(false);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     ShutDownForms();
+}
+
+void MasterControl::SaveSettingsFile()
+{
+    settings::SaveSetupFile(programFile(settings::SettingsFileName), 0);
 }
 
 void MasterControl::ShutDownForms()

@@ -496,6 +496,13 @@ int SimulatedUnit::baudRate() const
     return slave_ >= 0 ? lineBaud(slave_) : 0;
 }
 
+bool SimulatedUnit::lineHeld() const
+{
+    std::lock_guard lock(m_);
+    int exclusive = 0;
+    return slave_ >= 0 && ::ioctl(slave_, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
 Mode SimulatedUnit::mode() const
 {
     std::lock_guard lock(m_);

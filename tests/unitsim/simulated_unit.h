@@ -110,6 +110,9 @@ public:
     const std::string& portPath() const { return path_; }
     // Rate the program set on the line, read back from the simulator's own handle.
     int baudRate() const;
+    // Whether a program holds the line exclusively. Closing the port gives the line back; a
+    // program that dies without closing it leaves the line marked.
+    bool lineHeld() const;
 
     Mode mode() const;
     void setMode(Mode m);

@@ -1,0 +1,25 @@
+#include "main/program_application.h"
+
+namespace master {
+
+ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+int ProgramApplication::run()
+{
+    running_ = true;
+    const int code = exec();
+    running_ = false;
+    return code;
+}
+
+bool ProgramApplication::notify(QObject* receiver, QEvent* event)
+{
+    struct Delivery {
+        int& depth;
+        explicit Delivery(int& d) : depth(d) { ++depth; }
+        ~Delivery() { --depth; }
+    } delivery(depth_);
+    return QApplication::notify(receiver, event);
+}
+
+} // namespace master

@@ -1,0 +1,45 @@
+// The end of the session: a terminate, hang-up or interrupt signal (a desktop logging out,
+// systemctl, kill, Ctrl+C) closes the main window through its normal close path, so that the
+// shut-down saves the setup as the close box does; the session manager's save request writes
+// the settings file.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace master {
+
+class MasterControl;
+
+class SessionEnd : public QObject {
+    Q_OBJECT
+
+public:
+    // atRest: true while nothing runs below the caller but the main event loop (closing the
+    // window elsewhere would pull it from under running code).
+    SessionEnd(MasterControl& window, std::function<bool()> atRest);
+    // Later signals are ignored: the program is leaving anyway.
+    ~SessionEnd() override;
+    SessionEnd(const SessionEnd&) = delete;
+    SessionEnd& operator=(const SessionEnd&) = delete;
+
+    bool requested() const { return requested_; }
+
+private:
+    void signalArrived();
+    // One step towards the close: cancels what is modal, and closes the window once at rest.
+    void step();
+
+    MasterControl& window_;
+    std::function<bool()> atRest_;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer steps_;
+    std::vector<int> caught_;  // the signals whose handler is ours
+    bool requested_ = false;
+};
+
+} // namespace master
