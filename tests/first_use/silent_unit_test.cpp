@@ -90,6 +90,8 @@ TEST_F(SilentUnit, StatusSaysNoReplyAndMetersFallUntilTheUnitAnswersAgain)
     unitsim::SimulatedUnit& u = attachUnit();
     unitsim::UnitStatus levels;
     levels.levels = {20675, 2068, 0, 0, 6538, 0};  // 0 dB, -20 dB, output -10 dB and silence
+    levels.blockLevel[0] = 12000;                   // what a stage window's meter reads
+    levels.statusWord2 = 0x80;                      // stage 1 adapting
     u.setStatus(levels);
     master::MasterControl& w = start();
     ASSERT_TRUE(shown.empty());
@@ -114,6 +116,8 @@ TEST_F(SilentUnit, StatusSaysNoReplyAndMetersFallUntilTheUnitAnswersAgain)
     EXPECT_EQ(statusText(), "No reply from the unit");
     EXPECT_EQ(meters(), (std::vector<int>{bar(1), bar(1), bar(1), bar(1)}));
     EXPECT_EQ(device::Status().InputLevelLeft, 1);
+    EXPECT_EQ(device::Status().BlockLevelWord[1], 0);
+    EXPECT_EQ(device::Status().UnitStatusWord2, 0);
     // The picture stands still; the link is held and still polled.
     const int picture = w.infoPictureShown();
     w.tmrIcon_Timer();
@@ -134,6 +138,8 @@ TEST_F(SilentUnit, StatusSaysNoReplyAndMetersFallUntilTheUnitAnswersAgain)
     w.tmrIcon_Timer();
     EXPECT_EQ(statusText(), "Connected COM 1 115200 Baud");
     EXPECT_EQ(meters(), live);
+    EXPECT_EQ(device::Status().BlockLevelWord[1], 12000);
+    EXPECT_EQ(device::Status().UnitStatusWord2, 0x80);
     const int moving = w.infoPictureShown();
     w.tmrIcon_Timer();
     EXPECT_EQ(w.infoPictureShown(), moving % 19 + 1);
