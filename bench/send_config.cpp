@@ -1,10 +1,11 @@
 // Time of a full configuration against the simulated unit pacing the wire, divided by the time
 // its bytes (both ways, 10 bits each) need on the wire: 1.0 is the line's own limit. Runs the
 // default model and a worst case (six PC-designed stages, both broadband stages ASIF, both
-// equalisers Spectral Graphic) at 115200 and at 9600 baud. The 9600 worst case takes about a
-// minute; pass "quick" to leave it out. Also printed: the program's own turnaround (the unit's
-// last reply byte in, the next frame's first byte out; median and 99th percentile) and the
-// program's CPU time during the configuration as a share of its elapsed time.
+// equalisers Spectral Graphic) at 115200 and at 9600 baud, each on an idle machine and again
+// beside one busy loop per core (started here), as on a loaded machine. The 9600 worst case
+// takes about a minute each way; pass "quick" to leave it out. Also printed: the program's own
+// turnaround (the unit's last reply byte in, the next frame's first byte out; median and 99th
+// percentile) and the program's CPU time during the configuration as a share of its elapsed time.
 #include "common/app_paths.h"
 #include "config/device_shadow.h"
 #include "config/device_state.h"
@@ -17,6 +18,8 @@
 #include "unitsim/simulated_unit.h"
 #include "unitsim/trace_figures.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,6 +54,32 @@ void worstCase(ConfigModel& m)
             m.Asif[b].solutionData[k] = 0.5f;
     }
 }
+
+// One loop per core that never sleeps, for as long as it lives.
+class BusyLoops {
+public:
+    BusyLoops()
+    {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < cores; ++i)
+            threads_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyLoops()
+    {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 struct Result {
     double seconds;
@@ -112,16 +143,19 @@ int main(int argc, char** argv)
     struct Line {
         int baudIndex, baud;
     } lines[] = {{4, 115200}, {0, 9600}};
-    std::printf("%-8s %-8s %10s %10s %8s %12s %12s %8s\n", "baud", "model", "elapsed s", "wire s", "ratio",
-                "turn med us", "turn p99 us", "cpu %");
+    std::printf("%-8s %-8s %-6s %10s %10s %8s %12s %12s %8s\n", "baud", "model", "load", "elapsed s", "wire s",
+                "ratio", "turn med us", "turn p99 us", "cpu %");
     for (const Line& l : lines)
-        for (bool worst : {false, true}) {
-            if (quick && worst && l.baud == 9600)
-                continue;
-            const Result r = fullConfiguration(worst, l.baudIndex, l.baud);
-            std::printf("%-8d %-8s %10.3f %10.3f %8.3f %12.1f %12.1f %8.1f\n", l.baud, worst ? "worst" : "default",
-                        r.seconds, r.wireSeconds, r.seconds / r.wireSeconds, r.turnaround.medianUs, r.turnaround.p99Us,
-                        100.0 * r.cpuShare);
-        }
+        for (bool worst : {false, true})
+            for (bool loaded : {false, true}) {
+                if (quick && worst && l.baud == 9600)
+                    continue;
+                std::unique_ptr<BusyLoops> busy = loaded ? std::make_unique<BusyLoops>() : nullptr;
+                const Result r = fullConfiguration(worst, l.baudIndex, l.baud);
+                busy.reset();
+                std::printf("%-8d %-8s %-6s %10.3f %10.3f %8.3f %12.1f %12.1f %8.1f\n", l.baud,
+                            worst ? "worst" : "default", loaded ? "busy" : "idle", r.seconds, r.wireSeconds,
+                            r.seconds / r.wireSeconds, r.turnaround.medianUs, r.turnaround.p99Us, 100.0 * r.cpuShare);
+            }
     return 0;
 }

@@ -99,6 +99,21 @@ std::string portCaption()
     return MainWindow().comMenuCaption(settings::Model().ComPort);
 }
 
+constexpr int16_t CommandTries = 5;
+
+// Named while a try of an exchange waits: what it waits for and which try it is.
+WaitingFor waitingForTry(int attempt, int tries)
+{
+    return WaitingFor("Waiting for the unit on " + portCaption() + ": try " + std::to_string(attempt) + " of " +
+                      std::to_string(tries));
+}
+
+// The unit answered: it is no longer silent.
+void unitAnswered()
+{
+    Link().NoReply = false;
+}
+
 void showLinkDown()
 {
     MainWindowServices& ui = MainWindow();
@@ -294,6 +309,7 @@ bool InitComPort(bool pollingOn)
         name += std::to_string(model.ComPort)[0];
         link.CommId = Port().OpenComm(name.c_str(), CommQueueSize, CommQueueSize);
         clearPending();
+        link.NoReply = false;
         if (link.CommId < 0) {
             MsgBox(portCaption() + " is either invalid or unavailable. " + "Please select another port for the " + title,
                    common::vbExclamation, "Invalid/Unavailable for Local " + title + " Connection");
@@ -364,8 +380,9 @@ bool GrabInitialLornStatus(int16_t seconds)
         status.PrevStatusBit9 = 0;
         status.UnitStatusWord2 = 0;
         CompletePendingRequest();
-        int tries = 5;
+        int tries = CommandTries;
         while (link.Connected && tries > 0) {
+            const WaitingFor shown = waitingForTry(CommandTries - tries + 1, CommandTries);
             SendCommand(cmdReadBargraph, 0);
             const std::string reply = ReadAnswer(46, 2 * link.BaudAllowance + seconds * 100, 100);
             if (reply.compare(0, 3, BargraphReply) == 0) {
@@ -374,6 +391,7 @@ bool GrabInitialLornStatus(int16_t seconds)
                 status.StatusBit9 = (status.UnitStatusWord & 0x200) ? -1 : 0;
                 status.PrevStatusBit9 = status.StatusBit9;
                 status.UnitStatusWord2 = byte(17) + 256 * byte(18);
+                unitAnswered();
                 break;
             }
             if (--tries == 0)
@@ -395,14 +413,16 @@ bool RequestVersion(double& firmwareVersion, double& bootVersion)
     const std::string& title = common::AppTitle();
     try {
         CompletePendingRequest();
-        int tries = 5;
+        int tries = CommandTries;
         while (link.Connected && tries > 0) {
+            const WaitingFor shown = waitingForTry(CommandTries - tries + 1, CommandTries);
             SendCommand(cmdReadVersion, 0);
             const std::string reply = ReadAnswer(10, 200 + link.BaudAllowance, ErrorPauseHundredths);
             // Only the tag with six digits counts: anything else is a failed try.
             if (isVersionReply(reply)) {
                 bootVersion = versionAt(reply, 4);
                 firmwareVersion = versionAt(reply, 7);
+                unitAnswered();
                 return true;
             }
             if (--tries == 0) {
@@ -437,12 +457,14 @@ bool IssueCommand(int16_t command, int32_t value, int16_t seconds)
     bool accepted = false;
     try {
         CompletePendingRequest();
-        int tries = 5;
+        int tries = CommandTries;
         while (link.Connected && !accepted && tries > 0) {
+            const WaitingFor shown = waitingForTry(CommandTries - tries + 1, CommandTries);
             SendCommand(command, value);
             const std::string reply = ReadAnswer(3, seconds * 100 + link.BaudAllowance, ErrorPauseHundredths);
             if (reply == AckReply) {
                 accepted = true;
+                unitAnswered();
             } else if (--tries == 0) {
                 const std::string& title = common::AppTitle();
                 DisconnectLorn(true);
@@ -473,13 +495,16 @@ bool SendDataPacket(const uint8_t* data, int16_t number, int16_t tries, bool com
             CompletePendingRequest();
         common::ClampInteger(number, 0, 255);
         DataPacket packet = BuildDataPacket(data, number);
+        const int16_t asked = tries;
         while (!accepted && tries > 0) {
             if (!link.Connected)
                 break;
+            const WaitingFor shown = waitingForTry(asked - tries + 1, asked);
             Port().WriteComm(link.CommId, packet.data(), DataPacketSize);
             const std::string reply = ReadAnswer(3, link.BaudAllowance + 200, ErrorPauseHundredths);
             if (reply == AckReply) {
                 accepted = true;
+                unitAnswered();
             } else if (--tries == 0) {
                 DisconnectLorn(true);
                 MainWindow().setStatusIconTag("2");

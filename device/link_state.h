@@ -23,6 +23,8 @@ struct LinkState {
     int16_t PendingTicks = 0;    // ticks left; 0 = none outstanding
     int16_t PendingBytes = 0;    // length of the awaited reply
     int16_t PollFailures = 0;    // consecutive failed requests
+    // Two polls in a row went unanswered while the port stayed open; cleared by the next reply.
+    bool NoReply = false;
     int16_t SpectrumToggle = 0;  // 0 asks trace 1 next, 1 trace 2
     PollKind PendingKind = PollKind::None;  // whose reply is awaited
     int16_t PendingGroup = 0;    // coefficient group the outstanding "!CV" request asked for

@@ -2,6 +2,8 @@
 
 #include "device/main_window_services.h"
 
+#include <utility>
+
 namespace device {
 
 namespace {
@@ -11,6 +13,13 @@ struct Exchange {
     std::chrono::steady_clock::time_point lastEnd{};
     std::chrono::steady_clock::time_point lastRepaint{};
 };
+
+// Named by the exchange's current try; empty between tries and for exchanges without tries.
+std::string& waitingFor()
+{
+    static std::string what;
+    return what;
+}
 
 Exchange& exchange()
 {
@@ -41,8 +50,15 @@ void LinkWait::tick()
     if (now - e.start < BusyAfter || now - e.lastRepaint < RepaintEvery)
         return;
     busy_ = true;
-    MainWindow().linkWaitBusy();
+    MainWindow().linkWaitBusy(waitingFor());
     e.lastRepaint = Clock::now();
+}
+
+WaitingFor::WaitingFor(std::string what) : previous_(std::exchange(waitingFor(), std::move(what))) {}
+
+WaitingFor::~WaitingFor()
+{
+    waitingFor() = std::move(previous_);
 }
 
 } // namespace device

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 namespace device {
 
@@ -29,6 +30,19 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     bool busy_ = false;
+};
+
+// What an exchange waits for while it goes through its tries ("Waiting for the unit on COM1:
+// try 2 of 5"); the busy look names it. One per try, for the length of the try.
+class WaitingFor {
+public:
+    explicit WaitingFor(std::string what);
+    ~WaitingFor();
+    WaitingFor(const WaitingFor&) = delete;
+    WaitingFor& operator=(const WaitingFor&) = delete;
+
+private:
+    std::string previous_;
 };
 
 } // namespace device

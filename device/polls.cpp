@@ -52,6 +52,33 @@ void clearPending()
     link.PendingKind = PollKind::None;
 }
 
+// Polls in a row without a reply before the windows show the unit as silent.
+constexpr int16_t SilentAfterFailures = 2;
+
+// What the unit last said of its levels no longer holds: every meter and readout falls to its
+// floor until the next reply.
+void floorLevels()
+{
+    StatusData& s = Status();
+    s.InputLevelLeft = s.InputLevelRight = s.LevelWord3 = s.LevelWord4 = 0;
+    s.OutputLevelLeft = s.OutputLevelRight = 0;
+    s.UnitStatusWord2 = 0;
+    for (long b = 1; b <= 10; ++b) {
+        s.BlockLevelWord[b] = 0;
+        s.BlockFlags[b] = 0;
+    }
+}
+
+// A request went unanswered (timed out or broken off by error bits).
+void unanswered()
+{
+    LinkState& link = Link();
+    if (link.PollFailures >= SilentAfterFailures && !link.NoReply) {
+        link.NoReply = true;
+        floorLevels();
+    }
+}
+
 // One more failed request; true when that loses the link.
 bool countFailure(int16_t errors = 0)
 {
@@ -81,6 +108,7 @@ void pollRequest(PollKind kind, int timeoutMs, int16_t replyBytes, Send send, Co
         // A reply to another routine's request (the display mode changed since), or to ours for
         // something no longer shown, is dropped without counting either way.
         const bool ours = link.PendingKind == kind && wanted;
+        link.NoReply = false;
         const bool good = ours && collect();
         FlushComPort();
         clearPending();
@@ -98,14 +126,18 @@ void pollRequest(PollKind kind, int timeoutMs, int16_t replyBytes, Send send, Co
     if (errors != 0) {
         FlushComPort();
         clearPending();
-        if (countFailure(errors))
+        const bool lost = countFailure(errors);
+        unanswered();
+        if (lost)
             linkLost();
         return;
     }
     if (--link.PendingTicks <= 0) {
         FlushComPort();
         clearPending();
-        if (countFailure())
+        const bool lost = countFailure();
+        unanswered();
+        if (lost)
             linkLost();
     }
 }

@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace master {
 
 namespace {
@@ -86,7 +88,9 @@ AuxCtl::AuxCtl(QWidget* owner)
     const bool mono = m.ChannelConfig == settings::cmMono;
     AuxOption[5]->setVisible(!mono);
     AuxOption[6]->setVisible(mono && m.NumFilters >= 2);
-    setFixedHeight(sizeHint().height());
+    // The wrapped texts need the height they take at the dialog's own width, or their first and
+    // last lines are cut.
+    setFixedHeight(std::max(heightForWidth(width()), sizeHint().height()));
 }
 
 void AuxCtl::AuxOption_Click(int index)

@@ -4,6 +4,7 @@
 #include "main/app_version.h"
 #include "main/pictures.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -48,14 +49,17 @@ FrmSplash::FrmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindow
     Label1 = yellowLabel(this, "Label1", "The Master Control software is now in the process of loading into memory.",
                          13, false);
     Label2 = yellowLabel(this, "Label2", "Please wait . . .", 13, true);
+    lblWaiting = yellowLabel(this, "lblWaiting", QString(), 13, false);
+    lblWaiting->setMinimumHeight(QFontMetrics(lblWaiting->font()).height());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
     for (QWidget* w : {static_cast<QWidget*>(imgSplash), static_cast<QWidget*>(lblVersion),
-                       static_cast<QWidget*>(lblLegal), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)})
+                       static_cast<QWidget*>(lblLegal), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
+                       static_cast<QWidget*>(lblWaiting)})
         layout->addWidget(w);
-    setFixedSize(460, 290);
+    setFixedSize(460, 320);
     common::CenterForm(this, nullptr);
 }
 

@@ -20,6 +20,8 @@ public:
     QLabel* lblLegal;
     QLabel* Label1;
     QLabel* Label2;
+    // What start-up waits for, while it waits.
+    QLabel* lblWaiting;
 
 private:
     common::LiveObject registration_{"FrmSplash"};

@@ -53,7 +53,7 @@ void closePopups()
 }
 } // namespace
 
-LinkBusyLook::LinkBusyLook()
+LinkBusyLook::LinkBusyLook(std::function<void()> gone) : gone_(std::move(gone))
 {
     restore_.setSingleShot(true);
     restore_.setInterval(0);
@@ -62,6 +62,7 @@ LinkBusyLook::LinkBusyLook()
 
 LinkBusyLook::~LinkBusyLook()
 {
+    gone_ = nullptr; // the window it would tell may be going too
     restore();
 }
 
@@ -91,6 +92,8 @@ void LinkBusyLook::restore()
         return;
     active_ = false;
     QApplication::restoreOverrideCursor();
+    if (gone_)
+        gone_();
 }
 
 bool LinkBusyLook::eventFilter(QObject* watched, QEvent* event)

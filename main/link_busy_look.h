@@ -6,11 +6,14 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 namespace master {
 
 class LinkBusyLook : public QObject {
 public:
-    LinkBusyLook();
+    // gone runs each time the look goes.
+    explicit LinkBusyLook(std::function<void()> gone = {});
     ~LinkBusyLook() override;
 
     // Called again and again while the link waits; the first call sets the busy look up.
@@ -28,6 +31,7 @@ private:
 
     bool active_ = false;
     QTimer restore_;
+    std::function<void()> gone_;
 };
 
 } // namespace master

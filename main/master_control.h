@@ -72,6 +72,10 @@ public:
     const std::string& iconTag() const { return iconTag_; }
     void setIconTag(const std::string& tag) { iconTag_ = tag; }
     int infoPictureShown() const { return infoPicTag_; }
+    // What a long wait of the link is for, in the splash while it shows, else in the status box;
+    // an empty text: the wait is over.
+    void ShowLinkWait(const QString& text);
+    FrmSplash* splash() const;
 
     // ---- stage frames ----
     void ConfigMasterControl();
@@ -286,6 +290,7 @@ private:
     std::string LastLinkState;
     int16_t shownComPort_ = 0;
     int16_t shownBaudIndex_ = -1;
+    bool shownSilent_ = false;
     bool LinkIconAnimating = false;
     int infoPicTag_ = 1;
 };

@@ -9,6 +9,7 @@
 #include "device/device_comm.h"
 #include "device/link_state.h"
 #include "device/polls.h"
+#include "main/frm_splash.h"
 #include "main/master_state.h"
 #include "settings/config_model.h"
 #include "settings/conversions.h"
@@ -138,12 +139,36 @@ void MasterControl::ShowOversizeWarning(bool visible)
     lblOversizeFilters[1]->setVisible(visible);
 }
 
+FrmSplash* MasterControl::splash() const
+{
+    return SplashForm.data();
+}
+
+void MasterControl::ShowLinkWait(const QString& text)
+{
+    if (SplashForm) {
+        SplashForm->lblWaiting->setText(text);
+        return;
+    }
+    if (text.isEmpty()) {
+        LastLinkState.clear(); // the next status tick puts the link's own text back
+        return;
+    }
+    txtComInfo->setPlainText(text);
+}
+
 void MasterControl::tmrIcon_Timer()
 {
     const settings::ConfigModel& m = settings::Model();
+    // A unit that stopped answering while its port stays open is not shown as connected.
+    const bool silent = iconTag_ == "1" && device::Link().Connected && device::Link().NoReply;
     // Also rebuilt when the port or rate changed, so the text never names an old port.
-    if (iconTag_ != LastLinkState || m.ComPort != shownComPort_ || m.BaudIndex != shownBaudIndex_) {
-        if (iconTag_ == "1") {
+    if (iconTag_ != LastLinkState || silent != shownSilent_ || m.ComPort != shownComPort_ ||
+        m.BaudIndex != shownBaudIndex_) {
+        if (silent) {
+            txtComInfo->setPlainText("No reply from the unit");
+            LinkIconAnimating = false;
+        } else if (iconTag_ == "1") {
             txtComInfo->setPlainText(QString::fromStdString("Connected COM " + std::to_string(m.ComPort) + " " +
                                                             device::BaudRateText(m.BaudIndex) + " Baud"));
             LinkIconAnimating = true;
@@ -151,6 +176,7 @@ void MasterControl::tmrIcon_Timer()
             txtComInfo->setPlainText(QString::fromStdString("COM " + std::to_string(m.ComPort) + " is closed"));
             LinkIconAnimating = false;
         }
+        shownSilent_ = silent;
         shownComPort_ = m.ComPort;
         shownBaudIndex_ = m.BaudIndex;
     }

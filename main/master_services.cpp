@@ -13,6 +13,11 @@
 
 namespace master {
 
+MasterServices::MasterServices(MasterControl& window)
+    : w_(window), busyLook_([&window] { window.ShowLinkWait({}); })
+{
+}
+
 void MasterServices::setPollTimerEnabled(bool enabled)
 {
     w_.EnableMainTimer(enabled);
@@ -90,8 +95,10 @@ void MasterServices::doEvents()
     QCoreApplication::processEvents();
 }
 
-void MasterServices::linkWaitBusy()
+void MasterServices::linkWaitBusy(const std::string& waitingFor)
 {
+    if (!waitingFor.empty())
+        w_.ShowLinkWait(QString::fromStdString(waitingFor));
     busyLook_.busy();
 }
 

@@ -12,7 +12,7 @@ class MasterControl;
 
 class MasterServices : public device::MainWindowServices, public config::ConfigUi {
 public:
-    explicit MasterServices(MasterControl& window) : w_(window) {}
+    explicit MasterServices(MasterControl& window);
 
     // device::MainWindowServices
     void setPollTimerEnabled(bool enabled) override;
@@ -28,7 +28,7 @@ public:
     int16_t currentBroadband() const override;
     void hideDisplayWindows() override;
     void doEvents() override;
-    void linkWaitBusy() override;
+    void linkWaitBusy(const std::string& waitingFor) override;
     void linkWaitEnded() override;
 
     // config::ConfigUi

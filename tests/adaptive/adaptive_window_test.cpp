@@ -270,7 +270,7 @@ TEST_P(AdaptiveWindow, MeterAndAdaptingLightFollowTheUnit)
             unit->setStatus(st);
             ASSERT_TRUE(tickUntil([&] { return device::Status().BlockLevelWord[b.first] == c.first &&
                                                device::Status().UnitStatusWord2 == st.statusWord2; },
-                                  40));
+                                  "the stage's level words and adapting bits from the unit"));
             cw.tmrInputLevel_Timer();
             // Linked: the louder of the stage's two blocks; the light follows the first.
             EXPECT_EQ(cw.lbInput->Value(), b.second == b.first ? c.bar : c.linkedBar);

@@ -68,9 +68,14 @@ protected:
     std::vector<std::string> polls(int count)
     {
         const int until = pollsSoFar() + count;
-        for (int i = 0; i < 10 * count + 20; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        for (;;) {
             if (pollsSoFar() >= until && device::Link().PendingTicks == 0)
                 break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ADD_FAILURE() << "waited " << Patience.count() << " s for " << count << " more polls answered";
+                break;
+            }
             if (device::Link().PendingTicks != 0) {
                 unit->waitFor([this] { return pollsAnswered(); }, std::chrono::seconds(10));
                 unit->waitIdle(std::chrono::seconds(10));

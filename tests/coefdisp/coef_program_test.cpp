@@ -26,7 +26,7 @@ class CoefProgramTest : public CoefDisplayTest {
 protected:
     void settle()
     {
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        settleTicks();
         received();
     }
 
@@ -49,18 +49,18 @@ protected:
     int nextGroupRequest()
     {
         const int before = unit->commandCount(ReadCoefBlock);
-        for (int i = 0; i < 20 && unit->commandCount(ReadCoefBlock) == before; ++i)
-            tick();
-        EXPECT_GT(unit->commandCount(ReadCoefBlock), before);
+        tickUntil([&] { return unit->commandCount(ReadCoefBlock) > before; }, "one more coefficient request");
         int value = -1;
         for (const unitsim::TraceEntry& e : unit->trace())
             if (e.dir == unitsim::TraceEntry::Dir::In && e.command == ReadCoefBlock)
                 value = e.value;
-        for (int i = 0; i < 20 && device::Link().PendingTicks != 0; ++i) {
+        const auto until = std::chrono::steady_clock::now() + Patience;
+        while (device::Link().PendingTicks != 0 && std::chrono::steady_clock::now() < until) {
             unit->waitIdle(std::chrono::seconds(10));
             awaitPendingReply();
             tick();
         }
+        EXPECT_EQ(device::Link().PendingTicks, 0) << "the coefficient reply was never taken";
         unit->clearTrace();
         return value;
     }

@@ -1,6 +1,7 @@
 // A connect attempt to a unit that never answers, as the user sees it: the main window keeps
 // painting, shows the busy cursor, has no menu left open and takes no click or key, and the
 // "not present" message comes at the time the five tries take.
+#include "first_use/watched_port.h"
 #include "main/main_fixture.h"
 
 #include "common/widgets/graphic_button.h"
@@ -17,19 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The library's port with a clock four times faster than real time (five silent tries take
-// about 4 s) that lets the test look at the windows between two looks at the queue.
-class WatchedPort : public device::LibraryLinkPort {
-public:
-    std::function<void()> onRest;
-    uint32_t Clock() override { return device::LibraryLinkPort::Clock() * 4; }
-    void AwaitInput(int16_t id, bool queueEmpty, std::chrono::microseconds atMost) override
-    {
-        device::LibraryLinkPort::AwaitInput(id, queueEmpty, atMost);
-        if (onRest)
-            onRest();
-    }
-};
+using firstuse::WatchedPort;
 
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject {

@@ -183,7 +183,8 @@ protected:
     // the unit answers would count that request as failed.
     bool pollUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 40 && !done(); ++i) {
+        const auto until = std::chrono::steady_clock::now() + Patience;
+        while (!done() && std::chrono::steady_clock::now() < until) {
             tick();
             unit->waitIdle(std::chrono::seconds(10));
             if (device::Link().PendingTicks != 0)
@@ -200,7 +201,7 @@ protected:
     // Ticks until the pending changes are sent and no poll is outstanding; what the unit got.
     std::vector<std::string> settle()
     {
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        settleTicks();
         return received();
     }
 };

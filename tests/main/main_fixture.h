@@ -50,7 +50,7 @@ protected:
     // that counts the poll as failed.
     static void awaitPendingReply()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         support::CommStatus16 status{};
         while (std::chrono::steady_clock::now() < until) {
             device::Port().GetCommError(device::Link().CommId, &status);
@@ -140,33 +140,62 @@ protected:
     // False once a test makes the unit fall silent.
     bool unitAnswers = true;
 
-    // One poll tick; when it sent a request, until the unit has answered it (on a busy machine
-    // a frame can take long to cross the pseudo-terminal).
+    // How long a test waits for what a few ticks should bring, on a machine whose every core is
+    // busy with something else.
+    static constexpr std::chrono::seconds Patience{60};
+
+    // One poll tick; when it sent a request, until the unit has answered it and the whole reply
+    // waits in the program's input queue (on a busy machine a frame can take long to cross the
+    // pseudo-terminal, and a tick before that would count the poll as failed). A silent unit has
+    // still taken the request off the line before the next tick, as in the 50 ms of a real one.
     void tick(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
             const bool idle = device::Link().PendingTicks == 0;
             const std::size_t seen = unit ? unit->traceSize() : 0;
+            const std::size_t taken = unit ? unit->bytesIn() : 0;
             window->tmrBargraph_Timer();
-            if (!unit || !unitAnswers || !idle || device::Link().PendingTicks == 0)
+            if (!unit || !idle || device::Link().PendingTicks == 0)
                 continue;
-            unit->waitFor(
+            if (!unitAnswers) {
+                unit->waitFor([this, taken] { return unit->bytesIn() >= taken + device::CommandFrameSize; },
+                              Patience);
+                continue;
+            }
+            const bool answered = unit->waitFor(
                 [this, seen] {
                     const std::vector<unitsim::TraceEntry> trace = unit->trace();
                     return trace.size() > seen + 1 && trace.back().dir == unitsim::TraceEntry::Dir::Out;
                 },
-                std::chrono::seconds(10));
+                Patience);
+            if (answered)
+                awaitPendingReply();
         }
     }
 
-    bool tickUntil(const std::function<bool()>& done, int maxTicks)
+    // Ticks until done holds; fails naming what it waited for when that takes longer than a
+    // loaded machine could need.
+    bool tickUntil(const std::function<bool()>& done, const std::string& what)
     {
-        for (int i = 0; i < maxTicks; ++i) {
-            if (done())
-                return true;
+        const auto until = std::chrono::steady_clock::now() + Patience;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= until) {
+                ADD_FAILURE() << "waited " << Patience.count() << " s of ticks for " << what << " (Connected "
+                              << device::Link().Connected << ", PendingTicks " << device::Link().PendingTicks
+                              << ", PollFailures " << device::Link().PollFailures << ", countdown "
+                              << config::RefreshCountdown() << ")";
+                return false;
+            }
             tick();
         }
-        return done();
+        return true;
+    }
+
+    // Ticks until the pending changes are sent and no poll is outstanding.
+    void settleTicks()
+    {
+        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; },
+                  "the pending changes sent and no poll outstanding");
     }
 
     std::string statusText() const { return window->txtComInfo->toPlainText().toStdString(); }

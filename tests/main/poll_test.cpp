@@ -105,7 +105,7 @@ TEST_F(MainFixture, RequestChoiceFollowsTheDisplayModeAndTheEqualiserMonitor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " monitor " + std::to_string(c.monitor));
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        settleTicks();
         master::State().DisplayMode = c.mode;
         master::State().EqLceMonitor = c.monitor;
         std::vector<K> sent;
@@ -141,7 +141,7 @@ TEST_F(MainFixture, MetersAreUpdatedOnlyAfterTheLevelRequest)
     };
     for (const Case c : {Case{0, device::PollKind::Bargraph, false}, Case{2, device::PollKind::Spectrum, true}}) {
         SCOPED_TRACE(c.mode);
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        settleTicks();
         master::State().DisplayMode = c.mode;
         int modeTicks = 0;
         int eqTicks = 0;

@@ -484,7 +484,7 @@ TEST_F(StageFrames, EditsArriveAtTheUnit)
     m.StageType[2] = settings::ftLowpass;
     m.StageActive[2] = 1;
     config::ConfigureDevice(true);
-    tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+    settleTicks();
     struct Sent {
         int command;
         int value;  // -1: any value
@@ -525,7 +525,7 @@ TEST_F(StageFrames, EditsArriveAtTheUnit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
-        tickUntil([] { return device::Link().PendingTicks == 0; }, 50);
+        tickUntil([] { return device::Link().PendingTicks == 0; }, "no poll outstanding");
         unit->clearTrace();
         c.act();
         if (config::RefreshCountdown() != 0) {

@@ -146,7 +146,7 @@ TEST_F(MainFixture, PollingMovesTheMetersUntilTheUnitStopsAnswering)
     ASSERT_TRUE(shown.empty());
 
     auto bar = [](double level) { return config::DbToBarPosition(config::LevelToDb(level)); };
-    const bool moved = tickUntil([&] { return w.lbInputLeft->Value() == bar(20675); }, 400);
+    const bool moved = tickUntil([&] { return w.lbInputLeft->Value() == bar(20675); }, "the left input meter at 0 dB");
     ASSERT_TRUE(moved);
     EXPECT_EQ(w.lbInputRight->Value(), bar(2068));
     EXPECT_EQ(w.lbOutputLeft->Value(), bar(6538));
@@ -156,7 +156,7 @@ TEST_F(MainFixture, PollingMovesTheMetersUntilTheUnitStopsAnswering)
     w.tmrBargraph.setInterval(1000);  // ten failed polls are too many
     u.injectFault(silentForever());
     unitAnswers = false;
-    ASSERT_TRUE(tickUntil([&] { return !shown.empty(); }, 200));
+    ASSERT_TRUE(tickUntil([&] { return !shown.empty(); }, "a message"));
     EXPECT_EQ(titles(), std::vector<std::string>{"Brimvale Connection Lost"});
     EXPECT_EQ(device::Link().Connected, 0);
     w.tmrIcon_Timer();

@@ -33,7 +33,7 @@ TEST_F(Menus, MemoryEntryStoresTheRunningSetupWithTheSwitchFunction)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.memory) + "," + std::to_string(c.function));
-        tickUntil([] { return device::Link().PendingTicks == 0; }, 50);
+        tickUntil([] { return device::Link().PendingTicks == 0; }, "no poll outstanding");
         unit->clearTrace();
         m.ChannelConfig = c.mode;
         m.NumFilters = 3;

@@ -31,7 +31,7 @@ protected:
         attachUnit();
         master::MasterControl& w = start();
         shown.clear();
-        tickUntil([] { return device::Link().PendingTicks == 0; }, 50);
+        tickUntil([] { return device::Link().PendingTicks == 0; }, "no poll outstanding");
         unit->clearTrace();
         return w;
     }

@@ -222,7 +222,7 @@ TEST_F(Menus, SectionValuesReachTheUnitAtTheNextTick)
     EXPECT_EQ(m.InputHpfCutoff, 420);
     EXPECT_EQ(m.AgcMaxGain, 4);
     // The next tick sends them (the poll timer may have ticked while the dialogs were open).
-    tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+    settleTicks();
     const std::vector<std::string> frames = received();
     EXPECT_TRUE(sent(frames, "17:420")) << ::testing::PrintToString(frames);
     EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const std::string& f) { return f.rfind("20:", 0) == 0; }),

@@ -87,7 +87,7 @@ protected:
     // Ticks until the pending changes are sent and no poll is outstanding; what the unit got.
     std::vector<std::string> settle()
     {
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        settleTicks();
         return received();
     }
 

@@ -506,7 +506,7 @@ TEST_F(MoreConfigWindows, ParametricLevelFromTheUnit)
         settings::Model().ChannelConfig = c.mode;
         whileOpen(w->btnFilterConfig[1], [&](panels::ConfigWindow& cw) {
             auto& par = static_cast<panels::ParametricPanel&>(cw);
-            tickUntil([] { return device::Status().BlockLevelWord[2] == 20675; }, 200);
+            tickUntil([] { return device::Status().BlockLevelWord[2] == 20675; }, "block 2's level word 20675");
             ASSERT_EQ(device::Status().BlockLevelWord[2], 20675);
             par.Timer1_Timer();
             EXPECT_EQ(par.lbOutput->Value(), config::DbToBarPosition(config::LevelToDb(c.level)));

@@ -30,7 +30,7 @@ protected:
             settings::Model().OneChFilterSize[stage] = Taps;
         }
         w.optNumFilters[1]->click();  // two stages: a full configuration with these sizes
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        settleTicks();
         std::vector<int32_t> taps(Taps, 0);
         taps[SpikeAt] = Spike;
         unit->setCoefficients(1, taps);

@@ -60,7 +60,7 @@ protected:
     {
         std::vector<int> commands;
         for (int i = 0; i < ticks; ++i) {
-            tickUntil([] { return device::Link().PendingTicks == 0; }, 20);
+            tickUntil([] { return device::Link().PendingTicks == 0; }, "no poll outstanding");
             tick();
             for (const std::string& e : received())
                 commands.push_back(std::stoi(e.substr(0, e.find(':'))));
@@ -120,14 +120,14 @@ TEST_F(AsifInProgram, ViewsPollsEditsAndClose)
         asif.optDisplay[1]->click();
         EXPECT_EQ(master::State().DisplayMode, 4);
         settle();
-        ASSERT_TRUE(tickUntil([] { return device::Status().AsifTracePeak == -20; }, 20));
+        ASSERT_TRUE(tickUntil([] { return device::Status().AsifTracePeak == -20; }, "the ASIF trace peak -20 dB"));
         log = received();
         EXPECT_TRUE(sent(log, "125:25600")) << (log.empty() ? "" : log.front());
         asif.cmbRange->setCurrentIndex(0);
         emit asif.cmbRange->activated(0);
         settle();
         tick();
-        tickUntil([] { return device::Link().PendingTicks == 0; }, 20);
+        tickUntil([] { return device::Link().PendingTicks == 0; }, "no poll outstanding");
         EXPECT_TRUE(sent(received(), "125:12800"));
         EXPECT_EQ(asif.lblAxes[0]->text(), "-12");
         asif.optDisplay[0]->click();
@@ -150,7 +150,7 @@ TEST_F(AsifInProgram, ViewsPollsEditsAndClose)
         unitsim::UnitStatus status = unit->status();
         status.blockLevel[6] = 20675;
         unit->setStatus(status);
-        ASSERT_TRUE(tickUntil([] { return device::Status().BlockLevelWord[7] == 20675; }, 40));
+        ASSERT_TRUE(tickUntil([] { return device::Status().BlockLevelWord[7] == 20675; }, "block 7's level word 20675"));
         asif.tmrBargraph_Timer();
         EXPECT_EQ(asif.lbOutput->Value(), 83);
     });

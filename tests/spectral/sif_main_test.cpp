@@ -118,7 +118,7 @@ TEST_F(SifInProgram, MeasureBuildAndClose)
         unitsim::UnitStatus status = unit->status();
         status.statusWord2 = 0x8000;
         unit->setStatus(status);
-        ASSERT_TRUE(tickUntil([&] { return device::Status().SpecTrace1Data[300] == bytes[300]; }, 20));
+        ASSERT_TRUE(tickUntil([&] { return device::Status().SpecTrace1Data[300] == bytes[300]; }, "line 300 of trace 1"));
         log = received();
         ASSERT_FALSE(log.empty());
         for (const std::string& e : log)
@@ -131,7 +131,7 @@ TEST_F(SifInProgram, MeasureBuildAndClose)
         EXPECT_EQ(sif.YellowTraceOVLDisplay->text(), "OVL");
         status.statusWord2 = 0;
         unit->setStatus(status);
-        ASSERT_TRUE(tickUntil([] { return device::Status().UnitStatusWord2 == 0; }, 20));
+        ASSERT_TRUE(tickUntil([] { return device::Status().UnitStatusWord2 == 0; }, "status word 2 clear"));
         sif.tmrSifDisp_Timer();
         EXPECT_EQ(sif.YellowTraceOVLDisplay->text(), "Gain");
 

@@ -65,7 +65,7 @@ protected:
 
     std::vector<std::string> settle()
     {
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        settleTicks();
         return received();
     }
 

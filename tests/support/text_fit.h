@@ -1,6 +1,7 @@
 // Checks that every text a window shows can be read whole: each label's, button's and box's text
-// fits its control at the control's own font, and no two texts of one parent overlap. Works on any
-// window: it walks the child widgets that would be shown with the window.
+// fits its control at the control's own font and inside every frame around it, and no two texts
+// of the window overlap. Works on any window: it walks the child widgets that would be shown with
+// the window.
 #pragma once
 
 #include "common/widgets/graphic_button.h"
@@ -31,9 +32,12 @@
 namespace testsupport {
 
 struct TextFitOptions {
-    // Pixels a text may pass its room by, or two texts overlap by: a pixel or two of a font's
-    // side bearing or leading is not a cut.
+    // Pixels a text may pass the height of its room by, or two texts overlap by: a pixel or two
+    // of a font's leading is not a cut.
     int slack = 2;
+    // Pixels a text may pass the width of its room by: one of the last glyph's side bearing.
+    // A second pixel already takes from the glyph itself ("Threshold" reads "Thresholc").
+    int widthSlack = 1;
 };
 
 namespace textfit {
@@ -235,25 +239,41 @@ inline std::vector<std::string> textFitProblems(const QWidget* window, const Tex
     auto describe = [](const ShownText& t) {
         return textfit::nameOf(t.widget).toStdString() + " \"" + t.text.toStdString() + "\"";
     };
+    // Where a text lands in the window, and what of it the frames around its control leave seen.
+    auto inWindow = [window](const ShownText& t, const QRect& r) {
+        return r.translated(t.widget->parentWidget()->mapTo(window, QPoint(0, 0)));
+    };
+    for (const ShownText& t : texts) {
+        if (t.drawn.isNull())
+            continue;
+        const QRect drawn = inWindow(t, t.drawn);
+        for (const QWidget* p = t.widget->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+            const QRect seen(p->mapTo(window, QPoint(0, 0)), p->size());
+            const QRect cut = drawn.united(seen);
+            if (cut.width() > seen.width() + options.widthSlack || cut.height() > seen.height() + slack) {
+                problems.push_back(describe(t) + " is cut by " + textfit::nameOf(p).toStdString());
+                break;
+            }
+        }
+    }
     for (const ShownText& t : texts) {
         // A combo box entry not chosen now has only its width to keep.
         const QSize need = t.drawn.isNull()
                                ? QSize(QFontMetrics(t.widget->font()).horizontalAdvance(t.text), 0)
                                : t.drawn.size();
-        if (need.width() > t.room.width() + slack || need.height() > t.room.height() + slack)
+        if (need.width() > t.room.width() + options.widthSlack || need.height() > t.room.height() + slack)
             problems.push_back(describe(t) + " needs " + std::to_string(need.width()) + " x " +
                                std::to_string(need.height()) + " px, has " + std::to_string(t.room.width()) + " x " +
                                std::to_string(t.room.height()));
     }
-    // Overlaps among the texts of one parent.
+    // Overlaps among all texts of the window, whatever frame holds them.
     for (std::size_t i = 0; i < texts.size(); ++i) {
         for (std::size_t j = i + 1; j < texts.size(); ++j) {
             const ShownText& a = texts[i];
             const ShownText& b = texts[j];
-            if (a.widget == b.widget || a.widget->parentWidget() != b.widget->parentWidget() || a.drawn.isNull() ||
-                b.drawn.isNull())
+            if (a.widget == b.widget || a.drawn.isNull() || b.drawn.isNull())
                 continue;
-            const QRect both = a.drawn.intersected(b.drawn);
+            const QRect both = inWindow(a, a.drawn).intersected(inWindow(b, b.drawn));
             if (both.width() > slack && both.height() > slack)
                 problems.push_back(describe(a) + " overlaps " + describe(b) + " by " + std::to_string(both.width()) +
                                    " x " + std::to_string(both.height()) + " px");
