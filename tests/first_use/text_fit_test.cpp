@@ -47,20 +47,13 @@ QString screenshotDir()
     return dir;
 }
 
-// Windows whose known faults another change mends: the adaptive windows' "Threshold" and
-// "milliseconds". Each must still fail here, so that the list goes once they fit.
-const std::set<QString> KnownToFail = {"Ctl1CH", "Ctl2CH"};
-
-void expectTextsFit(QWidget& window, const QString& shotName, bool knownToFail = false)
+void expectTextsFit(QWidget& window, const QString& shotName)
 {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(window.grab().save(screenshotDir() + "/" + shotName + ".png"));
     const auto problems = testsupport::textFitProblems(&window);
-    if (knownToFail)
-        EXPECT_FALSE(problems.empty()) << shotName.toStdString() << " fits now: take it off KnownToFail";
-    else
-        EXPECT_TRUE(problems.empty()) << shotName.toStdString() << ":" << joined(problems);
+    EXPECT_TRUE(problems.empty()) << shotName.toStdString() << ":" << joined(problems);
 }
 
 class TextFit : public maintest::MainFixture {
@@ -130,8 +123,7 @@ TEST_F(TextFit, EveryConfigurationWindowOfTheTypeTable)
                 continue;
             QPointer<panels::ConfigWindow> window = made.release(); // a shown window deletes itself after its unload
             window->Load();
-            expectTextsFit(*window, "panel_" + window->objectName() + "_texts",
-                           KnownToFail.count(window->objectName()) != 0);
+            expectTextsFit(*window, "panel_" + window->objectName() + "_texts");
             window->Unload();
             QTRY_VERIFY(window.isNull());
         }
