@@ -38,7 +38,7 @@ private:
     void reportToFile(bool append);
 
     master::MasterControl& master_;
-    QString fileName_;  // the name chosen last, for the rest of the run
+    QString fileName_;  // the name chosen last, for the rest of the run; "" before the first
 };
 
 // The message of a report that could not be built.
