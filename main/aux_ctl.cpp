@@ -78,7 +78,6 @@ AuxCtl::AuxCtl(QWidget* owner)
     connect(btnCancel, &common::GraphicButton::clicked, this, &QDialog::reject);
 
     MasterState& st = State();
-    common::CenterForm(this, MasterForm());
     setWindowTitle(QString("Memory %1 Auxiliary Switch Function").arg(st.StandAloneMemory + 1));
     st.AuxSwitchFunction = 0;
     AuxOption[0]->setChecked(true);
@@ -87,6 +86,7 @@ AuxCtl::AuxCtl(QWidget* owner)
     AuxOption[5]->setVisible(!mono);
     AuxOption[6]->setVisible(mono && m.NumFilters >= 2);
     setFixedHeight(sizeHint().height());
+    common::CenterForm(this, MasterForm());
 }
 
 void AuxCtl::AuxOption_Click(int index)
