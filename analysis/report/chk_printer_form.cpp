@@ -15,14 +15,11 @@
 #include "settings/config_model.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
-#include <QStandardPaths>
 
 namespace analysis {
 
@@ -53,12 +50,7 @@ PrinterSystem systemPrinters()
 QString proposedPdfFile()
 {
     const QString last = CurrentPrinter().outputFileName();
-    if (!last.isEmpty())
-        return last;
-    QString folder = QString::fromStdString(settings::Model().WorkingFolder);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder).filePath(QStringLiteral("SETTINGS.pdf"));
+    return last.isEmpty() ? FirstReportFile(settings::Model().WorkingFolder, QStringLiteral("SETTINGS.pdf")) : last;
 }
 
 PrinterSystem& printerSystem()

@@ -37,15 +37,6 @@ std::optional<QString> chooseWithDialog(QWidget* owner, const ReportFileRequest&
     return dialog.selectedFiles().front();
 }
 
-// SETTINGS.TXT in the working folder, or in the user's documents folder while there is none.
-QString firstReportName(const std::string& workingFolder)
-{
-    QString folder = QString::fromStdString(workingFolder);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder).filePath(QStringLiteral("SETTINGS.TXT"));
-}
-
 ReportFileChooser& chooser()
 {
     static ReportFileChooser current = chooseWithDialog;
@@ -59,6 +50,14 @@ ReportFileChooser setReportFileChooser(ReportFileChooser next)
     ReportFileChooser previous = std::move(chooser());
     chooser() = next ? std::move(next) : ReportFileChooser(chooseWithDialog);
     return previous;
+}
+
+QString FirstReportFile(const std::string& workingFolder, const QString& name)
+{
+    QString folder = QString::fromStdString(workingFolder);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(name);
 }
 
 void ShowReportBuildError()
@@ -99,7 +98,7 @@ void ReportMenus::mnuAppendFileReport_Click() { reportToFile(true); }
 void ReportMenus::reportToFile(bool append)
 {
     if (fileName_.isEmpty())
-        fileName_ = firstReportName(settings::Model().WorkingFolder);
+        fileName_ = FirstReportFile(settings::Model().WorkingFolder, QStringLiteral("SETTINGS.TXT"));
     const ReportFileRequest request{append ? QStringLiteral("Append Report To File") : QStringLiteral("Print Report To File"),
                                     fileName_, append};
     const std::optional<QString> chosen = chooser()(&master_, request);
