@@ -4,7 +4,9 @@
 
 #include "common/app_paths.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -89,6 +91,12 @@ inline std::string resolvePortNumber(int portNumber)
 {
     return portNumber > 0 ? resolvePortName("COM" + port_map_detail::decimal(static_cast<unsigned>(portNumber)))
                           : std::string();
+}
+
+// Why a device did not open, from the system error the open left.
+inline const char* openFailureReason(int error)
+{
+    return error == EWOULDBLOCK ? "in use by another program" : std::strerror(error);
 }
 
 } // namespace common

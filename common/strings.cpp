@@ -125,6 +125,47 @@ std::string windows1252ToUtf8(std::string_view ansi)
     return out;
 }
 
+std::string FirstUnwritableCharacter(std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp;
+        const std::size_t len = decodeUtf8(utf8, i, cp);
+        if (!len)
+            return std::string(utf8.substr(i, 1));
+        if (ansiOf(cp) == '?' && cp != '?')
+            return std::string(utf8.substr(i, len));
+        i += len;
+    }
+    return {};
+}
+
+std::string CrLfToLineBreaks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string LineBreaksToCrLf(std::string_view text)
+{
+    std::string out;
+    for (char c : CrLfToLineBreaks(text)) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 void StringToBytes(std::vector<uint8_t>& bytes, std::string_view text)
 {
     const std::string ansi = utf8ToWindows1252(text);

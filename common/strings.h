@@ -14,6 +14,14 @@ namespace common {
 // valid UTF-8, becomes "?". The five unassigned codes map to the control characters of the same value.
 std::string utf8ToWindows1252(std::string_view utf8);
 std::string windows1252ToUtf8(std::string_view ansi);
+// The first character of utf8 that Windows-1252 cannot hold (as UTF-8, or the bad byte when
+// utf8 is not valid UTF-8); "" when every character can be written.
+std::string FirstUnwritableCharacter(std::string_view utf8);
+
+// Line breaks as the files hold them (CR LF, whatever the break was: LF, CR or CR LF), and as a
+// text box holds them (LF).
+std::string LineBreaksToCrLf(std::string_view text);
+std::string CrLfToLineBreaks(std::string_view text);
 
 // bytes = the Windows-1252 codes of text's characters, then one 0.
 void StringToBytes(std::vector<uint8_t>& bytes, std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "common/message_box.h"
 #include "common/numeric.h"
+#include "common/port_map.h"
 #include "common/strings.h"
 #include "device/link_port.h"
 #include "device/link_state.h"
@@ -289,6 +290,19 @@ void ErrorTrap(const std::string& title)
 
 // ---- connection ----
 
+namespace {
+
+// The device the ports file gives for the port and why it did not open.
+std::string openFailureLine(const std::string& name, int error)
+{
+    const std::string device = common::resolvePortName(name);
+    if (device.empty())
+        return "The ports file maps " + name + " to no device.";
+    return "Device " + device + ": " + (error != 0 ? common::openFailureReason(error) : "cannot be opened");
+}
+
+} // namespace
+
 bool InitComPort(bool pollingOn)
 {
     LinkState& link = Link();
@@ -311,7 +325,8 @@ bool InitComPort(bool pollingOn)
         clearPending();
         link.NoReply = false;
         if (link.CommId < 0) {
-            MsgBox(portCaption() + " is either invalid or unavailable. " + "Please select another port for the " + title,
+            MsgBox(portCaption() + " is either invalid or unavailable. " + "Please select another port for the " +
+                       title + "\n" + openFailureLine(name, Port().OpenError()),
                    common::vbExclamation, "Invalid/Unavailable for Local " + title + " Connection");
             showLinkDown();
             return false;

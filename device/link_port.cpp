@@ -4,6 +4,7 @@
 #include "device/support_binding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -46,7 +47,10 @@ void LinkPort::AwaitInput(int16_t, bool, std::chrono::microseconds)
 
 int16_t LibraryLinkPort::OpenComm(const char* name, int16_t inQueue, int16_t outQueue)
 {
+    errno = 0;
     const int16_t id = device::OpenComm(name, inQueue, outQueue);
+    // The library leaves the reason of a failed open in errno.
+    openError_ = id < 0 ? errno : 0;
     descriptor_ = descriptorOfId(id);
     return id;
 }

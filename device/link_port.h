@@ -13,6 +13,8 @@ class LinkPort {
 public:
     virtual ~LinkPort() = default;
     virtual int16_t OpenComm(const char* name, int16_t inQueue, int16_t outQueue) = 0;
+    // The system error that made the last OpenComm fail; 0 when unknown.
+    virtual int OpenError() const { return 0; }
     virtual int16_t ReadComm(int16_t id, uint8_t* buffer, int16_t count) = 0;
     virtual int16_t WriteComm(int16_t id, const uint8_t* buffer, int16_t count) = 0;
     virtual int16_t CloseComm(int16_t id) = 0;
@@ -32,6 +34,7 @@ public:
 class LibraryLinkPort : public LinkPort {
 public:
     int16_t OpenComm(const char* name, int16_t inQueue, int16_t outQueue) override;
+    int OpenError() const override { return openError_; }
     int16_t ReadComm(int16_t id, uint8_t* buffer, int16_t count) override;
     int16_t WriteComm(int16_t id, const uint8_t* buffer, int16_t count) override;
     int16_t CloseComm(int16_t id) override;
@@ -45,6 +48,7 @@ public:
 
 private:
     int descriptor_ = -1; // the library's descriptor behind the open id, or -1 when unknown
+    int openError_ = 0;
 };
 
 LinkPort& Port();

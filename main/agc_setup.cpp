@@ -1,6 +1,5 @@
 #include "main/agc_setup.h"
 
-#include "common/widgets/form_placement.h"
 #include "main/master_control.h"
 #include "settings/config_model.h"
 
@@ -31,7 +30,6 @@ AGCSetup::AGCSetup(QWidget* owner) : SectionSetup("AGCSetup", "AGC Config", &Mas
 void AGCSetup::Load()
 {
     settings::ConfigModel& m = settings::Model();
-    common::CenterForm(this, MasterForm());
     selectOption(optRelease, m.AgcRelease, 3);
     selectOption(optGain, m.AgcMaxGain, 6);
     selectOption(optLinked, m.AgcLinked, 1);

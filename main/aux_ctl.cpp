@@ -80,7 +80,6 @@ AuxCtl::AuxCtl(QWidget* owner)
     connect(btnCancel, &common::GraphicButton::clicked, this, &QDialog::reject);
 
     MasterState& st = State();
-    common::CenterForm(this, MasterForm());
     setWindowTitle(QString("Memory %1 Auxiliary Switch Function").arg(st.StandAloneMemory + 1));
     st.AuxSwitchFunction = 0;
     AuxOption[0]->setChecked(true);
@@ -91,6 +90,7 @@ AuxCtl::AuxCtl(QWidget* owner)
     // The wrapped texts need the height they take at the dialog's own width, or their first and
     // last lines are cut.
     setFixedHeight(std::max(heightForWidth(width()), sizeHint().height()));
+    common::CenterForm(this, MasterForm());
 }
 
 void AuxCtl::AuxOption_Click(int index)

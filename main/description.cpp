@@ -5,7 +5,9 @@
 #include "main/dialog_parts.h"
 #include "main/master_control.h"
 #include "panels/fixed/panel_look.h"
+#include "common/strings.h"
 #include "settings/config_model.h"
+#include "settings/file_dialog_controller.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -29,13 +31,17 @@ Description::Description(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::MSWindo
     connect(btnOK, &common::GraphicButton::clicked, this, &Description::btnOK_Click);
     connect(btnCancel, &common::GraphicButton::clicked, this, &QDialog::reject);
 
-    txtDescription->setPlainText(QString::fromStdString(settings::Model().SetupDescription));
+    // The files hold CR LF between lines; the box shows them as line breaks.
+    txtDescription->setPlainText(QString::fromStdString(common::CrLfToLineBreaks(settings::Model().SetupDescription)));
     common::CenterForm(this, MasterForm());
 }
 
 void Description::btnOK_Click()
 {
-    settings::Model().SetupDescription = txtDescription->toPlainText().toStdString();
+    const std::string text = common::LineBreaksToCrLf(txtDescription->toPlainText().toStdString());
+    if (!settings::AcceptWritableText(text, "description"))
+        return;
+    settings::Model().SetupDescription = text;
     accept();
 }
 

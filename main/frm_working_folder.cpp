@@ -1,12 +1,14 @@
 #include "main/frm_working_folder.h"
 
 #include "common/app_paths.h"
+#include "common/widgets/folder_tree.h"
 #include "common/widgets/form_placement.h"
 #include "common/widgets/graphic_button.h"
 #include "main/dialog_parts.h"
 #include "main/master_control.h"
 #include "panels/fixed/panel_look.h"
 #include "settings/config_model.h"
+#include "settings/file_dialog_controller.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,6 +55,7 @@ FrmWorkingFolder::FrmWorkingFolder(QWidget* owner) : QDialog(owner, Qt::Tool | Q
     fldrView->header()->hide();
     fldrView->setSortingEnabled(true);
     fldrView->sortByColumn(0, Qt::AscendingOrder);
+    common::KeepCurrentFolderInView(fldrView, folders_);
 
     btnOK = dialogButton(this, "btnOK", "OK");
     btnCancel = dialogButton(this, "btnCancel", "Cancel");
@@ -86,9 +89,13 @@ QString FrmWorkingFolder::selectedFolder() const
 void FrmWorkingFolder::btnOK_Click()
 {
     // Kept as a full path even when it is the program's own folder.
-    const QString folder = selectedFolder();
-    if (!folder.isEmpty())
-        settings::Model().WorkingFolder = folder.toStdString();
+    const std::string folder = selectedFolder().toStdString();
+    if (!folder.empty()) {
+        // The settings file could not give it back at the next start.
+        if (!settings::AcceptWritableText(folder, "folder name"))
+            return;
+        settings::Model().WorkingFolder = folder;
+    }
     accept();
 }
 

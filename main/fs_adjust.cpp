@@ -89,11 +89,11 @@ FSAdjust::FSAdjust(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     connect(btnCancel, &common::GraphicButton::clicked, this, &QDialog::reject);
     Form_Load();
     setFixedHeight(sizeHint().height());
+    common::CenterForm(this, MasterForm());
 }
 
 void FSAdjust::Form_Load()
 {
-    common::CenterForm(this, MasterForm());
     const config::DspLimits& limits = config::Limits();
     for (int k = 0; k <= 7; ++k)
         sizes_[k] = static_cast<int16_t>((k + 1) * limits.MaxTapsPerDspStage);

@@ -74,7 +74,6 @@ QString HpfSetup::cutoffText(int cutoff)
 
 void HpfSetup::Load()
 {
-    common::CenterForm(this, MasterForm());
     showOnOffState();
     txtCutoff->setText(cutoffText(roundedCutoff(sldrCutoff->Position())));
     const double before = sldrCutoff->Position();
@@ -83,6 +82,7 @@ void HpfSetup::Load()
     if (sldrCutoff->Position() == before)
         sldrCutoff_Change();
     setFixedSize(sizeHint());
+    common::CenterForm(this, MasterForm());
 }
 
 void HpfSetup::sldrCutoff_Change()

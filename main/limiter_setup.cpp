@@ -1,6 +1,5 @@
 #include "main/limiter_setup.h"
 
-#include "common/widgets/form_placement.h"
 #include "main/master_control.h"
 #include "settings/config_model.h"
 
@@ -30,7 +29,6 @@ LimiterSetup::LimiterSetup(QWidget* owner)
 void LimiterSetup::Load()
 {
     settings::ConfigModel& m = settings::Model();
-    common::CenterForm(this, MasterForm());
     selectOption(optRelease, m.LimiterRelease, 3);
     selectOption(optThreshold, m.LimiterThreshold, 3);
     selectOption(optLinked, m.LimiterLinked, 1);

@@ -1,5 +1,6 @@
 #include "main/section_setup.h"
 
+#include "common/widgets/form_placement.h"
 #include "common/widgets/graphic_button.h"
 #include "config/send_config.h"
 #include "main/dialog_parts.h"
@@ -70,7 +71,9 @@ void SectionSetup::finishOptionLoad(QGroupBox* linkFrame)
     // Mono has no link choice.
     linkFrame->setVisible(settings::Model().ChannelConfig != settings::cmMono);
     showOnOffState();
+    // Centred with the size it shows: the Link frame changes it.
     setFixedSize(sizeHint());
+    common::CenterForm(this, MasterForm());
 }
 
 QButtonGroup* SectionSetup::addOptions(QGroupBox* frame, const char* array, std::initializer_list<const char*> captions,

@@ -3,6 +3,7 @@
 #include "common/app_paths.h"
 #include "common/files.h"
 #include "common/message_box.h"
+#include "common/strings.h"
 #include "settings/config_model.h"
 #include "settings/setup_file.h"
 
@@ -52,6 +53,17 @@ const char* kindTitle(int16_t type)
 }
 
 } // namespace
+
+bool AcceptWritableText(const std::string& text, const std::string& what)
+{
+    const std::string bad = common::FirstUnwritableCharacter(text);
+    if (bad.empty())
+        return true;
+    common::MsgBox("The " + what + " contains the character \"" + bad +
+                       "\", which the program's files cannot hold.  Please remove or replace it.",
+                   common::vbExclamation, "Unsupported Character");
+    return false;
+}
 
 bool IsUsableFileName(const std::string& name)
 {
@@ -359,6 +371,8 @@ bool StoSetController::mayReplace(const std::string& path, const std::string& fi
 void StoSetController::ok()
 {
     if (name_.empty() || (name_.size() == 4 && endsWithJvx(name_)))
+        return;
+    if (!AcceptWritableText(description_, "description"))
         return;
     Busy busy(hooks_);
     std::string path = pathInListFolder(name_);

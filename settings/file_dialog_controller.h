@@ -25,6 +25,10 @@ struct FileDialogHooks {
     std::function<void()> close;        // the request is done: close the dialog
 };
 
+// True when the program's files (Windows-1252) can hold every character of text; otherwise a
+// message names the first one that cannot, as part of what ("description", "folder name").
+bool AcceptWritableText(const std::string& text, const std::string& what);
+
 // A name a file can have here: IsValidFileName, and neither "." nor "..".
 bool IsUsableFileName(const std::string& name);
 

@@ -40,16 +40,17 @@ bool idMatches(std::int16_t id)
 }
 
 // The message box keeps the program's own text; the reason (a missing device, a missing group
-// membership, ...) goes here.
+// membership, ...) goes here, and stays in errno for the caller.
 void reportOpenFailure(const char* name, const std::string& path, int error)
 {
-    const char* reason = error == EWOULDBLOCK ? "in use by another program" : std::strerror(error);
+    const char* reason = common::openFailureReason(error);
     if (path.empty())
         std::fprintf(stderr, "brimvalex: port \"%s\" names no serial device\n", name);
     else if (path == name)
         std::fprintf(stderr, "brimvalex: cannot open %s: %s\n", name, reason);
     else
         std::fprintf(stderr, "brimvalex: cannot open %s (%s): %s\n", name, path.c_str(), reason);
+    errno = error;
 }
 
 bool readErrorCounts(int fd, serial_icounter_struct& counts)

@@ -124,7 +124,8 @@ bool PrintPageHeader(PrintSurface& printer, const std::string& description, cons
 {
     PrintSteps steps;
     steps("page header", [&] {
-        const std::string firstLine = leftCharacters(description.substr(0, description.find('\r')), HeaderWidth);
+        const std::string firstLine =
+            leftCharacters(description.substr(0, description.find_first_of("\r\n")), HeaderWidth);
         printer.tab(HeaderColumn);
         printer.printLine(padded(firstLine, HeaderWidth) + "   Page " + common::formatInteger(printer.pageNumber()) +
                           " of " + common::formatInteger(totalPages));
@@ -143,7 +144,9 @@ std::vector<std::string> WrapDescription(const std::string& description)
     for (std::size_t i = 0; i < description.size(); ++i) {
         const char c = description[i];
         bool blank = c == ' ';
-        if (c == '\r') {
+        // A lone LF, as files of earlier builds hold between lines, ends a line like CR LF.
+        const bool loneLineFeed = c == '\n' && (i == 0 || description[i - 1] != '\r');
+        if (c == '\r' || loneLineFeed) {
             count = 61;
             blank = true;
         } else if (c != '\n') {
@@ -156,6 +159,9 @@ std::vector<std::string> WrapDescription(const std::string& description)
             line.clear();
             count = 0;
         }
+        // The LF of a CR LF at the end flushes one more, empty line; a lone LF does the same.
+        if (loneLineFeed && i + 1 == description.size())
+            lines.emplace_back();
     }
     return lines;
 }

@@ -42,11 +42,13 @@ void PrintSpectrumGraphFrame(PrintSurface& printer, int16_t& x, int16_t& y, cons
 // same scale as the grid: 100 for 0 dB, 2865 for -70 dB and below, never above 100.
 int16_t SpectrumLevelToPrintY(int16_t level);
 
-// The four header lines of a page, "Page <n> of <totalPages>". False when anything failed.
+// The four header lines of a page: the description's first line, "Page <n> of <totalPages>".
+// False when anything failed.
 bool PrintPageHeader(PrintSurface& printer, const std::string& description, const std::string& date,
                      int16_t totalPages);
-// The description's lines: a carriage return ends a line, a line feed is dropped, and a line ends
-// after the first blank that follows its 60th character; the last character ends the last line.
+// The description's lines: a carriage return ends a line, and so does a line feed that does not
+// follow one; a line ends after the first blank that follows its 60th character; the last
+// character ends the last line.
 std::vector<std::string> WrapDescription(const std::string& description);
 // The description's lines at text column 15.
 void PrintDescription(PrintSurface& printer, const std::string& description);

@@ -31,6 +31,13 @@ QPrinter& CurrentPrinter()
     return *printer;
 }
 
+void UsePrintQueue(QPrinter& printer, const QString& name)
+{
+    printer.setOutputFileName({});
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(name);
+}
+
 QPrinter* ChoosePrinter(QWidget* parent)
 {
     return chooser() ? chooser()(parent) : showPrintDialog(parent);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QString;
+
 class QPrinter;
 class QWidget;
 
@@ -11,6 +13,9 @@ namespace analysis {
 
 // The printer the user chose last; it stays the current one for the next print.
 QPrinter& CurrentPrinter();
+
+// Makes the print queue name the printer's output: no output file, the system's own format.
+void UsePrintQueue(QPrinter& printer, const QString& name);
 
 // Shows the printer dialog over parent and returns the printer to print on, or null on Cancel.
 using PrinterChooser = std::function<QPrinter*(QWidget* parent)>;

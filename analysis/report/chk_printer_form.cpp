@@ -12,8 +12,10 @@
 #include "panels/fixed/config_window.h"
 #include "panels/fixed/panel_look.h"
 #include "config/link_senders.h"
+#include "settings/config_model.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -23,14 +25,32 @@ namespace analysis {
 
 namespace {
 
+QString askPdfFile(QWidget* owner, const QString& proposed)
+{
+    QFileDialog dialog(owner, QStringLiteral("Print Report To PDF File"), proposed,
+                       QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
 PrinterSystem systemPrinters()
 {
     return {[] { return QPrinterInfo::availablePrinterNames(); },
             [] { return CurrentPrinter().printerName(); },
-            [](const QString& name) {
-                CurrentPrinter().setOutputFormat(QPrinter::NativeFormat);
-                CurrentPrinter().setPrinterName(name);
-            }};
+            [](const QString& name) { UsePrintQueue(CurrentPrinter(), name); },
+            askPdfFile};
+}
+
+// Where the PDF file dialog starts: the file printed to last, else the working folder (or the
+// user's documents folder) with the report's usual name.
+QString proposedPdfFile()
+{
+    const QString last = CurrentPrinter().outputFileName();
+    return last.isEmpty() ? FirstReportFile(settings::Model().WorkingFolder, QStringLiteral("SETTINGS.pdf")) : last;
 }
 
 PrinterSystem& printerSystem()
@@ -52,7 +72,12 @@ using common::twipsRect;
 PrinterSystem setPrinterSystem(PrinterSystem next)
 {
     PrinterSystem previous = std::move(printerSystem());
-    printerSystem() = next.names ? std::move(next) : systemPrinters();
+    const PrinterSystem system = systemPrinters();
+    if (!next.names)
+        next = system;
+    if (!next.pdfFile)
+        next.pdfFile = system.pdfFile;
+    printerSystem() = std::move(next);
     return previous;
 }
 
@@ -107,11 +132,17 @@ void ChkPrinterForm::Form_Load()
         cmbPrinters->addItem(name);
         printersAvailable = true;
     }
+    // Also without any print queue the report can be printed, to a file.
+    cmbPrinters->addItem(PdfFileEntry);
+    if (!CurrentPrinter().outputFileName().isEmpty()) {
+        cmbPrinters->setCurrentIndex(cmbPrinters->count() - 1);
+        return;
+    }
     if (!printersAvailable)
         return;
     // With two equal names the later one stays selected.
     const QString current = printerSystem().current();
-    for (int i = 0; i < cmbPrinters->count(); ++i) {
+    for (int i = 0; i < printers_.size(); ++i) {
         if (cmbPrinters->itemText(i) == current) {
             cmbPrinters->setCurrentIndex(i);
             cmbPrinters_Click();
@@ -119,21 +150,43 @@ void ChkPrinterForm::Form_Load()
     }
 }
 
+bool ChkPrinterForm::pdfEntryShown() const { return cmbPrinters->currentIndex() == printers_.size(); }
+
 void ChkPrinterForm::cmbPrinters_Click()
 {
     const int index = cmbPrinters->currentIndex();
-    if (index >= 0 && index < printers_.size())
+    if (index >= 0 && index < printers_.size()) {
+        // A PDF file chosen before, here or in a display's print dialog, no longer takes the output.
+        CurrentPrinter().setOutputFileName({});
         printerSystem().choose(printers_[index]);
+    }
+}
+
+bool ChkPrinterForm::useShownEntry()
+{
+    if (!pdfEntryShown()) {
+        // Also when the current printer matched no entry and the user kept the one shown.
+        cmbPrinters_Click();
+        return true;
+    }
+    const QString file = printerSystem().pdfFile(this, proposedPdfFile());
+    if (file.isEmpty())
+        return false;
+    CurrentPrinter().setOutputFormat(QPrinter::PdfFormat);
+    CurrentPrinter().setOutputFileName(file);
+    return true;
 }
 
 void ChkPrinterForm::btnCancel_Click() { reject(); }
 
 void ChkPrinterForm::btnOK_Click()
 {
-    if (!printersAvailable) {
+    if (cmbPrinters->currentIndex() < 0) {
         common::MsgBox("No Printers Available!", common::vbExclamation, "No Printers");
         return;
     }
+    if (!useShownEntry())
+        return;
     setEnabled(false);
     bool built = false;
     bool printed = true;

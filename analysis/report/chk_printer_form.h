@@ -23,15 +23,20 @@ namespace analysis {
 
 // The system's printers as the dialog sees them; tests give their own.
 struct PrinterSystem {
-    std::function<QStringList()> names;        // device names, in the system's order
-    std::function<QString()> current;          // the current printer's name
-    std::function<void(const QString&)> choose;  // makes a printer the current one
+    std::function<QStringList()> names;        // device names of the print queues, in the system's order
+    std::function<QString()> current;          // the current print queue's name
+    std::function<void(const QString&)> choose;  // makes a print queue the current one
+    // Asks for the PDF file to print to (save mode, ".pdf"), starting at proposed; "" on Cancel.
+    std::function<QString(QWidget* owner, const QString& proposed)> pdfFile;
 };
 PrinterSystem setPrinterSystem(PrinterSystem system);
 
 // Prints a built report on the current printer; false when it did not print. Tests replace it.
 using ReportPrinting = std::function<bool(master::MasterControl& master, const std::string& report, bool doubleSpaced)>;
 ReportPrinting setReportPrinting(ReportPrinting printing);
+
+// The entry that prints to a PDF file, after the print queues.
+inline const QString PdfFileEntry = QStringLiteral("PDF file");
 
 class ChkPrinterForm : public QDialog {
 public:
@@ -50,6 +55,10 @@ public:
     common::GraphicButton* btnOK;
 
 private:
+    bool pdfEntryShown() const;
+    // Makes the shown entry the current printer; false when the user cancelled the PDF file name.
+    bool useShownEntry();
+
     common::LiveObject registration_{"ChkPrinterForm"};
     master::MasterControl& master_;
     QStringList printers_;

@@ -3,7 +3,28 @@
 #include "analysis/report/report_walk.h"
 #include "common/files.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 namespace analysis {
+
+namespace {
+
+// The file is replaced through a new one, which a read-only file would not stop. A file without
+// any write permission counts as read-only also for the superuser.
+bool isReadOnly(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status))
+        return false;
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    return (status.permissions() & writable) == fs::perms::none || ::access(path.c_str(), W_OK) != 0;
+}
+
+} // namespace
 
 std::vector<std::string> ReportFileLines(const std::string& report, bool doubleSpaced, bool& complete)
 {
@@ -31,6 +52,8 @@ std::vector<std::string> ReportFileLines(const std::string& report, bool doubleS
 
 bool WriteReportFile(const std::string& report, const std::string& path, bool append, bool doubleSpaced)
 {
+    if (isReadOnly(path))
+        return false;
     bool complete = true;
     const std::vector<std::string> lines = ReportFileLines(report, doubleSpaced, complete);
     if (!complete)

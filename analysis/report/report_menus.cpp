@@ -3,13 +3,16 @@
 #include "analysis/report/chk_printer_form.h"
 #include "analysis/report/current_report.h"
 #include "analysis/report/report_file.h"
-#include "common/app_paths.h"
 #include "common/message_box.h"
 #include "main/master_control.h"
 #include "config/link_senders.h"
+#include "settings/config_model.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace analysis {
 
@@ -17,9 +20,8 @@ namespace {
 
 std::optional<QString> chooseWithDialog(QWidget* owner, const ReportFileRequest& request)
 {
-    QFileDialog dialog(owner, request.title, request.startName,
-                       QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    // "*" and not "*.*": names without a dot are files too.
+    QFileDialog dialog(owner, request.title, request.startName, QStringLiteral("Text Files (*.txt);;All Files (*)"));
     if (request.append) {
         // Only an existing file can be appended to.
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -27,6 +29,8 @@ std::optional<QString> chooseWithDialog(QWidget* owner, const ReportFileRequest&
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        // Only a new name gets ".txt"; an existing file is appended to under its own name.
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -48,6 +52,14 @@ ReportFileChooser setReportFileChooser(ReportFileChooser next)
     return previous;
 }
 
+QString FirstReportFile(const std::string& workingFolder, const QString& name)
+{
+    QString folder = QString::fromStdString(workingFolder);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(name);
+}
+
 void ShowReportBuildError()
 {
     common::MsgBox("Error generating report.  There may not be enough free memory available."
@@ -57,9 +69,7 @@ void ShowReportBuildError()
 }
 
 ReportMenus::ReportMenus(master::MasterControl& master)
-    : QObject(&master),
-      master_(master),
-      fileName_(QString::fromStdString((common::programDataDir() / "SETTINGS.TXT").string()))
+    : QObject(&master), master_(master)
 {
     const std::pair<const char*, void (ReportMenus::*)()> entries[] = {
         {"mnuPrintReport", &ReportMenus::mnuPrintReport_Click},
@@ -87,6 +97,8 @@ void ReportMenus::mnuAppendFileReport_Click() { reportToFile(true); }
 
 void ReportMenus::reportToFile(bool append)
 {
+    if (fileName_.isEmpty())
+        fileName_ = FirstReportFile(settings::Model().WorkingFolder, QStringLiteral("SETTINGS.TXT"));
     const ReportFileRequest request{append ? QStringLiteral("Append Report To File") : QStringLiteral("Print Report To File"),
                                     fileName_, append};
     const std::optional<QString> chosen = chooser()(&master_, request);

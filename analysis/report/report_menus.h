@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -38,8 +39,12 @@ private:
     void reportToFile(bool append);
 
     master::MasterControl& master_;
-    QString fileName_;  // the name chosen last, for the rest of the run
+    QString fileName_;  // the name chosen last, for the rest of the run; "" before the first
 };
+
+// Where a report file dialog starts before the user chose a file: name in the working folder, or
+// in the user's documents folder while there is none.
+QString FirstReportFile(const std::string& workingFolder, const QString& name);
 
 // The message of a report that could not be built.
 void ShowReportBuildError();

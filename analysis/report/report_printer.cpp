@@ -2,6 +2,7 @@
 
 #include "analysis/printing/print_graph.h"
 #include "analysis/report/report_walk.h"
+#include "common/message_box.h"
 
 #include <cmath>
 #include <iostream>
@@ -136,20 +137,34 @@ private:
     int16_t lines_ = 0;
 };
 
+int16_t linesPerPage(const PrintSurface& printer)
+{
+    const double height = printer.textHeight();
+    return height > 0 ? static_cast<int16_t>(roundToInt16(printer.pageHeight() / height) - 2) : 0;
+}
+
+int16_t linesPerGraph(const PrintSurface& printer)
+{
+    const double height = printer.textHeight();
+    return height > 0 ? static_cast<int16_t>(roundToInt16(GraphHeight / height) + 1) : 0;
+}
+
 // Lines per page and per graph, or none when a page cannot hold a graph below its header.
-bool measure(PrintSurface& printer, int16_t& perPage, int16_t& perGraph)
+// Only the printing run tells the user that the printer cannot measure its text; the
+// counting run before it stays silent.
+bool measure(PrintSurface& printer, int16_t& perPage, int16_t& perGraph, bool tell)
 {
     useReportFont(printer);
-    perPage = CalculateLinesPerPage(printer);
-    perGraph = CalculateLinesPerGraph(printer);
+    perPage = tell ? CalculateLinesPerPage(printer) : linesPerPage(printer);
+    perGraph = tell ? CalculateLinesPerGraph(printer) : linesPerGraph(printer);
     return perPage > HeaderLines && perGraph > 0 && perPage >= perGraph + HeaderLines;
 }
 
-bool walk(PrintSurface& printer, const ReportPrintJob& job, int16_t totalPages)
+bool walk(PrintSurface& printer, const ReportPrintJob& job, int16_t totalPages, bool tell)
 {
     int16_t perPage = 0;
     int16_t perGraph = 0;
-    if (!measure(printer, perPage, perGraph)) {
+    if (!measure(printer, perPage, perGraph, tell)) {
         std::cerr << "Report: a page of " << perPage << " lines cannot hold a graph of " << perGraph << " lines\n";
         return false;
     }
@@ -173,21 +188,23 @@ void PageCounter::line(double x1, double y1, double x2, double y2)
 
 int16_t CalculateLinesPerPage(const PrintSurface& printer)
 {
-    const double height = printer.textHeight();
-    return height > 0 ? static_cast<int16_t>(roundToInt16(printer.pageHeight() / height) - 2) : 0;
+    if (printer.textHeight() <= 0)
+        common::MsgBox("CalculateLinesPerPage Error", common::vbCritical, "Error!");
+    return linesPerPage(printer);
 }
 
 int16_t CalculateLinesPerGraph(const PrintSurface& printer)
 {
-    const double height = printer.textHeight();
-    return height > 0 ? static_cast<int16_t>(roundToInt16(GraphHeight / height) + 1) : 0;
+    if (printer.textHeight() <= 0)
+        common::MsgBox("CalculateLinesPerGraph Error", common::vbCritical, "Error!");
+    return linesPerGraph(printer);
 }
 
 int CountReportPages(PrintSurface& counter, const ReportPrintJob& job)
 {
     PageCounter pages(counter);
     try {
-        walk(pages, job, 0);
+        walk(pages, job, 0, false);
     } catch (const std::exception& e) {
         std::cerr << "Report: counting pages: " << e.what() << '\n';
     }
@@ -199,7 +216,7 @@ bool PrintReport(PrintSurface& printer, PrintSurface& counter, const ReportPrint
     const int pages = CountReportPages(counter, job);
     bool result = false;
     try {
-        result = walk(printer, job, static_cast<int16_t>(std::min(pages, 32767)));
+        result = walk(printer, job, static_cast<int16_t>(std::min(pages, 32767)), true);
     } catch (const std::exception& e) {
         std::cerr << "Report: printing: " << e.what() << '\n';
     }

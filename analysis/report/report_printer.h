@@ -51,7 +51,8 @@ private:
     int drawnPage_ = 0;
 };
 
-// Page and graph heights in report lines for the printer's font.
+// Page and graph heights in report lines for the printer's font; 0, after a message box, when
+// the printer cannot measure its text.
 int16_t CalculateLinesPerPage(const PrintSurface& printer);
 int16_t CalculateLinesPerGraph(const PrintSurface& printer);
 

@@ -17,6 +17,23 @@ bool isGraphTag(std::string_view tag)
     return false;
 }
 
+// The item a whole line stands for when it is a placeholder; a Line item otherwise.
+ReportItem placeholderOf(const std::string& line)
+{
+    if (line == "%NP")
+        return {ReportItemKind::NewPage, {}, false, {}, 0};
+    if (line == "%SA")
+        return {ReportItemKind::Analyser, {}, false, {}, 0};
+    const std::string_view tag = std::string_view(line).substr(0, 3);
+    if (isGraphTag(tag)) {
+        if (line.size() == 3)
+            return {ReportItemKind::BadGraph, {}, false, std::string(tag), 0};
+        if (line.size() == 4 && line[3] >= '0' && line[3] <= '9')
+            return {ReportItemKind::Graph, {}, false, std::string(tag), line[3] - '0'};
+    }
+    return {ReportItemKind::Line, line, false, {}, 0};
+}
+
 } // namespace
 
 std::vector<ReportItem> WalkReport(const std::string& r)
@@ -24,37 +41,33 @@ std::vector<ReportItem> WalkReport(const std::string& r)
     std::vector<ReportItem> items;
     std::string line;
     const std::size_t n = r.size();
-    std::size_t p = 0;
-    while (p < n) {
+    for (std::size_t p = 0; p < n; ++p) {
         const char c = r[p];
-        const std::string_view tag = c == '%' ? std::string_view(r).substr(p, 3) : std::string_view();
-        if (tag == "%NP" || tag == "%SA") {
-            items.push_back({tag == "%NP" ? ReportItemKind::NewPage : ReportItemKind::Analyser, {}, false, {}, 0});
+        if (c == '\r') {
+            ReportItem item = placeholderOf(line);
             line.clear();
-            p += 3;  // onto the character behind the tag (its CR), which is skipped below
-        } else if (isGraphTag(tag)) {
-            if (p + 3 >= n || r[p + 3] < '0' || r[p + 3] > '9') {
-                items.push_back({ReportItemKind::BadGraph, {}, false, std::string(tag), 0});
+            if (item.kind == ReportItemKind::BadGraph) {
+                items.push_back(std::move(item));
                 return items;
             }
-            items.push_back({ReportItemKind::Graph, {}, false, std::string(tag), r[p + 3] - '0'});
-            line.clear();
-            p += 4;
-        } else if (c == '\r') {
-            const bool twice = p + 1 < n && r[p + 1] == '\r';
-            items.push_back({ReportItemKind::Line, line, twice, {}, 0});
-            line.clear();
-            if (twice)
+            // A placeholder takes its own line end only.
+            if (item.kind == ReportItemKind::Line && p + 1 < n && r[p + 1] == '\r') {
+                item.emptyAfter = true;
                 ++p;
+            }
+            items.push_back(std::move(item));
         } else {
             line += c;
         }
         if (p + 1 < n && r[p + 1] == '\n')
             ++p;
-        ++p;
     }
-    if (!line.empty())
-        items.push_back({ReportItemKind::Unfinished, line, false, {}, 0});
+    if (!line.empty()) {
+        ReportItem item = placeholderOf(line);
+        if (item.kind == ReportItemKind::Line)
+            item.kind = ReportItemKind::Unfinished;
+        items.push_back(std::move(item));
+    }
     return items;
 }
 

@@ -1,8 +1,8 @@
 // The report text as its writers walk it: printed lines, page breaks and graph placeholders. The
 // printer and the text-file writer read the same walk, so they treat every line end and every
 // "%" alike: lines end at CR (an LF after a character is skipped; CR CR is a line and an empty
-// line); a placeholder ("%NP", "%SA", or "%CO", "%SI", "%AS", "%SG", "%EG" with a digit) drops
-// the text in front of it on its line and takes the line end behind it; any other "%" is text.
+// line); a placeholder ("%NP", "%SA", or "%CO", "%SI", "%AS", "%SG", "%EG" with a digit) is a
+// whole line with no indent, as the report builder writes them; a "%" anywhere else is text.
 #pragma once
 
 #include <string>

@@ -156,8 +156,9 @@ private:
         add(caption + " Status: " + kind.what + " Active", ItemIndent);
         add(caption + " Settings:", ItemIndent);
         line(kind.list, SubItemIndent, [&] { return "Mode: " + main().Text(ArrayName(kind.list, n)); });
-        if (!append(static_cast<int16_t>(n)))
-            steps_.fail();
+        // A section that fails has written why to standard error and drops only its own lines;
+        // the report goes on and is printed.
+        append(static_cast<int16_t>(n));
     }
 
     void stages()

@@ -15,6 +15,10 @@ namespace {
 
 constexpr int16_t SubIndent = 5;  // sub-lines lie 5 blanks deeper than the section
 
+struct WindowNotLoaded : ReportReadError {
+    WindowNotLoaded() : ReportReadError("window not loaded") {}
+};
+
 // One section: its lines, its hidden window and its guarded steps.
 class Section {
 public:
@@ -30,7 +34,7 @@ public:
     ControlReader& window()
     {
         if (!window_)
-            throw ReportReadError("window not loaded");
+            throw WindowNotLoaded();
         return *window_;
     }
     std::string text(const std::string& name) { return window().Text(name); }
@@ -40,9 +44,16 @@ public:
     }
 
     // The line that make() gives, at the section indent plus extra; dropped when make() fails.
+    // A window that did not open was reported once, by its own step: its lines go quietly.
     void line(const char* name, const std::function<std::string()>& make, int16_t extra = 0)
     {
-        steps_(name, [&] { common::AppendIndentedLine(make(), report_, static_cast<int16_t>(indent_ + extra)); });
+        steps_(name, [&] {
+            try {
+                common::AppendIndentedLine(make(), report_, static_cast<int16_t>(indent_ + extra));
+            } catch (const WindowNotLoaded&) {
+                steps_.fail();
+            }
+        });
     }
     void fixed(const std::string& text, int16_t extra = 0)
     {

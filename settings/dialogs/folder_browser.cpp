@@ -1,5 +1,7 @@
 #include "settings/dialogs/folder_browser.h"
 
+#include "common/widgets/folder_tree.h"
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,6 +29,7 @@ FolderBrowser::FolderBrowser(QWidget* parent)
     for (int c = 1; c < treeModel_->columnCount(); ++c)
         tree_->hideColumn(c);
     tree_->header()->hide();
+    common::KeepCurrentFolderInView(tree_, treeModel_);
 
     listModel_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     listModel_->setNameFilterDisables(false);
@@ -57,11 +60,18 @@ FolderBrowser::FolderBrowser(QWidget* parent)
                 showFolder(treeModel_->filePath(current));
                 emit folderSelected();
             });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    emit itemSelected(listModel_->filePath(current), listModel_->isDir(current));
-            });
+    // A click or an arrow key selects; the list taking the focus only makes an item current,
+    // and that chooses nothing.
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList chosen = list_->selectionModel()->selectedIndexes();
+        if (!chosen.isEmpty())
+            emit itemSelected(listModel_->filePath(chosen.front()), listModel_->isDir(chosen.front()));
+    });
+    // A click on the item already selected takes it again (after the name was edited, say).
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (list_->selectionModel()->isSelected(index))
+            emit itemSelected(listModel_->filePath(index), listModel_->isDir(index));
+    });
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
         const QString path = listModel_->filePath(index);
         const bool isFolder = listModel_->isDir(index);

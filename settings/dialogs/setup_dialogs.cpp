@@ -1,5 +1,6 @@
 #include "settings/dialogs/setup_dialogs.h"
 
+#include "common/strings.h"
 #include "config/dsp_limits.h"
 #include "settings/config_model.h"
 
@@ -16,6 +17,8 @@ QPlainTextEdit* descriptionBox(QWidget* parent, QVBoxLayout* into, bool readOnly
     auto* box = new QPlainTextEdit(parent);
     box->setObjectName("txtDescription");
     box->setReadOnly(readOnly);
+    // Tab moves on to the next control, as in the other boxes of the dialog.
+    box->setTabChangesFocus(true);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setFixedHeight(box->fontMetrics().lineSpacing() * 4 + 12);
     label->setBuddy(box);
@@ -38,10 +41,11 @@ SetupDialogHost hostFor(QWidget* owner)
     return host;
 }
 
-// Shows text unless the box already holds it, so that the user's cursor stays put.
+// Shows a description (lines ended by CR LF, as the files hold them) unless the box already
+// holds it, so that the user's cursor stays put.
 void showText(QPlainTextEdit* box, const std::string& text)
 {
-    const QString q = QString::fromStdString(text);
+    const QString q = QString::fromStdString(common::CrLfToLineBreaks(text));
     if (box->toPlainText() != q)
         box->setPlainText(q);
 }
@@ -81,8 +85,9 @@ StoSet::StoSet(QWidget* owner, ConfigModel& m, const config::DspLimits& limits)
     chkProtect_ = new QCheckBox("Protect from future overwrite", this);
     chkProtect_->setObjectName("chkProtect");
     extras()->addWidget(chkProtect_);
-    connect(txtDescription_, &QPlainTextEdit::textChanged, this,
-            [this] { controller_.setDescription(txtDescription_->toPlainText().toStdString()); });
+    connect(txtDescription_, &QPlainTextEdit::textChanged, this, [this] {
+        controller_.setDescription(common::LineBreaksToCrLf(txtDescription_->toPlainText().toStdString()));
+    });
     connect(chkProtect_, &QCheckBox::toggled, this, [this](bool on) { controller_.setProtect(on); });
     attach(&controller_, QString::fromStdString(controller_.listFolder()), "*.jvx");
     finishLayout();

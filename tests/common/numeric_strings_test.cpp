@@ -263,3 +263,44 @@ TEST(NumberText, SingleAsABoxShowsIt)
     for (const Case& c : cases)
         EXPECT_EQ(common::formatSingleShown(c.value), c.text) << c.value;
 }
+
+TEST(StringRoutines, CharactersTheFilesCannotHold)
+{
+    struct Case {
+        std::string text;
+        std::string first;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Bench A?", ""},
+        // e-acute, euro, curly quotes: all in the code page
+        {"caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D", ""},
+        {"/home/\xD0\x9F\xD1\x80\xD0\xBE", "\xD0\x9F"},                    // Cyrillic
+        {"a \xE2\x84\x96 b \xD0\x96", "\xE2\x84\x96"},                     // the first of two
+        {"\U0001F600", "\xF0\x9F\x98\x80"},
+        {"a\xC3", "\xC3"},                                                  // not UTF-8: the byte
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(common::FirstUnwritableCharacter(c.text), c.first) << c.text;
+}
+
+TEST(StringRoutines, LineBreaksBetweenTextBoxesAndFiles)
+{
+    struct Case {
+        std::string typed;  // as a text box gives it
+        std::string file;   // as the files hold it
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Bench A\nMic 2", "Bench A\r\nMic 2"},
+        {"a\n\nb\n", "a\r\n\r\nb\r\n"},
+        {"one", "one"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(common::LineBreaksToCrLf(c.typed), c.file) << c.typed;
+        EXPECT_EQ(common::CrLfToLineBreaks(c.file), c.typed) << c.typed;
+    }
+    // Whatever break a file of another program holds.
+    EXPECT_EQ(common::CrLfToLineBreaks("a\rb\r\nc\nd"), "a\nb\nc\nd");
+    EXPECT_EQ(common::LineBreaksToCrLf("a\rb\r\nc\nd"), "a\r\nb\r\nc\r\nd");
+}

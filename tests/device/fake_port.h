@@ -33,6 +33,7 @@ public:
 
     uint32_t now = 1000;
     int16_t openResult = 7;
+    int openError = 0;  // the system error a failed open leaves
     int16_t stateResult = 0;
     int16_t errorBits = 0;             // reported by every GetCommError while set
     std::vector<Write> writes;
@@ -57,6 +58,7 @@ public:
         return out;
     }
 
+    int OpenError() const override { return openError; }
     int16_t OpenComm(const char* name, int16_t inQueue, int16_t outQueue) override
     {
         opened.push_back(name);

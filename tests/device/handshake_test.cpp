@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 using namespace device;
 using namespace linktest;
 
@@ -266,7 +269,8 @@ TEST_F(Handshake, InitComPortFailures)
         const char* title;
     };
     const Case cases[] = {
-        {"no port", -10, 0, true, "COM1 is either invalid or unavailable. Please select another port for the Brimvale",
+        {"no port", -10, 0, true,
+         "COM1 is either invalid or unavailable. Please select another port for the Brimvale\nDevice ",
          "Invalid/Unavailable for Local Brimvale Connection"},
         {"state refused", 7, -1, true, "Unable to configure COM1.  Please select another port.", "Unable to Configure COM Port"},
         {"silent unit", 7, 0, false,
@@ -277,6 +281,7 @@ TEST_F(Handshake, InitComPortFailures)
         LinkFixture f;
         f.port.openResult = c.openResult;
         f.port.stateResult = c.stateResult;
+        f.port.openError = EACCES;
         if (c.unitAnswers)
             f.port.onWrite = [](FakePort& p, const std::string&) { p.arrive(5, statusReply("!MG")); };
         settings::Model().BaudIndex = 7;
@@ -284,7 +289,15 @@ TEST_F(Handshake, InitComPortFailures)
         EXPECT_FALSE(InitComPort(true)) << c.name;
         EXPECT_EQ(Link().Connected, 0) << c.name;
         ASSERT_EQ(f.messages.size(), 1u) << c.name;
-        EXPECT_EQ(f.messages[0].prompt, c.prompt);
+        if (c.openResult < 0) {
+            // The second line names the device the ports file gives (by default /dev/ttyS0) and why.
+            const std::string& prompt = f.messages[0].prompt;
+            EXPECT_EQ(prompt.substr(0, std::string(c.prompt).size()), c.prompt);
+            const std::string why = ": Permission denied";
+            EXPECT_EQ(prompt.substr(prompt.size() - std::min(prompt.size(), why.size())), why) << prompt;
+        } else {
+            EXPECT_EQ(f.messages[0].prompt, c.prompt);
+        }
         EXPECT_EQ(f.messages[0].title, c.title);
         EXPECT_EQ(f.window.statusIconTag(), "2") << c.name;
         EXPECT_TRUE(f.window.connectMenuEnabled()) << c.name;

@@ -32,7 +32,8 @@ TEST_F(MainFixture, PortThatCannotBeOpenedGivesOneMessageAndAClosedStatus)
 
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Invalid/Unavailable for Local Brimvale Connection");
-    EXPECT_EQ(shown[0].prompt, "COM1 is either invalid or unavailable. Please select another port for the Brimvale");
+    EXPECT_EQ(shown[0].prompt, "COM1 is either invalid or unavailable. Please select another port for the Brimvale\n"
+                               "Device /nonexistent/brimvalex-tty: No such file or directory");
     EXPECT_EQ(shown[0].style & 0x70, common::vbExclamation);
 
     w.tmrIcon_Timer();

@@ -10,6 +10,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -263,4 +267,104 @@ TEST_F(Dialogs, MemSelectKeepsTheCompletedNameAfterAFailedEnter)
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(name->text(), "absent.hrf");
     EXPECT_FALSE(dlg.btnOK()->isEnabled());
+}
+
+// Tab and Shift+Tab move the focus through every control; a list taking the focus selects no file,
+// so the name and the description being typed stay. A click on a file still takes both.
+TEST_F(Dialogs, StoSetKeepsWhatIsTypedWhileTheFocusMovesAndTakesAClickedFile)
+{
+    auto factory = defaultModel();
+    factory->SetupDescription = "factory";
+    ASSERT_TRUE(SaveSetupFile(*factory, (dir / "Factory Defaults.jvx").string(), 1));
+    auto other = defaultModel();
+    other->SetupDescription = "Other\r\nbench";
+    ASSERT_TRUE(SaveSetupFile(*other, (dir / "other.jvx").string(), 0));
+    CurrentSetupPath().clear();
+    setupDialogHost() = {};
+    model->SetupDescription = "";
+
+    StoSet dlg(nullptr, *model, lim);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    FolderBrowser* b = dlg.browser();
+    ASSERT_TRUE(offscreen::waitFor([&] { return offscreen::listed(b).count("other.jvx") == 1; }));
+
+    QLineEdit* name = dlg.txtFileName();
+    name->setFocus();
+    ASSERT_TRUE(offscreen::waitFor([&] { return name->hasFocus(); }));
+    name->clear();
+    QTest::keyClicks(name, "bench");
+    QPlainTextEdit* description = dlg.txtDescription();
+    description->setFocus();
+    QTest::keyClicks(description, "Bench A");
+    QTest::keyClick(description, Qt::Key_Return);
+    QTest::keyClicks(description, "Mic 2");
+
+    // Every control once each way, from the name box: Shift+Tab first, as the user did.
+    name->setFocus();
+    ASSERT_TRUE(offscreen::waitFor([&] { return name->hasFocus(); }));
+    std::set<QWidget*> visited;
+    for (Qt::Key key : {Qt::Key_Backtab, Qt::Key_Tab}) {
+        for (int i = 0; i < 12; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            QTest::keyClick(at, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QApplication::processEvents();
+            visited.insert(QApplication::focusWidget());
+            EXPECT_EQ(name->text(), "bench") << i;
+            EXPECT_EQ(description->toPlainText(), "Bench A\nMic 2") << i;
+        }
+    }
+    EXPECT_TRUE(visited.count(b->fileVw())) << "the list had the focus";
+    EXPECT_TRUE(visited.count(b->fldrView())) << "the tree had the focus";
+    EXPECT_TRUE(box.shown.empty());
+
+    QTest::mouseClick(dlg.btnOK(), Qt::LeftButton);
+    EXPECT_TRUE(box.shown.empty()) << (box.shown.empty() ? "" : box.shown[0].title);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    std::string id, saved;
+    int16_t protect = 0;
+    ASSERT_TRUE(ReadSetupFileHeader((dir / "bench.jvx").string(), id, saved, protect));
+    EXPECT_EQ(saved, "Bench A\r\nMic 2");
+
+    // A click on a file takes its name and its description, whose CR LF shows as a break.
+    StoSet again(nullptr, *model, lim);
+    again.show();
+    FolderBrowser* b2 = again.browser();
+    ASSERT_TRUE(offscreen::waitFor([&] { return offscreen::itemNamed(b2, "other.jvx").isValid(); }));
+    const QRect rect = b2->fileVw()->visualRect(offscreen::itemNamed(b2, "other.jvx"));
+    QTest::mouseClick(b2->fileVw()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(again.txtFileName()->text(), "other.jvx");
+    EXPECT_EQ(again.txtDescription()->toPlainText(), "Other\nbench");
+    EXPECT_EQ(again.controller().description(), "Other\r\nbench");
+}
+
+// The folder tree shows the folder the dialog opens on, however deep it lies.
+TEST_F(Dialogs, TheTreeScrollsTheStartFolderIntoView)
+{
+    fs::path deep = dir.path();
+    for (const char* part : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p"})
+        deep /= part;
+    fs::create_directories(deep);
+    model->WorkingFolder = deep.string();
+    RecSet dlg(nullptr, *model, lim);
+    dlg.show();
+    QTreeView* tree = dlg.browser()->fldrView();
+    // Its row in view; deep folders may lie right of the tree's width.
+    const auto inView = [&] {
+        const QModelIndex current = tree->currentIndex();
+        const QRect row = tree->visualRect(current);
+        return current.isValid() && row.height() > 0 && row.top() >= 0 && row.bottom() < tree->viewport()->height();
+    };
+    EXPECT_TRUE(offscreen::waitFor(inView)) << tree->visualRect(tree->currentIndex()).y();
+    EXPECT_EQ(dlg.browser()->listFolder().toStdString(), deep.string());
+
+    // Rows arriving above it push it away; a folder on its way that loads brings it back.
+    auto* folders = qobject_cast<QFileSystemModel*>(tree->model());
+    ASSERT_NE(folders, nullptr);
+    tree->verticalScrollBar()->setValue(0);
+    ASSERT_FALSE(inView()) << "the folder lies below the tree's first page";
+    emit folders->directoryLoaded(QString::fromStdString((dir / "a" / "b").string()));
+    EXPECT_TRUE(offscreen::waitFor(inView));
 }

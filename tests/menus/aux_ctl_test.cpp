@@ -3,11 +3,14 @@
 #include "menus_fixture.h"
 
 #include "common/widgets/graphic_button.h"
+#include "device/link_port.h"
 #include "main/aux_ctl.h"
 
 #include <QAction>
 #include <QRadioButton>
 #include <QTest>
+#include <chrono>
+#include <functional>
 
 namespace menustest {
 namespace {
@@ -58,6 +61,62 @@ TEST_F(Menus, MemoryEntryStoresTheRunningSetupWithTheSwitchFunction)
         EXPECT_EQ(stores, std::vector<std::string>{"127:" + std::to_string(c.value)});
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+    EXPECT_TRUE(shown.empty());
+}
+
+// The library's port at its own speed, with a look at the dialog at every rest of a wait.
+class WatchedPort : public device::LibraryLinkPort {
+public:
+    std::function<void()> onRest;
+    void AwaitInput(int16_t id, bool queueEmpty, std::chrono::microseconds atMost) override
+    {
+        device::LibraryLinkPort::AwaitInput(id, queueEmpty, atMost);
+        if (onRest)
+            onRest();
+    }
+};
+
+class AuxStore : public Menus {
+protected:
+    WatchedPort port;  // outlives the fixture's tear-down, which still talks through it
+};
+
+TEST_F(AuxStore, OkStaysHiddenWhileTheStoreIsOnTheWire)
+{
+    MasterControl& w = startConnected();
+    device::setPort(&port);
+    unitsim::Fault late;
+    late.kind = unitsim::FaultKind::Late;
+    late.command = 127;
+    late.delay = std::chrono::milliseconds(300);
+    unit->injectFault(late);
+
+    AuxCtl* dialog = nullptr;
+    bool storing = false;
+    int looks = 0;
+    int looksWithOk = 0;
+    port.onRest = [&] {
+        if (!storing || !dialog)
+            return;
+        ++looks;
+        if (!dialog->btnOK->isHidden())
+            ++looksWithOk;
+    };
+    std::chrono::steady_clock::duration took{};
+    onModal<AuxCtl>([&](AuxCtl& d) {
+        dialog = &d;
+        storing = true;
+        const auto start = std::chrono::steady_clock::now();
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        took = std::chrono::steady_clock::now() - start;
+        storing = false;
+    });
+    w.mnuMemorySelect[2]->trigger();
+    port.onRest = nullptr;
+    EXPECT_GE(took, std::chrono::milliseconds(150)) << "the unit held its reply";
+    EXPECT_GT(looks, 0);
+    EXPECT_EQ(looksWithOk, 0) << "OK showed while the command waited for its reply";
+    EXPECT_TRUE(sent(received(), "127:2"));
     EXPECT_TRUE(shown.empty());
 }
 

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+#include <filesystem>
 
 namespace menustest {
 namespace {
@@ -163,6 +164,68 @@ TEST_F(Menus, NewLoadsTheFactorySetupOnlyWhenAnsweredYes)
         const std::vector<std::string> frames = received();
         EXPECT_EQ(sent(frames, "113:255"), c.configured) << ::testing::PrintToString(frames);
     }
+}
+
+// The factory setup is there at start-up and gone when New runs: New gives the default model and
+// keeps the connection and the level-control mode.
+TEST_F(Menus, NewWithTheFactoryFileRemovedAfterStartUpGivesTheDefaults)
+{
+    auto factory = std::make_unique<settings::ConfigModel>();
+    settings::InitSettings(*factory, config::Limits());
+    factory->NumFilters = 4;
+    factory->NotchFreq[2] = 555;
+    ASSERT_TRUE(settings::SaveSetupFile(*factory, settings::factoryDefaultsPath(), 0));
+    MasterControl& w = startConnected();
+    ASSERT_TRUE(std::filesystem::remove(settings::factoryDefaultsPath()));
+    auto defaults = std::make_unique<settings::ConfigModel>();
+    settings::InitSettings(*defaults, config::Limits());
+    settings::ValidateSettings(*defaults);
+    m.NumFilters = 2;
+    m.NotchFreq[2] = 777;
+    // Values of their own, not the defaults (115200 baud, front panel levels).
+    ASSERT_EQ(defaults->BaudIndex, 4);
+    ASSERT_EQ(defaults->LevelControlMode, 1);
+    m.BaudIndex = 2;
+    m.LevelControlMode = 0;
+    answers["Create New Setup"] = common::vbYes;
+
+    w.mnuNew->trigger();
+
+    EXPECT_EQ(m.NumFilters, defaults->NumFilters);
+    EXPECT_EQ(m.NotchFreq[2], defaults->NotchFreq[2]);
+    EXPECT_EQ(m.BaudIndex, 2);
+    EXPECT_EQ(m.LevelControlMode, 0);
+    EXPECT_EQ(m.ComPort, 1);
+    EXPECT_EQ(w.windowTitle().toStdString(), "Brimvale Master Control Panel");
+    EXPECT_TRUE(sent(received(), "113:255")) << "a full configuration";
+}
+
+TEST_F(Menus, SwapDigitalInputChannelsTwice)
+{
+    MasterControl& w = startConnected();
+    ASSERT_EQ(m.ChannelSwap, 0);
+    auto* label = w.findChild<QLabel*>("lblSwap");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "(Swap)");
+    std::vector<int> words;
+    for (int16_t swapped : {1, 0}) {
+        SCOPED_TRACE(swapped);
+        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        unit->clearTrace();
+        w.mnuChannelSwap->trigger();
+        EXPECT_EQ(m.ChannelSwap, swapped);
+        EXPECT_EQ(w.mnuChannelSwap->isChecked(), swapped == 1);
+        EXPECT_EQ(label->isHidden(), swapped == 0);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
+        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        for (const std::string& frame : received())
+            if (frame.rfind("42:", 0) == 0)
+                words.push_back(std::stoi(frame.substr(3)));
+    }
+    ASSERT_EQ(words.size(), 2u) << "one output routing word per change";
+    EXPECT_EQ(words[0] & 0x4000, 0x4000);
+    EXPECT_EQ(words[1] & 0x4000, 0);
+    EXPECT_EQ(words[0] & ~0x4000, words[1]) << "nothing else changes";
 }
 
 TEST_F(Menus, SaveAndOpenSetTheCaptionAndOpenEndsInOneFullConfiguration)

@@ -7,6 +7,8 @@
 #include "common/widgets/slider.h"
 #include "config/send_config.h"
 #include "main/agc_setup.h"
+#include "main/aux_ctl.h"
+#include "main/fs_adjust.h"
 #include "main/hpf_setup.h"
 #include "main/limiter_setup.h"
 #include "main/section_dialogs.h"
@@ -207,6 +209,20 @@ TEST_F(Menus, SectionValuesReachTheUnitAtTheNextTick)
 {
     MasterControl& w = startConnected();
     master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    m.ChannelConfig = settings::cmStereoIndependent;  // the Link frames show
+    m.ProcEnabled = 1;
+    m.LimiterOn = 1;
+    m.LimiterThreshold = 0;
+    m.LimiterRelease = 0;
+    m.LimiterLinked = 0;
+    m.AgcOn = 1;
+    m.AgcMaxGain = 0;
+    m.AgcRelease = 0;
+    m.AgcLinked = 0;
+    config::RefreshCountdown() = 5;  // the unit takes these first
+    tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+    unit->clearTrace();
+
     onModal<master::SectionSetup>([](master::SectionSetup& d) {
         auto& hpf = static_cast<IHPFSetup&>(d);
         hpf.txtCutoff->setText("420");
@@ -215,18 +231,68 @@ TEST_F(Menus, SectionValuesReachTheUnitAtTheNextTick)
     });
     w.btnIhpfConfig->Click();
     onModal<master::SectionSetup>([](master::SectionSetup& d) {
-        static_cast<AGCSetup&>(d).optGain->button(4)->click();
+        auto& limiter = static_cast<LimiterSetup&>(d);
+        QTest::mouseClick(limiter.optThreshold->button(2), Qt::LeftButton);  // -12dB
+        QTest::mouseClick(limiter.optRelease->button(3), Qt::LeftButton);    // 1.0 seconds
+        QTest::mouseClick(limiter.optLinked->button(1), Qt::LeftButton);
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    w.btnLimiterConfig->Click();
+    onModal<master::SectionSetup>([](master::SectionSetup& d) {
+        auto& agc = static_cast<AGCSetup&>(d);
+        QTest::mouseClick(agc.optGain->button(5), Qt::LeftButton);     // 30dB
+        QTest::mouseClick(agc.optRelease->button(2), Qt::LeftButton);  // 100 milliseconds
+        QTest::mouseClick(agc.optLinked->button(1), Qt::LeftButton);
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
     });
     w.btnAgcConfig->Click();
     EXPECT_EQ(m.InputHpfCutoff, 420);
-    EXPECT_EQ(m.AgcMaxGain, 4);
     // The next tick sends them (the poll timer may have ticked while the dialogs were open).
     settleTicks();
     const std::vector<std::string> frames = received();
-    EXPECT_TRUE(sent(frames, "17:420")) << ::testing::PrintToString(frames);
-    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const std::string& f) { return f.rfind("20:", 0) == 0; }),
-              1);
+    const std::vector<std::string> expected = {
+        "17:420",
+        // Limiter: on, linked, release bits 3 - 3, switches idle 0xFFF; threshold -12 dB.
+        "4:" + std::to_string(0x8000 | 0x4000 | 0 << 12 | 0xFFF), "8:5193",
+        // AGC: the 30 dB code; on, linked, release 2, and the gain code again.
+        "20:130", "19:" + std::to_string(0x8000 | 0x4000 | 2 << 12 | 130)};
+    for (const std::string& frame : expected)
+        EXPECT_TRUE(sent(frames, frame)) << frame << " in " << ::testing::PrintToString(frames);
+}
+
+// Each dialog takes its final size before it centres, so its middle is the main window's.
+TEST_F(Menus, SmallDialogsAreCentredOnTheMainWindow)
+{
+    m.ChannelConfig = settings::cmMono;  // the limiter and AGC dialogs lose their Link frame
+    m.NumFilters = 3;
+    MasterControl& w = startOffline();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QPoint middle = w.frameGeometry().center();
+    std::vector<std::pair<std::string, QPoint>> placed;
+    const auto note = [&](QDialog& d) {
+        placed.emplace_back(d.objectName().toStdString(), d.frameGeometry().center());
+    };
+    for (master::SectionDialog which : {master::SectionDialog::Limiter, master::SectionDialog::InputHpf,
+                                        master::SectionDialog::OutputHpf, master::SectionDialog::Agc}) {
+        std::unique_ptr<master::SectionSetup> d = master::NewSectionDialog(which, &w);
+        d->Load();
+        note(*d);
+    }
+    {
+        master::AuxCtl aux(&w);
+        note(aux);
+    }
+    {
+        master::State().CurrentStage = 1;
+        master::FSAdjust adjust(&w);
+        note(adjust);
+    }
+    ASSERT_EQ(placed.size(), 6u);
+    for (const auto& [name, at] : placed) {
+        EXPECT_LE(std::abs(at.x() - middle.x()), 1) << name;
+        EXPECT_LE(std::abs(at.y() - middle.y()), 1) << name;
+    }
 }
 
 TEST_F(Menus, AgcDialogClosesWhenAnotherWindowBecomesActive)

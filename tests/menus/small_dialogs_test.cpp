@@ -1,16 +1,19 @@
 // The working folder and description dialogs, and OpenWithShell.
 #include "menus_fixture.h"
 
+#include "common/files.h"
 #include "common/widgets/graphic_button.h"
 #include "main/description.h"
 #include "main/frm_working_folder.h"
 #include "main/open_with_shell.h"
 
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
+#include <filesystem>
 
 namespace menustest {
 namespace {
@@ -65,22 +68,73 @@ TEST_F(Menus, CancelKeepsWorkingFolderAndDescription)
 TEST_F(Menus, DescriptionIsStoredAsTypedAndSavedWithApostrophes)
 {
     MasterControl& w = startOffline();
-    m.SetupDescription = "old";
+    m.SetupDescription = "old\r\nlines";
     onModal<Description>([](Description& d) {
-        EXPECT_EQ(d.txtDescription->toPlainText(), "old");
+        EXPECT_EQ(d.txtDescription->toPlainText(), "old\nlines") << "CR LF shows as a line break";
         EXPECT_EQ(d.windowTitle(), "View/Edit File Description");
-        d.txtDescription->setPlainText("The \"big\" room\nsecond line");
+        d.txtDescription->clear();
+        QTest::keyClicks(d.txtDescription, "The \"big\" room");
+        QTest::keyClick(d.txtDescription, Qt::Key_Return);
+        QTest::keyClicks(d.txtDescription, "second line");
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
     });
     w.mnuViewDescription->trigger();
-    EXPECT_EQ(m.SetupDescription, "The \"big\" room\nsecond line");
+    EXPECT_EQ(m.SetupDescription, "The \"big\" room\r\nsecond line");
 
     testsupport::TempDir dir;
     const std::string file = (dir / "d.jvx").string();
     ASSERT_TRUE(settings::SaveSetupFile(file, 0));
+    std::string bytes;
+    ASSERT_TRUE(common::readWholeFile(file, bytes));
+    // Line 2 of the file is the description, its break a CR LF inside the quotes.
+    const std::size_t second = bytes.find("\r\n") + 2;
+    const std::string line2 = "\"The 'big' room\r\nsecond line\"\r\n";
+    EXPECT_EQ(bytes.substr(second, line2.size()), line2);
     m.SetupDescription.clear();
     ASSERT_TRUE(settings::LoadSetupFile(file, 0));
-    EXPECT_EQ(m.SetupDescription, "The 'big' room\nsecond line");
+    EXPECT_EQ(m.SetupDescription, "The 'big' room\r\nsecond line");
+}
+
+TEST_F(Menus, TextTheFilesCannotHoldIsRefusedAndTheOldValueStays)
+{
+    MasterControl& w = startOffline();
+    testsupport::TempDir dir;
+    const std::filesystem::path cyrillic = dir / "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0";  // "Proba"
+    std::filesystem::create_directories(cyrillic);
+    m.WorkingFolder = dir.path().string();
+    m.SetupDescription = "old";
+    bool stayedOpen = false;
+    onModal<FrmWorkingFolder>([&](FrmWorkingFolder& d) {
+        auto* folders = static_cast<QFileSystemModel*>(d.fldrView->model());
+        d.fldrView->setCurrentIndex(folders->index(QString::fromStdString(cyrillic.string())));
+        EXPECT_EQ(d.selectedFolder().toStdString(), cyrillic.string());
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        stayedOpen = d.isVisible();
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    w.mnuWorkingFolder->trigger();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Unsupported Character");
+    EXPECT_EQ(shown[0].prompt, "The folder name contains the character \"\xD0\x9F\", which the program's files cannot "
+                               "hold.  Please remove or replace it.");
+    EXPECT_EQ(shown[0].style, common::vbExclamation);
+    EXPECT_EQ(m.WorkingFolder, dir.path().string()) << "the value held before the dialog";
+
+    shown.clear();
+    stayedOpen = false;
+    onModal<Description>([&](Description& d) {
+        d.txtDescription->setPlainText(QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC ok, \xE2\x84\x96 not"));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        stayedOpen = d.isVisible();
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    w.mnuViewDescription->trigger();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, "The description contains the character \"\xE2\x84\x96\", which the program's files "
+                               "cannot hold.  Please remove or replace it.");
+    EXPECT_EQ(m.SetupDescription, "old");
 }
 
 TEST_F(Menus, OpenWithShellHandsOnlyWebAddressesToTheBrowser)

@@ -112,7 +112,7 @@ TEST(PrintGraph, DescriptionBreaksAtReturnsAndAtTheFirstBlankAfterSixtyCharacter
         {"blank at 65", seventy, {std::string(64, 'a') + " ", "bbbbb"}},
         {"two returns", "ab\r\r\ncd", {"ab", "", "cd"}},
         {"long word", longWord + " x", {longWord + " ", "x"}},
-        {"line feeds only", "a\nb", {"ab"}},
+        {"a lone line feed, as earlier builds saved", "Bench A\nMic 2", {"Bench A", "Mic 2"}},
     };
     for (const Case& c : cases) {
         RecordingSurface printer;
@@ -137,6 +137,7 @@ TEST(PrintGraph, PageHeaderCutsTheFirstLineAndPadsBothLines)
         {std::string(70, 'd') + "\r\nmore", std::string(65, 'd')},
         {"", std::string(65, ' ')},
         {"Short\r\nrest", "Short" + std::string(60, ' ')},
+        {"Bench A\nMic 2", "Bench A" + std::string(58, ' ')},
     };
     for (const Case& c : cases) {
         RecordingSurface printer;

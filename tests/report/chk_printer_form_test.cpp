@@ -2,10 +2,14 @@
 // list, a failed build and a failed print; and the whole report printed to PDF from the menu.
 #include "report/report_fixture.h"
 
+#include "analysis/frm_coeff_disp.h"
 #include "analysis/printing/page_context_source.h"
 #include "analysis/printing/printer_choice.h"
 #include "analysis/report/chk_printer_form.h"
 #include "analysis/report/report_menus.h"
+#include "analysis/spec_disp.h"
+#include "common/widgets/graphic_button.h"
+#include "common/files.h"
 #include "support/test_support.h"
 
 #include <QAction>
@@ -13,11 +17,13 @@
 #include <QDir>
 #include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <filesystem>
+#include <numeric>
 
 namespace reporttest {
 namespace {
@@ -32,6 +38,8 @@ protected:
     QStringList printers;
     QString current;
     QStringList chosen;
+    QStringList proposedPdfFiles;
+    QString pdfAnswer;          // the file name the PDF dialog gives; "" is Cancel
     std::vector<bool> printed;  // doubleSpaced of every print
     bool printResult = true;
     int beeps = 0;
@@ -39,8 +47,18 @@ protected:
     void SetUp() override
     {
         ReportFixture::SetUp();
-        previousSystem = analysis::setPrinterSystem({[this] { return printers; }, [this] { return current; },
-                                                     [this](const QString& name) { chosen.push_back(name); }});
+        resetPrinter();
+        // Choosing a queue acts on the program's printer as it does without the test.
+        previousSystem = analysis::setPrinterSystem(
+            {[this] { return printers; }, [this] { return current; },
+             [this](const QString& name) {
+                 chosen.push_back(name);
+                 analysis::UsePrintQueue(analysis::CurrentPrinter(), name);
+             },
+             [this](QWidget*, const QString& proposed) {
+                 proposedPdfFiles.push_back(proposed);
+                 return pdfAnswer;
+             }});
         previousPrinting = analysis::setReportPrinting([this](master::MasterControl&, const std::string&, bool twice) {
             printed.push_back(twice);
             return printResult;
@@ -61,23 +79,39 @@ protected:
         panels::setBeepSound(previousBeep);
         analysis::setReportPrinting(previousPrinting);
         analysis::setPrinterSystem(previousSystem);
+        resetPrinter();
         ReportFixture::TearDown();
+    }
+    static void resetPrinter()
+    {
+        analysis::CurrentPrinter().setOutputFileName({});
+        analysis::CurrentPrinter().setOutputFormat(QPrinter::NativeFormat);
     }
 };
 
-TEST_F(ChkPrinterFormTest, NoPrintersKeepsTheDialogOpen)
+TEST_F(ChkPrinterFormTest, WithoutPrintQueuesTheReportGoesToAPdfFileTheUserNames)
 {
+    testsupport::TempDir dir;
+    settings::Model().WorkingFolder = dir.path().string();
     analysis::ChkPrinterForm form(*window);
     form.Form_Load();
-    EXPECT_EQ(form.cmbPrinters->count(), 0);
+    ASSERT_EQ(form.cmbPrinters->count(), 1);
+    EXPECT_EQ(form.cmbPrinters->currentText(), "PDF file");
+    // Cancel in the file dialog: nothing printed, the dialog stays.
     form.btnOK_Click();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].prompt, "No Printers Available!");
-    EXPECT_EQ(shown[0].title, "No Printers");
-    EXPECT_EQ(shown[0].style, common::vbExclamation);
+    EXPECT_EQ(proposedPdfFiles, QStringList{QString::fromStdString((dir / "SETTINGS.pdf").string())});
+    EXPECT_TRUE(printed.empty());
     EXPECT_EQ(form.result(), 0);
     EXPECT_TRUE(form.isEnabled());
-    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(shown.empty());
+
+    pdfAnswer = QString::fromStdString((dir / "chosen.pdf").string());
+    form.btnOK_Click();
+    EXPECT_EQ(printed, std::vector<bool>{false});
+    EXPECT_EQ(analysis::CurrentPrinter().outputFileName(), pdfAnswer);
+    EXPECT_EQ(analysis::CurrentPrinter().outputFormat(), QPrinter::PdfFormat);
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(ChkPrinterFormTest, TheCurrentPrinterIsPreselectedAndAChoiceStays)
@@ -86,7 +120,8 @@ TEST_F(ChkPrinterFormTest, TheCurrentPrinterIsPreselectedAndAChoiceStays)
     current = "Lab";
     analysis::ChkPrinterForm form(*window);
     form.Form_Load();
-    EXPECT_EQ(form.cmbPrinters->count(), 3);
+    ASSERT_EQ(form.cmbPrinters->count(), 4);
+    EXPECT_EQ(form.cmbPrinters->itemText(3), "PDF file");
     EXPECT_EQ(form.cmbPrinters->currentIndex(), 2) << "with two equal names the later one";
     EXPECT_TRUE(form.optSingleSpaced->isChecked());
     form.cmbPrinters->setCurrentIndex(0);
@@ -97,6 +132,57 @@ TEST_F(ChkPrinterFormTest, TheCurrentPrinterIsPreselectedAndAChoiceStays)
     EXPECT_EQ(printed, std::vector<bool>{true});
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(proposedPdfFiles.isEmpty());
+}
+
+TEST_F(ChkPrinterFormTest, AShownQueueThatMatchedNothingIsMadeCurrentAtOk)
+{
+    printers = {"Office", "Lab"};
+    current = "Gone";
+    analysis::ChkPrinterForm form(*window);
+    form.Form_Load();
+    EXPECT_EQ(form.cmbPrinters->currentText(), "Office");
+    EXPECT_TRUE(chosen.isEmpty());
+    form.btnOK_Click();
+    EXPECT_EQ(chosen, QStringList{"Office"});
+    EXPECT_EQ(printed.size(), 1u);
+}
+
+// A PDF file chosen earlier, in a display window's print dialog say, shows as the "PDF file"
+// entry; choosing a queue takes the output away from it, so the report never lands in it.
+TEST_F(ChkPrinterFormTest, AQueueChosenAfterAPdfFileLeavesTheFileAlone)
+{
+    testsupport::TempDir dir;
+    const fs::path old = dir / "spectrum.pdf";
+    testsupport::writeFile(old, "old page");
+    QPrinter& printer = analysis::CurrentPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(old.string()));
+    printers = {"Office", "Lab"};
+    current = "Lab";
+    analysis::setReportPrinting({});  // the program's own printing
+
+    analysis::ChkPrinterForm form(*window);
+    form.Form_Load();
+    EXPECT_EQ(form.cmbPrinters->currentText(), "PDF file");
+    form.cmbPrinters->setCurrentIndex(1);
+    form.cmbPrinters_Click();
+    EXPECT_EQ(chosen, QStringList{"Lab"});
+    EXPECT_TRUE(printer.outputFileName().isEmpty());
+    // Without a print queue on the machine Qt keeps its PDF engine, with no file to write.
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        EXPECT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+    }
+    form.btnOK_Click();
+    EXPECT_TRUE(proposedPdfFiles.isEmpty());
+    std::string bytes;
+    ASSERT_TRUE(common::readWholeFile(old, bytes));
+    EXPECT_EQ(bytes, "old page");
+    EXPECT_TRUE(printer.outputFileName().isEmpty());
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1u) << "no file was written beside it";
 }
 
 TEST_F(ChkPrinterFormTest, FailedBuildAndFailedPrint)
@@ -146,73 +232,107 @@ std::string run(const QString& program, const QStringList& arguments)
     return p.readAllStandardOutput().toStdString();
 }
 
-// The report printed from the menu on a PDF printer, against the simulated unit.
+// The report printed from the menu to a PDF file through the dialog's "PDF file" entry, against
+// the simulated unit: every page header's total is the number of pages the file holds.
 class ReportPdfTest : public ReportFixture {};
 
-TEST_F(ReportPdfTest, PrintedFromTheMenuOnAPdfPrinter)
+TEST_F(ReportPdfTest, PdfFileEntryPrintsEveryPageWithTheRightTotal)
 {
+    // The program's own display windows, whose graphs the report prints.
+    master::Hooks().makeSpecDisplay = [](master::MasterControl& w) -> std::unique_ptr<master::DisplayWindow> {
+        return std::make_unique<analysis::SpecDisp>(w);
+    };
+    master::Hooks().makeCoeffDisplay = [](master::MasterControl& w) -> std::unique_ptr<master::DisplayWindow> {
+        return std::make_unique<analysis::FrmCoeffDisp>(w);
+    };
     startWithWindows(true);
     settle();
     settings::ConfigModel& m = settings::Model();
-    m.SetupDescription = "PDF report";
-    m.NumFilters = 2;
-    m.StageType[1] = settings::ftLowpass;
-    m.StageActive[1] = 1;
-    m.LpfCutoff[1] = 1000;
-    m.StageType[2] = settings::ftHiResGraphic;
-    m.StageActive[2] = 1;
-    for (int i = 0; i <= 459; ++i)
-        m.HiResCurve(2, i) = -35.0f;
-    m.BbActive[1] = 0;
-    m.EqType[1] = settings::eqSpectralGraphic;
-    m.EqActive[1] = 1;
+    m.SetupDescription = "Bench A\r\nMic 2";
+    m.ChannelConfig = settings::cmStereoIndependent;
+    m.NumFilters = 3;
+    m.StageType[1] = settings::ftOneChAdaptive;
+    m.StageType[2] = settings::ftSpectralInverse;
+    m.StageType[3] = settings::ftLowpass;
+    m.LpfCutoff[3] = 1000;
+    for (int s = 1; s <= 6; ++s)
+        m.StageActive[s] = s <= 3 ? 1 : 0;
+    m.BbType[1] = settings::bbAsif;
+    m.BbActive[1] = 1;
+    m.BbActive[2] = 0;
+    m.EqActive[1] = 0;
+    m.EqActive[2] = 0;
     showModel();
+    settle();
     analysis::ReportMenus menus(*window);
-    shown.clear();
 
     const fs::path dir = testsupport::buildBinDir() / "report_pdf";
     fs::create_directories(dir);
-    const QString pdf = QString::fromStdString((dir / "report.pdf").string());
-    QFile::remove(pdf);
-    QPrinter& printer = analysis::CurrentPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setPageSize(QPageSize(QPageSize::Letter));
-    printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
-    const analysis::PrinterSystem previous = analysis::setPrinterSystem(
-        {[] { return QStringList{"PDF"}; }, [] { return QString("PDF"); }, [](const QString&) {}});
+    struct Case {
+        const char* name;
+        common::GraphicButton* display;  // the display shown while the report prints
+    };
+    const Case cases[] = {{"analyser", window->btnSpecAnalyzer}, {"coefficients", window->btnCoeffDisplay}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.display->Click();
+        if (c.display == window->btnCoeffDisplay) {
+            ASSERT_NE(window->CoeffDisplay(), nullptr);
+            window->CoeffDisplay()->DisplayFilter(1);
+        }
+        settle();
+        std::string built;
+        ASSERT_TRUE(analysis::BuildCurrentSetupReport(*window, built));
+        ASSERT_NE(built.find(c.display == window->btnSpecAnalyzer ? "\r\n%SA\r\n" : "\r\n%CO1\r\n"), std::string::npos)
+            << built;
+        for (const char* graph : {"\r\n%SI2\r\n", "\r\n%AS1\r\n"})
+            ASSERT_NE(built.find(graph), std::string::npos) << graph;
 
-    bool clicked = false;
-    QTimer::singleShot(0, [&] {
-        auto* form = window->findChild<analysis::ChkPrinterForm*>();
-        ASSERT_NE(form, nullptr);
-        form->optDoubleSpaced->setChecked(true);
-        form->btnOK_Click();
-        clicked = true;
-    });
-    window->findChild<QAction*>("mnuPrintReport")->trigger();
-    analysis::setPrinterSystem(previous);
-    ASSERT_TRUE(clicked);
-    EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0].prompt);
+        const QString pdf = QString::fromStdString((dir / (std::string(c.name) + ".pdf")).string());
+        QFile::remove(pdf);
+        const analysis::PrinterSystem previous = analysis::setPrinterSystem(
+            {[] { return QStringList{}; }, [] { return QString(); }, [](const QString&) {},
+             [&](QWidget*, const QString&) { return pdf; }});
+        analysis::CurrentPrinter().setPageSize(QPageSize(QPageSize::Letter));
+        analysis::CurrentPrinter().setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+        shown.clear();
+        bool clicked = false;
+        QTimer::singleShot(0, [&] {
+            auto* form = window->findChild<analysis::ChkPrinterForm*>();
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->cmbPrinters->currentText(), "PDF file");
+            form->btnOK_Click();
+            clicked = true;
+        });
+        window->findChild<QAction*>("mnuPrintReport")->trigger();
+        analysis::setPrinterSystem(previous);
+        ASSERT_TRUE(clicked);
+        EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0].prompt);
 
-    const std::string info = run("pdfinfo", {pdf});
-    QRegularExpression pagesLine("Pages:\\s+(\\d+)");
-    const auto match = pagesLine.match(QString::fromStdString(info));
-    ASSERT_TRUE(match.hasMatch()) << info;
-    const int pages = match.captured(1).toInt();
-    EXPECT_GE(pages, 3);
-    const std::string text = run("pdftotext", {"-layout", pdf, "-"});
-    for (int i = 1; i <= pages; ++i)
-        EXPECT_NE(text.find("Page " + std::to_string(i) + " of " + std::to_string(pages)), std::string::npos) << i;
-    EXPECT_EQ(text.find("Page " + std::to_string(pages + 1) + " of"), std::string::npos);
-    EXPECT_NE(text.find("Cutoff Frequency: 1000 Hz"), std::string::npos);
-    EXPECT_NE(text.find("Mode: Hi-Res Graphic"), std::string::npos);
-    EXPECT_EQ(text.find("%SG"), std::string::npos);
-    EXPECT_EQ(text.find("%NP"), std::string::npos);
-    // The curve graphs print their frequency labels.
-    EXPECT_NE(text.find("3234 Hz"), std::string::npos);
-    run("pdftoppm", {"-r", "50", "-png", pdf, QString::fromStdString((dir / "report_page").string())});
-    EXPECT_TRUE(fs::exists(dir / "report_page-1.png") || fs::exists(dir / "report_page-01.png"));
+        const std::string info = run("pdfinfo", {pdf});
+        const auto match = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromStdString(info));
+        ASSERT_TRUE(match.hasMatch()) << info;
+        const int pages = match.captured(1).toInt();
+        EXPECT_GE(pages, 3);
+        const std::string text = run("pdftotext", {"-layout", pdf, "-"});
+        std::vector<int> numbers;
+        auto headers = QRegularExpression("Page (\\d+) of (\\d+)").globalMatch(QString::fromStdString(text));
+        while (headers.hasNext()) {
+            const auto h = headers.next();
+            numbers.push_back(h.captured(1).toInt());
+            EXPECT_EQ(h.captured(2).toInt(), pages) << h.captured(0).toStdString();
+        }
+        std::vector<int> expected(static_cast<std::size_t>(pages));
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(numbers, expected) << "one header per page, in order";
+        EXPECT_NE(text.find("Bench A"), std::string::npos);
+        EXPECT_NE(text.find("Mic 2"), std::string::npos);
+        EXPECT_EQ(text.find("Bench AMic 2"), std::string::npos);
+        EXPECT_NE(text.find("Cutoff Frequency: 1000 Hz"), std::string::npos);
+        for (const char* placeholder : {"%SA", "%CO", "%SI", "%AS", "%NP"})
+            EXPECT_EQ(text.find(placeholder), std::string::npos) << placeholder;
+        run("pdftoppm", {"-r", "50", "-png", pdf, QString::fromStdString((dir / c.name).string())});
+    }
 }
 
 } // namespace

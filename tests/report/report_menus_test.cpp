@@ -6,6 +6,8 @@
 #include "common/files.h"
 
 #include <QAction>
+#include <QDir>
+#include <QStandardPaths>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -34,6 +36,7 @@ protected:
             return chosen;
         });
         startWithWindows(false);
+        settings::Model().WorkingFolder = dir.string();
         // One lowpass stage; the others are off, so that no section needs a window still missing.
         settings::ConfigModel& m = settings::Model();
         m.NumFilters = 1;
@@ -74,7 +77,7 @@ TEST_F(ReportMenusTest, CancelWritesNothing)
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].title, "Print Report To File");
     EXPECT_FALSE(asked[0].append);
-    EXPECT_TRUE(asked[0].startName.endsWith("/SETTINGS.TXT"));
+    EXPECT_EQ(asked[0].startName.toStdString(), (dir / "SETTINGS.TXT").string()) << "in the working folder";
     EXPECT_EQ(asked[1].title, "Append Report To File");
     EXPECT_TRUE(asked[1].append);
     EXPECT_TRUE(shown.empty());
@@ -132,6 +135,35 @@ TEST_F(ReportMenusTest, AnUnwritableFileGivesTheWriteMessage)
     EXPECT_EQ(shown.back().title, "File Creation Error");
     EXPECT_EQ(shown.back().prompt, "Error writing to settings file, disk may be full.");
     EXPECT_EQ(read(blocker), "old\r\n");
+}
+
+TEST_F(ReportMenusTest, WithoutAWorkingFolderTheDialogStartsInTheDocumentsFolder)
+{
+    settings::Model().WorkingFolder.clear();
+    trigger("mnuFileReport");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].startName,
+              QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("SETTINGS.TXT"));
+}
+
+TEST_F(ReportMenusTest, AReadOnlyFileIsRefusedBySaveAndAppend)
+{
+    const fs::path file = dir / "locked.txt";
+    std::ofstream(file) << "old\r\n";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    chosen = QString::fromStdString(file.string());
+    answers["File Single/Double Space"] = common::vbYes;
+    for (const char* entry : {"mnuFileReport", "mnuAppendFileReport"}) {
+        SCOPED_TRACE(entry);
+        shown.clear();
+        trigger(entry);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].title, "File Creation Error");
+        EXPECT_EQ(shown[1].prompt, "Error writing to settings file, disk may be full.");
+        EXPECT_EQ(shown[1].style, common::vbCritical);
+        EXPECT_EQ(read(file), "old\r\n");
+    }
+    fs::permissions(file, fs::perms::owner_all);
 }
 
 } // namespace

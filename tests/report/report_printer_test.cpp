@@ -2,7 +2,9 @@
 // break, where graphs go, and that every header's page total is the number of pages printed.
 #include "printing/recording_surface.h"
 
+#include "analysis/report/report_file.h"
 #include "analysis/report/report_printer.h"
+#include "common/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +184,52 @@ TEST(ReportPrinter, FailuresEndTheDocument)
         ASSERT_FALSE(p->printer.ops.empty());
         EXPECT_EQ(p->printer.ops.back().kind, PrintOp::EndDoc) << c.what;
     }
+}
+
+// A description line (indent 15) or a line holding a "%" among other text is text; only a whole
+// line at indent 0 is a placeholder.
+TEST(ReportPrinter, PlaceholdersOnlyAsWholeLinesWithoutIndent)
+{
+    const std::string item(15, ' ');
+    const std::vector<std::string> texts = {item + "%CO", item + "%AS1", item + "%NP", item + "50%",
+                                            item + "%SA",  "30%ASIF",     "%SI1 x",     "x %EG1"};
+    std::string report;
+    for (const std::string& t : texts)
+        report += t + "\r\n";
+    FakeGraphs graphs;
+    const auto p = print(report, false, graphs);
+    EXPECT_TRUE(p->ok);
+    EXPECT_EQ(p->pages, 1);
+    EXPECT_TRUE(graphs.printed.empty());
+    for (const std::string& t : texts)
+        EXPECT_EQ(p->pageOf(t), 1) << t;
+    bool complete = false;
+    EXPECT_EQ(analysis::ReportFileLines(report, false, complete), texts);
+    EXPECT_TRUE(complete);
+}
+
+TEST(ReportPrinter, APrinterThatCannotMeasureItsTextSaysSo)
+{
+    struct Unmeasurable : RecordingSurface {
+        double textHeight() const override { return 0; }
+    };
+    std::vector<std::pair<std::string, std::string>> told;
+    const common::MessageSink previous =
+        common::setMessageSink([&](const std::string& p, int style, const std::string& t) {
+            EXPECT_EQ(style, common::vbCritical);
+            told.emplace_back(p, t);
+            return common::vbOK;
+        });
+    Unmeasurable printer;
+    Unmeasurable counter;
+    FakeGraphs graphs;
+    const std::string report = lines(2);
+    const analysis::ReportPrintJob job{report, false, "Setup", "07/03/2026", graphs};
+    EXPECT_FALSE(analysis::PrintReport(printer, counter, job));
+    common::setMessageSink(previous);
+    using Told = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(told, (Told{{"CalculateLinesPerPage Error", "Error!"}, {"CalculateLinesPerGraph Error", "Error!"}}))
+        << "once each, by the printing run only";
 }
 
 } // namespace

@@ -32,8 +32,9 @@ std::vector<Slot> builtTypes()
     return found;
 }
 
-// A section as the report writes it from a window the user has open.
-std::string sectionOf(panels::ConfigWindow& shown, StageKind kind, int16_t type)
+// A section as the report writes it from a window the user has open; built is False when a
+// control it reads is missing or cannot be read.
+std::string sectionOf(panels::ConfigWindow& shown, StageKind kind, int16_t type, bool& built)
 {
     struct OpenWindow : analysis::ReportWindows {
         analysis::WidgetReader reader;
@@ -47,10 +48,11 @@ std::string sectionOf(panels::ConfigWindow& shown, StageKind kind, int16_t type)
     } windows(shown);
     std::string text;
     const settings::ConfigModel& m = settings::Model();
+    built = false;
     switch (kind) {
-    case StageKind::General: analysis::AppendFilterSettings(text, 1, type, 20, m, windows); break;
-    case StageKind::Broadband: analysis::AppendBroadbandSettings(text, 1, type, 20, m, windows); break;
-    case StageKind::Equalizer: analysis::AppendEqualizerSettings(text, 1, type, 20, m, windows); break;
+    case StageKind::General: built = analysis::AppendFilterSettings(text, 1, type, 20, m, windows); break;
+    case StageKind::Broadband: built = analysis::AppendBroadbandSettings(text, 1, type, 20, m, windows); break;
+    case StageKind::Equalizer: built = analysis::AppendEqualizerSettings(text, 1, type, 20, m, windows); break;
     }
     return text;
 }
@@ -98,12 +100,32 @@ TEST_F(ReportProgramTest, SectionsReadAsTheOpenedWindowShowsThem)
     m.GraphicGains(1, 4) = 12;
     for (const Slot& s : builtTypes()) {
         setStage(s);
-        const std::string text = report();
+        bool reported = false;
+        const std::string text = report(&reported);
+        EXPECT_TRUE(reported) << static_cast<int>(s.kind) << "/" << s.type;
         std::string seen;
-        whileOpen(configButton(s.kind), [&](panels::ConfigWindow& cw) { seen = sectionOf(cw, s.kind, s.type); });
+        bool built = false;
+        whileOpen(configButton(s.kind), [&](panels::ConfigWindow& cw) { seen = sectionOf(cw, s.kind, s.type, built); });
+        EXPECT_TRUE(built) << static_cast<int>(s.kind) << "/" << s.type << ": a control the section reads is missing";
         ASSERT_FALSE(seen.empty());
         EXPECT_NE(text.find(seen), std::string::npos) << static_cast<int>(s.kind) << "/" << s.type << "\n" << seen;
     }
+}
+
+// The check above fails when a control it reads is missing.
+TEST_F(ReportProgramTest, ASectionMissingAControlIsNotBuilt)
+{
+    startWithWindows(false);
+    setStage({StageKind::General, settings::ftLowpass});
+    bool built = true;
+    std::string seen;
+    whileOpen(configButton(StageKind::General), [&](panels::ConfigWindow& cw) {
+        delete cw.findChild<QWidget*>("txtTransSlope");
+        seen = sectionOf(cw, StageKind::General, settings::ftLowpass, built);
+    });
+    EXPECT_FALSE(built);
+    EXPECT_EQ(seen.find("Transition Slope"), std::string::npos);
+    EXPECT_NE(seen.find("Cutoff Frequency"), std::string::npos);
 }
 
 TEST_F(ReportProgramTest, AReportChangesNothingAndSendsNothing)

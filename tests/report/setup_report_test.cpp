@@ -81,7 +81,8 @@ TEST_F(SetupReportTest, WholeTextWithFrontPanelLevelsAndAWrappedDescription)
                           "          Setup Report for 07/03/2026 14:05:09",
                           "          Description:",
                           "               Setup A",
-                          "               Line Bstill B",
+                          "               Line B",
+                          "               still B",
                           "               " + std::string(65, 'x') + " ",
                           "               tail words here",
                           "               ",
@@ -168,7 +169,11 @@ TEST(WrapDescription, Lines)
         {"", {}},
         {"one", {"one"}},
         {"one\r\n", {"one", ""}},
-        {"a\nb", {"ab"}},
+        // Files of earlier builds hold a lone LF between lines.
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"one\n", {"one", ""}},
         {sixty + " b", {sixty + " ", "b"}},
         {std::string(59, 'a') + " b", {std::string(59, 'a') + " b"}},
         {sixty + "a b", {sixty + "a ", "b"}},
@@ -201,8 +206,6 @@ TEST_F(SetupReportTest, FailingStepsDropOnlyTheirLines)
          "               Number DSP Stages:", "               Number EQ Stages: 1"},
         {"missing list", [](SetupReportTest& t) { t.windows.main.missing = {"cmbFilter(1)"}; },
          "                    Mode: Lowpass", "                    Cutoff Frequency: txtCutoff Hz"},
-        {"missing section window", [](SetupReportTest& t) { t.windows.absent = {"CtlLPF"}; },
-         "                    Cutoff Frequency: txtCutoff", "                    Mode: Lowpass"},
     };
     for (const Case& c : cases) {
         model = std::make_unique<settings::ConfigModel>();
@@ -215,6 +218,45 @@ TEST_F(SetupReportTest, FailingStepsDropOnlyTheirLines)
         EXPECT_EQ(std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(c.gone, 0) == 0; }), 0)
             << c.what;
         EXPECT_EQ(std::count(l.begin(), l.end(), c.kept), 1) << c.what;
+    }
+}
+
+TEST_F(SetupReportTest, AFailingStageSectionIsToldOnceAndTheReportGoesOn)
+{
+    windows.absent = {"CtlLPF"};
+    testing::internal::CaptureStderr();
+    bool ok = false;
+    const std::vector<std::string> l = splitLines(build(&ok));
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ok) << "a stage section's result does not fail the report";
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find("CtlLPF"), std::string::npos) << told;
+    const auto cutoffLine = [](const std::string& s) {
+        return s.find("Cutoff Frequency: txtCutoff") != std::string::npos;
+    };
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), cutoffLine), 0);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "                    Mode: Lowpass"), 1);
+    EXPECT_EQ(l.back(), "%EG1") << "the stages after it are there";
+}
+
+TEST_F(SetupReportTest, DescriptionLinesTypedOnSeveralLines)
+{
+    struct Case {
+        const char* what;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"CR LF, as the dialogs store a typed break", "Bench A\r\nMic 2"},
+        {"a lone LF, as earlier builds stored it", "Bench A\nMic 2"},
+    };
+    for (const Case& c : cases) {
+        model->SetupDescription = c.description;
+        const std::vector<std::string> l = splitLines(build());
+        ASSERT_GE(l.size(), 6u);
+        EXPECT_EQ(l[3], "          Description:") << c.what;
+        EXPECT_EQ(l[4], "               Bench A") << c.what;
+        EXPECT_EQ(l[5], "               Mic 2") << c.what;
+        EXPECT_EQ(l[6], "") << c.what;
     }
 }
 
