@@ -3,7 +3,7 @@
 
 #include "common/widgets/level_bar.h"
 #include "common/widgets/graphic_button.h"
-#include "config/dsp_limits.h"
+#include "settings/dsp_limits.h"
 #include "config/level_conversions.h"
 #include "config/link_senders.h"
 #include "device/device_comm.h"

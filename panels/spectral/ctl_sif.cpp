@@ -10,7 +10,6 @@
 #include "common/widgets/twips.h"
 #include "config/analyzer.h"
 #include "config/device_state.h"
-#include "config/dsp_limits.h"
 #include "config/link_senders.h"
 #include "config/send_config.h"
 #include "config/stage_mapping.h"
@@ -25,6 +24,7 @@
 #include "panels/spectral/spectrum_plot.h"
 #include "panels/spectral/spectrum_plot_math.h"
 #include "settings/conversions.h"
+#include "settings/dsp_limits.h"
 #include "settings/indiv_settings.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "settings/dialogs/setup_dialogs.h"
 
-#include "config/dsp_limits.h"
 #include "settings/config_model.h"
+#include "settings/dsp_limits.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -2,10 +2,10 @@
 // build's screenshots folder.
 #include "panels/panel_fixture.h"
 
-#include "config/dsp_limits.h"
 #include "panels/adaptive/adaptive_panels.h"
 #include "panels/adaptive/noise_parms_dialog.h"
 #include "panels/adaptive/noise_reducer_panel.h"
+#include "settings/dsp_limits.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "common/message_box.h"
 #include "config/device_shadow.h"
 #include "config/device_state.h"
-#include "config/dsp_limits.h"
 #include "config/link_senders.h"
 #include "device/device_comm.h"
 #include "device/link_port.h"
@@ -18,6 +17,7 @@
 #include "send/unit_fixture.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
+#include "settings/dsp_limits.h"
 #include "settings/setup_file.h"
 #include "unitsim/simulated_unit.h"
 
