@@ -5,7 +5,7 @@
 #include "config/link_senders.h"
 #include "main/dialog_parts.h"
 #include "main/master_control.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "panels/fixed/panel_look.h"
 #include "settings/config_model.h"
 #include "settings/dsp_limits.h"

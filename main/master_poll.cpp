@@ -9,7 +9,7 @@
 #include "device/device_comm.h"
 #include "device/link_state.h"
 #include "device/polls.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "settings/config_model.h"
 #include "settings/conversions.h"
 

@@ -13,7 +13,7 @@
 #include "main/master_control.h"
 #include "main/master_hooks.h"
 #include "main/master_services.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "send/unit_fixture.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"

@@ -10,7 +10,7 @@
 #include "config/analyzer.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "panels/spectral/ctl_sif.h"
 #include "panels/spectral/sif_curve.h"
 #include "panels/spectral/spectrum_plot.h"
