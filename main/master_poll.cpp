@@ -4,6 +4,7 @@
 #include "common/widgets/level_bar.h"
 #include "common/widgets/graphic_button.h"
 #include "settings/dsp_limits.h"
+#include "config/device_state.h"
 #include "config/level_conversions.h"
 #include "config/link_senders.h"
 #include "device/device_comm.h"
@@ -59,8 +60,8 @@ void MasterControl::PollDevice()
             if (eqTurn)
                 device::RequestEQData();
             else
-                device::RequestCoefData(static_cast<int16_t>(st.CoefDisplayFilter + 1), CoefBlockIndex,
-                                        device::Status().CoefBuffer);
+                device::RequestCoefData(static_cast<int16_t>(st.CoefDisplayFilter + 1), config::Device().StageLastTap,
+                                        CoefBlockIndex, device::Status().CoefBuffer);
             UpdateLevelBars();
             break;
         case 2:

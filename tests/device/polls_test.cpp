@@ -163,7 +163,7 @@ TEST_F(Polls, ReplyOfThePreviousDisplayModeIsDroppedWithoutCounting)
     Link().PollFailures = 3;
     tick(RequestBargraphData);
     int16_t group = 0;
-    tick([&] { RequestCoefData(1, group, Status().CoefBuffer); });
+    tick([&] { RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer); });
     EXPECT_EQ(Status().InputLevelLeft, 0) << "not decoded";
     EXPECT_EQ(Link().PollFailures, 3);
     EXPECT_EQ(Link().PendingTicks, 0);
@@ -176,12 +176,12 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     config::Device().StageLastTap[5] = 1023;
     int16_t group = 0;
     CoefArray coefs{};
-    EXPECT_TRUE(RequestCoefData(5, group, coefs));
+    EXPECT_TRUE(RequestCoefData(5, config::Device().StageLastTap, group, coefs));
     EXPECT_EQ(group, 1);
     EXPECT_EQ(port.writes.back().bytes, frameText(91, 12289));
     CompletePendingRequest();
     group = 3;
-    RequestCoefData(5, group, coefs);
+    RequestCoefData(5, config::Device().StageLastTap, group, coefs);
     EXPECT_EQ(group, 0) << "4 x 256 > 1023";
     CompletePendingRequest();
     settings::Model().ChannelConfig = settings::cmMono;
@@ -194,9 +194,9 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     reply.replace(46, 9, first, 9);
     answerWith(reply);
     group = 0;
-    tick([&] { RequestCoefData(2, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(port.commands().back(), 91);
-    tick([&] { RequestCoefData(2, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(coefs[256], -1);
     EXPECT_EQ(coefs[257], 8388607);
     EXPECT_EQ(coefs[258], -8388608);
@@ -207,9 +207,9 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     reply[45] = 5;
     reply[46] = 0x01;
     answerWith(reply);
-    tick([&] { RequestCoefData(2, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(group, 2);
-    tick([&] { RequestCoefData(2, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(coefs[5 * 256], 0);
     EXPECT_EQ(coefs[2 * 256], 0);
     EXPECT_EQ(Link().PollFailures, 1);
@@ -217,10 +217,10 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     // A stage outside 1..6 ends the request after the counter moved.
     CompletePendingRequest();
     group = 4;
-    EXPECT_FALSE(RequestCoefData(7, group, coefs));
+    EXPECT_FALSE(RequestCoefData(7, config::Device().StageLastTap, group, coefs));
     EXPECT_EQ(group, 5);
     Link().Connected = 0;
-    EXPECT_FALSE(RequestCoefData(1, group, coefs));
+    EXPECT_FALSE(RequestCoefData(1, config::Device().StageLastTap, group, coefs));
 }
 
 TEST_F(Polls, SpectrumRequestsFollowTheTraceChoice)
@@ -333,7 +333,7 @@ TEST_F(Polls, Bit9ReactionRunsAfterTheWholeReply)
         int16_t group = 0;
         for (int i = 0; i < 2; ++i) {
             f.port.now += 5;
-            RequestCoefData(1, group, Status().CoefBuffer);
+            RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer);
         }
         EXPECT_EQ(runs, c.runs) << c.polling << " " << c.bandwidth << " " << c.previous;
         EXPECT_EQ(Status().PrevStatusBit9, -1);
