@@ -10,7 +10,7 @@
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/twips.h"
 #include "main/master_control.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "panels/fixed/panel_look.h"
 
 #include <QCheckBox>

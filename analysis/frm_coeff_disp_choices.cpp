@@ -6,7 +6,7 @@
 #include "analysis/display_controls.h"
 #include "config/device_state.h"
 #include "device/link_state.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "settings/config_model.h"
 
 #include <QComboBox>

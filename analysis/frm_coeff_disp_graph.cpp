@@ -4,8 +4,8 @@
 #include "analysis/coef_graph.h"
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
-#include "config/dsp_limits.h"
 #include "device/link_state.h"
+#include "settings/dsp_limits.h"
 
 #include <QCheckBox>
 #include <QLabel>

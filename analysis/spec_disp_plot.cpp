@@ -6,10 +6,10 @@
 #include "common/widgets/control_support.h"
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
-#include "config/dsp_limits.h"
 #include "device/link_state.h"
 #include "main/master_control.h"
 #include "settings/config_model.h"
+#include "settings/dsp_limits.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,11 +2,11 @@
 // and an adapting bit that change at every tick so that the bar and the light redraw. The meters
 // tick every 100 ms; the goal is well under 0.1 ms: compare the Time column, in microseconds,
 // with 100. The repaints the tick causes are counted with it.
-#include "config/dsp_limits.h"
 #include "device/link_state.h"
 #include "panels/adaptive/adaptive_panels.h"
 #include "panels/adaptive/noise_reducer_panel.h"
 #include "settings/config_model.h"
+#include "settings/dsp_limits.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "main/config_windows.h"
 #include "main/master_control.h"
 #include "main/master_services.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "support/test_support.h"
 #include "unitsim/simulated_unit.h"
 #include "unitsim/sweeping_spectrum.h"

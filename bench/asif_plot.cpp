@@ -1,7 +1,7 @@
 // Time of one ASIF plot frame in each view at the window's design size (the window draws ten a
 // second): scaling the polled data, the markers and painting the plot.
 #include "device/link_state.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "panels/spectral/ctl_asif.h"
 #include "panels/spectral/spectrum_plot.h"
 #include "settings/config_model.h"

@@ -6,11 +6,11 @@
 #include "analysis/coef_graph.h"
 #include "analysis/frm_coeff_disp.h"
 #include "config/device_state.h"
-#include "config/dsp_limits.h"
 #include "device/link_state.h"
 #include "main/master_control.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
+#include "settings/dsp_limits.h"
 #include "support/test_support.h"
 
 #include <benchmark/benchmark.h>

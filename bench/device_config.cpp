@@ -3,9 +3,9 @@
 #include "config/broadband.h"
 #include "config/device_shadow.h"
 #include "config/device_state.h"
-#include "config/dsp_limits.h"
 #include "config/stage_mapping.h"
 #include "settings/config_model.h"
+#include "settings/dsp_limits.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // tick runs every 50 ms; the goal is below 1 ms (a fiftieth of the period): compare the Time
 // column, in microseconds, with 1000. The repaints the tick causes are counted with it.
 #include "device/link_state.h"
-#include "main/master_state.h"
 #include "panels/fixed/lce_panels.h"
+#include "panels/fixed/master_state.h"
 #include "settings/config_model.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Time to save and to load a full setup (every value set, two adaptive stages in use).
-#include "config/dsp_limits.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
+#include "settings/dsp_limits.h"
 #include "settings/setup_file.h"
 
 #include "support/test_support.h"

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "common/indexed_array.h"
+#include "device/synthesis_block.h"
 #include "settings/noise_params.h"
 
 #include <cstdint>
@@ -25,21 +26,9 @@ template <class T> using PerSlot = common::IndexedArray<T, 1, 2>;          // eq
 // Block modes (DspBlockMode).
 enum DspBlockMode : int16_t { bmAdaptive = 0, bmFir = 1, bmParametric = 2, bmCompressor = 3, bmOff = 7 };
 
-// Onboard design codes (OnboardDesign): the filter the unit designs itself.
-enum OnboardDesign : int16_t {
-    odNone = 0,
-    odLowpass = 1,
-    odHighpass = 2,
-    odNotch = 3,
-    odSlot = 4,
-    odBandpass = 5,
-    odBandstop = 6,
-    odComb = 7,
-    odGraphic20Band = 8,
-    odParametric = 9,
-    odInverseComb = 10,
-    odCompressorExpander = 11,
-};
+// Onboard design codes: the link's own numbers, known here by their names.
+using device::OnboardDesign;
+using enum device::OnboardDesign;
 
 constexpr int GeneralTaps = 1024;      // taps of a PC-designed general stage
 constexpr int IfftPlaneSize = 4096;    // values per plane of the transform's work array

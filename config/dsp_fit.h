@@ -2,8 +2,8 @@
 // long adaptive filters into it. Pure computation over the model and the limits.
 #pragma once
 
-#include "config/dsp_limits.h"
 #include "settings/config_model.h"
+#include "settings/dsp_limits.h"
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "device/device_comm.h"
 #include "device/link_state.h"
 #include "device/polls.h"
+#include "settings/indiv_settings.h"
 
 #include <algorithm>
 
@@ -85,6 +86,8 @@ ConfigUi* setConfigUi(ConfigUi* ui)
 {
     ConfigUi* previous = installedUi();
     installedUi() = ui ? ui : &plainUi();
+    // The per-filter settings files show the hourglass of whichever windows are installed.
+    settings::setBusyPointerSink([](bool on) { Ui().SetBusyCursor(on); });
     return previous;
 }
 

@@ -26,7 +26,8 @@ private:
     DeviceShadow& old_;
 };
 
-// The windows the program installs (no windows: nothing happens); returns the previous ones.
+// The windows the program installs (no windows: nothing happens), also behind the hourglass of
+// the per-filter settings files; returns the previous ones.
 ConfigUi& Ui();
 ConfigUi* setConfigUi(ConfigUi* ui);
 

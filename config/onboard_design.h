@@ -3,9 +3,9 @@
 #pragma once
 
 #include "config/device_state.h"
-#include "config/dsp_limits.h"
 #include "device/synthesis_block.h"
 #include "settings/config_model.h"
+#include "settings/dsp_limits.h"
 
 namespace config {
 

@@ -118,7 +118,7 @@ bool UploadAdaptiveCoefs(SendContext& ctx, int stage)
 
     const int count = std::clamp<int>(m.AdaptiveCoefCount, 0, settings::AdaptiveCoefCapacity);
     const bool ok = device::SendCoefficientArray(
-        m.ChannelConfig, stage, std::span<const int32_t>(m.AdaptiveCoefs.data(), static_cast<std::size_t>(count)), false);
+        BlockOfStage(m.ChannelConfig, stage), std::span<const int32_t>(m.AdaptiveCoefs.data(), static_cast<std::size_t>(count)));
 
     if (adapting == 1)
         setStageAdapt(ctx, stage, 1);

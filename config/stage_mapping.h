@@ -4,8 +4,8 @@
 
 #include "config/device_shadow.h"
 #include "config/device_state.h"
-#include "config/dsp_limits.h"
 #include "settings/config_model.h"
+#include "settings/dsp_limits.h"
 
 #include <cstdint>
 

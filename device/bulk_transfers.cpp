@@ -1,7 +1,6 @@
 #include "device/bulk_transfers.h"
 
 #include "common/message_box.h"
-#include "config/stage_mapping.h"
 #include "device/coef_packing.h"
 #include "device/device_comm.h"
 #include "device/link_port.h"
@@ -82,11 +81,10 @@ bool SendFilterCoefficients(int16_t channelConfig, int block, std::span<const fl
     return connected();
 }
 
-bool SendCoefficientArray(int16_t channelConfig, int stage, std::span<const int32_t> coefs, bool useStageAsBlock)
+bool SendCoefficientArray(int block, std::span<const int32_t> coefs)
 {
     if (!connected() || coefs.empty())
         return false;
-    const int block = channelConfig == settings::cmMono || useStageAsBlock ? stage : config::BlockOfStage(channelConfig, stage);
     CompletePendingRequest();
     std::vector<std::int32_t> words(std::min<std::size_t>(coefs.size(), settings::AdaptiveCoefCapacity));
     std::transform(coefs.begin(), coefs.begin() + static_cast<std::ptrdiff_t>(words.size()), words.begin(),

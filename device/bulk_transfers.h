@@ -21,10 +21,10 @@ inline constexpr int cmdReadBroadbandBlock = 124;
 // (the failure is reported to the user here).
 bool SendFilterCoefficients(int16_t channelConfig, int block, std::span<const float> taps);
 
-// 24-bit coefficients of a general stage (at most 8192, in runs of 4096), to the stage's block
-// for the channel configuration, or to the block of that number when useStageAsBlock is set.
-// False when nothing was sent or a packet failed; the caller reports it.
-bool SendCoefficientArray(int16_t channelConfig, int stage, std::span<const int32_t> coefs, bool useStageAsBlock);
+// 24-bit coefficients of a general stage (at most 8192, in runs of 4096), to the device block
+// the caller mapped the stage onto. False when nothing was sent or a packet failed; the caller
+// reports it.
+bool SendCoefficientArray(int block, std::span<const int32_t> coefs);
 
 // The 96-byte parameter block of a device block and the synthesis command with its design code.
 // Nothing is sent without a link.

@@ -2,7 +2,6 @@
 
 #include "common/message_box.h"
 #include "common/numeric.h"
-#include "config/device_state.h"
 #include "device/coef_packing.h"
 #include "device/device_comm.h"
 #include "device/link_port.h"
@@ -271,7 +270,7 @@ void RequestBargraphData()
     }
 }
 
-bool RequestCoefData(int16_t stage, int16_t& group, CoefArray& coefficients)
+bool RequestCoefData(int16_t stage, const LastTapArray& lastTaps, int16_t& group, CoefArray& coefficients)
 {
     LinkState& link = Link();
     if (!link.Connected)
@@ -284,7 +283,7 @@ bool RequestCoefData(int16_t stage, int16_t& group, CoefArray& coefficients)
             [&] {
                 // Another stage starts at its first group.
                 group = sameStage ? static_cast<int16_t>((group + 1) & 31) : int16_t{0};
-                if (group * 256 > config::Device().StageLastTap[stage])
+                if (group * 256 > lastTaps[stage])
                     group = 0;
                 int block = stage;
                 if (settings::Model().ChannelConfig != settings::cmMono)

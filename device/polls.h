@@ -13,6 +13,7 @@ namespace device {
 
 using CoefArray = common::IndexedArray<int32_t, 0, CoefBufferSize - 1>;
 using TraceArray = common::IndexedArray<uint8_t, 0, 512>;
+using LastTapArray = common::IndexedArray<int16_t, 1, 6>;  // per general stage: filter length - 1
 
 // Reply lengths the requests wait for.
 constexpr int16_t EqDataReplySize = 8;
@@ -24,8 +25,9 @@ constexpr int StatusFrameEnd = 45;  // tag and status frame: the part of a reply
 
 void RequestEQData();
 void RequestBargraphData();
-// True while connected. group is the group counter the caller keeps.
-bool RequestCoefData(int16_t stage, int16_t& group, CoefArray& coefficients);
+// True while connected. group is the group counter the caller keeps; it starts again at 0 past
+// the stage's last tap.
+bool RequestCoefData(int16_t stage, const LastTapArray& lastTaps, int16_t& group, CoefArray& coefficients);
 void RequestSpectrumData();
 void RequestAsifSpectrumData();
 

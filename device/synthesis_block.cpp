@@ -1,7 +1,6 @@
 #include "device/synthesis_block.h"
 
 #include "common/numeric.h"
-#include "config/device_state.h"
 
 #include <cmath>
 
@@ -130,7 +129,7 @@ SynthesisBlock BuildGenericBlock(int word1, int word2, int word3, int word4)
 
 std::uint16_t SynthesizeCommandValue(int block, int code)
 {
-    const int sent = code == config::odCompressorExpander ? config::odParametric : code;
+    const int sent = code == odCompressorExpander ? odParametric : code;
     return static_cast<std::uint16_t>(((block - 1) * 4096 + sent) & 0xFFFF);
 }
 

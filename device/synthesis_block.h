@@ -8,6 +8,22 @@
 
 namespace device {
 
+// Onboard design codes (OnboardDesign): the filter the unit designs itself.
+enum OnboardDesign : int16_t {
+    odNone = 0,
+    odLowpass = 1,
+    odHighpass = 2,
+    odNotch = 3,
+    odSlot = 4,
+    odBandpass = 5,
+    odBandstop = 6,
+    odComb = 7,
+    odGraphic20Band = 8,
+    odParametric = 9,
+    odInverseComb = 10,
+    odCompressorExpander = 11,
+};
+
 inline constexpr int cmdSynthesize = 192;
 inline constexpr int SynthesisBlockSize = 96;
 using SynthesisBlock = std::array<std::uint8_t, SynthesisBlockSize>;

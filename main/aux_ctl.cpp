@@ -6,7 +6,7 @@
 #include "device/link_state.h"
 #include "main/dialog_parts.h"
 #include "main/master_control.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "panels/fixed/panel_look.h"
 #include "settings/config_model.h"
 

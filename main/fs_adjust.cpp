@@ -2,14 +2,14 @@
 
 #include "common/widgets/form_placement.h"
 #include "common/widgets/graphic_button.h"
-#include "config/dsp_limits.h"
 #include "config/link_senders.h"
 #include "main/dialog_parts.h"
 #include "main/master_control.h"
-#include "main/master_state.h"
 #include "panels/adaptive/adaptive_panels.h"
+#include "panels/fixed/master_state.h"
 #include "panels/fixed/panel_look.h"
 #include "settings/config_model.h"
+#include "settings/dsp_limits.h"
 
 #include <QButtonGroup>
 #include <QLabel>

@@ -4,7 +4,6 @@
 
 #include "common/message_box.h"
 #include "common/number_text.h"
-#include "config/dsp_limits.h"
 #include "config/link_senders.h"
 #include "device/device_comm.h"
 #include "main/app_version.h"
@@ -12,11 +11,12 @@
 #include "main/description.h"
 #include "main/frm_working_folder.h"
 #include "main/help_viewer.h"
-#include "main/master_state.h"
 #include "main/open_with_shell.h"
+#include "panels/fixed/master_state.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 #include "settings/dialogs/setup_dialogs.h"
+#include "settings/dsp_limits.h"
 #include "settings/setup_file.h"
 
 namespace master {

@@ -1,18 +1,19 @@
 // The poll tick that carries all traffic with the unit, the level meters and the link status.
 #include "main/master_control.h"
 
-#include "common/widgets/level_bar.h"
 #include "common/widgets/graphic_button.h"
-#include "config/dsp_limits.h"
+#include "common/widgets/level_bar.h"
+#include "config/device_state.h"
 #include "config/level_conversions.h"
 #include "config/link_senders.h"
 #include "device/device_comm.h"
 #include "device/link_state.h"
 #include "device/polls.h"
 #include "main/frm_splash.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "settings/config_model.h"
 #include "settings/conversions.h"
+#include "settings/dsp_limits.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -60,8 +61,8 @@ void MasterControl::PollDevice()
             if (eqTurn)
                 device::RequestEQData();
             else
-                device::RequestCoefData(static_cast<int16_t>(st.CoefDisplayFilter + 1), CoefBlockIndex,
-                                        device::Status().CoefBuffer);
+                device::RequestCoefData(static_cast<int16_t>(st.CoefDisplayFilter + 1), config::Device().StageLastTap,
+                                        CoefBlockIndex, device::Status().CoefBuffer);
             UpdateLevelBars();
             break;
         case 2:

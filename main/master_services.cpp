@@ -5,7 +5,7 @@
 #include "config/indiv_readbacks.h"
 #include "device/polls.h"
 #include "main/master_control.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "settings/file_dialog_controller.h"
 
 #include <QAction>

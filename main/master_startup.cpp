@@ -13,7 +13,7 @@
 #include "device/device_comm.h"
 #include "device/link_state.h"
 #include "main/frm_splash.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 #include "settings/factory_defaults.h"

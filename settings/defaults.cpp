@@ -1,10 +1,10 @@
 #include "settings/defaults.h"
 
 #include "common/numeric.h"
-#include "config/dsp_limits.h"
 #include "settings/asif_settings.h"
 #include "settings/config_model.h"
 #include "settings/conversions.h"
+#include "settings/dsp_limits.h"
 #include "settings/noise_params.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "settings/factory_defaults.h"
 
-#include "config/dsp_limits.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
+#include "settings/dsp_limits.h"
 #include "settings/setup_file.h"
 
 #include <filesystem>

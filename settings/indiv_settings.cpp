@@ -2,22 +2,41 @@
 
 #include "common/app_paths.h"
 #include "common/message_box.h"
-#include "config/dsp_limits.h"
-#include "config/link_senders.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
+#include "settings/dsp_limits.h"
 #include "settings/noise_params.h"
 #include "settings/value_stream.h"
 
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace settings {
 
 namespace {
 
 bool isKnownType(int16_t type) { return type >= istSpectralGraphicEq && type <= istAsifCustomCurve; }
+
+BusyPointerSink& busyPointerSink()
+{
+    static BusyPointerSink sink;
+    return sink;
+}
+
+// The installed hourglass for the life of the object.
+struct BusyPointer {
+    BusyPointer() { show(true); }
+    ~BusyPointer() { show(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+    static void show(bool on)
+    {
+        if (busyPointerSink())
+            busyPointerSink()(on);
+    }
+};
 
 // An ASIF memory that ends right after its record (the automatic backup of older versions):
 // the record is taken and the rest of the slot keeps its values.
@@ -283,9 +302,14 @@ bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const 
     return true;
 }
 
+BusyPointerSink setBusyPointerSink(BusyPointerSink sink)
+{
+    return std::exchange(busyPointerSink(), std::move(sink));
+}
+
 bool RecallIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots)
 {
-    config::BusyPointer busy;
+    BusyPointer busy;
     return RecallIndivSettings(Model(), config::Limits(), path, type, slots);
 }
 
@@ -304,7 +328,7 @@ bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const s
 
 bool StoreIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots)
 {
-    config::BusyPointer busy;
+    BusyPointer busy;
     return StoreIndivSettings(Model(), config::Limits(), path, type, slots);
 }
 
@@ -320,7 +344,7 @@ bool SavePreviousIndivSettings(ConfigModel& m, const config::DspLimits& limits, 
 
 bool SavePreviousIndivSettings(int16_t type, const CurrentSlots& slots)
 {
-    config::BusyPointer busy;
+    BusyPointer busy;
     return SavePreviousIndivSettings(Model(), config::Limits(), type, slots);
 }
 

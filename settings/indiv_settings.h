@@ -69,7 +69,9 @@ bool LoadIndivSettings(ConfigModel& m, int16_t type, ValueReader& file, int16_t 
 bool StoreIndivSettingsVals(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot);
 
 // The forms without a model work on the program's model and limits and show the hourglass
-// meanwhile.
+// meanwhile, through the sink the windows install (none: no hourglass). Returns the previous one.
+using BusyPointerSink = std::function<void(bool on)>;
+BusyPointerSink setBusyPointerSink(BusyPointerSink sink);
 
 // Recalls path into the kind's slot. The file is read into a copy of the model; only a
 // complete read replaces m, and the recalled values are then brought into their legal ranges.

@@ -1,12 +1,12 @@
 #include "analysis/printing/page_context_source.h"
 
 #include "common/message_box.h"
-#include "config/dsp_limits.h"
 #include "device/link_state.h"
 #include "main/app_version.h"
 #include "main/master_control.h"
 #include "settings/config_model.h"
 #include "settings/conversions.h"
+#include "settings/dsp_limits.h"
 
 #include <QComboBox>
 #include <QLocale>

@@ -9,7 +9,7 @@
 #include "analysis/frm_coeff_disp.h"
 #include "analysis/spec_disp.h"
 #include "main/master_control.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>

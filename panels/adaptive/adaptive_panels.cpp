@@ -13,7 +13,6 @@
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "config/device_state.h"
-#include "config/dsp_limits.h"
 #include "config/level_conversions.h"
 #include "config/link_senders.h"
 #include "config/readback.h"
@@ -24,6 +23,7 @@
 #include "panels/fixed/level_meter.h"
 #include "panels/fixed/panel_look.h"
 #include "panels/fixed/param_row.h"
+#include "settings/dsp_limits.h"
 #include "settings/indiv_settings.h"
 
 namespace panels {

@@ -22,7 +22,7 @@
 #include "common/widgets/picture_box.h"
 #include "common/widgets/up_down.h"
 #include "device/link_state.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "panels/fixed/panel_look.h"
 
 namespace panels {

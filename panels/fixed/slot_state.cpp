@@ -1,5 +1,5 @@
-#include "main/master_state.h"
 #include "panels/fixed/config_window.h"
+#include "panels/fixed/master_state.h"
 
 namespace panels {
 

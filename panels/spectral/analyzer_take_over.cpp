@@ -4,8 +4,8 @@
 #include "config/send_config.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
-#include "main/master_state.h"
 #include "panels/fixed/config_window.h"
+#include "panels/fixed/master_state.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -10,14 +10,13 @@
 #include "common/widgets/twips.h"
 #include "config/analyzer.h"
 #include "config/device_state.h"
-#include "config/dsp_limits.h"
 #include "config/link_senders.h"
 #include "config/send_config.h"
 #include "config/stage_mapping.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
-#include "main/master_state.h"
 #include "panels/curves/custom_curve_editors.h"
+#include "panels/fixed/master_state.h"
 #include "panels/fixed/panel_look.h"
 #include "panels/fixed/param_row.h"
 #include "panels/spectral/analyzer_take_over.h"
@@ -25,6 +24,7 @@
 #include "panels/spectral/spectrum_plot.h"
 #include "panels/spectral/spectrum_plot_math.h"
 #include "settings/conversions.h"
+#include "settings/dsp_limits.h"
 #include "settings/indiv_settings.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "settings/dialogs/mem_select.h"
 
-#include "config/dsp_limits.h"
 #include "settings/config_model.h"
+#include "settings/dsp_limits.h"
 
 namespace settings::dialogs {
 

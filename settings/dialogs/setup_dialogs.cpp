@@ -1,8 +1,8 @@
 #include "settings/dialogs/setup_dialogs.h"
 
 #include "common/strings.h"
-#include "config/dsp_limits.h"
 #include "settings/config_model.h"
+#include "settings/dsp_limits.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "common/widgets/level_bar.h"
 #include "common/widgets/numeric_box.h"
 #include "config/device_state.h"
-#include "config/dsp_limits.h"
+#include "settings/dsp_limits.h"
 #include "config/level_conversions.h"
 #include "config/link_senders.h"
 #include "device/link_state.h"

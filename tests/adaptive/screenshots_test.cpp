@@ -5,10 +5,10 @@
 #include "common/widgets/level_bar.h"
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
-#include "config/dsp_limits.h"
 #include "panels/adaptive/adaptive_panels.h"
 #include "panels/adaptive/noise_parms_dialog.h"
 #include "panels/adaptive/noise_reducer_panel.h"
+#include "settings/dsp_limits.h"
 
 #include <QRadioButton>
 

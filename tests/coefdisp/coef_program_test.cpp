@@ -6,8 +6,8 @@
 #include "common/widgets/control_support.h"
 #include "device/link_port.h"
 #include "device/link_state.h"
-#include "main/master_state.h"
 #include "panels/fixed/config_window.h"
+#include "panels/fixed/master_state.h"
 
 #include <QImage>
 #include <QLabel>

@@ -5,7 +5,7 @@
 
 #include "analysis/spectrum_plot.h"
 #include "common/widgets/control_support.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 
 #include <QCheckBox>
 #include <QImage>

@@ -163,7 +163,7 @@ TEST_F(Polls, ReplyOfThePreviousDisplayModeIsDroppedWithoutCounting)
     Link().PollFailures = 3;
     tick(RequestBargraphData);
     int16_t group = 0;
-    tick([&] { RequestCoefData(1, group, Status().CoefBuffer); });
+    tick([&] { RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer); });
     EXPECT_EQ(Status().InputLevelLeft, 0) << "not decoded";
     EXPECT_EQ(Link().PollFailures, 3);
     EXPECT_EQ(Link().PendingTicks, 0);
@@ -183,17 +183,17 @@ TEST_F(Polls, CoefficientReplyForTheStageShownBeforeIsDroppedWithoutCounting)
     Link().PollFailures = 3;
     int16_t group = 0;
     CoefArray coefs{};
-    tick([&] { RequestCoefData(1, group, coefs); });
+    tick([&] { RequestCoefData(1, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(port.writes.back().bytes, frameText(91, 0));
-    tick([&] { RequestCoefData(2, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(coefs[0], 0);
     EXPECT_EQ(Status().InputLevelLeft, 0) << "not decoded";
     EXPECT_EQ(Link().PollFailures, 3);
     EXPECT_EQ(Link().PendingTicks, 0);
     EXPECT_EQ(port.queued(), 0u);
-    tick([&] { RequestCoefData(2, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(port.writes.back().bytes, frameText(91, 4096)) << "block 2, group 0";
-    tick([&] { RequestCoefData(2, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(coefs[0], 64);
     EXPECT_EQ(Link().PollFailures, 0);
 }
@@ -205,16 +205,16 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     int16_t group = 7;
     CoefArray coefs{};
     // A stage not asked for before starts at its first group.
-    EXPECT_TRUE(RequestCoefData(5, group, coefs));
+    EXPECT_TRUE(RequestCoefData(5, config::Device().StageLastTap, group, coefs));
     EXPECT_EQ(group, 0);
     EXPECT_EQ(port.writes.back().bytes, frameText(91, 12288));
     CompletePendingRequest();
-    RequestCoefData(5, group, coefs);
+    RequestCoefData(5, config::Device().StageLastTap, group, coefs);
     EXPECT_EQ(group, 1);
     EXPECT_EQ(port.writes.back().bytes, frameText(91, 12289));
     CompletePendingRequest();
     group = 3;
-    RequestCoefData(5, group, coefs);
+    RequestCoefData(5, config::Device().StageLastTap, group, coefs);
     EXPECT_EQ(group, 0) << "4 x 256 > 1023";
     CompletePendingRequest();
     settings::Model().ChannelConfig = settings::cmMono;
@@ -228,9 +228,9 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     answerWith(reply);
     Link().PendingCoefStage = 2;  // stage 2's group 0 was asked last
     group = 0;
-    tick([&] { RequestCoefData(2, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(port.commands().back(), 91);
-    tick([&] { RequestCoefData(2, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(coefs[256], -1);
     EXPECT_EQ(coefs[257], 8388607);
     EXPECT_EQ(coefs[258], -8388608);
@@ -241,9 +241,9 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     reply[45] = 5;
     reply[46] = 0x01;
     answerWith(reply);
-    tick([&] { RequestCoefData(2, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(group, 2);
-    tick([&] { RequestCoefData(2, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
     EXPECT_EQ(coefs[5 * 256], 0);
     EXPECT_EQ(coefs[2 * 256], 0);
     EXPECT_EQ(Link().PollFailures, 1);
@@ -252,10 +252,10 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     CompletePendingRequest();
     Link().PendingCoefStage = 7;
     group = 4;
-    EXPECT_FALSE(RequestCoefData(7, group, coefs));
+    EXPECT_FALSE(RequestCoefData(7, config::Device().StageLastTap, group, coefs));
     EXPECT_EQ(group, 5);
     Link().Connected = 0;
-    EXPECT_FALSE(RequestCoefData(1, group, coefs));
+    EXPECT_FALSE(RequestCoefData(1, config::Device().StageLastTap, group, coefs));
 }
 
 TEST_F(Polls, SpectrumRequestsFollowTheTraceChoice)
@@ -369,7 +369,7 @@ TEST_F(Polls, Bit9ReactionRunsAfterTheWholeReply)
         int16_t group = 0;
         for (int i = 0; i < 2; ++i) {
             f.port.now += 5;
-            RequestCoefData(1, group, Status().CoefBuffer);
+            RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer);
         }
         EXPECT_EQ(runs, c.runs) << c.polling << " " << c.bandwidth << " " << c.previous;
         EXPECT_EQ(Status().PrevStatusBit9, -1);

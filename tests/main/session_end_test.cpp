@@ -3,7 +3,7 @@
 // on a normal close: the setup saved, the port closed, the object log written, exit code 0.
 #include "main_fixture.h"
 
-#include "config/dsp_limits.h"
+#include "settings/dsp_limits.h"
 #include "main/session_end.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"

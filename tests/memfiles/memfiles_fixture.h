@@ -8,7 +8,7 @@
 #include "settings/noise_params.h"
 #include "settings/value_stream.h"
 #include "settings/defaults.h"
-#include "config/dsp_limits.h"
+#include "settings/dsp_limits.h"
 
 #include <memory>
 #include <string>

@@ -3,9 +3,9 @@
 #include "panel_fixture.h"
 
 #include "common/widgets/graphic_button.h"
-#include "main/master_state.h"
 #include "panels/fixed/band_panels.h"
 #include "panels/fixed/cutoff_panels.h"
+#include "panels/fixed/master_state.h"
 #include "panels/fixed/param_row.h"
 #include "support/test_support.h"
 

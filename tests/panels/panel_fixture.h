@@ -5,7 +5,7 @@
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "config/device_state.h"
-#include "config/dsp_limits.h"
+#include "settings/dsp_limits.h"
 #include "panels/fixed/config_window.h"
 #include "config/send_config.h"
 #include "settings/config_model.h"

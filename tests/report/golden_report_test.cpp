@@ -2,7 +2,7 @@
 // texts, the section dialogs' captions and every shown stage's section from its window.
 #include "report/report_fixture.h"
 
-#include "config/dsp_limits.h"
+#include "settings/dsp_limits.h"
 #include "settings/asif_settings.h"
 #include "settings/conversions.h"
 #include "settings/noise_params.h"

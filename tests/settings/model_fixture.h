@@ -1,9 +1,9 @@
 // Helpers shared by the model tests: fresh models on the heap and typical DSP limits.
 #pragma once
 
-#include "config/dsp_limits.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
+#include "settings/dsp_limits.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "config/dsp_limits.h"
 #include "settings/config_model.h"
+#include "settings/dsp_limits.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "common/number_text.h"
 #include "common/strings.h"
-#include "config/dsp_limits.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
+#include "settings/dsp_limits.h"
 #include "settings/stage_use.h"
 #include "settings/value_stream.h"
 

@@ -11,7 +11,7 @@
 #include "config/level_conversions.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "panels/spectral/asif_axes.h"
 #include "panels/spectral/ctl_asif.h"
 #include "panels/spectral/spectrum_plot.h"

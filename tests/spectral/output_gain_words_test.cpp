@@ -5,7 +5,7 @@
 #include "stand_in_master.h"
 
 #include "device/link_state.h"
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 #include "panels/curves/noise_eq_panel.h"
 #include "panels/spectral/ctl_asif.h"
 #include "panels/spectral/ctl_sif.h"

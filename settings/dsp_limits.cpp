@@ -1,4 +1,4 @@
-#include "config/dsp_limits.h"
+#include "settings/dsp_limits.h"
 
 namespace config {
 

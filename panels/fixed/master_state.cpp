@@ -1,4 +1,4 @@
-#include "main/master_state.h"
+#include "panels/fixed/master_state.h"
 
 namespace master {
 
