@@ -210,14 +210,14 @@ TEST_F(Menus, SwapDigitalInputChannelsTwice)
     std::vector<int> words;
     for (int16_t swapped : {1, 0}) {
         SCOPED_TRACE(swapped);
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        settleTicks();
         unit->clearTrace();
         w.mnuChannelSwap->trigger();
         EXPECT_EQ(m.ChannelSwap, swapped);
         EXPECT_EQ(w.mnuChannelSwap->isChecked(), swapped == 1);
         EXPECT_EQ(label->isHidden(), swapped == 0);
         EXPECT_EQ(config::RefreshCountdown(), 5);
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+        settleTicks();
         for (const std::string& frame : received())
             if (frame.rfind("42:", 0) == 0)
                 words.push_back(std::stoi(frame.substr(3)));

@@ -220,7 +220,7 @@ TEST_F(Menus, SectionValuesReachTheUnitAtTheNextTick)
     m.AgcRelease = 0;
     m.AgcLinked = 0;
     config::RefreshCountdown() = 5;  // the unit takes these first
-    tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; }, 50);
+    settleTicks();
     unit->clearTrace();
 
     onModal<master::SectionSetup>([](master::SectionSetup& d) {
