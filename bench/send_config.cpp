@@ -2,10 +2,12 @@
 // its bytes (both ways, 10 bits each) need on the wire: 1.0 is the line's own limit. Runs the
 // default model and a worst case (six PC-designed stages, both broadband stages ASIF, both
 // equalisers Spectral Graphic) at 115200 and at 9600 baud, each on an idle machine and again
-// beside one busy loop per core (started here), as on a loaded machine. The 9600 worst case
-// takes about a minute each way; pass "quick" to leave it out. Also printed: the program's own
-// turnaround (the unit's last reply byte in, the next frame's first byte out; median and 99th
-// percentile) and the program's CPU time during the configuration as a share of its elapsed time.
+// beside one busy loop per core (started here), as on a loaded machine. The simulated unit's
+// thread runs ahead of those loops, as hardware would: they slow the program, the terminal and
+// the kernel, not the unit's own pace. The 9600 worst case takes about a minute each way; pass
+// "quick" to leave it out. Also printed: the program's own turnaround (the unit's last reply byte
+// in, the next frame's first byte out; median and 99th percentile) and the program's CPU time
+// during the configuration as a share of its elapsed time.
 #include "common/app_paths.h"
 #include "config/device_shadow.h"
 #include "config/device_state.h"
@@ -101,6 +103,9 @@ Result fullConfiguration(bool worst, int baudIndex, int baud)
 {
     unitsim::SimulatedUnit unit;
     unit.setWirePacing(true);
+    // The busy loops stand for other programs; starving the unit would time the fixture.
+    if (!unit.keepPaceUnderLoad())
+        std::fprintf(stderr, "the simulated unit's pace is not kept under load: figures include its delays\n");
     std::ofstream(common::programDataDir() / "ports") << "COM1=" << unit.portPath() << "\n";
 
     settings::Model() = *std::make_unique<ConfigModel>();

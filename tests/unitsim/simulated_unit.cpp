@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -577,6 +579,12 @@ void SimulatedUnit::setWirePacing(bool on)
 {
     std::lock_guard lock(m_);
     pacing_ = on;
+}
+
+bool SimulatedUnit::keepPaceUnderLoad()
+{
+    const sched_param p{sched_get_priority_min(SCHED_FIFO)};
+    return ::pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &p) == 0;
 }
 
 void SimulatedUnit::setLatency(std::chrono::microseconds latency)

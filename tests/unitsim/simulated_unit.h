@@ -135,6 +135,9 @@ public:
     // --- wire emulation ---
     // Pace input and output at the program's rate (10 bits a byte).
     void setWirePacing(bool on);
+    // Run the unit's thread ahead of ordinary threads, as real hardware keeps its pace whatever
+    // the computer is doing. False where the system does not allow it.
+    bool keepPaceUnderLoad();
     // Time between the end of a frame and the start of its reply.
     void setLatency(std::chrono::microseconds latency);
 
