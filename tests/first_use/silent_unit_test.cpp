@@ -19,13 +19,7 @@ namespace {
 
 using firstuse::WatchedPort;
 
-unitsim::Fault silentForever()
-{
-    unitsim::Fault f;
-    f.kind = unitsim::FaultKind::Silence;
-    f.times = -1;
-    return f;
-}
+using unitsim::silentForever;
 
 // What a meter shows for a level word.
 int bar(double level)

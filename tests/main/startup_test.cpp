@@ -17,13 +17,7 @@ namespace {
 
 using master::MasterControl;
 
-unitsim::Fault silentForever()
-{
-    unitsim::Fault f;
-    f.kind = unitsim::FaultKind::Silence;
-    f.times = -1;
-    return f;
-}
+using unitsim::silentForever;
 
 TEST_F(MainFixture, PortThatCannotBeOpenedGivesOneMessageAndAClosedStatus)
 {

@@ -80,6 +80,15 @@ struct Fault {
     std::chrono::milliseconds delay{0};
 };
 
+// A unit that stops answering while its port stays open, as one switched off behind a USB adapter.
+inline Fault silentForever()
+{
+    Fault f;
+    f.kind = FaultKind::Silence;
+    f.times = -1;
+    return f;
+}
+
 // What the status frame, "!EG" and the requests report; set freely by tests.
 struct UnitStatus {
     // Level words as sent: input L, input R, word 3, word 4, output L, output R.
