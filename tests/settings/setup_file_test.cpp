@@ -404,6 +404,67 @@ TEST_F(SetupFileTest, TheLeadingLinesHoldTheirFieldsInTheOrderOfTheLayout)
         EXPECT_EQ(lines[line - 1], expected(line)) << "line " << line;
 }
 
+// A file written by hand that ends after line 38 (a file that ends early loads what it holds):
+// each legal value lands in the field its line names. Neighbouring lines hold different values.
+TEST_F(SetupFileTest, AHandWrittenHeadLoadsEachLineIntoItsField)
+{
+    using F = std::function<int16_t(const ConfigModel&)>;
+    auto field = [](int16_t ConfigModel::*member) { return F([member](const ConfigModel& m) { return m.*member; }); };
+    auto stage = [](PerStage<int16_t> ConfigModel::*member, long s) {
+        return F([member, s](const ConfigModel& m) { return (m.*member)[s]; });
+    };
+    const struct Line {
+        const char* text;
+        F field;
+        int16_t value;
+    } head[] = {
+        {"7", field(&ConfigModel::ComPort), 7},
+        {"3", field(&ConfigModel::BaudIndex), 3},
+        {"2", field(&ConfigModel::LimiterThreshold), 2},
+        {"11", [](const ConfigModel& m) { return m.SpecSettings.averagesExp; }, 11},
+        {"1", [](const ConfigModel& m) { return m.SpecSettings.traceSelect; }, 1},
+        {"-17", [](const ConfigModel& m) { return m.SpecSettings.trace1Gain; }, -17},
+        {"23", [](const ConfigModel& m) { return m.SpecSettings.trace2Gain; }, 23},
+        {"13", [](const ConfigModel& m) { return m.SpecSettings.trace1Source; }, 13},
+        {"29", [](const ConfigModel& m) { return m.SpecSettings.trace2Source; }, 29},
+        {"5", field(&ConfigModel::NumFilters), 5},
+        {"2", field(&ConfigModel::ChannelConfig), 2},
+        {"4", field(&ConfigModel::BandwidthIndex), 4},
+        {"1", field(&ConfigModel::LimiterOn), 1},
+        {"0", field(&ConfigModel::LimiterLinked), 0},
+        {"3", field(&ConfigModel::LimiterRelease), 3},
+        {"0", field(&ConfigModel::AgcOn), 0},
+        {"1", field(&ConfigModel::AgcLinked), 1},
+        {"2", field(&ConfigModel::AgcRelease), 2},
+        {"6", field(&ConfigModel::AgcMaxGain), 6},
+        {"1", field(&ConfigModel::InputHpfOn), 1},
+        {"0", field(&ConfigModel::OutputHpfOn), 0},
+        {"1", field(&ConfigModel::AdaptEnabled), 1},
+        {"0", field(&ConfigModel::ProcEnabled), 0},
+        {"3", stage(&ConfigModel::StageType, 1), 3},
+        {"5", stage(&ConfigModel::StageType, 2), 5},
+        {"7", stage(&ConfigModel::StageType, 3), 7},
+        {"9", stage(&ConfigModel::StageType, 4), 9},
+        {"2", [](const ConfigModel& m) { return m.EqType[1]; }, 2},
+        {"3", [](const ConfigModel& m) { return m.EqType[2]; }, 3},
+        {"1", stage(&ConfigModel::StageActive, 1), 1},
+        {"0", stage(&ConfigModel::StageActive, 2), 0},
+        {"1", stage(&ConfigModel::StageActive, 3), 1},
+        {"0", stage(&ConfigModel::StageActive, 4), 0},
+        {"0", [](const ConfigModel& m) { return m.EqActive[1]; }, 0},
+        {"1", [](const ConfigModel& m) { return m.EqActive[2]; }, 1},
+    };
+    std::string bytes = "\"TARV2+\"\r\n\"Hand written\"\r\n0\r\n";
+    for (const Line& l : head)
+        bytes += std::string(l.text) + "\r\n";
+    bool ok = false;
+    auto m = load(bytes, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m->SetupDescription, "Hand written");
+    for (std::size_t k = 0; k < std::size(head); ++k)
+        EXPECT_EQ(head[k].field(*m), head[k].value) << "line " << k + 4;
+}
+
 TEST_F(SetupFileTest, SaveAndLoadGiveBackEveryValue)
 {
     for (unsigned seed : {2u, 3u}) {
