@@ -44,20 +44,37 @@ std::string countingLines(int first, int count)
     return text;
 }
 
+// "" when the texts are equal, else the number of the first line that differs and that line of
+// each.
+std::string firstDifference(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return "";
+    std::size_t pa = 0, pb = 0;
+    for (long line = 1;; ++line) {
+        const std::size_t ea = a.find("\r\n", pa), eb = b.find("\r\n", pb);
+        const std::string la = a.substr(pa, ea == std::string::npos ? std::string::npos : ea - pa);
+        const std::string lb = b.substr(pb, eb == std::string::npos ? std::string::npos : eb - pb);
+        if (la != lb || ea == std::string::npos || eb == std::string::npos)
+            return "line " + std::to_string(line) + ": " + la + " | " + lb;
+        pa = ea + 2;
+        pb = eb + 2;
+    }
+}
+
 template <std::size_t N> void countUp(std::array<uint8_t, N>& bytes, int first)
 {
     for (std::size_t k = 0; k < N; ++k)
         bytes[k] = static_cast<uint8_t>(first + static_cast<int>(k));
 }
 
-// A row whose first two points, points between and last point differ.
+// A row of count points: v[0] and v[1] at points 0 and 1, v[2] at every point between, v[3] at the
+// last point.
 template <class Row> void fillRow(Row&& at, long count, std::array<double, 4> v)
 {
-    at(0) = static_cast<std::remove_reference_t<decltype(at(0))>>(v[0]);
-    at(1) = static_cast<std::remove_reference_t<decltype(at(0))>>(v[1]);
-    for (long i = 2; i < count - 1; ++i)
-        at(i) = static_cast<std::remove_reference_t<decltype(at(0))>>(v[2]);
-    at(count - 1) = static_cast<std::remove_reference_t<decltype(at(0))>>(v[3]);
+    using T = std::remove_reference_t<decltype(at(0))>;
+    for (long i = 0; i < count; ++i)
+        at(i) = static_cast<T>(i < 2 ? v[i] : i == count - 1 ? v[3] : v[2]);
 }
 
 // Stage 4, equaliser 2, broadband stage 2: no kind works on the first slot of its kind, and the
@@ -232,9 +249,7 @@ TEST_F(MemoryLayouts, AStoredFileHoldsTheLinesWrittenOutByHand)
         const std::string path = (dir / ("m" + GetIndivSettingsFileExt(k.type))).string();
         ASSERT_TRUE(StoreIndivSettings(*m, limits(), path, k.type, slots));
         const std::string stored = testsupport::readFile(path);
-        // The first lines apart, for a readable message; then the whole file.
-        EXPECT_EQ(firstLines(stored, 12), firstLines(k.text, 12));
-        EXPECT_TRUE(stored == k.text);
+        EXPECT_EQ(firstDifference(stored, k.text), "") << "stored, then written by hand";
     }
 }
 
@@ -253,15 +268,21 @@ TEST_F(MemoryLayouts, ReadingAFileWrittenByHandPutsEveryLineIntoItsField)
     }
 }
 
-// The same through the recall a user makes, for values that are legal: spot checks by name.
-TEST_F(MemoryLayouts, ARecalledSpectralInverseMemoryGivesEachSettingItsLine)
+// The same through the recall a user makes, for kinds whose values above are all legal: checks
+// by name.
+TEST_F(MemoryLayouts, RecalledMemoriesGiveEachSettingItsLine)
 {
-    const std::string path = (dir / "m.sif").string();
     const auto all = kinds();
-    const auto sif = std::find_if(all.begin(), all.end(), [](const Kind& k) { return k.type == istSpectralInverseFilter; });
-    testsupport::writeFile(path, sif->text);
-    auto m = defaultModel();
-    ASSERT_TRUE(RecallIndivSettings(*m, limits(), path, istSpectralInverseFilter, slots));
+    auto recall = [&](int16_t type) {
+        const auto kind = std::find_if(all.begin(), all.end(), [&](const Kind& k) { return k.type == type; });
+        const std::string path = (dir / ("r" + GetIndivSettingsFileExt(type))).string();
+        testsupport::writeFile(path, kind->text);
+        auto m = defaultModel();
+        EXPECT_TRUE(RecallIndivSettings(*m, limits(), path, type, slots));
+        return m;
+    };
+
+    auto m = recall(istSpectralInverseFilter);
     EXPECT_EQ(m->SifMode[4], 1);
     EXPECT_EQ(m->BlockAtten[4], 2345);
     EXPECT_EQ(m->SifShape[4], 3);
@@ -273,4 +294,19 @@ TEST_F(MemoryLayouts, ARecalledSpectralInverseMemoryGivesEachSettingItsLine)
     EXPECT_EQ(m->SifCustomCurve(4, 0), -5.5f);
     EXPECT_EQ(m->SifCustomCurve(4, 460), -8.25f);
     EXPECT_EQ(m->SifCurve(3, 0), 0.0f);
+
+    m = recall(istNoiseEq20Band);
+    EXPECT_EQ(m->NoiseEqReduction(2, 0), 0.25f);
+    EXPECT_EQ(m->NoiseEqReduction(2, 19), 0.125f);
+    EXPECT_EQ(m->BlockOutputGain[8], 66);
+    const NoiseParams& p = m->BroadbandParams[2];
+    EXPECT_EQ(p.controlFlag, 1);
+    EXPECT_EQ(p.minimizationBuffers, 23);
+    EXPECT_EQ(p.signalAveraging, 0.375f);
+    EXPECT_EQ(p.averageSpectrum, 0.625f);
+    EXPECT_EQ(p.noiseAverage, 0.875f);
+    EXPECT_EQ(p.noiseEstCompensation, 0.0625f);
+    EXPECT_EQ(p.noiseSubtractionFloor, 0.03125f);
+    EXPECT_EQ(p.spare28[0], 101);
+    EXPECT_EQ(p.spare28[19], 120);
 }
