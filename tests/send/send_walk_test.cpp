@@ -99,6 +99,35 @@ TEST_F(SendWalk, SingleSwitchEditsSendTheirCommands)
     EXPECT_EQ(log.back(), cmd(19, 0x4000 | 728));
 }
 
+// The words as the unit takes them: the limiter threshold is the Q15 level 32768 x 10^(-a / 20)
+// for a = 10, 13, 16, 19 dB (the thresholds shown, -6 to -15 dB, less 4 dB), the AGC's maximum
+// gain the factor 4096 x 10^(-g / 20) for g = 5 to 35 dB. Any other setting sends the first word.
+TEST_F(SendWalk, LimiterThresholdsAndAgcMaximumGainsReachTheUnitAsTheirWords)
+{
+    const struct Threshold {
+        int16_t setting;
+        int word;
+    } thresholds[] = {{3, 3677}, {2, 5193}, {1, 7336}, {0, 10362}, {5, 10362}};
+    for (const Threshold& t : thresholds) {
+        m.LimiterThreshold = t.setting;
+        EXPECT_EQ(pass(), (std::vector<std::string>{cmd(8, t.word)})) << t.setting;
+    }
+
+    m.AgcOn = 1;
+    m.AgcLinked = 1;
+    m.AgcRelease = 0;
+    pass();
+    const struct Gain {
+        int16_t setting;
+        int code;
+    } gains[] = {{6, 73}, {5, 130}, {4, 230}, {3, 410}, {2, 728}, {1, 1295}, {0, 2303}, {9, 2303}};
+    for (const Gain& g : gains) {
+        m.AgcMaxGain = g.setting;
+        // The switch word (on, linked, release 0) carries the code in its low twelve bits.
+        EXPECT_EQ(pass(), (std::vector<std::string>{cmd(20, g.code), cmd(19, 0xC000 | g.code)})) << g.setting;
+    }
+}
+
 TEST_F(SendWalk, AnalyzerSettings)
 {
     m.SpecSettings.trace2Gain = 40;

@@ -16,7 +16,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <map>
 
 using namespace sendtest;
 
@@ -25,6 +27,26 @@ namespace {
 int countOf(const std::vector<std::string>& log, const std::string& entry)
 {
     return static_cast<int>(std::count(log.begin(), log.end(), entry));
+}
+
+// The spectral graphic design worked out term by term: the gains of bins 0..114 (bins 115..128
+// silent) mirrored into a real, even 256-point spectrum, its inverse transform summed directly,
+// centred on tap 122 and shaped by a Hann window over 246 taps, of which the last is 0; the
+// block's ten places after them hold 0. Returned as the unit's 24-bit words, unrounded.
+std::vector<double> directSpectralGraphicWords(const std::function<float(int)>& curveDb)
+{
+    const double pi = std::acos(-1.0);
+    std::vector<double> centred(123);
+    for (int n = 0; n <= 122; ++n) {
+        double sum = std::pow(10.0, curveDb(0) / 20.0);
+        for (int k = 1; k <= 114; ++k)
+            sum += 2.0 * std::pow(10.0, curveDb(k) / 20.0) * std::cos(2.0 * pi * k * n / 256.0);
+        centred[n] = sum / 256.0;
+    }
+    std::vector<double> words(256, 0.0);
+    for (int k = 0; k <= 244; ++k)
+        words[k] = centred[std::abs(k - 122)] * (0.5 - 0.5 * std::cos(2.0 * pi * k / 245.0)) * 8388607.0;
+    return words;
 }
 
 bool sameBytes(const std::vector<uint8_t>& a, std::size_t from, std::size_t to, const std::array<uint8_t, 4224>& b)
@@ -95,6 +117,50 @@ TEST_F(UnitTransfers, SpectralGraphicEqualiserIsDesignedHereAndNeverOverwritten)
     EXPECT_NE(countOf(log, "89:128"), 0);
     EXPECT_EQ(countOf(log, "192:32776"), 0);
     EXPECT_FALSE(unit.synthesis(9).set);
+}
+
+// The equaliser taps as the unit holds them, against the design worked out above. A single-
+// precision transform stays within a few units of the 24-bit words.
+TEST_F(UnitTransfers, SpectralGraphicTapsOnTheWireMatchADirectSum)
+{
+    connect();
+    m.ChannelConfig = settings::cmStereoIndependent;
+    m.EqType[1] = m.EqType[2] = settings::eqSpectralGraphic;
+    const struct Case {
+        const char* name;
+        int slot;
+        std::function<float(int)> curveDb;
+    } cases[] = {
+        {"flat 0 dB", 1, [](int) { return 0.0f; }},
+        {"flat -6.02 dB", 1, [](int) { return -6.02f; }},
+        {"steps and a slope", 2, [](int k) { return k < 30 ? 0.0f : k < 60 ? -12.0f : -0.5f * static_cast<float>(k - 60); }},
+    };
+    constexpr double tolerance = 4;
+    std::map<std::string, std::vector<int32_t>> onWire;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k <= 114; ++k)
+            m.SpectralCurve(c.slot, k) = c.curveDb(k);
+        configure();
+        received();
+        const std::vector<int32_t> words = unit.coefficients(8 + c.slot);
+        const std::vector<double> expected = directSpectralGraphicWords(c.curveDb);
+        for (int k = 0; k < 256; ++k)
+            ASSERT_NEAR(words[k], expected[k], tolerance) << "tap " << k;
+        EXPECT_EQ(words[245], 0);
+        onWire[c.name] = words;
+    }
+
+    // A flat 0 dB curve passes bins 0..114 of 128: the centre tap is 229 / 256 under the window's
+    // (1 + cos(pi / 245)) / 2, 0.8944945, the word 7503563.
+    const std::vector<int32_t>& flat = onWire["flat 0 dB"];
+    EXPECT_NEAR(flat[122], 7503563, tolerance);
+    EXPECT_EQ(flat[0], 0);
+    // 6.02 dB down halves every tap (10^(-6.02 / 20) = 0.5000345).
+    const std::vector<int32_t>& half = onWire["flat -6.02 dB"];
+    EXPECT_NEAR(half[122], 3752040, tolerance);
+    for (int k = 0; k < 256; ++k)
+        ASSERT_NEAR(half[k], 0.5000345 * flat[k], tolerance) << "tap " << k;
 }
 
 TEST_F(UnitTransfers, SynthesisBlocksAsTheUnitDecodesThem)

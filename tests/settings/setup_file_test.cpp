@@ -308,6 +308,163 @@ TEST_F(SetupFileTest, LinesHoldTheFieldsTheLayoutGives)
     EXPECT_GT(longSingles, 0);
 }
 
+namespace {
+
+using StageInts = PerStage<int16_t> ConfigModel::*;
+
+// The fields of the stage arrays in file order, written out from the layout rather than taken
+// from the program's own list.
+const StageInts adaptiveInFileOrder[] = {
+    &ConfigModel::OneChFilterSize, &ConfigModel::OneChMu,      &ConfigModel::OneChPredSpan,
+    &ConfigModel::OneChAutoNormalize, &ConfigModel::OneChProcOutput, &ConfigModel::RcFilterSize,
+    &ConfigModel::RcMu,            &ConfigModel::RcDelay,      &ConfigModel::RcAutoNormalize,
+    &ConfigModel::RcProcOutput,    &ConfigModel::RcDelayChannel,
+};
+const StageInts fixedFiltersInFileOrder[] = {
+    &ConfigModel::LpfCutoff,      &ConfigModel::LpfLength,      &ConfigModel::LpfAtten,   &ConfigModel::HpfCutoff,
+    &ConfigModel::HpfLength,      &ConfigModel::HpfAtten,       &ConfigModel::BpfUpperCutoff,
+    &ConfigModel::BpfLowerCutoff, &ConfigModel::BpfLength,      &ConfigModel::BpfAtten,
+    &ConfigModel::BsfUpperCutoff, &ConfigModel::BsfLowerCutoff, &ConfigModel::BsfLength,  &ConfigModel::BsfAtten,
+    &ConfigModel::CombDelay,      &ConfigModel::CombLimit,      &ConfigModel::CombDepth,  &ConfigModel::CombHarmonics,
+    &ConfigModel::NotchFreq,      &ConfigModel::NotchWidth,     &ConfigModel::NotchDepth, &ConfigModel::SlotFreq,
+    &ConfigModel::SlotWidth,      &ConfigModel::SlotAtten,      &ConfigModel::SifLowerBin, &ConfigModel::SifUpperBin,
+};
+
+// Every Integer of lines 4 to 198 and of the head of stage 5's record (lines 4889 to 4930)
+// holds 1000 + its line number, stored straight into its field by name. A save writes the
+// values as they stand, legal or not.
+void numberLeadingFields(ConfigModel& m)
+{
+    auto at = [](long line) { return static_cast<int16_t>(1000 + line); };
+    m.ComPort = at(4);
+    m.BaudIndex = at(5);
+    m.LimiterThreshold = at(6);
+    AnalyzerSettings& a = m.SpecSettings;
+    a.averagesExp = at(7);
+    a.traceSelect = at(8);
+    a.trace1Gain = at(9);
+    a.trace2Gain = at(10);
+    a.trace1Source = at(11);
+    a.trace2Source = at(12);
+    m.NumFilters = at(13);
+    m.ChannelConfig = at(14);
+    m.BandwidthIndex = at(15);
+    m.LimiterOn = at(16);
+    m.LimiterLinked = at(17);
+    m.LimiterRelease = at(18);
+    m.AgcOn = at(19);
+    m.AgcLinked = at(20);
+    m.AgcRelease = at(21);
+    m.AgcMaxGain = at(22);
+    m.InputHpfOn = at(23);
+    m.OutputHpfOn = at(24);
+    m.AdaptEnabled = at(25);
+    m.ProcEnabled = at(26);
+    for (long s = 1; s <= 4; ++s) {
+        m.StageType[s] = at(26 + s);
+        m.StageActive[s] = at(32 + s);
+        for (long k = 0; k < 11; ++k)
+            (m.*adaptiveInFileOrder[k])[s] = at(39 + 4 * k + s - 1);
+        for (long k = 0; k < 26; ++k)
+            (m.*fixedFiltersInFileOrder[k])[s] = at(83 + 4 * k + s - 1);
+        m.SifShape[s] = at(194 + s);
+    }
+    m.EqType[1] = at(31);
+    m.EqType[2] = at(32);
+    m.EqActive[1] = at(37);
+    m.EqActive[2] = at(38);
+    m.StageType[5] = at(4889);
+    m.StageActive[5] = at(4890);
+    for (long k = 0; k < 11; ++k)
+        (m.*adaptiveInFileOrder[k])[5] = at(4891 + k);
+    for (long k = 0; k < 26; ++k)
+        (m.*fixedFiltersInFileOrder[k])[5] = at(4902 + k);
+    m.SifShape[5] = at(4930);
+}
+
+} // namespace
+
+TEST_F(SetupFileTest, TheLeadingLinesHoldTheirFieldsInTheOrderOfTheLayout)
+{
+    auto m = std::make_unique<ConfigModel>(*start);
+    m->SetupDescription = "Pinned";
+    numberLeadingFields(*m);
+    const auto lines = splitLines(save(*m));
+    ASSERT_GE(lines.size(), 4930u);
+    EXPECT_EQ(lines[0], "\"TARV2+\"");
+    EXPECT_EQ(lines[1], "\"Pinned\"");
+    EXPECT_EQ(lines[2], "1");
+    auto expected = [](long line) {
+        const bool zero = (line >= 187 && line <= 194) || line == 4928 || line == 4929;
+        return zero ? std::string("0") : std::to_string(1000 + line);
+    };
+    for (long line = 4; line <= 198; ++line)
+        EXPECT_EQ(lines[line - 1], expected(line)) << "line " << line;
+    for (long line = 4889; line <= 4930; ++line)
+        EXPECT_EQ(lines[line - 1], expected(line)) << "line " << line;
+}
+
+// A file written by hand that ends after line 38 (a file that ends early loads what it holds):
+// each legal value lands in the field its line names. Neighbouring lines hold different values.
+TEST_F(SetupFileTest, AHandWrittenHeadLoadsEachLineIntoItsField)
+{
+    using F = std::function<int16_t(const ConfigModel&)>;
+    auto field = [](int16_t ConfigModel::*member) { return F([member](const ConfigModel& m) { return m.*member; }); };
+    auto stage = [](PerStage<int16_t> ConfigModel::*member, long s) {
+        return F([member, s](const ConfigModel& m) { return (m.*member)[s]; });
+    };
+    const struct Line {
+        const char* text;
+        F field;
+        int16_t value;
+    } head[] = {
+        {"7", field(&ConfigModel::ComPort), 7},
+        {"3", field(&ConfigModel::BaudIndex), 3},
+        {"2", field(&ConfigModel::LimiterThreshold), 2},
+        {"11", [](const ConfigModel& m) { return m.SpecSettings.averagesExp; }, 11},
+        {"1", [](const ConfigModel& m) { return m.SpecSettings.traceSelect; }, 1},
+        {"-17", [](const ConfigModel& m) { return m.SpecSettings.trace1Gain; }, -17},
+        {"23", [](const ConfigModel& m) { return m.SpecSettings.trace2Gain; }, 23},
+        {"13", [](const ConfigModel& m) { return m.SpecSettings.trace1Source; }, 13},
+        {"29", [](const ConfigModel& m) { return m.SpecSettings.trace2Source; }, 29},
+        {"5", field(&ConfigModel::NumFilters), 5},
+        {"2", field(&ConfigModel::ChannelConfig), 2},
+        {"4", field(&ConfigModel::BandwidthIndex), 4},
+        {"1", field(&ConfigModel::LimiterOn), 1},
+        {"0", field(&ConfigModel::LimiterLinked), 0},
+        {"3", field(&ConfigModel::LimiterRelease), 3},
+        {"0", field(&ConfigModel::AgcOn), 0},
+        {"1", field(&ConfigModel::AgcLinked), 1},
+        {"2", field(&ConfigModel::AgcRelease), 2},
+        {"6", field(&ConfigModel::AgcMaxGain), 6},
+        {"1", field(&ConfigModel::InputHpfOn), 1},
+        {"0", field(&ConfigModel::OutputHpfOn), 0},
+        {"1", field(&ConfigModel::AdaptEnabled), 1},
+        {"0", field(&ConfigModel::ProcEnabled), 0},
+        {"3", stage(&ConfigModel::StageType, 1), 3},
+        {"5", stage(&ConfigModel::StageType, 2), 5},
+        {"7", stage(&ConfigModel::StageType, 3), 7},
+        {"9", stage(&ConfigModel::StageType, 4), 9},
+        {"2", [](const ConfigModel& m) { return m.EqType[1]; }, 2},
+        {"3", [](const ConfigModel& m) { return m.EqType[2]; }, 3},
+        {"1", stage(&ConfigModel::StageActive, 1), 1},
+        {"0", stage(&ConfigModel::StageActive, 2), 0},
+        {"1", stage(&ConfigModel::StageActive, 3), 1},
+        {"0", stage(&ConfigModel::StageActive, 4), 0},
+        {"0", [](const ConfigModel& m) { return m.EqActive[1]; }, 0},
+        {"1", [](const ConfigModel& m) { return m.EqActive[2]; }, 1},
+    };
+    std::string bytes = "\"TARV2+\"\r\n\"Hand written\"\r\n0\r\n";
+    for (const Line& l : head)
+        bytes += std::string(l.text) + "\r\n";
+    bool ok = false;
+    auto m = load(bytes, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m->SetupDescription, "Hand written");
+    for (std::size_t k = 0; k < std::size(head); ++k)
+        EXPECT_EQ(head[k].field(*m), head[k].value) << "line " << k + 4;
+}
+
 TEST_F(SetupFileTest, SaveAndLoadGiveBackEveryValue)
 {
     for (unsigned seed : {2u, 3u}) {
