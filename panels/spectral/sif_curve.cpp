@@ -29,7 +29,7 @@ struct Band {
     float min, max;
 };
 
-// Steps 4 to 7: dB below the top, the edge lines replaced by their neighbours, and everything
+// The trace as dB below the top, its edge lines replaced by their neighbours, and everything
 // limited to the band's loudest and quietest levels.
 void fillFromTrace(WorkArray& w, const SifTrace& trace, Band& band)
 {

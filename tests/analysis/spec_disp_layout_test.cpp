@@ -2,7 +2,6 @@
 // labels on the grid lines, Hide Controls, maximise and restore; and its screenshots.
 #include "analysis/analyser_fixture.h"
 
-#include "analysis/spec_disp_geometry.h"
 #include "support/test_support.h"
 #include "support/text_fit.h"
 
@@ -36,8 +35,8 @@ protected:
             EXPECT_LE(std::abs(label.y() + label.height() / 2.0 - line), 1.0) << i;
             EXPECT_LT(label.right(), plot.x()) << i;
         }
-        const double uy = static_cast<double>(w.height()) / analysis::DesignHeight;
-        EXPECT_NEAR(w.txtMarkerFreq->y() - (plot.y() + plot.height()), analysis::PlotGapAboveMarkerRow * uy, 1.0);
+        // The window is 7575 units high at every size; the plot ends 46 of them above the marker row.
+        EXPECT_NEAR(w.txtMarkerFreq->y() - (plot.y() + plot.height()), 46.0 * w.height() / 7575, 1.0);
         EXPECT_EQ(w.fraButtons->y() + w.fraButtons->height(), w.height());
         EXPECT_LE(std::abs(w.fraButtons->x() * 2 + w.fraButtons->width() - w.width()), 1);
         const QWidget* below = w.chkHideControls->isChecked() ? w.fraButtons : w.fraHolder;
@@ -54,22 +53,29 @@ protected:
     }
 };
 
+// At load the window is its design size, 7260 x 7575 twips = 484 x 505 pixels. The plot stands at
+// 480, 120 twips (32, 8), 6450 twips (430) wide. The buttons frame (645 twips, 43 high) ends at the
+// bottom, 462; the control frames (2985 twips, 199 high) above it, from 263; the marker row's text
+// box 390 twips (26) above them, at 237; the plot ends 46 units (3.07 pixels) above that: at 234.
 TEST_F(AnalyserLayoutTest, SizeRules)
 {
     analysis::SpecDisp& w = shownWindow();
-    const QSize load = w.size();
+    const QSize load(484, 505);
+    ASSERT_EQ(w.size(), load);
+    EXPECT_EQ(w.pbxSpec->geometry(), QRect(32, 8, 430, 226));
+    EXPECT_EQ(w.txtMarkerFreq->y(), 237);
     expectLaidOut(w, "load size");
     struct Case {
         const char* what;
         QSize asked;
         QSize expected;
     };
+    // Taller than the design proportion widens the window: 484 x 705 / 505 = 675.7, whole pixels 675.
     const Case cases[] = {
-        {"smaller", load - QSize(100, 100), load},
-        {"lower only", QSize(load.width(), load.height() - 50), load},
-        {"wider only", QSize(load.width() + 200, load.height()), QSize(load.width() + 200, load.height())},
-        {"taller", QSize(load.width(), load.height() + 200),
-         QSize(load.width() * (load.height() + 200) / load.height(), load.height() + 200)},
+        {"smaller", QSize(384, 405), load},
+        {"lower only", QSize(484, 455), load},
+        {"wider only", QSize(684, 505), QSize(684, 505)},
+        {"taller", QSize(484, 705), QSize(675, 705)},
         {"back", load, load},
     };
     for (const Case& c : cases) {
@@ -101,8 +107,10 @@ TEST_F(AnalyserLayoutTest, HideControlsAndBack)
     QTest::mouseClick(w.chkHideControls, Qt::LeftButton);
     ASSERT_TRUE(w.chkHideControls->isChecked());
     EXPECT_TRUE(w.fraHolder->isHidden());
-    EXPECT_GT(w.pbxSpec->height(), plot.height() + w.fraHolder->height() / 2);
-    EXPECT_EQ(w.pbxSpec->y(), plot.y());
+    // The marker row now sits 26 pixels above the buttons frame (462): at 436; the plot ends
+    // 3.07 pixels above it, at 433.
+    EXPECT_EQ(w.txtMarkerFreq->y(), 436);
+    EXPECT_EQ(w.pbxSpec->geometry(), QRect(32, 8, 430, 425));
     expectLaidOut(w, "controls hidden");
     saveScreenshot(w, "SpecDisp_HideControls");
     QTest::mouseClick(w.chkHideControls, Qt::LeftButton);

@@ -35,10 +35,10 @@ Plane filled(float value)
     return Plane(IfftPlaneSize, value);
 }
 
-void expectPlane(const Plane& actual, const Plane& expected)
+void expectPlane(const Plane& actual, const Plane& expected, double tolerance = 0.0)
 {
     for (int k = 0; k < IfftPlaneSize; ++k)
-        ASSERT_EQ(actual[k], expected[k]) << "bin " << k;
+        ASSERT_NEAR(actual[k], expected[k], tolerance) << "bin " << k;
 }
 
 // 1024 Hann-windowed taps of the linear-phase filter whose gain per bin 0..512 is `bins`,
@@ -62,11 +62,6 @@ std::vector<double> referenceTaps(const Plane& bins)
     for (int k = 0; k < S; ++k)
         taps[k] *= 0.5 - 0.5 * std::cos(k * 6.283185526 / (S - 1));
     return taps;
-}
-
-float rejected(double db)
-{
-    return static_cast<float>(1.0 - std::pow(10.0, db / 20.0));
 }
 
 TEST_F(StageCoefs, CentreBinRoundsTiesToEven)
@@ -124,17 +119,28 @@ TEST_F(StageCoefs, MultipleSlotWithEveryBandOffPassesEverything)
     expectPlane(plane0(), expected);
 }
 
+// The buffer holds 1 - g: 0 dB -> 0, -6.0206 dB (g = 1/2) -> 0.5, -20 dB (g = 0.1) -> 0.9,
+// -40 dB -> 0.99, -60 dB -> 0.999, -3.0103 dB (g = 0.70711) -> 0.29289.
 TEST_F(StageCoefs, SpectralInverseLineGoesToTheNextBin)
 {
     m.StageType[1] = ftSpectralInverse;
-    for (int k = 0; k <= 512; ++k)
-        m.SifCurve(1, k) = -0.1f * static_cast<float>(k % 97);
+    m.SifCurve.fill(0.0f);
+    m.SifCurve(1, 0) = -20.0f;
+    m.SifCurve(1, 1) = -6.0206f;
+    m.SifCurve(1, 2) = -40.0f;
+    m.SifCurve(1, 458) = -3.0103f;
+    m.SifCurve(1, 459) = -60.0f;
+    m.SifCurve(1, 460) = -20.0f;  // beyond the last line: not used
     ASSERT_TRUE(FillDesignBuffer(m, lim, dev, 1));
     Plane expected = filled(1.0f);
-    for (int k = 0; k <= 459; ++k)
-        expected[k + 1] = rejected(m.SifCurve(1, k));
-    expected[0] = expected[1];
-    expectPlane(plane0(), expected);
+    std::fill(expected.begin(), expected.begin() + 461, 0.0f);
+    expected[0] = 0.9f;  // bin 0 repeats bin 1
+    expected[1] = 0.9f;
+    expected[2] = 0.5f;
+    expected[3] = 0.99f;
+    expected[459] = 0.29289f;
+    expected[460] = 0.999f;
+    expectPlane(plane0(), expected, 1e-5);
 
     // A flat 0 dB curve passes everything it covers.
     m.SifCurve.fill(0.0f);
@@ -147,13 +153,20 @@ TEST_F(StageCoefs, SpectralInverseLineGoesToTheNextBin)
 TEST_F(StageCoefs, HiResPointGoesToItsOwnBin)
 {
     m.StageType[1] = ftHiResGraphic;
-    for (int k = 0; k <= 512; ++k)
-        m.HiResCurve(1, k) = -0.25f * static_cast<float>(k % 41);
+    m.HiResCurve.fill(0.0f);
+    m.HiResCurve(1, 0) = -20.0f;
+    m.HiResCurve(1, 1) = -6.0206f;
+    m.HiResCurve(1, 229) = -3.0103f;
+    m.HiResCurve(1, 459) = -40.0f;
+    m.HiResCurve(1, 460) = -20.0f;  // beyond the last point: not used
     ASSERT_TRUE(FillDesignBuffer(m, lim, dev, 1));
     Plane expected = filled(1.0f);
-    for (int k = 0; k <= 459; ++k)
-        expected[k] = rejected(m.HiResCurve(1, k));
-    expectPlane(plane0(), expected);
+    std::fill(expected.begin(), expected.begin() + 460, 0.0f);
+    expected[0] = 0.9f;
+    expected[1] = 0.5f;
+    expected[229] = 0.29289f;
+    expected[459] = 0.99f;
+    expectPlane(plane0(), expected, 1e-5);
 }
 
 TEST_F(StageCoefs, OtherTypesAreNotDesigned)
@@ -192,6 +205,25 @@ TEST_F(StageCoefs, DesignedTapsMatchADirectComputation)
         for (int k = 0; k < GeneralTaps; ++k)
             ASSERT_NEAR(dev.BlockCoefs(2, k), reference[k], 1e-6) << "tap " << k;
     }
+}
+
+// A notch covering bins 0..512 asks for 1 in every bin: the inverse transform of a flat response
+// is one tap of 1 at the centre (511), weighted by the Hann window there,
+// 0.5 - 0.5 cos(511 x 6.283185526 / 1023) = 0.9999976; every other tap is 0.
+// At 12000 Hz, 3000 Hz is bin 3000 x 1024 / 12000 + 0.5 = 256.5 -> 256 (ties to even); width 1025
+// reaches 512 bins either side.
+TEST_F(StageCoefs, FlatResponseGivesOneCentreTap)
+{
+    m.StageType.fill(ftLowpass);
+    m.StageType[2] = ftMultipleNotch;
+    lim.SampleRate = 12000.0f;
+    m.MNotchFreq(2, 1) = 3000, m.MNotchWidth(2, 1) = 1025;
+    dev.BuildRequested[2] = -1;
+    FlagAllStagesChanged(dev);
+    BuildDeviceStages(m, lim, dev, old);
+    ASSERT_EQ(dev.CoefsPending[2], -1);
+    for (int k = 0; k < GeneralTaps; ++k)
+        ASSERT_NEAR(dev.BlockCoefs(2, k), k == 511 ? 0.9999976 : 0.0, 1e-6) << "tap " << k;
 }
 
 TEST_F(StageCoefs, RebuildWithoutRequestKeepsTheTaps)

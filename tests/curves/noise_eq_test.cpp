@@ -333,35 +333,37 @@ TEST_F(NoiseEq, FrequencyTexts)
 }
 
 // The bar shows the louder of the two broadband blocks in Stereo Linked; a word with bit 15 set
-// counts by its level, and words below 1 read as 1.
+// counts by its level, and words below 1 read as 1. Positions: 20675 is 0 dB, step
+// round(0 - 3.9 + 40) = 36, (36 - 1) x 100 / 42 = 83.3 -> 83; 2067 is 20 log10(2067 / 20675) =
+// -20.0 dB, step round(-23.9) \ 2 + 30 = 18 -> 40.5 -> 40; 1 is -86.3 dB, below the scale: -2,
+// which the bar shows as empty (0).
 TEST_F(NoiseEq, OutputLevelBar)
 {
     struct Case {
         int16_t config;
         int32_t word7, word8;
-        int32_t shown;  // the level word the bar shows
+        int32_t bar;  // the bar's position
         int32_t word7After;
     };
     const Case cases[] = {
-        {settings::cmStereoLinked, 0, 20675, 20675, 1},
-        {settings::cmStereoLinked, 0x8000, 20675, 20675, 0x8000},
-        {settings::cmStereoLinked, 0x8000 | 20675, 2067, 20675, 0x8000 | 20675},
-        {settings::cmStereoLinked, 0x8000 | 2067, 20675, 20675, 0x8000 | 2067},
-        {settings::cmStereoLinked, 0x8000, 0, 1, 0x8000},
-        {settings::cmMono, 2067, 20675, 2067, 2067},
-        {settings::cmMono, -5, 20675, 1, 1},
+        {settings::cmStereoLinked, 0, 20675, 83, 1},
+        {settings::cmStereoLinked, 0x8000, 20675, 83, 0x8000},
+        {settings::cmStereoLinked, 0x8000 | 20675, 2067, 83, 0x8000 | 20675},
+        {settings::cmStereoLinked, 0x8000 | 2067, 20675, 83, 0x8000 | 2067},
+        {settings::cmStereoLinked, 0x8000 | 2067, 1, 40, 0x8000 | 2067},
+        {settings::cmStereoLinked, 0x8000, 0, 0, 0x8000},
+        {settings::cmMono, 2067, 20675, 40, 2067},
+        {settings::cmMono, -5, 20675, 0, 1},
     };
     panels::CtlNoiseEq cw;
     cw.Load();
-    common::LevelBar reference;  // what a bar shows for a level
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.word7) + " " + std::to_string(c.word8));
         settings::Model().ChannelConfig = c.config;
         device::Status().BlockLevelWord[7] = c.word7;
         device::Status().BlockLevelWord[8] = c.word8;
         cw.tmrBargraph_Timer();
-        reference.setValue(config::DbToBarPosition(config::LevelToDb(c.shown)));
-        EXPECT_EQ(cw.lbOutput->Value(), reference.Value());
+        EXPECT_EQ(cw.lbOutput->Value(), c.bar);
         EXPECT_EQ(device::Status().BlockLevelWord[7], c.word7After);
     }
     EXPECT_TRUE(cw.tmrBargraph.isActive());

@@ -10,8 +10,6 @@
 #include "common/widgets/picture_box.h"
 #include "common/widgets/up_down.h"
 #include "config/device_state.h"
-#include "config/onboard_design.h"
-#include "device/synthesis_block.h"
 #include "main/config_windows.h"
 #include "panels/fixed/lce_panels.h"
 #include "support/test_support.h"
@@ -22,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <array>
 #include <functional>
 #include <random>
 
@@ -89,6 +88,25 @@ QColor segmentColour(const LcePanel& w)
     const QImage& image = w.pbGraph->image();
     const QPoint at = pixelOf(w, (p.x1 + p.x2) / 2.0f, (p.y1 + p.y2) / 2.0f) * image.devicePixelRatio();
     return image.pixelColor(at);
+}
+
+// A compressor/expander block as the unit receives it: attack and release as 32-bit words, then
+// the limiting threshold, compression ratio, compression threshold and expansion ratio words,
+// low byte first; the rest 0.
+std::array<uint8_t, 96> lceBlock(uint32_t attack, uint32_t release, uint16_t limit, uint16_t ratio, uint16_t comp,
+                                 uint16_t expansion)
+{
+    std::array<uint8_t, 96> b{};
+    for (int i = 0; i < 4; ++i) {
+        b[i] = static_cast<uint8_t>(attack >> (8 * i));
+        b[4 + i] = static_cast<uint8_t>(release >> (8 * i));
+    }
+    const uint16_t words[] = {limit, ratio, comp, expansion};
+    for (int k = 0; k < 4; ++k) {
+        b[8 + 2 * k] = static_cast<uint8_t>(words[k] & 0xFF);
+        b[9 + 2 * k] = static_cast<uint8_t>(words[k] >> 8);
+    }
+    return b;
 }
 
 class LceWindowTest : public maintest::MainFixture {
@@ -227,20 +245,14 @@ TEST_F(LceWindowTest, BoxesAndUpDownsOfAGeneralStage)
         EXPECT_EQ(generalValues(1), (Values{-20, -20, 2.5f, 3.0f, 1, 50}));
         EXPECT_TRUE(allStagesMarked());
         tick();
-        const std::vector<std::string> sent = {
-            "P0", "P1", "192:" + std::to_string(device::SynthesizeCommandValue(1, config::odCompressorExpander))};
+        // Two packets, then the design command for block 1: (1 - 1) x 4096 + 9, the
+        // compressor/expander's code 11 being sent as 9.
+        const std::vector<std::string> sent = {"P0", "P1", "192:9"};
         EXPECT_EQ(received(), sent);
-        EXPECT_EQ(unit->synthesis(1).bytes, config::BuildSynthesisBlock(m, config::Device(), config::Limits(), 1));
-        // Worked by hand: each threshold as 256 log2(32768 x 10^(-20/20)) + 0.5 = 2990.09, the
-        // compression ratio as 32768 / 2.5 = 13107.2, the expansion ratio as 16 x 3.
-        const auto word = [&](int at) {
-            const auto& b = unit->synthesis(1).bytes;
-            return b[at] | b[at + 1] << 8;
-        };
-        EXPECT_EQ(word(8), 2990);
-        EXPECT_EQ(word(10), 13107);
-        EXPECT_EQ(word(12), 2990);
-        EXPECT_EQ(word(14), 48);
+        // At 3200 Hz: attack 2147483647 / (3.2 x 1 ms) = 671088639.7, release / (3.2 x 50 ms) =
+        // 13421772.8; each threshold 256 log2(32768 x 10^(-20/20)) + 0.5 = 2990.09, the compression
+        // ratio 32768 / 2.5 = 13107.2, the expansion ratio 16 x 3.
+        EXPECT_EQ(unit->synthesis(1).bytes, lceBlock(671088640, 13421773, 2990, 13107, 2990, 48));
 
         struct Case {
             common::NumericBox* box;
@@ -322,7 +334,9 @@ TEST_F(LceWindowTest, BoxesAndUpDownsOfAGeneralStage)
         EXPECT_TRUE(allStagesMarked());
         tick();
         EXPECT_EQ(received(), sent);
-        EXPECT_EQ(unit->synthesis(1).bytes, config::BuildSynthesisBlock(m, config::Device(), config::Limits(), 1));
+        // 0 dB thresholds are 15 x 256 = 3840; ratio 1 gives 32768 (0x8000 in 16 bits); expansion
+        // 16 x 2; release 2147483647 / (3.2 x 100 ms) = 6710886.4.
+        EXPECT_EQ(unit->synthesis(1).bytes, lceBlock(671088640, 6710886, 3840, 32768, 3840, 32));
     });
 }
 
@@ -338,15 +352,17 @@ TEST_F(LceWindowTest, DraggingTheCurve)
         QTest::mousePress(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, 4200, 1100));
         EXPECT_EQ(cw.heldElement(), panels::lce::Grab::GrabCompSegNearC);
         EXPECT_EQ(segmentColour(cw), QColor(255, 255, 0));
-        // The pointer lands on a whole pixel: the ratio is the slope to where it landed.
+        // The pointer lands on a whole pixel: the graph is 5235 x 5280 twips, 349 x 352 pixels for
+        // 6000 x 6000 units, so (4200, 1200) is pixel (244, 70), which is (4194.8, 1193.2) again:
+        // input -30.09 dB, output -19.89 dB. The slope from the knee at -10 dB is
+        // -20.09 / -9.89 = 2.03: ratio 2.0.
+        ASSERT_EQ(cw.pbGraph->size(), QSize(349, 352));
         const QPoint to = pixelOf(cw, 4200, 1200);
-        const QPointF at = cw.pbGraph->toUser(to);
-        const int32_t r10 = static_cast<int32_t>(std::nearbyint((at.x() / 60 - 100 + 10) / (at.y() / -60 + 10) * 10));
-        ASSERT_TRUE(r10 >= 19 && r10 <= 21);
+        ASSERT_EQ(to, QPoint(244, 70));
         QTest::mouseMove(cw.pbGraph, to);
-        EXPECT_EQ(cw.udCompRatio->Value(), r10);
-        EXPECT_EQ(cw.txtCompRatio->text(), QString::number(r10 / 10.0));
-        EXPECT_EQ(m.LceCompRatio[2], static_cast<float>(r10) / 10.0f);
+        EXPECT_EQ(cw.udCompRatio->Value(), 20);
+        EXPECT_EQ(cw.txtCompRatio->text(), "2");
+        EXPECT_EQ(m.LceCompRatio[2], 2.0f);
         // The drag keeps the segment highlighted.
         EXPECT_EQ(segmentColour(cw), QColor(255, 255, 0));
         clearMarks();
@@ -358,13 +374,13 @@ TEST_F(LceWindowTest, DraggingTheCurve)
         EXPECT_EQ(segmentColour(cw), QColor(224, 224, 224));
         QTest::mousePress(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, 5400, 3000));
         EXPECT_EQ(cw.heldElement(), panels::lce::Grab::GrabLimitLine);
+        // x 5010 is pixel 291, which is x 5002.9 again: 997 units left of 0 dB, -16.6 dB, so -16.
         const QPoint line = pixelOf(cw, 5010, 3000);
+        ASSERT_EQ(line.x(), 291);
         QTest::mouseMove(cw.pbGraph, line);
-        const int expected = static_cast<int>(std::nearbyint(6000 - cw.pbGraph->toUser(line).x())) / -60;
-        ASSERT_TRUE(expected >= -17 && expected <= -16);
-        EXPECT_EQ(cw.curveValues().L, expected);
-        EXPECT_EQ(cw.txtLimitThresh->text().toStdString(), std::to_string(expected));
-        EXPECT_EQ(m.LceLimitThresh[2], expected);
+        EXPECT_EQ(cw.curveValues().L, -16);
+        EXPECT_EQ(cw.txtLimitThresh->text(), "-16");
+        EXPECT_EQ(m.LceLimitThresh[2], -16);
         QTest::mouseRelease(cw.pbGraph, Qt::LeftButton, {}, line);
 
         // A right-button press holds nothing; its release still stores.

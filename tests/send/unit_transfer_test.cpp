@@ -220,7 +220,7 @@ TEST_F(UnitTransfers, SynthesisRejectedOnceIsSentAgain)
     m.BlockGraphicGains(9, 0) = 3;
     config::SendDeviceConfig(config::smChanges);
     const std::vector<std::string> log = received();
-    // Step 30 and the equaliser both design block 9; the first command is refused once.
+    // The onboard designs and the equaliser both design block 9; the first command is refused once.
     EXPECT_EQ(log, (std::vector<std::string>{"P0", "P1", "192:32776", "P0", "P1", "192:32776", "P0", "P1", "192:32776"}));
     EXPECT_TRUE(messages.empty());
 }

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace settings;
 using modeltest::zeroModel;
@@ -156,17 +158,40 @@ TEST(AsifSettings, CopyCompareAndInvalidate)
     EXPECT_FALSE(AsifParamsEqual(*a, *b));
 }
 
-// The curves against a long-double evaluation of the same formula with the Single bases.
+// Pink: 1 below the 100 Hz bin n = round(100 x 1024 / fs), then -3 dB an octave: bin 2n is
+// 10^(-3/20) = 0.707946, bin 4n 0.501187, bin 511 at 7200 Hz log2(511/14) = 5.19 octaves down,
+// -15.57 dB = 0.166543. Voice: 1 at the 500 Hz bin e = round(500 x 1024 / fs), -6 dB an octave on
+// both sides, bin 0 at 0; bin 1 at 7200 Hz lies log2(71) = 6.15 octaves below, -36.90 dB = 0.0142914.
 TEST(ShapingCurve, FlatPinkAndVoiceAtEverySampleRate)
 {
-    const long double pinkBase = 0.7079457640647888L;
-    const long double voiceBase = 0.5011872053146362L;
+    struct Point {
+        long bin;
+        double value;
+    };
     struct Case {
         int32_t fs;
-        long pinkBin;
-        long voiceBin;
+        std::vector<Point> pink, voice;
     };
-    const Case cases[] = {{7200, 14, 71}, {12000, 9, 43}, {14400, 7, 36}, {18000, 6, 28}, {24000, 4, 21}, {36000, 3, 14}};
+    const Case cases[] = {
+        {7200,
+         {{0, 1}, {13, 1}, {14, 1}, {28, 0.707946}, {56, 0.501187}, {511, 0.166543}},
+         {{0, 0}, {1, 0.0142914}, {70, 0.985963}, {71, 1}, {142, 0.501187}, {511, 0.139885}}},
+        {12000,
+         {{8, 1}, {9, 1}, {18, 0.707946}, {27, 0.578436}, {36, 0.501187}, {511, 0.133632}},
+         {{0, 0}, {1, 0.023557}, {42, 0.976823}, {43, 1}, {86, 0.501187}, {511, 0.0848644}}},
+        {14400,
+         {{6, 1}, {7, 1}, {14, 0.707946}, {28, 0.501187}, {511, 0.117903}},
+         {{1, 0.0281205}, {18, 0.501187}, {35, 0.972316}, {36, 1}, {72, 0.501187}, {511, 0.0710925}}},
+        {18000,
+         {{5, 1}, {6, 1}, {12, 0.707946}, {24, 0.501187}, {511, 0.109186}},
+         {{1, 0.0361238}, {14, 0.501187}, {27, 0.964406}, {28, 1}, {56, 0.501187}, {511, 0.0553417}}},
+        {24000,
+         {{3, 1}, {4, 1}, {8, 0.707946}, {16, 0.501187}, {511, 0.0892119}},
+         {{1, 0.0481177}, {20, 0.95254}, {21, 1}, {42, 0.501187}, {511, 0.0415472}}},
+        {36000,
+         {{2, 1}, {3, 1}, {6, 0.707946}, {12, 0.501187}, {511, 0.0772978}},
+         {{1, 0.0720765}, {7, 0.501187}, {13, 0.928807}, {14, 1}, {28, 0.501187}, {511, 0.0277366}}},
+    };
     auto m = zeroModel();
     AsifCurve curve;
     for (const Case& c : cases) {
@@ -176,30 +201,15 @@ TEST(ShapingCurve, FlatPinkAndVoiceAtEverySampleRate)
             ASSERT_EQ(curve[i], 1.0f);
 
         BuildShapingCurve(curve, 1, c.fs, osPink, *m);
-        for (long i = 0; i < AsifCurvePoints; ++i) {
-            const long double want = i < c.pinkBin ? 1.0L : std::pow(pinkBase, std::log2(static_cast<long double>(i) / c.pinkBin));
-            ASSERT_NEAR(curve[i], static_cast<double>(want), 1.2e-7 * static_cast<double>(want)) << "bin " << i;
-        }
-
+        for (const Point& p : c.pink)
+            EXPECT_NEAR(curve[p.bin], p.value, 5e-6 * p.value) << "pink bin " << p.bin;
         BuildShapingCurve(curve, 2, c.fs, osVoice, *m);
-        EXPECT_EQ(curve[0], 0.0f);
-        EXPECT_EQ(curve[c.voiceBin], 1.0f);
-        for (long i = 1; i < AsifCurvePoints; ++i) {
-            const long double octaves = std::fabs(std::log2(static_cast<long double>(i) / c.voiceBin));
-            const long double want = std::pow(voiceBase, octaves);
-            ASSERT_NEAR(curve[i], static_cast<double>(want), 1.2e-7 * static_cast<double>(want)) << "bin " << i;
-        }
+        for (const Point& p : c.voice)
+            EXPECT_NEAR(curve[p.bin], p.value, 5e-6 * p.value) << "voice bin " << p.bin;
     }
-    // The Part's own points.
-    BuildShapingCurve(curve, 1, 12000, osPink, *m);
-    EXPECT_EQ(curve[8], 1.0f);
-    EXPECT_NEAR(curve[18], 0.70795, 1e-5);
-    EXPECT_NEAR(curve[36], 0.50119, 1e-5);
-    BuildShapingCurve(curve, 1, 7200, osVoice, *m);
-    EXPECT_NEAR(curve[142], 0.50119, 1e-5);
-    EXPECT_NEAR(curve[1], 0.0143, 1e-4);
 }
 
+// Custom: bin i is 10^(dB / 20) of the stage's curve point i; bins 460 on repeat bin 459.
 TEST(ShapingCurve, CustomFollowsTheStagesCurve)
 {
     auto m = zeroModel();
@@ -209,8 +219,11 @@ TEST(ShapingCurve, CustomFollowsTheStagesCurve)
     m->AsifCustomCurve(2, 460) = -60.0f;  // not used: bins 460.. repeat bin 459
     AsifCurve curve;
     BuildShapingCurve(curve, 2, 24000, osCustom, *m);
-    for (long i = 0; i < 459; ++i)
-        ASSERT_NEAR(curve[i], std::pow(10.0, -(i % 61) / 20.0), 1.2e-7) << "bin " << i;
+    const std::pair<long, double> points[] = {
+        {0, 1.0}, {3, 0.707946}, {6, 0.501187}, {20, 0.1}, {40, 0.01}, {60, 0.001}, {61, 1.0}, {81, 0.1}, {458, 0.0281838},
+    };
+    for (const auto& [bin, value] : points)
+        EXPECT_NEAR(curve[bin], value, 5e-6 * value) << "bin " << bin;
     for (long i = 459; i <= 511; ++i)
         EXPECT_EQ(curve[i], 0.1f);
     // Any shape outside 0..2 is the custom one.

@@ -8,11 +8,9 @@
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "config/device_state.h"
-#include "config/level_conversions.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
 #include "panels/fixed/master_state.h"
-#include "panels/spectral/asif_axes.h"
 #include "panels/spectral/ctl_asif.h"
 #include "panels/spectral/spectrum_plot.h"
 #include "panels/spectral/spectrum_plot_math.h"
@@ -398,7 +396,8 @@ TEST_F(AsifWindow, FilterViewFollowsThePeak)
         EXPECT_EQ(w.axisTop, -5) << tick;
     }
     w.AdjustAsifDataGraph();
-    EXPECT_EQ(w.axisTop, panels::GetPeakFilterTraceValue(-41, 100));
+    // The new top: -41 + 10 % and 5 % of the range = -26, to the nearest 5 % of the range: -25.
+    EXPECT_EQ(w.axisTop, -25.0f);
 
     // Back to the audio view: 70 dB from 0.
     w.optDisplay_Click(0);
@@ -445,15 +444,16 @@ TEST_F(AsifWindow, OutputMeterFromTheBlockLevelWords)
         int16_t bar;
         int32_t stored7;
     };
-    // A level word of 1 lies below the bar's bottom.
-    ASSERT_LT(config::DbToBarPosition(config::LevelToDb(1)), 0);
-    const int16_t floor = 0;
+    // 20675 is 0 dB: step round(0 - 3.9 + 40) = 36, (36 - 1) x 100 / 42 = 83.3 -> 83. 32767 is
+    // +4.0 dB, above the overload step: 100. 5000 is -12.33 dB: step round(-16.23 + 40) = 24,
+    // 23 x 100 / 42 = 54.8 -> 55. A level word of 1 is -86.3 dB, below the scale: the empty bar.
     const Case cases[] = {
         {settings::cmMono, 20675, 0, 83, 20675},
-        {settings::cmMono, 0, 0, floor, 1},
-        {settings::cmMono, 0x8000, 0, floor, 0x8000},
+        {settings::cmMono, 5000, 0, 55, 5000},
+        {settings::cmMono, 0, 0, 0, 1},
+        {settings::cmMono, 0x8000, 0, 0, 0x8000},
         {settings::cmStereoLinked, 100, 20675, 83, 100},
-        {settings::cmStereoLinked, 20675 | 0x8000, 0x7FFF, config::DbToBarPosition(config::LevelToDb(0x7FFF)), 20675 | 0x8000},
+        {settings::cmStereoLinked, 20675 | 0x8000, 0x7FFF, 100, 20675 | 0x8000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word7);

@@ -5,7 +5,6 @@
 #include "stand_in_master.h"
 
 #include "common/message_box.h"
-#include "common/number_text.h"
 #include "common/widgets/graphic_button.h"
 #include "config/analyzer.h"
 #include "config/level_conversions.h"
@@ -15,9 +14,7 @@
 #include "panels/curves/curve_graph.h"
 #include "panels/fixed/master_state.h"
 #include "panels/spectral/ctl_sif.h"
-#include "panels/spectral/sif_curve.h"
 #include "panels/spectral/spectrum_plot.h"
-#include "panels/spectral/spectrum_plot_math.h"
 #include "settings/conversions.h"
 #include "support/test_support.h"
 
@@ -28,9 +25,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -281,15 +280,16 @@ TEST_F(SifWindow, MarkerDrags)
         std::vector<float> moves;
         int16_t lowerAfter, upperAfter;
         bool draggingLower, draggingUpper;
+        const char* lowerHz;  // line + 1 lines of 7200 / 1024 = 7.03125 Hz, whole Hz
     };
     const Case cases[] = {
-        {"lower to the right", 100, 200, 104, {120, 150.4f}, 150, 200, true, false},
-        {"lower against upper", 100, 200, 96, {150, 194}, 190, 200, true, false},
-        {"press out of reach", 100, 200, 105, {120}, 100, 200, false, false},
-        {"upper beyond the end", 100, 200, 200, {470}, 100, 459, false, true},
-        {"upper against lower", 100, 200, 201, {105}, 100, 110, false, true},
-        {"upper onto the lower", 100, 200, 199, {115, 104.9f, 60}, 60, 115, true, true},
-        {"left end", 3, 200, -2, {-40}, 0, 200, true, false},
+        {"lower to the right", 100, 200, 104, {120, 150.4f}, 150, 200, true, false, "1062"},  // 151 x 7.03125 = 1061.7
+        {"lower against upper", 100, 200, 96, {150, 194}, 190, 200, true, false, "1343"},     // 1342.97
+        {"press out of reach", 100, 200, 105, {120}, 100, 200, false, false, "710"},          // 710.16
+        {"upper beyond the end", 100, 200, 200, {470}, 100, 459, false, true, "710"},
+        {"upper against lower", 100, 200, 201, {105}, 100, 110, false, true, "710"},
+        {"upper onto the lower", 100, 200, 199, {115, 104.9f, 60}, 60, 115, true, true, "429"},  // 428.9
+        {"left end", 3, 200, -2, {-40}, 0, 200, true, false, "7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,8 +306,7 @@ TEST_F(SifWindow, MarkerDrags)
         EXPECT_EQ(w.draggingLower, c.draggingLower);
         EXPECT_EQ(w.draggingUpper, c.draggingUpper);
         EXPECT_EQ(w.pbxSpec->markers(), (std::vector<int16_t>{c.lowerAfter, c.upperAfter}));
-        EXPECT_EQ(w.txtLoAttack->text().toStdString(),
-                  common::formatFixed(panels::SifLineHz(c.lowerAfter, 7200), 0));
+        EXPECT_EQ(w.txtLoAttack->text().toStdString(), c.lowerHz);
         EXPECT_TRUE(nothingMarked());
         emit w.pbxSpec->mouseUp(1, 0, 0, 0);
         EXPECT_FALSE(w.draggingLower || w.draggingUpper);
@@ -344,38 +343,41 @@ TEST_F(SifWindow, DisplayTick)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
+    // The blue trace at lines 0, 49, 123 and 459, whose curve points are 0, -4.9, -2.3 and -0.9 dB.
+    // At 100 % it is the curve, 10 units per dB down. At a = 16384 / 32767 = 0.500015 each line is
+    // -a x 20 log10(1 - (1 - g) a) / 0.1: at -4.9 dB g = 0.568853, r = 0.784420, 10.5455 units.
+    const int lines[] = {0, 49, 123, 459};
     struct Case {
         int16_t atten;
         uint32_t status2;
         const char* label;
         QColor labelColour, yellowLegend, blueLegend;
+        std::array<float, 4> blue;
     };
     const QColor red(255, 0, 0);
     const Case cases[] = {
-        {32767, 0x8000, "OVL", red, red, red},
-        {0, 0x8000, "OVL", red, red, red},
-        {16384, 0x4000, "Gain", QColor(0, 0, 192), QColor(255, 255, 0), QColor(128, 128, 255)},
-        {32767, 0x0000, "Gain", QColor(0, 0, 192), QColor(255, 255, 0), QColor(128, 128, 255)},
+        {32767, 0x8000, "OVL", red, red, red, {0, 49, 23, 9}},
+        {0, 0x8000, "OVL", red, red, red, {0, 0, 0, 0}},
+        {16384, 0x4000, "Gain", QColor(0, 0, 192), QColor(255, 255, 0), QColor(128, 128, 255),
+         {0, 10.5455f, 5.3708f, 2.1919f}},
+        {32767, 0x0000, "Gain", QColor(0, 0, 192), QColor(255, 255, 0), QColor(128, 128, 255), {0, 49, 23, 9}},
     };
-    std::array<float, 460> yellow{};
-    const auto& bytes = device::Status().SpecTrace1Data;
-    panels::ScaleSpectrumTrace(yellow, std::span<const uint8_t>(bytes.data(), bytes.size()), 700);
+    // The yellow trace from the bytes i % 256: (192 - byte) / 185 x 700, kept within 0..700.
+    const std::pair<int, float> yellow[] = {
+        {0, 700}, {7, 700}, {100, 348.108f}, {192, 0}, {300, 560}, {459, 0},  // bytes 0, 7, 100, 192, 44, 203
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.atten);
         m.BlockAtten[2] = c.atten;
         device::Status().UnitStatusWord2 = static_cast<int32_t>(c.status2);
         w.tmrSifDisp_Timer();
         ASSERT_EQ(w.pbxSpec->traces().size(), 2u);
-        EXPECT_EQ(w.pbxSpec->traces()[0].y, yellow);
+        for (const auto& [line, y] : yellow)
+            EXPECT_NEAR(w.pbxSpec->traces()[0].y[line], y, 1e-3) << line;
         EXPECT_EQ(w.pbxSpec->traces()[0].colour, 0xFFFFu);
         EXPECT_EQ(w.pbxSpec->traces()[1].colour, 0xFF8080u);
-        const double a = c.atten / 32767.0;
-        for (int i : {0, 49, 123, 459}) {
-            const double curve = m.SifCurve(2, i);
-            const double r = 1 - (1 - std::pow(10.0, curve / 20)) * a;
-            const double expected = c.atten == 32767 ? -10 * curve : -a * 20 * std::log10(r) / 0.1;
-            EXPECT_NEAR(w.pbxSpec->traces()[1].y[i], expected, 1e-3) << i;
-        }
+        for (std::size_t k = 0; k < std::size(lines); ++k)
+            EXPECT_NEAR(w.pbxSpec->traces()[1].y[lines[k]], c.blue[k], 1e-3) << lines[k];
         EXPECT_EQ(w.pbxSpec->markers(), (std::vector<int16_t>{60, 300}));
         EXPECT_EQ(w.YellowTraceOVLDisplay->text(), c.label);
         EXPECT_EQ(w.YellowTraceOVLDisplay->palette().color(QPalette::WindowText), c.labelColour);
@@ -405,6 +407,16 @@ TEST_F(SifWindow, Build)
         {"disabled", 50, 200, false, 0, true, 0, 0},
         {"no band", 450, 455, true, 0, false, 0, 0},
     };
+    // Equalize Voice, Flat, lines 50..200 at 7200 Hz: line j is 30 + (j % 37) / 10 dB down, so the
+    // band's loudest is 30.0 and its quietest 33.6 dB down. Band lines keep (j % 37) / 10 - 3.6 dB.
+    // Below, over bins 8..51 (300 Hz = 43 bins), the curve falls from line 50 (31.3) by
+    // 37.7 / 43 a bin to 40 dB below the quietest; above, over bins 201..272 (500 Hz = 71 bins),
+    // from line 200 (31.5) by 37.9 / 71 a bin. Line 29 (bin 30): 31.3 - 21 x 37.7 / 43 - 33.6 =
+    // -20.712; line 236 (bin 237): 31.5 - 36 x 37.9 / 71 - 33.6 = -21.317.
+    const std::pair<int, float> equalisedVoice[] = {
+        {0, -40},   {6, -40},  {7, -40},  {29, -20.712f}, {50, -2.3f},    {73, 0},  {74, -3.6f},
+        {200, -2.1f}, {236, -21.317f}, {271, -40}, {459, -40},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.clear();
@@ -426,11 +438,8 @@ TEST_F(SifWindow, Build)
         config::RefreshCountdown() = 3;
         w.btnBuild->Click();
         if (c.built) {
-            const std::optional<panels::SifTrace> expected =
-                panels::BuildSifCurve(w.inputTraceY, {c.lower, c.upper, 0, 0, 7200, 1024}, {});
-            ASSERT_TRUE(expected);
-            for (int i = 0; i < 460; ++i)
-                ASSERT_EQ(m.SifCurve(2, i), (*expected)[i]) << i;
+            for (const auto& [line, dB] : equalisedVoice)
+                EXPECT_NEAR(m.SifCurve(2, line), dB, 1e-3) << line;
             // The stage's taps were designed from the new curve and the send left nothing pending.
             bool designed = false;
             for (int k = 0; k < 1024; ++k)
