@@ -197,6 +197,7 @@ void MemSelectController::ok()
     }
     const std::string path = pathInListFolder(name_);
     bool done = false;
+    IndivStoreResult result = IndivStoreResult::failed;
     {
         Busy busy(hooks_);
         if (recall_) {
@@ -206,18 +207,27 @@ void MemSelectController::ok()
                 StoreIndivSettings(model_, limits_, backup, type_, slots_);
             done = RecallIndivSettings(model_, limits_, path, type_, slots_);
         } else {
-            done = StoreIndivSettings(model_, limits_, path, type_, slots_);
+            result = StoreIndivMemory(model_, limits_, path, type_, slots_);
+            done = result == IndivStoreResult::stored;
         }
     }
     if (done) {
         close();
         return;
     }
+    refuse(result);
+}
+
+void MemSelectController::refuse(IndivStoreResult result)
+{
     beep();
     const std::string verb = recall_ ? " recall " : " store ";
-    common::MsgBox("Error" + std::string(recall_ ? " recalling " : " storing ") + name_ +
-                       ".  Invalid individual filter settings file.",
-                   common::vbExclamation, "Unable to" + verb + "file.");
+    // An adapted filter the unit did not give back is no fault of the file.
+    const std::string text = result == IndivStoreResult::noFilterFromUnit
+                                 ? "The Brimvale did not return the filter.  Nothing was stored."
+                                 : "Error" + std::string(recall_ ? " recalling " : " storing ") + name_ +
+                                       ".  Invalid individual filter settings file.";
+    common::MsgBox(text, common::vbExclamation, "Unable to" + verb + "file.");
     okEnabled_ = false;
 }
 

@@ -112,6 +112,9 @@ public:
     void cancel();
 
 private:
+    // Beeps and says why the recall or store failed; OK is disabled.
+    void refuse(IndivStoreResult result);
+
     ConfigModel& model_;
     const config::DspLimits& limits_;
     CurrentSlots slots_;
