@@ -52,17 +52,28 @@ const char* kindTitle(int16_t type)
     return type >= 0 && type <= 10 ? titles[type] : nullptr;
 }
 
+bool refuseCharacter(const std::string& bad, const std::string& what)
+{
+    common::MsgBox("The " + what + " contains the character \"" + bad +
+                       "\", which the program's files cannot hold.  Please remove or replace it.",
+                   common::vbExclamation, "Unsupported Character");
+    return false;
+}
+
 } // namespace
 
 bool AcceptWritableText(const std::string& text, const std::string& what)
 {
     const std::string bad = common::FirstUnwritableCharacter(text);
-    if (bad.empty())
-        return true;
-    common::MsgBox("The " + what + " contains the character \"" + bad +
-                       "\", which the program's files cannot hold.  Please remove or replace it.",
-                   common::vbExclamation, "Unsupported Character");
-    return false;
+    return bad.empty() || refuseCharacter(bad, what);
+}
+
+bool AcceptWritablePath(const std::string& path, const std::string& what)
+{
+    // The files write a double quote as an apostrophe, which would name another folder.
+    if (path.find('"') != std::string::npos)
+        return refuseCharacter("\"", what);
+    return AcceptWritableText(path, what);
 }
 
 bool IsUsableFileName(const std::string& name)
