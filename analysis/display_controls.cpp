@@ -4,13 +4,40 @@
 #include "common/widgets/numeric_box.h"
 #include "panels/fixed/panel_look.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 
 namespace analysis {
+
+namespace {
+
+// Drops the key presses of Alt with a character that reach a control of its window.
+class AltKeyGuard : public QObject {
+public:
+    explicit AltKeyGuard(QWidget* window) : QObject(window), window_(window) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+            static_cast<QWidget*>(watched)->window() != window_)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Ctrl+Alt stands for AltGr on some keyboards, which types characters.
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key->text().isEmpty();
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
 
 QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, QRect place, Qt::Alignment align)
 {
@@ -75,5 +102,7 @@ void fillQuietly(QComboBox* list, const std::vector<std::string>& items)
     for (const std::string& item : items)
         list->addItem(QString::fromStdString(item));
 }
+
+void KeepAltKeysFromControls(QWidget* window) { new AltKeyGuard(window); }
 
 } // namespace analysis

@@ -34,6 +34,10 @@ QComboBox* addList(QWidget* parent, const QString& name, QRect place);
 QCheckBox* addCheck(QWidget* parent, const QString& name, const QString& text, QRect place);
 QGroupBox* addFrame(QWidget* parent, const QString& name, const QString& caption, QRect place);
 
+// Alt with a character is a menu key: the window's boxes do not type it and its lists do not
+// jump to an item starting with it.
+void KeepAltKeysFromControls(QWidget* window);
+
 // Qt emits nothing for an unchanged index and emits while a list fills: every index set from
 // code goes through these, and the caller runs the handler itself.
 void setIndexQuietly(QComboBox* list, int index);

@@ -42,6 +42,7 @@ FrmCoeffDisp::FrmCoeffDisp(master::MasterControl& master) : QWidget(nullptr), ma
     f.setBold(true);
     setFont(f);
     buildControls();
+    KeepAltKeysFromControls(this);
     connectHandlers();
     Form_Load();
 }

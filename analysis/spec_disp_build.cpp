@@ -40,6 +40,7 @@ SpecDisp::SpecDisp(master::MasterControl& master) : QWidget(nullptr), master_(ma
     f.setBold(true);
     setFont(f);
     buildControls();
+    KeepAltKeysFromControls(this);
     connectHandlers();
     Form_Load();
 }

@@ -92,7 +92,7 @@ void FrmWorkingFolder::btnOK_Click()
     const std::string folder = selectedFolder().toStdString();
     if (!folder.empty()) {
         // The settings file could not give it back at the next start.
-        if (!settings::AcceptWritableText(folder, "folder name"))
+        if (!settings::AcceptWritablePath(folder, "folder name"))
             return;
         settings::Model().WorkingFolder = folder;
     }

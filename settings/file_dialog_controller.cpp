@@ -52,17 +52,28 @@ const char* kindTitle(int16_t type)
     return type >= 0 && type <= 10 ? titles[type] : nullptr;
 }
 
+bool refuseCharacter(const std::string& bad, const std::string& what)
+{
+    common::MsgBox("The " + what + " contains the character \"" + bad +
+                       "\", which the program's files cannot hold.  Please remove or replace it.",
+                   common::vbExclamation, "Unsupported Character");
+    return false;
+}
+
 } // namespace
 
 bool AcceptWritableText(const std::string& text, const std::string& what)
 {
     const std::string bad = common::FirstUnwritableCharacter(text);
-    if (bad.empty())
-        return true;
-    common::MsgBox("The " + what + " contains the character \"" + bad +
-                       "\", which the program's files cannot hold.  Please remove or replace it.",
-                   common::vbExclamation, "Unsupported Character");
-    return false;
+    return bad.empty() || refuseCharacter(bad, what);
+}
+
+bool AcceptWritablePath(const std::string& path, const std::string& what)
+{
+    // The files write a double quote as an apostrophe, which would name another folder.
+    if (path.find('"') != std::string::npos)
+        return refuseCharacter("\"", what);
+    return AcceptWritableText(path, what);
 }
 
 bool IsUsableFileName(const std::string& name)
@@ -197,6 +208,7 @@ void MemSelectController::ok()
     }
     const std::string path = pathInListFolder(name_);
     bool done = false;
+    IndivStoreResult result = IndivStoreResult::failed;
     {
         Busy busy(hooks_);
         if (recall_) {
@@ -206,18 +218,27 @@ void MemSelectController::ok()
                 StoreIndivSettings(model_, limits_, backup, type_, slots_);
             done = RecallIndivSettings(model_, limits_, path, type_, slots_);
         } else {
-            done = StoreIndivSettings(model_, limits_, path, type_, slots_);
+            result = StoreIndivMemory(model_, limits_, path, type_, slots_);
+            done = result == IndivStoreResult::stored;
         }
     }
     if (done) {
         close();
         return;
     }
+    refuse(result);
+}
+
+void MemSelectController::refuse(IndivStoreResult result)
+{
     beep();
     const std::string verb = recall_ ? " recall " : " store ";
-    common::MsgBox("Error" + std::string(recall_ ? " recalling " : " storing ") + name_ +
-                       ".  Invalid individual filter settings file.",
-                   common::vbExclamation, "Unable to" + verb + "file.");
+    // An adapted filter the unit did not give back is no fault of the file.
+    const std::string text = result == IndivStoreResult::noFilterFromUnit
+                                 ? "The Brimvale did not return the filter.  Nothing was stored."
+                                 : "Error" + std::string(recall_ ? " recalling " : " storing ") + name_ +
+                                       ".  Invalid individual filter settings file.";
+    common::MsgBox(text, common::vbExclamation, "Unable to" + verb + "file.");
     okEnabled_ = false;
 }
 

@@ -28,6 +28,8 @@ struct FileDialogHooks {
 // True when the program's files (Windows-1252) can hold every character of text; otherwise a
 // message names the first one that cannot, as part of what ("description", "folder name").
 bool AcceptWritableText(const std::string& text, const std::string& what);
+// The same for a path, which must also come back exactly: a double quote is refused too.
+bool AcceptWritablePath(const std::string& path, const std::string& what);
 
 // A name a file can have here: IsValidFileName, and neither "." nor "..".
 bool IsUsableFileName(const std::string& name);
@@ -112,6 +114,9 @@ public:
     void cancel();
 
 private:
+    // Beeps and says why the recall or store failed; OK is disabled.
+    void refuse(IndivStoreResult result);
+
     ConfigModel& model_;
     const config::DspLimits& limits_;
     CurrentSlots slots_;

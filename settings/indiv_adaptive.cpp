@@ -17,11 +17,9 @@ bool LoadAdaptiveMemory(ConfigModel& m, int16_t type, ValueReader& file, int16_t
     return read && m.AdaptiveCoefCount > 0 && file.line() - first == headLines + m.AdaptiveCoefCount;
 }
 
+// The coefficients are those the unit has just given back.
 bool StoreAdaptiveMemory(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot)
 {
-    // Without a unit to read from there are no coefficients to keep.
-    if (!indivReadbacks().adaptiveCoefs(m, slot) || m.AdaptiveCoefCount <= 0)
-        return false;
     return type == istReferenceCanceller ? WriteRefCancellerSettings(file, m, slot)
                                          : Write1ChAdaptiveSettings(file, m, slot);
 }

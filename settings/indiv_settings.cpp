@@ -253,31 +253,58 @@ void WriteAsifMemory(ValueWriter& file, const ConfigModel& m, int16_t b, const A
     visitLayout(writer, m, istAutomaticSif, b, record);
 }
 
-bool StoreIndivSettingsVals(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot)
+namespace {
+
+// The unit's part of a store: the adapted filter an adaptive or ASIF memory keeps. False when the
+// unit did not give it.
+bool readBackForStore(ConfigModel& m, int16_t type, int16_t slot)
+{
+    if (type == istReferenceCanceller || type == istOneChannelAdaptive)
+        return indivReadbacks().adaptiveCoefs(m, slot) && m.AdaptiveCoefCount > 0;
+    if (type == istAutomaticSif) {
+        m.AsifScratch = m.Asif[slot];
+        return indivReadbacks().asifSolution(m, m.AsifScratch, slot);
+    }
+    return true;
+}
+
+// The layout of a kind, from what readBackForStore fetched.
+bool writeLayout(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot)
+{
+    if (type == istReferenceCanceller || type == istOneChannelAdaptive)
+        return StoreAdaptiveMemory(m, type, file, slot);
+    if (type == istAutomaticSif) {
+        // A stored ASIF memory never adapts on recall, whatever the stage does now.
+        m.AsifScratch.adaptOn = 0;
+        WriteAsifMemory(file, m, slot, m.AsifScratch);
+        return true;
+    }
+    LayoutWriter writer{file};
+    const ConfigModel& cm = m;
+    visitLayout(writer, cm, type, slot, m.AsifScratch);
+    return true;
+}
+
+IndivStoreResult storeVals(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot)
 {
     if (!isKnownType(type)) {
         common::MsgBox("StoreIndivSettingsVals:  Unknown Individual Filter settings type.", common::vbCritical);
-        return false;
+        return IndivStoreResult::failed;
     }
     try {
-        if (type == istReferenceCanceller || type == istOneChannelAdaptive)
-            return StoreAdaptiveMemory(m, type, file, slot);
-        if (type == istAutomaticSif) {
-            // A stored ASIF memory never adapts on recall, whatever the stage does now.
-            m.AsifScratch = m.Asif[slot];
-            if (!indivReadbacks().asifSolution(m, m.AsifScratch, slot))
-                return false;
-            m.AsifScratch.adaptOn = 0;
-            WriteAsifMemory(file, m, slot, m.AsifScratch);
-            return true;
-        }
-        LayoutWriter writer{file};
-        const ConfigModel& cm = m;
-        visitLayout(writer, cm, type, slot, m.AsifScratch);
-        return true;
+        if (!readBackForStore(m, type, slot))
+            return IndivStoreResult::noFilterFromUnit;
+        return writeLayout(m, type, file, slot) ? IndivStoreResult::stored : IndivStoreResult::failed;
     } catch (const std::exception&) {
-        return false;
+        return IndivStoreResult::failed;
     }
+}
+
+} // namespace
+
+bool StoreIndivSettingsVals(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot)
+{
+    return storeVals(m, type, file, slot) == IndivStoreResult::stored;
 }
 
 bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
@@ -313,17 +340,25 @@ bool RecallIndivSettings(const std::string& path, int16_t type, const CurrentSlo
     return RecallIndivSettings(Model(), config::Limits(), path, type, slots);
 }
 
-bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
-                        const CurrentSlots& slots)
+IndivStoreResult StoreIndivMemory(ConfigModel& m, const config::DspLimits& limits, const std::string& path,
+                                  int16_t type, const CurrentSlots& slots)
 {
     const int16_t slot = GetIndivSettingsChannel(type, slots);
     if (slot < 0)
-        return false;
+        return IndivStoreResult::failed;
     ValueWriter file;
-    const bool stored = StoreIndivSettingsVals(m, type, file, slot);
+    const IndivStoreResult stored = storeVals(m, type, file, slot);
     ValidateStageLimits(m, limits);
+    if (stored != IndivStoreResult::stored)
+        return stored;
     // A store that failed half-way leaves the old file as it was.
-    return stored && writeFileReplacing(path, file.bytes());
+    return writeFileReplacing(path, file.bytes()) ? IndivStoreResult::stored : IndivStoreResult::failed;
+}
+
+bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
+                        const CurrentSlots& slots)
+{
+    return StoreIndivMemory(m, limits, path, type, slots) == IndivStoreResult::stored;
 }
 
 bool StoreIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots)

@@ -83,6 +83,12 @@ bool RecallIndivSettings(const std::string& path, int16_t type, const CurrentSlo
 // then validates the model whatever the result.
 bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
                         const CurrentSlots& slots);
+// What a store came to: a filter the unit did not give back is told apart from a file that could
+// not be written. Nothing is written in either case.
+enum class IndivStoreResult { stored, noFilterFromUnit, failed };
+// StoreIndivSettings, telling why it failed.
+IndivStoreResult StoreIndivMemory(ConfigModel& m, const config::DspLimits& limits, const std::string& path,
+                                  int16_t type, const CurrentSlots& slots);
 bool StoreIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots);
 
 inline constexpr const char* PreviousFilterSettingsName = "Previous Filter Settings";

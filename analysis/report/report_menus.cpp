@@ -3,6 +3,7 @@
 #include "analysis/report/chk_printer_form.h"
 #include "analysis/report/current_report.h"
 #include "analysis/report/report_file.h"
+#include "common/app_paths.h"
 #include "common/message_box.h"
 #include "main/master_control.h"
 #include "config/link_senders.h"
@@ -54,10 +55,13 @@ ReportFileChooser setReportFileChooser(ReportFileChooser next)
 
 QString FirstReportFile(const std::string& workingFolder, const QString& name)
 {
-    QString folder = QString::fromStdString(workingFolder);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder).filePath(name);
+    // Never the folder the program was started from: a relative name would land there.
+    const QString candidates[] = {QString::fromStdString(workingFolder),
+                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)};
+    for (const QString& folder : candidates)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir(folder).filePath(name);
+    return QDir(QString::fromStdString(common::programDataDir().string())).filePath(name);
 }
 
 void ShowReportBuildError()

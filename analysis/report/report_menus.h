@@ -43,7 +43,7 @@ private:
 };
 
 // Where a report file dialog starts before the user chose a file: name in the working folder, or
-// in the user's documents folder while there is none.
+// in the user's documents folder while there is none, or else in the program data folder.
 QString FirstReportFile(const std::string& workingFolder, const QString& name);
 
 // The message of a report that could not be built.

@@ -72,7 +72,11 @@ FolderBrowser::FolderBrowser(QWidget* parent)
         if (list_->selectionModel()->isSelected(index))
             emit itemSelected(listModel_->filePath(index), listModel_->isDir(index));
     });
+    // Enter acts on the item current in the list, which the focus alone may have made so without
+    // showing it: only a selected item is opened.
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
+        if (!list_->selectionModel()->isSelected(index))
+            return;
         const QString path = listModel_->filePath(index);
         const bool isFolder = listModel_->isDir(index);
         bool cancel = false;

@@ -32,7 +32,8 @@ signals:
     void folderChosen();    // picked in the combo box
     void listFolderChanged(const QString& folder);
     void itemSelected(const QString& path, bool isFolder);
-    // Double click or Enter on an item; a handler that sets cancel keeps the list from opening it.
+    // Double click or Enter on a selected item; a handler that sets cancel keeps the list from
+    // opening it.
     void itemOpened(const QString& path, bool isFolder, bool& cancel);
 
 private:

@@ -7,6 +7,7 @@
 #include "config/device_shadow.h"
 #include "device/link_state.h"
 #include "common/message_box.h"
+#include "support/alt_keys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,6 +166,16 @@ TEST_F(AnalyserTest, TypedNumbersOfAverages)
     w.txtAverages->setText("700");
     focusOut(w.txtAverages);
     EXPECT_EQ(w.txtAverages->text(), "512");
+}
+
+// Alt with a letter belongs to the main window's menus (Alt+F is its File menu): here it types
+// nothing into the Frequency or any other box and picks nothing in the lists.
+TEST_F(AnalyserTest, AltKeysTypeNothing)
+{
+    analysis::SpecDisp& w = makeWindow();
+    const settings::AnalyzerSettings before = analyser();
+    testsupport::expectAltKeysChangeNothing(w);
+    EXPECT_EQ(analyser().averagerMode, before.averagerMode);
 }
 
 TEST_F(AnalyserTest, PlusAndMinusStopAtTheEndsButStillMark)

@@ -6,6 +6,7 @@
 #include "analysis/spectrum_plot.h"
 #include "common/widgets/control_support.h"
 #include "panels/fixed/master_state.h"
+#include "support/alt_keys.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -152,6 +153,13 @@ TEST_F(CoefWindowTest, StageChangeKeepsTheMarkersCoefficientAsFarAsTheStageAllow
     expectMarker(0, 1500, "2048 taps, all shown");
     w.cmbFilter->setCurrentIndex(1);
     expectMarker(0, 255, "256 taps: the last one");
+}
+
+// Alt with a letter belongs to the main window's menus: the marker boxes do not type it and the
+// lists pick nothing.
+TEST_F(CoefWindowTest, AltKeysTypeNothing)
+{
+    testsupport::expectAltKeysChangeNothing(makeWindow());
 }
 
 TEST_F(CoefWindowTest, TypedNumberAndTime)

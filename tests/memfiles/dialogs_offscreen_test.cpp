@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <vector>
 
 using namespace settings;
 using namespace settings::dialogs;
@@ -338,6 +340,205 @@ TEST_F(Dialogs, StoSetKeepsWhatIsTypedWhileTheFocusMovesAndTakesAClickedFile)
     EXPECT_EQ(again.txtFileName()->text(), "other.jvx");
     EXPECT_EQ(again.txtDescription()->toPlainText(), "Other\nbench");
     EXPECT_EQ(again.controller().description(), "Other\r\nbench");
+}
+
+namespace offscreen {
+
+// Keys as the user presses them where the focus is. The moves to the list go round the dialog
+// by Tab or Shift+Tab through every control between.
+enum class Step { tabToList, backtabToList, enter, down, up };
+
+struct KeyPath {
+    const char* what;
+    std::vector<Step> steps;
+    bool takesFirstFile;  // an arrow key selected the list's first file before Enter
+};
+
+const KeyPath keyPaths[] = {
+    {"Tab into the list, Enter", {Step::tabToList, Step::enter}, false},
+    {"Shift+Tab into the list, Enter twice", {Step::backtabToList, Step::enter, Step::enter}, false},
+    {"Up on the list's top item, Enter", {Step::tabToList, Step::up, Step::enter}, false},
+    {"Down and Up onto the first file, Enter", {Step::tabToList, Step::down, Step::up, Step::enter}, true},
+    {"Shift+Tab, Down, Up, Enter", {Step::backtabToList, Step::down, Step::up, Step::enter}, true},
+};
+
+// Presses the path's keys; kept() checks what was typed after every focus move.
+void press(FileDialog& dlg, const KeyPath& path, const std::function<void()>& kept)
+{
+    QListView* list = dlg.browser()->fileVw();
+    for (Step step : path.steps) {
+        ASSERT_TRUE(dlg.isVisible()) << "closed before the path's end";
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        if (step == Step::tabToList || step == Step::backtabToList) {
+            const bool back = step == Step::backtabToList;
+            for (int i = 0; i < 16 && QApplication::focusWidget() != list; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                back ? Qt::ShiftModifier : Qt::NoModifier);
+                kept();
+            }
+            ASSERT_EQ(QApplication::focusWidget(), list);
+            continue;
+        }
+        const Qt::Key key = step == Step::enter ? Qt::Key_Return : step == Step::down ? Qt::Key_Down : Qt::Key_Up;
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+}
+
+// Shows the dialog, lets its list fill in sorted order and puts the focus into the name box.
+void ready(FileDialog& dlg, const std::vector<QString>& rows)
+{
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    FolderBrowser* b = dlg.browser();
+    const QModelIndex root = b->fileVw()->rootIndex();
+    ASSERT_TRUE(waitFor([&] {
+        if (b->listModel()->rowCount(root) != static_cast<int>(rows.size()))
+            return false;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (b->listModel()->index(static_cast<int>(r), 0, root).data().toString() != rows[r])
+                return false;
+        return true;
+    }));
+    dlg.txtFileName()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return dlg.txtFileName()->hasFocus(); }));
+    dlg.txtFileName()->clear();
+    QTest::keyClicks(dlg.txtFileName(), "typed");
+}
+
+} // namespace offscreen
+
+// Moving the focus through Open Setup File and Enter in its list open nothing until an arrow
+// key chose a file: the typed name stays and the model is not loaded.
+TEST_F(Dialogs, OpenSetupFileOpensOnlyAFileChosenInTheList)
+{
+    const fs::path folder = dir / "setups";
+    fs::create_directory(folder);
+    for (auto [name, notch] : {std::pair{"a.jvx", 111}, {"b.jvx", 222}}) {
+        auto saved = defaultModel();
+        saved->NotchFreq[4] = static_cast<int16_t>(notch);
+        ASSERT_TRUE(SaveSetupFile(*saved, (folder / name).string(), 0));
+    }
+    model->WorkingFolder = folder.string();
+    const int16_t ownNotch = model->NotchFreq[4];
+    ASSERT_NE(ownNotch, 111);
+    setupDialogHost() = {};
+    for (const offscreen::KeyPath& path : offscreen::keyPaths) {
+        SCOPED_TRACE(path.what);
+        CurrentSetupPath().clear();
+        model->NotchFreq[4] = ownNotch;
+        RecSet dlg(nullptr, *model, lim);
+        ASSERT_NO_FATAL_FAILURE(offscreen::ready(dlg, {"a.jvx", "b.jvx"}));
+        ASSERT_NO_FATAL_FAILURE(
+            offscreen::press(dlg, path, [&] { EXPECT_EQ(dlg.txtFileName()->text().toStdString(), "typed"); }));
+        if (path.takesFirstFile) {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(model->NotchFreq[4], 111);
+            EXPECT_EQ(CurrentSetupPath(), (folder / "a.jvx").string());
+        } else {
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_EQ(dlg.txtFileName()->text().toStdString(), "typed");
+            EXPECT_EQ(dlg.txtDescription()->toPlainText().toStdString(), "");
+            EXPECT_EQ(model->NotchFreq[4], ownNotch);
+            EXPECT_EQ(CurrentSetupPath(), "");
+        }
+        EXPECT_TRUE(box.shown.empty());
+    }
+}
+
+// Save Setup File keeps the typed name and description through the same keys; a file an arrow
+// key chose takes both, and Enter on it asks before replacing it.
+TEST_F(Dialogs, SaveSetupFileKeepsWhatIsTypedUntilAFileIsChosen)
+{
+    const fs::path folder = dir / "setups";
+    fs::create_directory(folder);
+    for (const char* name : {"a.jvx", "b.jvx"}) {
+        auto saved = defaultModel();
+        saved->SetupDescription = std::string("from ") + name;
+        ASSERT_TRUE(SaveSetupFile(*saved, (folder / name).string(), 0));
+    }
+    const std::string fileA = testsupport::readFile(folder / "a.jvx");
+    model->WorkingFolder = folder.string();
+    model->SetupDescription = "";
+    setupDialogHost() = {};
+    box.answer(common::vbNo);
+    for (const offscreen::KeyPath& path : offscreen::keyPaths) {
+        SCOPED_TRACE(path.what);
+        box.shown.clear();
+        CurrentSetupPath().clear();
+        StoSet dlg(nullptr, *model, lim);
+        ASSERT_NO_FATAL_FAILURE(offscreen::ready(dlg, {"a.jvx", "b.jvx"}));
+        dlg.txtDescription()->setFocus();
+        QTest::keyClicks(dlg.txtDescription(), "typed words");
+        dlg.txtFileName()->setFocus();
+        ASSERT_TRUE(offscreen::waitFor([&] { return dlg.txtFileName()->hasFocus(); }));
+        ASSERT_NO_FATAL_FAILURE(offscreen::press(dlg, path, [&] {
+            EXPECT_EQ(dlg.txtFileName()->text().toStdString(), "typed");
+            EXPECT_EQ(dlg.txtDescription()->toPlainText().toStdString(), "typed words");
+        }));
+        EXPECT_TRUE(dlg.isVisible());
+        if (path.takesFirstFile) {
+            EXPECT_EQ(dlg.txtFileName()->text().toStdString(), "a.jvx");
+            EXPECT_EQ(dlg.txtDescription()->toPlainText().toStdString(), "from a.jvx");
+            ASSERT_EQ(box.shown.size(), 1u);
+            EXPECT_EQ(box.shown[0].prompt, "a.jvx already exists. Do you wish to overwrite?");
+        } else {
+            EXPECT_EQ(dlg.txtFileName()->text().toStdString(), "typed");
+            EXPECT_EQ(dlg.txtDescription()->toPlainText().toStdString(), "typed words");
+            EXPECT_EQ(dlg.controller().description(), "typed words");
+            EXPECT_TRUE(box.shown.empty());
+        }
+        EXPECT_EQ(testsupport::readFile(folder / "a.jvx"), fileA);
+        EXPECT_FALSE(fs::exists(folder / "typed.jvx"));
+    }
+}
+
+// Select Memory, for a recall and a store: nothing is recalled, stored or backed up until an
+// arrow key chose a file.
+TEST_F(Dialogs, SelectMemoryActsOnlyOnAFileChosenInTheList)
+{
+    const fs::path folder = dir / "memories";
+    fs::create_directory(folder);
+    for (auto [name, seed] : {std::pair{"a.hrf", 3}, {"b.hrf", 5}}) {
+        fillSlot(*model, {1, 1, 1}, seed);
+        ASSERT_TRUE(StoreIndivSettings(*model, lim, (folder / name).string(), istHiResGraphicEq, {1, 1, 1}));
+    }
+    const std::string fileA = testsupport::readFile(folder / "a.hrf");
+    const std::string fileB = testsupport::readFile(folder / "b.hrf");
+    model->WorkingFolder = folder.string();
+    for (int16_t request : {imrRecall, imrStore}) {
+        for (const offscreen::KeyPath& path : offscreen::keyPaths) {
+            SCOPED_TRACE(std::string(request == imrRecall ? "recall: " : "store: ") + path.what);
+            fillSlot(*model, {1, 1, 1}, 9);
+            const std::string own = storedText(*model, istHiResGraphicEq, 1);
+            const auto before = *model;
+            testsupport::writeFile(folder / "a.hrf", fileA);
+            fs::remove(folder / "Previous Filter Settings.hrf");
+            IndivMemRecall = request;
+            IndivMemType = istHiResGraphicEq;
+            MemSelect dlg(nullptr, {1, 1, 1}, *model, lim);
+            ASSERT_NO_FATAL_FAILURE(offscreen::ready(dlg, {"a.hrf", "b.hrf"}));
+            ASSERT_NO_FATAL_FAILURE(
+                offscreen::press(dlg, path, [&] { EXPECT_EQ(dlg.txtFileName()->text().toStdString(), "typed"); }));
+            if (!path.takesFirstFile) {
+                EXPECT_TRUE(dlg.isVisible());
+                EXPECT_EQ(dlg.txtFileName()->text().toStdString(), "typed");
+                EXPECT_TRUE(*model == before);
+                EXPECT_EQ(testsupport::readFile(folder / "a.hrf"), fileA);
+                EXPECT_FALSE(fs::exists(folder / "Previous Filter Settings.hrf"));
+            } else if (request == imrRecall) {
+                EXPECT_EQ(dlg.result(), QDialog::Accepted);
+                EXPECT_EQ(storedText(*model, istHiResGraphicEq, 1), fileA);
+                EXPECT_EQ(testsupport::readFile(folder / "Previous Filter Settings.hrf"), own);
+            } else {
+                EXPECT_EQ(dlg.result(), QDialog::Accepted);
+                EXPECT_EQ(testsupport::readFile(folder / "a.hrf"), own);
+            }
+            EXPECT_EQ(testsupport::readFile(folder / "b.hrf"), fileB);
+            EXPECT_FALSE(fs::exists(folder / "typed.hrf"));
+            EXPECT_TRUE(box.shown.empty());
+        }
+    }
 }
 
 // The folder tree shows the folder the dialog opens on, however deep it lies.

@@ -1,6 +1,8 @@
 // Stores of ASIF memories while the simulated unit is connected.
 #include "config/configure_device.h"
 #include "config/indiv_readbacks.h"
+#include "settings/dsp_limits.h"
+#include "settings/file_dialog_controller.h"
 #include "settings/indiv_settings.h"
 #include "settings/value_stream.h"
 #include "support/test_support.h"
@@ -80,4 +82,60 @@ TEST_F(UnitMemories, AnAdaptiveStoreTakesTheUnitsCoefficientsOrKeepsTheOldFile)
     unit.injectFault(silent);
     EXPECT_FALSE(settings::StoreIndivSettings(path, settings::istOneChannelAdaptive, {1, 1, 1}));
     EXPECT_EQ(testsupport::readFile(path), good);
+}
+
+// A store through "Select Memory" whose read-back the unit does not answer blames the unit, not
+// the file, and leaves the memory already there as it was.
+TEST_F(UnitMemories, AStoreTheUnitDoesNotAnswerSaysSoAndKeepsTheOldFile)
+{
+    useFastClock();
+    connect();
+    m.OneChFilterSize[1] = 600;
+    m.BbType[1] = settings::bbAsif;
+    m.WorkingFolder = dir.path().string();
+    config::ConfigureDevice(true);
+    config::SendDeviceConfig(config::smChanges);
+    const struct Case {
+        int16_t type;
+        const char* name;
+        int silentCommand;  // the read-back's command; -1 for a unit that answers
+        const char* message;
+    } cases[] = {
+        {settings::istOneChannelAdaptive, "a.cof", -1, nullptr},
+        {settings::istAutomaticSif, "u.asf", -1, nullptr},
+        {settings::istOneChannelAdaptive, "a.cof", 91,
+         "Unable to store file. | The Brimvale did not return the filter.  Nothing was stored."},
+        {settings::istAutomaticSif, "u.asf", 124,
+         "Unable to store file. | The Brimvale did not return the filter.  Nothing was stored."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.silentCommand));
+        testsupport::writeFile(dir / c.name, "old\r\n");
+        unit.clearFaults();
+        if (c.silentCommand >= 0) {
+            unitsim::Fault silent;
+            silent.kind = unitsim::FaultKind::Silence;
+            silent.command = c.silentCommand;
+            silent.times = -1;
+            unit.injectFault(silent);
+        }
+        messages.clear();
+        int closes = 0;
+        settings::IndivMemRecall = settings::imrStore;
+        settings::IndivMemType = c.type;
+        settings::MemSelectController dialog(m, config::Limits(), {1, 1, 1}, {{}, {}, [&] { ++closes; }});
+        dialog.nameEnter(c.name);
+        if (!c.message) {
+            EXPECT_EQ(closes, 1);
+            EXPECT_TRUE(messages.empty());
+            EXPECT_NE(testsupport::readFile(dir / c.name), "old\r\n");
+            continue;
+        }
+        EXPECT_EQ(closes, 0);
+        EXPECT_FALSE(dialog.okEnabled());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), c.message);
+        EXPECT_EQ(testsupport::readFile(dir / c.name), "old\r\n");
+    }
+    unit.clearFaults();
 }

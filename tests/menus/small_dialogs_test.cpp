@@ -99,27 +99,43 @@ TEST_F(Menus, TextTheFilesCannotHoldIsRefusedAndTheOldValueStays)
 {
     MasterControl& w = startOffline();
     testsupport::TempDir dir;
-    const std::filesystem::path cyrillic = dir / "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0";  // "Proba"
-    std::filesystem::create_directories(cyrillic);
-    m.WorkingFolder = dir.path().string();
     m.SetupDescription = "old";
+    // A double quote would come back from the settings file as an apostrophe.
+    const struct Case {
+        const char* folder;
+        const char* prompt;
+    } cases[] = {
+        {"\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0",  // "Proba"
+         "The folder name contains the character \"\xD0\x9F\", which the program's files cannot hold.  Please "
+         "remove or replace it."},
+        {"the \"big\" room",
+         "The folder name contains the character \"\"\", which the program's files cannot hold.  Please remove or "
+         "replace it."},
+    };
     bool stayedOpen = false;
-    onModal<FrmWorkingFolder>([&](FrmWorkingFolder& d) {
-        auto* folders = static_cast<QFileSystemModel*>(d.fldrView->model());
-        d.fldrView->setCurrentIndex(folders->index(QString::fromStdString(cyrillic.string())));
-        EXPECT_EQ(d.selectedFolder().toStdString(), cyrillic.string());
-        QTest::mouseClick(d.btnOK, Qt::LeftButton);
-        stayedOpen = d.isVisible();
-        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
-    });
-    w.mnuWorkingFolder->trigger();
-    EXPECT_TRUE(stayedOpen);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Unsupported Character");
-    EXPECT_EQ(shown[0].prompt, "The folder name contains the character \"\xD0\x9F\", which the program's files cannot "
-                               "hold.  Please remove or replace it.");
-    EXPECT_EQ(shown[0].style, common::vbExclamation);
-    EXPECT_EQ(m.WorkingFolder, dir.path().string()) << "the value held before the dialog";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::filesystem::path folder = dir / c.folder;
+        std::filesystem::create_directories(folder);
+        m.WorkingFolder = dir.path().string();
+        shown.clear();
+        stayedOpen = false;
+        onModal<FrmWorkingFolder>([&](FrmWorkingFolder& d) {
+            auto* folders = static_cast<QFileSystemModel*>(d.fldrView->model());
+            d.fldrView->setCurrentIndex(folders->index(QString::fromStdString(folder.string())));
+            EXPECT_EQ(d.selectedFolder().toStdString(), folder.string());
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+            stayedOpen = d.isVisible();
+            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        });
+        w.mnuWorkingFolder->trigger();
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, "Unsupported Character");
+        EXPECT_EQ(shown[0].prompt, c.prompt);
+        EXPECT_EQ(shown[0].style, common::vbExclamation);
+        EXPECT_EQ(m.WorkingFolder, dir.path().string()) << "the value held before the dialog";
+    }
 
     shown.clear();
     stayedOpen = false;

@@ -6,10 +6,10 @@
 #include "common/files.h"
 
 #include <QAction>
-#include <QDir>
-#include <QStandardPaths>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace reporttest {
@@ -137,13 +137,64 @@ TEST_F(ReportMenusTest, AnUnwritableFileGivesTheWriteMessage)
     EXPECT_EQ(read(blocker), "old\r\n");
 }
 
-TEST_F(ReportMenusTest, WithoutAWorkingFolderTheDialogStartsInTheDocumentsFolder)
+// Sets an environment variable while it lives.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentVariable()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The working folder, else the documents folder, else the program data folder: never the folder
+// the program was started from.
+TEST_F(ReportMenusTest, TheFirstReportFileLiesInAFolderThatExists)
 {
-    settings::Model().WorkingFolder.clear();
-    trigger("mnuFileReport");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].startName,
-              QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("SETTINGS.TXT"));
+    const fs::path home = dir / "home";
+    fs::create_directories(home / ".config");
+    const EnvironmentVariable homeVar("HOME", home.string());
+    const EnvironmentVariable configVar("XDG_CONFIG_HOME", (home / ".config").string());
+    const fs::path data = fs::path(std::getenv("XDG_DATA_HOME")) / "brimvalex";
+    struct Case {
+        std::string working;
+        bool documents;  // the home folder has a Documents folder
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {dir.string(), true, dir / "SETTINGS.TXT"},
+        {dir.string(), false, dir / "SETTINGS.TXT"},
+        {"", true, home / "Documents" / "SETTINGS.TXT"},
+        {"", false, data / "SETTINGS.TXT"},
+        {(dir / "gone").string(), false, data / "SETTINGS.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.working + (c.documents ? ", Documents" : ", no Documents"));
+        if (c.documents)
+            fs::create_directories(home / "Documents");
+        else
+            fs::remove_all(home / "Documents");
+        settings::Model().WorkingFolder = c.working;
+        asked.clear();
+        menus = std::make_unique<analysis::ReportMenus>(*window);  // it keeps the name of its first dialog
+        trigger("mnuFileReport");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].startName.toStdString(), c.expected.string());
+    }
 }
 
 TEST_F(ReportMenusTest, AReadOnlyFileIsRefusedBySaveAndAppend)
