@@ -12,9 +12,11 @@
 #include "main/config_windows.h"
 #include "panels/spectral/ctl_asif.h"
 #include "panels/spectral/spectrum_plot.h"
+#include "support/test_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QRadioButton>
 #include <QTest>
@@ -50,6 +52,7 @@ struct TraceView {
     std::function<bool()> markedStale; // what the plot holds
     QWidget* plot = nullptr;
     std::vector<uint32_t> liveColours; // the traces' own colours
+    const char* name = "";             // of its screenshots
 };
 
 class SilentPolls : public maintest::MainFixture {
@@ -111,7 +114,7 @@ protected:
                 ASSERT_NE(asif, nullptr);
                 asif->optDisplay[1]->click();
                 TraceView view{[asif] { asif->tmrAsifDisp_Timer(); }, [asif] { return asif->pbxSpec->stale(); },
-                               asif->pbxSpec, {0x80FF80}};
+                               asif->pbxSpec, {0x80FF80}, "CtlASIF"};
                 body(&view);
                 ran = true;
                 QTest::mouseClick(asif->btnOK, Qt::LeftButton);
@@ -123,11 +126,11 @@ protected:
         windows->ShowDisplay(mode);
         if (mode == 1) {
             TraceView view{[this] { coef->tmrCoeffDisp_Timer(); }, [this] { return coef->pbxCoef->state().stale; },
-                           coef->pbxCoef, {analysis::CoefTraceColour}};
+                           coef->pbxCoef, {analysis::CoefTraceColour}, "FrmCoeffDisp"};
             body(&view);
         } else if (mode == 2) {
             TraceView view{[this] { spec->tmrSpecDisp_Timer(); }, [this] { return spec->pbxSpec->state().stale; },
-                           spec->pbxSpec, {analysis::Trace1Colour, analysis::Trace2Colour}};
+                           spec->pbxSpec, {analysis::Trace1Colour, analysis::Trace2Colour}, "SpecDisp"};
             body(&view);
         } else {
             body(nullptr);
@@ -142,10 +145,14 @@ protected:
         view->redraw();
         EXPECT_EQ(view->markedStale(), stale);
         const int bright = pixelsIn(*view->plot, view->liveColours);
-        if (stale)
-            EXPECT_EQ(bright, 0);
-        else
+        if (!stale) {
             EXPECT_GT(bright, 0);
+            return;
+        }
+        EXPECT_EQ(bright, 0);
+        const QString shots = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
+        QDir().mkpath(shots);
+        view->plot->window()->grab().save(shots + "/" + view->name + "_no_reply.png");
     }
 
     // Complete exchanges, each sent and its reply taken.
