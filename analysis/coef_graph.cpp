@@ -3,6 +3,7 @@
 #include "analysis/display_grid.h"
 #include "analysis/spectrum_plot.h"
 #include "common/widgets/control_support.h"
+#include "common/widgets/stale_look.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,6 +56,8 @@ void CoefGraph::paintFrame(QPainter& painter) const
         const qreal x = toPixel(std::clamp<int32_t>(state_.markerOffset, 0, state_.shown), 0).x();
         painter.drawLine(QPointF(x, 0), QPointF(x, height()));
     }
+    if (state_.stale)
+        common::drawStaleNote(painter, QRectF(rect()));
 }
 
 // A connected line through the shown coefficients, and on to the next one where the buffer has
@@ -68,7 +71,8 @@ void CoefGraph::drawTrace(QPainter& painter) const
     auto point = [&](int32_t k) {
         return QPointF((k - first) * sx, (state_.halfRange - state_.values[static_cast<std::size_t>(k)]) * sy);
     };
-    const QColor colour = common::toQColor(CoefTraceColour);
+    const QColor live = common::toQColor(CoefTraceColour);
+    const QColor colour = state_.stale ? common::staleColour(live) : live;
     if (last - first + 1 > 2 * width()) {
         drawColumns(painter, first, last, point, colour);
         return;

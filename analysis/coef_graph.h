@@ -27,6 +27,7 @@ public:
         bool grid = true;
         bool marker = false;
         int16_t markerOffset = 0;
+        bool stale = false;        // the unit is silent: the trace dimmed under the note
     };
     State& state() { return state_; }
     const State& state() const { return state_; }

@@ -5,6 +5,7 @@
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
 #include "device/link_state.h"
+#include "device/polls.h"
 #include "settings/dsp_limits.h"
 
 #include <QCheckBox>
@@ -39,6 +40,7 @@ void FrmCoeffDisp::RedrawGraph()
     UpdateViewSize();
     CoefGraph::State& graph = pbxCoef->state();
     graph.grid = chkGrid->isChecked();
+    graph.stale = device::UnitSilent();
     graph.graphStartCoef = view_.graphStartCoef;
     graph.shown = view_.shown;
     graph.halfRange = GetZoomHalfRange(zoomIndex_);

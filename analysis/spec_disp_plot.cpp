@@ -7,6 +7,7 @@
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
 #include "device/link_state.h"
+#include "device/polls.h"
 #include "main/master_control.h"
 #include "settings/config_model.h"
 #include "settings/dsp_limits.h"
@@ -57,6 +58,7 @@ void SpecDisp::DisplaySpectrum(int16_t whichTrace)
     SpectrumPlot::State& plot = pbxSpec->state();
     const device::StatusData& status = device::Status();
     plot.grid = chkGrid->isChecked();
+    plot.stale = device::UnitSilent();
     plot.showTrace1 = ShowsTrace1(whichTrace);
     plot.showTrace2 = ShowsTrace2(whichTrace);
     if (plot.showTrace1)

@@ -29,6 +29,7 @@ public:
         bool marker = false;
         int16_t markerLine = 0;
         float legendPoints = 8.0f;
+        bool stale = false;      // the unit is silent: the traces dimmed under the note
     };
     State& state() { return state_; }
     const State& state() const { return state_; }

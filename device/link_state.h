@@ -6,6 +6,7 @@
 #include "support/comm_records.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace device {
 
@@ -23,8 +24,13 @@ struct LinkState {
     int16_t PendingTicks = 0;    // ticks left; 0 = none outstanding
     int16_t PendingBytes = 0;    // length of the awaited reply
     int16_t PollFailures = 0;    // consecutive failed requests
-    // Two polls in a row went unanswered while the port stayed open; cleared by the next reply.
+    // The polls went about 2 s without a byte from the unit while the port stayed open; cleared
+    // by the next reply.
     bool NoReply = false;
+    // Link clock at the polls' last sign of the unit: the first request after an answer, or the
+    // last new byte of a reply; empty before the first request.
+    std::optional<uint32_t> QuietSince;
+    uint16_t QuietQueued = 0;    // bytes of the outstanding reply seen so far
     int16_t SpectrumToggle = 0;  // 0 asks trace 1 next, 1 trace 2
     PollKind PendingKind = PollKind::None;  // whose reply is awaited
     int16_t PendingGroup = 0;    // coefficient group the outstanding "!CV" request asked for

@@ -51,8 +51,9 @@ void clearPending()
     link.PendingKind = PollKind::None;
 }
 
-// Polls in a row without a reply before the windows show the unit as silent.
-constexpr int16_t SilentAfterFailures = 2;
+// How long the polls may go without a byte from the unit before the windows show it as silent,
+// in hundredths: about two level requests, well inside one long request's own wait.
+constexpr uint32_t SilentAfterHundredths = 200;
 
 // What the unit last said of its levels no longer holds: every meter and readout falls to its
 // floor until the next reply.
@@ -68,14 +69,39 @@ void floorLevels()
     }
 }
 
-// A request went unanswered (timed out or broken off by error bits).
-void unanswered()
+// Nothing new from the unit for long enough: it is silent, whatever the request and however long
+// its own wait.
+void judgeQuiet()
 {
     LinkState& link = Link();
-    if (link.PollFailures >= SilentAfterFailures && !link.NoReply) {
+    if (!link.NoReply && link.QuietSince && Port().Clock() - *link.QuietSince >= SilentAfterHundredths) {
         link.NoReply = true;
         floorLevels();
     }
+}
+
+// A request goes out on an empty queue. After an answer or a foreground exchange (both clear the
+// failure count) the quiet time starts with it; after a failed request it runs on.
+void noteSent()
+{
+    LinkState& link = Link();
+    link.QuietQueued = 0;
+    if (link.PollFailures == 0 || !link.QuietSince)
+        link.QuietSince = Port().Clock();
+    else
+        judgeQuiet();
+}
+
+// A look at the receive queue while a request is outstanding: a new byte means the unit is there.
+void noteQueue(uint16_t queued)
+{
+    LinkState& link = Link();
+    if (queued > link.QuietQueued) {
+        link.QuietQueued = queued;
+        link.QuietSince = Port().Clock();
+        return;
+    }
+    judgeQuiet();
 }
 
 // One more failed request; true when that loses the link.
@@ -97,12 +123,14 @@ void pollRequest(PollKind kind, int timeoutMs, int16_t replyBytes, Send send, Co
     LinkState& link = Link();
     if (link.PendingTicks == 0) {
         send();
+        noteSent();
         link.PendingTicks = static_cast<int16_t>(std::nearbyint(static_cast<double>(timeoutMs) / pollInterval()));
         link.PendingBytes = replyBytes;
         link.PendingKind = kind;
         return;
     }
     const int16_t errors = Port().GetCommError(link.CommId, &link.CommStatus);
+    noteQueue(link.CommStatus.cbInQue);
     if (link.CommStatus.cbInQue >= link.PendingBytes && errors == 0) {
         // A reply to another routine's request (the display mode changed since), or to ours for
         // something no longer shown, is dropped without counting either way.
@@ -125,18 +153,14 @@ void pollRequest(PollKind kind, int timeoutMs, int16_t replyBytes, Send send, Co
     if (errors != 0) {
         FlushComPort();
         clearPending();
-        const bool lost = countFailure(errors);
-        unanswered();
-        if (lost)
+        if (countFailure(errors))
             linkLost();
         return;
     }
     if (--link.PendingTicks <= 0) {
         FlushComPort();
         clearPending();
-        const bool lost = countFailure();
-        unanswered();
-        if (lost)
+        if (countFailure())
             linkLost();
     }
 }
@@ -173,6 +197,11 @@ ConfigureDeviceFn setConfigureDevice(ConfigureDeviceFn fn)
     ConfigureDeviceFn previous = std::move(configureDevice());
     configureDevice() = std::move(fn);
     return previous;
+}
+
+bool UnitSilent()
+{
+    return Link().Connected != 0 && Link().NoReply;
 }
 
 void ParseStatusFrame(const std::string& reply)

@@ -31,6 +31,10 @@ bool RequestCoefData(int16_t stage, const LastTapArray& lastTaps, int16_t& group
 void RequestSpectrumData();
 void RequestAsifSpectrumData();
 
+// True while the port is open but the unit has stopped answering the polls: what the windows
+// show of its data is then stale.
+bool UnitSilent();
+
 // Decodes the 42-byte status frame behind the tag into Status() (reply: at least 45 characters).
 void ParseStatusFrame(const std::string& reply);
 int16_t ReadSpectrumBlock(TraceArray& bytes);

@@ -3,6 +3,7 @@
 
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/level_bar.h"
+#include "common/widgets/stale_look.h"
 #include "config/device_state.h"
 #include "config/level_conversions.h"
 #include "config/link_senders.h"
@@ -162,12 +163,12 @@ void MasterControl::tmrIcon_Timer()
 {
     const settings::ConfigModel& m = settings::Model();
     // A unit that stopped answering while its port stays open is not shown as connected.
-    const bool silent = iconTag_ == "1" && device::Link().Connected && device::Link().NoReply;
+    const bool silent = iconTag_ == "1" && device::UnitSilent();
     // Also rebuilt when the port or rate changed, so the text never names an old port.
     if (iconTag_ != LastLinkState || silent != shownSilent_ || m.ComPort != shownComPort_ ||
         m.BaudIndex != shownBaudIndex_) {
         if (silent) {
-            txtComInfo->setPlainText("No reply from the unit");
+            txtComInfo->setPlainText(common::NoReplyText);
             LinkIconAnimating = false;
         } else if (iconTag_ == "1") {
             txtComInfo->setPlainText(QString::fromStdString("Connected COM " + std::to_string(m.ComPort) + " " +

@@ -8,6 +8,7 @@
 #include "config/send_config.h"
 #include "config/stage_mapping.h"
 #include "device/link_state.h"
+#include "device/polls.h"
 #include "panels/curves/custom_curve_editors.h"
 #include "panels/fixed/broadband_meter.h"
 #include "panels/fixed/master_state.h"
@@ -470,6 +471,7 @@ void CtlASIF::DisplaySpectrum()
     const device::StatusData& st = device::Status();
     const auto height = static_cast<float>(pbxSpec->ScaleHeight());
     pbxSpec->clearTraces();
+    pbxSpec->setStale(device::UnitSilent());
     auto bytes = [](const auto& data) { return std::span<const uint8_t>(data.data(), data.size()); };
     if (optDisplay[1]->isChecked()) {
         ScaleFilterTrace(filterTraceY, bytes(st.AsifSpectrumBlock), st.AsifTracePeak, axisSpan, axisTop, height);

@@ -14,6 +14,7 @@
 #include "config/send_config.h"
 #include "config/stage_mapping.h"
 #include "device/link_state.h"
+#include "device/polls.h"
 #include "device/main_window_services.h"
 #include "panels/curves/custom_curve_editors.h"
 #include "panels/fixed/master_state.h"
@@ -557,7 +558,8 @@ void CtlSIF::DisplaySpectrum()
     ScaleSpectrumTrace(inputTraceY, std::span<const uint8_t>(bytes.data(), bytes.size()), 700);
     shapeTraceY = SifShapeTrace(std::span<const float, SifLines>(&m.SifCurve(slot(), 0), SifLines), amount());
     pbxSpec->setTrace(0, inputTraceY, Yellow);
-    pbxSpec->setTrace(1, shapeTraceY, LightBlue);
+    pbxSpec->setTrace(1, shapeTraceY, LightBlue, false);
+    pbxSpec->setStale(device::UnitSilent());
     UpdateMarkers();
 }
 

@@ -1,6 +1,7 @@
 #include "panels/spectral/spectrum_plot.h"
 
 #include "common/widgets/control_support.h"
+#include "common/widgets/stale_look.h"
 #include "panels/spectral/spectrum_plot_math.h"
 
 #include <QPainter>
@@ -29,18 +30,27 @@ void SpectrumPlot::setGrid(int16_t rows, int16_t columns)
     update();
 }
 
-void SpectrumPlot::setTrace(std::size_t index, std::span<const float, 460> y, common::OleColor colour)
+void SpectrumPlot::setTrace(std::size_t index, std::span<const float, 460> y, common::OleColor colour, bool polled)
 {
     if (traces_.size() <= index)
         traces_.resize(index + 1);
     std::copy(y.begin(), y.end(), traces_[index].y.begin());
     traces_[index].colour = colour;
+    traces_[index].polled = polled;
     update();
 }
 
 void SpectrumPlot::clearTraces()
 {
     traces_.clear();
+    update();
+}
+
+void SpectrumPlot::setStale(bool stale)
+{
+    if (stale_ == stale)
+        return;
+    stale_ = stale;
     update();
 }
 
@@ -71,7 +81,8 @@ void SpectrumPlot::paintEvent(QPaintEvent*)
     for (const Trace& t : traces_) {
         for (int i = 0; i < 460; ++i)
             polyline[i] = toPixels.map(QPointF(i, t.y[i]));
-        p.setPen(QPen(common::toQColor(t.colour), 1));
+        const QColor colour = common::toQColor(t.colour);
+        p.setPen(QPen(stale_ && t.polled ? common::staleColour(colour) : colour, 1));
         p.drawPolyline(polyline);
     }
 
@@ -80,6 +91,8 @@ void SpectrumPlot::paintEvent(QPaintEvent*)
         const double x = LimitMarkerX(marker);
         line({x, 0}, {x, h});
     }
+    if (stale_)
+        common::drawStaleNote(p, QRectF(rect()));
 }
 
 } // namespace panels

@@ -24,6 +24,7 @@ public:
     struct Trace {
         std::array<float, 460> y{};
         common::OleColor colour = 0;
+        bool polled = true;  // data from the unit, as opposed to a curve of the settings
     };
 
     explicit SpectrumPlot(QWidget* parent = nullptr);
@@ -33,15 +34,18 @@ public:
     // Inner grid lines: rows horizontal, columns vertical.
     void setGrid(int16_t rows, int16_t columns);
     // Trace number index (0 first drawn) with new values; a trace stays until replaced or cleared.
-    void setTrace(std::size_t index, std::span<const float, 460> y, common::OleColor colour);
+    void setTrace(std::size_t index, std::span<const float, 460> y, common::OleColor colour, bool polled = true);
     void clearTraces();
     // The limit markers at these lines (clamped to 0..460 when drawn).
     void setMarkers(std::vector<int16_t> lines);
+    // While the unit is silent the polled traces are dimmed under the no-reply note.
+    void setStale(bool stale);
 
     const std::vector<Trace>& traces() const { return traces_; }
     const std::vector<int16_t>& markers() const { return markers_; }
     int16_t gridRows() const { return rows_; }
     int16_t gridColumns() const { return columns_; }
+    bool stale() const { return stale_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,6 +55,7 @@ private:
     int16_t columns_ = 0;
     std::vector<Trace> traces_;
     std::vector<int16_t> markers_;
+    bool stale_ = false;
 };
 
 } // namespace panels

@@ -107,6 +107,71 @@ TEST_F(Polls, SilentUnitLosesTheLinkAfter201Requests)
     EXPECT_EQ(sent(232), 201) << "no poll while the link is down";
 }
 
+// The unit counts as silent once the polls have gone 2 s without a new byte, however long the
+// outstanding request may itself wait; its levels fall to the floor, the link stays, and the next
+// whole reply clears it.
+TEST_F(Polls, SilentAfterTwoSecondsWithoutANewByte)
+{
+    struct Case {
+        const char* name;
+        void (*request)();
+        std::string reply;                                      // a whole reply, at the end
+        std::vector<std::pair<uint32_t, std::size_t>> trickle; // after the first request: (delay, bytes)
+        int foregroundAfter;                                    // a foreground exchange after this tick
+        int silentOn;                                           // the tick that finds the unit silent
+    };
+    const Case cases[] = {
+        // Sent on tick 1; on tick 41, 2 s later, nothing has come.
+        {"levels", RequestBargraphData, statusReply("!MG"), {}, 0, 41},
+        {"equaliser", RequestEQData, statusReply("!EG", {}, 8), {}, 0, 41},
+        {"spectrum", RequestSpectrumData, statusReply("!S1", {}, 558), {}, 0, 41},
+        // A byte every 1.5 s keeps the unit heard though no reply completes; the last one comes
+        // on tick 181, the request gives up on tick 201 and the next goes out on tick 202.
+        {"spectrum trickling",
+         RequestSpectrumData,
+         statusReply("!S1", {}, 558),
+         {{150, 1}, {300, 1}, {450, 1}, {600, 1}, {750, 1}, {900, 1}},
+         0,
+         221},
+        // Part of a reply on tick 3, then nothing: 2 s after it, while the second request waits.
+        {"levels cut short", RequestBargraphData, statusReply("!MG"), {{10, 20}}, 0, 43},
+        // A command between two unanswered requests: the quiet time starts again with the next
+        // request, sent on tick 31.
+        {"levels beside a command", RequestBargraphData, statusReply("!MG"), {}, 30, 71},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkFixture f;
+        f.connect();
+        Status().InputLevelLeft = 1234;
+        bool first = true;
+        f.port.onWrite = [&](FakePort& p, const std::string&) {
+            if (first)
+                for (const auto& [delay, count] : c.trickle)
+                    p.arrive(delay, std::string(count, 'x'));
+            first = false;
+        };
+        int silentOn = 0;
+        for (int t = 1; t <= 400 && silentOn == 0; ++t) {
+            f.port.now += 5;
+            c.request();
+            if (Link().NoReply)
+                silentOn = t;
+            if (t == c.foregroundAfter)
+                CompletePendingRequest();
+        }
+        EXPECT_EQ(silentOn, c.silentOn);
+        EXPECT_EQ(Status().InputLevelLeft, 0);
+        EXPECT_NE(Link().Connected, 0);
+        EXPECT_TRUE(f.messages.empty());
+
+        f.port.arrive(0, c.reply);
+        f.port.now += 5;
+        c.request();
+        EXPECT_FALSE(Link().NoReply);
+    }
+}
+
 TEST_F(Polls, LongRequestsWait200TicksAtFiftyAndTheLimitFollowsTheInterval)
 {
     tick(RequestSpectrumData);

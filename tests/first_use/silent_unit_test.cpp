@@ -3,6 +3,7 @@
 // handshake names the try it waits through, and the messages at the end are the usual ones.
 #include "first_use/watched_port.h"
 #include "main/main_fixture.h"
+#include "main/stepped_clock_port.h"
 
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/level_bar.h"
@@ -63,6 +64,16 @@ std::set<std::string> waitingTexts(const std::set<std::string>& texts)
 class SilentUnit : public maintest::MainFixture {
 protected:
     WatchedPort port; // outlives the fixture's tear-down, which still talks through it
+    maintest::SteppedClockPort clock;
+
+    // Poll ticks 50 ms of the link's clock apart.
+    void clockedTicks(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            tick();
+            clock.step(5);
+        }
+    }
 
     // Level requests the unit has taken off the line, once it has read all that was sent.
     int levelRequests() const
@@ -95,17 +106,18 @@ TEST_F(SilentUnit, StatusSaysNoReplyAndMetersFallUntilTheUnitAnswersAgain)
     w.tmrIcon_Timer();
     EXPECT_EQ(statusText(), "Connected COM 1 115200 Baud");
 
+    device::setPort(&clock);
     u.injectFault(silentForever());
     unitAnswers = false;
     const int asked = levelRequests();
     // A level request waits 20 ticks (1 s) for its reply: sent on tick 1, given up on tick 21;
-    // the second one, sent on tick 22, on tick 42.
-    tick(41);
+    // the second one, sent on tick 22, still waits on tick 41, 2 s after the first went out.
+    clockedTicks(40);
     EXPECT_EQ(device::Link().PollFailures, 1);
     w.tmrIcon_Timer();
     EXPECT_EQ(statusText(), "Connected COM 1 115200 Baud");
     EXPECT_EQ(meters(), live);
-    tick();
+    clockedTicks(1);
     w.tmrIcon_Timer();
     EXPECT_EQ(statusText(), "No reply from the unit");
     EXPECT_EQ(meters(), (std::vector<int>{bar(1), bar(1), bar(1), bar(1)}));
@@ -116,7 +128,7 @@ TEST_F(SilentUnit, StatusSaysNoReplyAndMetersFallUntilTheUnitAnswersAgain)
     const int picture = w.infoPictureShown();
     w.tmrIcon_Timer();
     EXPECT_EQ(w.infoPictureShown(), picture);
-    tick(30);
+    clockedTicks(30);
     EXPECT_NE(device::Link().Connected, 0);
     EXPECT_EQ(levelRequests(), asked + 4); // sent on ticks 1, 22, 43 and 64
     EXPECT_TRUE(shown.empty());

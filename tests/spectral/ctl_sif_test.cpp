@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -385,6 +386,52 @@ TEST_F(SifWindow, DisplayTick)
         EXPECT_EQ(w.BlueMarkerLabel->palette().color(QPalette::WindowText), c.blueLegend);
     }
     EXPECT_EQ(w.AnalyzerBandwidth->text(), "3234");
+    w.Unload();
+}
+
+// Pixels of the plot in colour.
+int pixelsOf(QWidget& plot, QColor colour)
+{
+    const QImage image = plot.grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == colour ? 1 : 0;
+    return n;
+}
+
+// While the unit is silent the spectrum it sent is dimmed; the stage's shape, which the window
+// works out itself, is not. A closed port is not a silent unit.
+TEST_F(SifWindow, SilentUnitDimsTheSpectrumButNotTheShape)
+{
+    for (int i = 0; i < 460; ++i) {
+        device::Status().SpecTrace1Data[i] = 99; // half way down
+        m.SifCurve(2, i) = -10.0f;               // 100 units down at full amount
+    }
+    m.BlockAtten[2] = 32767;
+    panels::CtlSIF w;
+    w.Load();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QColor yellow(255, 255, 0), blue(128, 128, 255);
+    struct Case {
+        int16_t connected;
+        bool noReply;
+        bool stale;
+    };
+    for (const Case c : {Case{-1, false, false}, Case{-1, true, true}, Case{0, true, false}, Case{-1, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.connected) + (c.noReply ? " silent" : " answering"));
+        device::Link().Connected = c.connected;
+        device::Link().NoReply = c.noReply;
+        w.tmrSifDisp_Timer();
+        EXPECT_EQ(w.pbxSpec->stale(), c.stale);
+        if (c.stale)
+            EXPECT_EQ(pixelsOf(*w.pbxSpec, yellow), 0);
+        else
+            EXPECT_GT(pixelsOf(*w.pbxSpec, yellow), 100);
+        EXPECT_GT(pixelsOf(*w.pbxSpec, blue), 100);
+    }
+    device::Link().Connected = 0;
     w.Unload();
 }
 

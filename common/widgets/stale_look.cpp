@@ -1,0 +1,21 @@
+#include "common/widgets/stale_look.h"
+
+#include <QPainter>
+#include <QRectF>
+
+namespace common {
+
+QColor staleColour(const QColor& colour)
+{
+    return colour.darker(300);
+}
+
+void drawStaleNote(QPainter& painter, const QRectF& area)
+{
+    painter.save();
+    painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+    painter.drawText(area, Qt::AlignCenter, QString::fromLatin1(NoReplyText));
+    painter.restore();
+}
+
+} // namespace common
