@@ -6,6 +6,7 @@
 #include "analysis/spectrum_plot.h"
 #include "common/widgets/control_support.h"
 #include "panels/fixed/master_state.h"
+#include "support/event_wait.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -364,11 +365,11 @@ TEST_F(CoefWindowTest, ActivationStartsTheTimerAndMinimisedTicksDrawNothing)
 
     device::Status().CoefBuffer[300] = 419430;
     w.showMinimized();
-    QTRY_VERIFY(w.isMinimized());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.isMinimized(); }));
     w.tmrCoeffDisp_Timer();
     EXPECT_EQ(w.lblMarkerValue->text(), "0.0000") << "no redraw while minimised";
     w.showNormal();
-    QTRY_VERIFY(!w.isMinimized());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !w.isMinimized(); }));
     w.tmrCoeffDisp_Timer();
     EXPECT_EQ(w.lblMarkerValue->text(), "0.0500");
 }
