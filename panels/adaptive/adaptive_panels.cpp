@@ -210,7 +210,9 @@ void AdaptivePanel::buildCondition()
 
     lblInput = label(f, "Input", 3420, 240, 840);
     lblInput->setObjectName("lblInput");
-    LevelMeter meter = addLevelMeter(f, "lbInput", QRect(3540, 480, 240, height - 660), variant_.scale,
+    // The bar starts a little below the box beside it, so that its "OL" stays clear of the
+    // longest caption ("Reference") over it.
+    LevelMeter meter = addLevelMeter(f, "lbInput", QRect(3540, 540, 240, height - 720), variant_.scale,
                                      "lblThreshBargraph");
     lbInput = meter.bar;
     lblThreshBargraph = meter.scale;

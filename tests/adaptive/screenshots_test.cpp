@@ -9,6 +9,8 @@
 #include "panels/adaptive/noise_parms_dialog.h"
 #include "panels/adaptive/noise_reducer_panel.h"
 #include "settings/dsp_limits.h"
+#include "support/event_wait.h"
+#include "support/screenshots.h"
 
 #include <QRadioButton>
 
@@ -35,13 +37,11 @@ TEST_F(AdaptiveScreenshots, Windows)
 
 TEST_F(AdaptiveScreenshots, NoiseParameters)
 {
-    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
-    QDir().mkpath(dir);
     panels::CtlNoiseParms d;
     EXPECT_EQ(d.txtMinimBufs->text(), "14");
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    EXPECT_TRUE(d.grab().save(dir + "/panel_CtlNoiseParms.png"));
+    testsupport::saveReadableScreenshot(d, "panel_CtlNoiseParms");
 }
 
 // "If Input > Threshold" at -10 dB puts the threshold line at 60 of the bar's 100 steps, at
@@ -84,7 +84,7 @@ TEST_F(AdaptiveScreenshots, ThresholdLineOnTheLevelBar)
             EXPECT_NEAR(redRows.front(), expected, 2.5);
             EXPECT_NEAR(redRows.back(), expected, 2.5);
             w->Unload();
-            QTRY_VERIFY(w.isNull());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.isNull(); }));
         }
     }
 }

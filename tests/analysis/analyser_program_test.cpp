@@ -8,6 +8,7 @@
 #include "device/link_state.h"
 #include "panels/fixed/config_window.h"
 #include "panels/fixed/master_state.h"
+#include "support/event_wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -239,7 +240,7 @@ TEST_F(AnalyserProgramTest, CloseBoxBesideAConfigurationWindowIsRefused)
     EXPECT_EQ(master::State().DisplayMode, 2);
 
     windows->UnloadActiveConfigForm();
-    QTRY_VERIFY(beside.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return beside.isNull(); }));
     EXPECT_TRUE(spec->btnClose->isEnabled());
     spec->close();
     EXPECT_EQ(shown.size(), 1u);

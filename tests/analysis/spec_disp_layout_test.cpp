@@ -4,6 +4,7 @@
 
 #include "support/test_support.h"
 #include "support/text_fit.h"
+#include "support/event_wait.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -80,7 +81,8 @@ TEST_F(AnalyserLayoutTest, SizeRules)
     };
     for (const Case& c : cases) {
         w.resize(c.asked);
-        QTRY_COMPARE(w.size(), c.expected);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.size() == c.expected; }))
+            << "size " << w.width() << " x " << w.height();
         expectLaidOut(w, c.what);
     }
 }
@@ -91,7 +93,8 @@ TEST_F(AnalyserLayoutTest, LegendFontFollowsTheHeight)
     EXPECT_EQ(w.lblMarker[0]->font().pointSizeF(), 8.0);
     const QSize load = w.size();
     w.resize(load * 2.1);
-    QTRY_COMPARE(w.size(), load * 2.1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.size() == load * 2.1; }))
+        << "size " << w.width() << " x " << w.height();
     EXPECT_EQ(w.lblMarker[0]->font().pointSizeF(), 18.0);
     EXPECT_EQ(w.lblAxis[3]->font().pointSizeF(), 18.0);
     EXPECT_EQ(w.pbxSpec->state().legendPoints, 18.0f);
@@ -126,11 +129,12 @@ TEST_F(AnalyserLayoutTest, MaximiseAndRestore)
     const QSize load = w.size();
     const QRect plot = w.pbxSpec->geometry();
     w.showMaximized();
-    QTRY_VERIFY(w.isMaximized() && w.width() > load.width());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.isMaximized() && w.width() > load.width(); }));
     expectLaidOut(w, "maximised");
     saveScreenshot(w, "SpecDisp_Maximized");
     w.showNormal();
-    QTRY_COMPARE(w.size(), load);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.size() == load; }))
+        << "size " << w.width() << " x " << w.height();
     EXPECT_EQ(w.pbxSpec->geometry(), plot);
 }
 

@@ -502,20 +502,23 @@ TEST_F(AnalyserTest, TimerDrawsOnlyWhileShown)
     EXPECT_FALSE(w.tmrSpecDisp.isActive());
 }
 
-// The marker keeps its line through a full configuration at another bandwidth; its box, on
-// screen and on the printed page, gives the line's frequency at the new rate.
+// The marker keeps its line when the user picks another bandwidth in the main window; its box,
+// on screen and on the printed page, gives the line's frequency at the new rate: line 142 is
+// 143 x 7200 / 1024 = 1005.5 Hz at 3.2 kHz, 143 x 36000 / 1024 = 5027.3 Hz at 16 kHz.
 TEST_F(AnalyserTest, MarkerFrequencyFollowsTheBandwidth)
 {
-    analysis::SpecDisp& w = makeWindow();
-    typeAndEnter(w.txtMarkerFreq, "1000");
-    ASSERT_EQ(w.GetSpecMarkerValue(), 142);
-    EXPECT_EQ(w.txtMarkerFreq->text(), "1005");
-    settings::Model().BandwidthIndex = 5;
-    config::Limits().SampleRate = 36000.0f;
-    w.Initialize();
-    EXPECT_EQ(w.GetSpecMarkerValue(), 142);
-    EXPECT_EQ(w.txtMarkerFreq->text(), "5027");
-    EXPECT_EQ(w.PageView().txtMarkerFreq, "5027");
+    master::MasterControl& main = startProgram();
+    ASSERT_NE(spec, nullptr);
+    ASSERT_EQ(main.cmbBandwidth->currentText().toStdString(), "3.2 kHz");
+    typeAndEnter(spec->txtMarkerFreq, "1000");
+    ASSERT_EQ(spec->GetSpecMarkerValue(), 142);
+    EXPECT_EQ(spec->txtMarkerFreq->text().toStdString(), "1005");
+    main.cmbBandwidth->setCurrentIndex(5);
+    ASSERT_EQ(main.cmbBandwidth->currentText().toStdString(), "16 kHz");
+    EXPECT_EQ(settings::Model().BandwidthIndex, 5);
+    EXPECT_EQ(spec->GetSpecMarkerValue(), 142);
+    EXPECT_EQ(spec->txtMarkerFreq->text().toStdString(), "5027");
+    EXPECT_EQ(spec->PageView().txtMarkerFreq, "5027");
 }
 
 // Hide Controls lays the window out again with the spectra it has, not flat traces.

@@ -8,6 +8,7 @@
 #include "device/link_state.h"
 #include "panels/fixed/config_window.h"
 #include "panels/fixed/master_state.h"
+#include "support/event_wait.h"
 
 #include <QImage>
 #include <QLabel>
@@ -235,7 +236,8 @@ TEST_F(CoefProgramTest, ConfigurationWindowBesideTheDisplay)
     w.btnFilterConfig[2]->Click();
     QPointer<panels::ConfigWindow> beside = windows->ActiveConfigForm();
     ASSERT_TRUE(beside);
-    QTRY_COMPARE(coef->cmbFilter->currentText(), QString("Filter 2"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return coef->cmbFilter->currentText() == "Filter 2"; }))
+        << coef->cmbFilter->currentText().toStdString();
     EXPECT_EQ(master::State().CoefDisplayFilter, 1);
     EXPECT_FALSE(coef->btnClose->isEnabled());
     EXPECT_FALSE(coef->btnPrint->isEnabled());
@@ -249,7 +251,7 @@ TEST_F(CoefProgramTest, ConfigurationWindowBesideTheDisplay)
     EXPECT_EQ(master::State().DisplayMode, 1);
 
     windows->UnloadActiveConfigForm();
-    QTRY_VERIFY(beside.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return beside.isNull(); }));
     EXPECT_TRUE(coef->btnClose->isEnabled());
     EXPECT_TRUE(coef->btnPrint->isEnabled());
     coef->close();

@@ -5,6 +5,7 @@
 #include "support/text_fit.h"
 
 #include "analysis/frm_coeff_disp_geometry.h"
+#include "support/event_wait.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -72,7 +73,8 @@ TEST_F(CoefLayoutTest, SizeRules)
     };
     for (const Case& c : cases) {
         w.resize(c.asked);
-        QTRY_COMPARE(w.size(), c.expected);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.size() == c.expected; }))
+            << "size " << w.width() << " x " << w.height();
         expectLaidOut(w, c.what);
     }
 }
@@ -89,7 +91,7 @@ TEST_F(CoefLayoutTest, FontFollowsTheHeight)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
         w.resize(load.width() * 4, c.height);
-        QTRY_COMPARE(w.height(), c.height);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.height() == c.height; })) << w.height();
         for (QWidget* label : std::initializer_list<QWidget*>{w.lblMarker[2], w.lblAxis[1], w.lblTimeSpan[1], w.txtMarkerCoef,
                                                               w.lblMarkerValue, w.cmbZoom})
             EXPECT_EQ(label->font().pointSizeF(), c.points) << label->objectName().toStdString();
@@ -125,12 +127,13 @@ TEST_F(CoefLayoutTest, MaximiseAndRestore)
     const QRect graph = w.pbxCoef->geometry();
     setBuffer([](int i) { return static_cast<int32_t>(3000000 * std::sin(i / 40.0) * std::exp(-i / 300.0)); });
     w.showMaximized();
-    QTRY_VERIFY(w.isMaximized() && w.width() > load.width());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.isMaximized() && w.width() > load.width(); }));
     expectLaidOut(w, "maximised");
     w.RedrawGraph();
     saveScreenshot(w, "FrmCoeffDisp_Maximized");
     w.showNormal();
-    QTRY_COMPARE(w.size(), load);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.size() == load; }))
+        << "size " << w.width() << " x " << w.height();
     EXPECT_EQ(w.pbxCoef->geometry(), graph);
 }
 

@@ -7,6 +7,7 @@
 #include "common/widgets/control_support.h"
 #include "panels/fixed/master_state.h"
 #include "support/alt_keys.h"
+#include "support/event_wait.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -372,11 +373,11 @@ TEST_F(CoefWindowTest, ActivationStartsTheTimerAndMinimisedTicksDrawNothing)
 
     device::Status().CoefBuffer[300] = 419430;
     w.showMinimized();
-    QTRY_VERIFY(w.isMinimized());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.isMinimized(); }));
     w.tmrCoeffDisp_Timer();
     EXPECT_EQ(w.lblMarkerValue->text(), "0.0000") << "no redraw while minimised";
     w.showNormal();
-    QTRY_VERIFY(!w.isMinimized());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !w.isMinimized(); }));
     w.tmrCoeffDisp_Timer();
     EXPECT_EQ(w.lblMarkerValue->text(), "0.0500");
 }

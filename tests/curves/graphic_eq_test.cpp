@@ -6,6 +6,7 @@
 #include "device/synthesis_block.h"
 #include "panels/curves/graphic_eq_panels.h"
 #include "settings/indiv_settings.h"
+#include "support/screenshots.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -374,14 +375,11 @@ TEST_F(GraphicEq, StoreAndRecallBetweenTheTwoWindows)
 
 TEST_F(GraphicEq, Screenshots)
 {
-    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
-    QDir().mkpath(dir);
     setStageGains(allAt(10, {{0, 0}, {1, 3}, {2, 8}, {17, 25}, {18, 33}, {19, 40}}));
     for (common::GraphicButton* config : {w->btnFilterConfig[1], w->btnEqConfig[1]}) {
         whileOpen(config, [&](panels::BandSliderPanel& cw) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&cw));
-            const QString file = dir + "/panel_" + cw.objectName() + ".png";
-            EXPECT_TRUE(cw.grab().save(file)) << file.toStdString();
+            testsupport::saveReadableScreenshot(cw, "panel_" + cw.objectName());
         });
     }
 }

@@ -8,6 +8,7 @@
 #include "panels/curves/noise_eq_panel.h"
 #include "settings/conversions.h"
 #include "settings/noise_params.h"
+#include "support/screenshots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -435,16 +436,13 @@ TEST_F(NoiseEq, StoreAndRecall)
 
 TEST_F(NoiseEq, Screenshot)
 {
-    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
-    QDir().mkpath(dir);
     setReductions(allAt(0.3f, {{0, 0.9f}, {1, 0.75f}, {2, 0.5f}, {18, 0.1f}, {19, 0}}));
     settings::Model().BlockOutputGain[7] = 32;
     device::Status().BlockLevelWord[7] = 2067;
     whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&cw));
         static_cast<panels::CtlNoiseEq&>(cw).tmrBargraph_Timer();
-        const QString file = dir + "/panel_" + cw.objectName() + ".png";
-        EXPECT_TRUE(cw.grab().save(file)) << file.toStdString();
+        testsupport::saveReadableScreenshot(cw, "panel_" + cw.objectName());
     });
 }
 

@@ -1,6 +1,6 @@
 // The link through the support library against the simulated unit on a pseudo-terminal, with
-// the unit pacing the wire at the rate the program set. The link's clock runs faster than real
-// time so that its time-outs pass quickly; the poll tick runs at its real 50 ms.
+// the unit pacing the wire at the rate the program set. Where a fault makes the link wait out its
+// time-outs, its clock runs faster than real time; the poll tick runs at its real 50 ms.
 #include "fake_port.h"
 
 #include "common/app_paths.h"
@@ -51,13 +51,14 @@ Fault fault(FaultKind kind, int times = 1, int command = -1, std::string text = 
     return f;
 }
 
-// How much faster than real time the link's clock runs: its shortest limit (2.45 s) becomes about
-// 0.3 s, still far above any delay of the unit's thread on a busy machine.
+// How much faster than real time the link's clock runs in a test that waits for its time-outs:
+// its shortest limit (2.45 s) becomes about 0.3 s. Other tests keep the real clock, so that a
+// loaded machine never turns a slow answer into a missing one.
 constexpr int ClockSpeed = 8;
 
 class SimLink : public ::testing::TestWithParam<int16_t> {
 protected:
-    explicit SimLink(int speed = ClockSpeed) : port(speed), fixture(&port)
+    explicit SimLink(int speed = 1) : port(speed), fixture(&port)
     {
         testsupport::writeFile(common::programDataDir() / "ports", "COM1=" + unit.portPath() + "\n");
         settings::Model().ComPort = 1;
@@ -140,36 +141,6 @@ TEST_P(SimLink, CommandsAndPacketsAreAcknowledged)
     EXPECT_TRUE(fixture.messages.empty());
 }
 
-TEST_P(SimLink, FiveFailuresDropTheLink)
-{
-    connect();
-    unit.injectFault(fault(FaultKind::Silence, -1));
-    IssueCommand(20, 1, 2);
-    EXPECT_EQ(unit.commandCount(20), 5);
-    EXPECT_EQ(Link().Connected, 0);
-    ASSERT_EQ(fixture.messages.size(), 1u);
-    EXPECT_EQ(fixture.messages[0].title, "Brimvale Communications Failure");
-    EXPECT_EQ(fixture.messages[0].prompt,
-              "Communications have failed with Brimvale on port COM1 while issuing Command #20.  Please check all "
-              "settings and connections, then attempt reconnect.");
-    EXPECT_EQ(fixture.window.statusIconTag(), "2");
-}
-
-TEST_P(SimLink, RetryMarkersAreHonoured)
-{
-    connect();
-    unit.injectFault(fault(FaultKind::RetryMarker, 1, unitsim::kPacket, "!R"));
-    uint8_t data[48] = {9};
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(SendDataPacket(data, 0, 5, true));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 250 * 10ms / ClockSpeed) << "the marker pause";
-    int packets = 0;
-    for (const auto& e : unit.trace())
-        packets += e.kind == unitsim::TraceEntry::Kind::Packet;
-    EXPECT_EQ(packets, 2);
-    EXPECT_EQ(Link().Connected, -1);
-}
-
 TEST_P(SimLink, EachPollKindIsCollected)
 {
     unitsim::UnitStatus s;
@@ -232,14 +203,91 @@ TEST_P(SimLink, EachPollKindIsCollected)
     EXPECT_TRUE(fixture.messages.empty());
 }
 
+TEST_P(SimLink, StatusBit9TogglingRunsTheFullConfiguration)
+{
+    connect();
+    settings::Model().BandwidthIndex = 4;
+    int runs = 0;
+    setConfigureDevice([&](bool adaptiveFit) {
+        EXPECT_TRUE(adaptiveFit);
+        ++runs;
+    });
+    unit.setToggleBit9(true);
+    for (int i = 0; i < 3; ++i)
+        pollOnce(RequestBargraphData);
+    EXPECT_EQ(runs, 3);
+    unit.setToggleBit9(false);
+    pollOnce(RequestBargraphData);
+    EXPECT_EQ(runs, 3);
+}
+
+TEST_P(SimLink, UnplugDropsTheLink)
+{
+    connect();
+    RequestBargraphData();
+    unit.unplug();
+    std::this_thread::sleep_for(50ms);
+    RequestBargraphData();
+    EXPECT_EQ(Link().Connected, 0);
+    ASSERT_EQ(fixture.messages.size(), 1u);
+    EXPECT_EQ(fixture.messages[0].title, "Brimvale Connection Lost");
+    EXPECT_EQ(fixture.window.statusIconTag(), "2");
+}
+
+TEST_P(SimLink, UnplugDuringACommandFailsQuickly)
+{
+    connect();
+    unit.unplug();
+    auto start = std::chrono::steady_clock::now();
+    IssueCommand(20, 1, 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(Link().Connected, 0);
+    ASSERT_EQ(fixture.messages.size(), 1u);
+    EXPECT_EQ(fixture.messages[0].title, "Brimvale Communications Failure");
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, SimLink, ::testing::Values(int16_t{0}, int16_t{4}),
                          [](const auto& info) { return info.param == 0 ? "At9600" : "At115200"; });
 
 // ---- fault knobs ----
 
 namespace {
-class SimFaults : public SimLink {};
+// Faults make the link wait out its time-outs and pauses: on a clock eight times faster.
+class SimFaults : public SimLink {
+protected:
+    SimFaults() : SimLink(ClockSpeed) {}
+};
 } // namespace
+
+TEST_P(SimFaults, FiveFailuresDropTheLink)
+{
+    connect();
+    unit.injectFault(fault(FaultKind::Silence, -1));
+    IssueCommand(20, 1, 2);
+    EXPECT_EQ(unit.commandCount(20), 5);
+    EXPECT_EQ(Link().Connected, 0);
+    ASSERT_EQ(fixture.messages.size(), 1u);
+    EXPECT_EQ(fixture.messages[0].title, "Brimvale Communications Failure");
+    EXPECT_EQ(fixture.messages[0].prompt,
+              "Communications have failed with Brimvale on port COM1 while issuing Command #20.  Please check all "
+              "settings and connections, then attempt reconnect.");
+    EXPECT_EQ(fixture.window.statusIconTag(), "2");
+}
+
+TEST_P(SimFaults, RetryMarkersAreHonoured)
+{
+    connect();
+    unit.injectFault(fault(FaultKind::RetryMarker, 1, unitsim::kPacket, "!R"));
+    uint8_t data[48] = {9};
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(SendDataPacket(data, 0, 5, true));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 250 * 10ms / ClockSpeed) << "the marker pause";
+    int packets = 0;
+    for (const auto& e : unit.trace())
+        packets += e.kind == unitsim::TraceEntry::Kind::Packet;
+    EXPECT_EQ(packets, 2);
+    EXPECT_EQ(Link().Connected, -1);
+}
 
 TEST_P(SimFaults, AcknowledgementFaults)
 {
@@ -342,49 +390,6 @@ TEST_P(SimFaults, DataFaults)
     unit.setCoefGroupOverride(std::nullopt);
     pollOnce([&] { RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer); });
     EXPECT_EQ(Status().CoefBuffer[256], 5);
-}
-
-TEST_P(SimFaults, StatusBit9TogglingRunsTheFullConfiguration)
-{
-    connect();
-    settings::Model().BandwidthIndex = 4;
-    int runs = 0;
-    setConfigureDevice([&](bool adaptiveFit) {
-        EXPECT_TRUE(adaptiveFit);
-        ++runs;
-    });
-    unit.setToggleBit9(true);
-    for (int i = 0; i < 3; ++i)
-        pollOnce(RequestBargraphData);
-    EXPECT_EQ(runs, 3);
-    unit.setToggleBit9(false);
-    pollOnce(RequestBargraphData);
-    EXPECT_EQ(runs, 3);
-}
-
-TEST_P(SimFaults, UnplugDropsTheLink)
-{
-    connect();
-    RequestBargraphData();
-    unit.unplug();
-    std::this_thread::sleep_for(50ms);
-    RequestBargraphData();
-    EXPECT_EQ(Link().Connected, 0);
-    ASSERT_EQ(fixture.messages.size(), 1u);
-    EXPECT_EQ(fixture.messages[0].title, "Brimvale Connection Lost");
-    EXPECT_EQ(fixture.window.statusIconTag(), "2");
-}
-
-TEST_P(SimFaults, UnplugDuringACommandFailsQuickly)
-{
-    connect();
-    unit.unplug();
-    auto start = std::chrono::steady_clock::now();
-    IssueCommand(20, 1, 2);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    EXPECT_EQ(Link().Connected, 0);
-    ASSERT_EQ(fixture.messages.size(), 1u);
-    EXPECT_EQ(fixture.messages[0].title, "Brimvale Communications Failure");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SimFaults, ::testing::Values(int16_t{0}, int16_t{4}),

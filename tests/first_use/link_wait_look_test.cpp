@@ -5,6 +5,7 @@
 #include "main/main_fixture.h"
 
 #include "common/widgets/graphic_button.h"
+#include "support/event_wait.h"
 
 #include <QLabel>
 #include <QKeyEvent>
@@ -122,8 +123,7 @@ TEST_F(LinkWaitLook, SilentUnitKeepsTheWindowDrawnBusyAndDeaf)
     EXPECT_GE(messages[0].second, tries);
     EXPECT_LT(messages[0].second, tries * 3 / 2);
     // The busy look goes as soon as the event loop runs again.
-    QApplication::processEvents();
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(testsupport::waitUntil([] { return QApplication::overrideCursor() == nullptr; }));
 }
 
 } // namespace

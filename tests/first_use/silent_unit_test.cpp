@@ -9,6 +9,7 @@
 #include "common/widgets/level_bar.h"
 #include "config/level_conversions.h"
 #include "main/frm_splash.h"
+#include "support/event_wait.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -205,7 +206,7 @@ TEST_F(SilentUnit, CommandNamesItsTryWhileItWaitsAndEndsWithTheUsualMessage)
     EXPECT_EQ(shown[0].prompt, "Communications have failed with Brimvale on port COM1 while issuing Command #4.  "
                                "Please check all settings and connections, then attempt reconnect.");
     // Once the event loop runs, the status box shows the link as it is.
-    QApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitUntil([] { return QApplication::overrideCursor() == nullptr; }));
     w.tmrIcon_Timer();
     EXPECT_EQ(statusText(), "COM 1 is closed");
 }

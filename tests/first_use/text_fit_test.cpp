@@ -21,6 +21,7 @@
 #include "settings/dialogs/setup_dialogs.h"
 #include "support/test_support.h"
 #include "support/text_fit.h"
+#include "support/event_wait.h"
 
 #include <QDir>
 #include <functional>
@@ -125,7 +126,7 @@ TEST_F(TextFit, EveryConfigurationWindowOfTheTypeTable)
             window->Load();
             expectTextsFit(*window, "panel_" + window->objectName() + "_texts");
             window->Unload();
-            QTRY_VERIFY(window.isNull());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return window.isNull(); }));
         }
     }
     EXPECT_GE(seen.size(), 4u);

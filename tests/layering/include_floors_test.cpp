@@ -38,6 +38,10 @@ constexpr Floor kFloors[] = {
 // main.cpp wires the program together and may reach every floor.
 constexpr const char* kExempt[] = {"main/main.cpp"};
 
+// Top-level folders beside the floors that hold no part of the program. Any other folder must be
+// given a floor: its code would otherwise pass unchecked.
+constexpr const char* kBesideFloors[] = {"tests", "bench", "scripts", "cmake", "build"};
+
 struct WrongInclude {
     std::string file;  // relative to the source root
     int line = 0;
@@ -49,6 +53,7 @@ struct WrongInclude {
 struct CheckResult {
     int filesRead = 0;
     std::vector<WrongInclude> wrong;
+    std::vector<std::string> unknownFolders;  // top-level folders on no floor, sorted
 };
 
 std::optional<int> levelOf(const std::string& folder)
@@ -106,6 +111,22 @@ void checkFile(const fs::path& root, const fs::path& relative, CheckResult& resu
     ++result.filesRead;
 }
 
+// Top-level folders that stand on no floor and not beside the floors either; hidden folders and
+// build trees (a CMake cache in them) are no one's.
+std::vector<std::string> unknownFolders(const fs::path& root)
+{
+    std::vector<std::string> out;
+    for (const fs::directory_entry& e : fs::directory_iterator(root)) {
+        const std::string name = e.path().filename().string();
+        const bool beside = std::ranges::find(kBesideFloors, name) != std::end(kBesideFloors);
+        if (e.is_directory() && !name.starts_with(".") && !levelOf(name) && !beside &&
+            !fs::exists(e.path() / "CMakeCache.txt"))
+            out.push_back(name);
+    }
+    std::ranges::sort(out);
+    return out;
+}
+
 // Reads every header and source of the floors' folders below root.
 CheckResult checkIncludes(const fs::path& root)
 {
@@ -124,6 +145,7 @@ CheckResult checkIncludes(const fs::path& root)
     CheckResult result;
     for (const fs::path& relative : files)
         checkFile(root, relative, result);
+    result.unknownFolders = unknownFolders(root);
     return result;
 }
 
@@ -144,6 +166,8 @@ TEST(IncludeFloors, EveryFolderIncludesOnlyFromTheFloorsBelow)
     EXPECT_GT(result.filesRead, 300);
     for (const WrongInclude& w : result.wrong)
         ADD_FAILURE() << w.text() << ": the included folder is not on a floor below";
+    for (const std::string& folder : result.unknownFolders)
+        ADD_FAILURE() << folder << "/ stands on no floor: give it one, or name it among the folders beside them";
 }
 
 TEST(IncludeFloors, NamesEachIncludeThatRunsUpward)
@@ -183,6 +207,22 @@ TEST(IncludeFloors, NamesEachIncludeThatRunsUpward)
     const CheckResult result = checkIncludes(tree.path());
     EXPECT_EQ(result.filesRead, 15) << "all but main/main.cpp and the file under tests/";
     EXPECT_THAT(texts(result.wrong), testing::UnorderedElementsAreArray(expected));
+    EXPECT_THAT(result.unknownFolders, testing::IsEmpty());
+}
+
+TEST(IncludeFloors, NamesEachTopLevelFolderOnNoFloor)
+{
+    testsupport::TempDir tree;
+    for (const char* file : {"common/numeric.h", "tests/numeric_test.cpp", "bench/send.cpp", "scripts/test.sh",
+                             "cmake/launcher.cmake", "build/test/moc_window.cpp", ".git/HEAD",
+                             "build-release/CMakeCache.txt", "build-release/moc_window.cpp", "dsp/filter.cpp",
+                             "tools/convert.h", "docs/readme.txt"}) {
+        fs::create_directories((tree / file).parent_path());
+        testsupport::writeFile(tree / file, "");
+    }
+    testsupport::writeFile(tree / "CMakeLists.txt", "");
+
+    EXPECT_EQ(checkIncludes(tree.path()).unknownFolders, (std::vector<std::string>{"docs", "dsp", "tools"}));
 }
 
 } // namespace

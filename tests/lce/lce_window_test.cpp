@@ -13,6 +13,7 @@
 #include "main/config_windows.h"
 #include "panels/fixed/lce_panels.h"
 #include "support/test_support.h"
+#include "support/screenshots.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -663,14 +664,11 @@ TEST_F(LceWindowTest, Screenshots)
     m.EqType[1] = settings::eqCompressorExpander;
     setGeneral(1, {-10, -40, 2.0f, 2.0f, 10, 200});
     setBlock(9, {-20, -50, 4.0f, 3.0f, 10, 200});
-    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
-    QDir().mkpath(dir);
     auto shoot = [&](LcePanel& cw, QPointF press) {
         cw.tmrLCE_Timer();
         QTest::mousePress(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, press.x(), press.y()));
         EXPECT_NE(cw.heldElement(), panels::lce::Grab::None);
-        const QString file = dir + "/panel_" + cw.objectName() + ".png";
-        EXPECT_TRUE(cw.grab().save(file)) << file.toStdString();
+        testsupport::saveReadableScreenshot(cw, "panel_" + cw.objectName());
         QTest::mouseRelease(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, press.x(), press.y()));
     };
     whileOpen(w.btnFilterConfig[1], [&](LcePanel& cw) { shoot(cw, {4500, 1050}); });

@@ -1,5 +1,6 @@
-// The main window started on fresh program state, with a recording message box, the simulated
-// unit on a pseudo-terminal as COM1 and a link clock that runs twenty times faster.
+// The main window started on fresh program state, with a recording message box and the simulated
+// unit on a pseudo-terminal as COM1. The link runs on the real clock; a test that waits for the
+// link's own time-outs takes a clock twenty times faster (useFastClock).
 #pragma once
 
 #include "common/app_paths.h"
@@ -96,7 +97,7 @@ protected:
             default: return static_cast<int>(common::vbOK);
             }
         });
-        previousPort_ = device::setPort(&fastPort);
+        previousPort_ = device::setPort(nullptr);
     }
 
     void TearDown() override
@@ -109,6 +110,11 @@ protected:
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     }
+
+    // The link's time-outs pass twenty times faster from now on, so that a test which waits for
+    // them does not take seconds. Only for such a test: on this clock a reply that takes longer
+    // than about 120 ms of a loaded machine already counts as missing.
+    void useFastClock() { device::setPort(&fastPort); }
 
     void mapCom1(const std::string& device)
     {

@@ -60,6 +60,7 @@ TEST_F(MainFixture, SplashShowsTheVersionWhileTheProgramLoads)
 
 TEST_F(MainFixture, SilentUnitIsReportedOnceWithoutAFirmwareQuestion)
 {
+    useFastClock(); // five silent tries of the handshake
     attachUnit().injectFault(silentForever());
     MasterControl& w = start();
 

@@ -5,6 +5,7 @@
 #include "common/widgets/graphic_button.h"
 #include "device/link_port.h"
 #include "main/aux_ctl.h"
+#include "support/event_wait.h"
 
 #include <QAction>
 #include <QRadioButton>
@@ -59,7 +60,8 @@ TEST_F(Menus, MemoryEntryStoresTheRunningSetupWithTheSwitchFunction)
             if (frame.rfind("127:", 0) == 0)
                 stores.push_back(frame);
         EXPECT_EQ(stores, std::vector<std::string>{"127:" + std::to_string(c.value)});
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        // A store that took long enough to look busy leaves its cursor until the event loop runs.
+        EXPECT_TRUE(testsupport::waitUntil([] { return QApplication::overrideCursor() == nullptr; }));
     }
     EXPECT_TRUE(shown.empty());
 }

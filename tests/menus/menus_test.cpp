@@ -7,6 +7,7 @@
 #include "main/open_with_shell.h"
 #include "settings/dialogs/setup_dialogs.h"
 #include "settings/file_dialog_controller.h"
+#include "support/event_wait.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -304,7 +305,8 @@ TEST_F(Menus, HelpEntriesOpenOneViewerAtTheirPlaces)
     EXPECT_TRUE(text->toPlainText().contains("Fast Start Instructions"));
     EXPECT_TRUE(text->toPlainText().contains("Connect to Brimvale"));
     viewer->resize(480, 300);
-    QTRY_VERIFY(text->verticalScrollBar()->value() > 0);  // scrolled down to its place
+    // Scrolled down to its place.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return text->verticalScrollBar()->value() > 0; }));
     EXPECT_TRUE(saveScreenshot(viewer, "HelpViewer"));
 
     w.mnuHelpContents->trigger();

@@ -12,6 +12,7 @@
 #include "main/hpf_setup.h"
 #include "main/limiter_setup.h"
 #include "main/section_dialogs.h"
+#include "support/event_wait.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -305,7 +306,7 @@ TEST_F(Menus, AgcDialogClosesWhenAnotherWindowBecomesActive)
     QWidget other;
     other.show();
     other.activateWindow();
-    QTRY_VERIFY(!d.isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !d.isVisible(); }));
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 

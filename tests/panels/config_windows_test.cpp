@@ -11,6 +11,7 @@
 #include "device/synthesis_block.h"
 #include "main/config_windows.h"
 #include "panels/fixed/config_window.h"
+#include "support/event_wait.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -297,14 +298,14 @@ TEST_F(ConfigWindowsTest, BesideADisplayWindowTheWindowIsModeless)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->objectName(), "CtlLPF");
     EXPECT_TRUE(w.isHidden());
-    QTRY_VERIFY(first.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first.isNull(); }));
     EXPECT_EQ(master::State().CurrentStage, 4);
 
     QTest::mouseClick(second->btnOK, Qt::LeftButton);
     EXPECT_FALSE(w.isHidden());
     EXPECT_TRUE(analyser->closeAndPrint);
     EXPECT_TRUE(coefficients->closeAndPrint);
-    QTRY_VERIFY(second.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return second.isNull(); }));
 }
 
 // Without a display window the window is modal over the shown main window, has no owner, and
@@ -366,7 +367,7 @@ TEST_F(ConfigWindowsTest, CoefficientDisplayFollowsTheActiveWindow)
     ASSERT_TRUE(QTest::qWaitForWindowActive(cw));
     EXPECT_EQ(coefficients->filter, 3);
     windows->UnloadActiveConfigForm();
-    QTRY_VERIFY(cw.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cw.isNull(); }));
 }
 
 TEST_F(ConfigWindowsTest, ShowDisplaySwitchesTheDisplayWindows)

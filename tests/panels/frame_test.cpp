@@ -8,6 +8,7 @@
 #include "panels/fixed/master_state.h"
 #include "panels/fixed/param_row.h"
 #include "support/test_support.h"
+#include "support/event_wait.h"
 
 #include <QDir>
 #include <array>
@@ -92,7 +93,7 @@ TEST_F(Frame, UnloadRestoresTheMainWindowOnceAlsoWhenHidden)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
     QTest::mouseClick(shown->btnOK, Qt::LeftButton);
     EXPECT_EQ(master.masterControlCalls, 2);
-    QTRY_VERIFY(shown.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown.isNull(); }));
 
     // The close box unloads too, and activation selects the stage in the coefficient display.
     QPointer<panels::ConfigWindow> closed = new panels::CtlSlot;
@@ -103,7 +104,7 @@ TEST_F(Frame, UnloadRestoresTheMainWindowOnceAlsoWhenHidden)
     EXPECT_GE(master.thisFilterCalls, 1);
     closed->close();
     EXPECT_EQ(master.masterControlCalls, 3);
-    QTRY_VERIFY(closed.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return closed.isNull(); }));
 }
 
 // A modal window ends its own event loop at OK, and an entry pending in a box is committed when OK takes the focus.
@@ -121,7 +122,7 @@ TEST_F(Frame, ModalWindowClosesAtOk)
     });
     w->exec();
     EXPECT_EQ(settings::Model().SlotAtten[2], 33);
-    QTRY_VERIFY(w.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.isNull(); }));
 }
 
 TEST_F(Frame, Screenshots)

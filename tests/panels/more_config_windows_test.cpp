@@ -15,6 +15,7 @@
 #include "panels/fixed/parametric_panels.h"
 #include "settings/indiv_settings.h"
 #include "settings/setup_file.h"
+#include "support/event_wait.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -449,8 +450,7 @@ TEST_F(MoreConfigWindows, MultipleNotchBuildAndDestroy)
             EXPECT_EQ(w->btnFilterActive[1]->Value(), 1);
             EXPECT_EQ(cw.btnFilterActive->Value(), 1);
             // A long send's busy look leaves its cursor until the event loop runs again.
-            QCoreApplication::processEvents();
-            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            EXPECT_TRUE(testsupport::waitUntil([] { return QApplication::overrideCursor() == nullptr; }));
             for (common::GraphicButton* b : {mb.btnBuild, mb.btnDestroy, cw.btnOK, cw.btnFilterActive})
                 EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
             settle();

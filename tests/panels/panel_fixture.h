@@ -12,6 +12,8 @@
 #include "settings/defaults.h"
 
 #include "support/test_support.h"
+#include "support/event_wait.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QFocusEvent>
@@ -83,18 +85,15 @@ struct PanelFixture : ::testing::Test {
         return w;
     }
 
-    // Shows a loaded window, saves its picture as screenshots/panel_<name>.png beside the tests
-    // and unloads it; a shown window deletes itself.
+    // Shows a loaded window, saves its picture as screenshots/panel_<name>.png beside the tests,
+    // checks that its texts can be read, and unloads it; a shown window deletes itself.
     static void saveScreenshot(QPointer<panels::ConfigWindow> w)
     {
-        const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
-        QDir().mkpath(dir);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        const QString file = dir + "/panel_" + w->objectName() + ".png";
-        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+        testsupport::saveReadableScreenshot(*w, "panel_" + w->objectName());
         w->Unload();
-        QTRY_VERIFY(w.isNull());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.isNull(); }));
     }
 
     // Types text into the box as the user would and presses Enter.

@@ -11,6 +11,7 @@
 #include "common/widgets/graphic_button.h"
 #include "common/files.h"
 #include "support/test_support.h"
+#include "support/screenshots.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,6 +42,7 @@ protected:
     QStringList proposedPdfFiles;
     QString pdfAnswer;          // the file name the PDF dialog gives; "" is Cancel
     std::vector<bool> printed;  // doubleSpaced of every print
+    QStringList printedTo;      // the current printer's output file at every print; "" a queue
     bool printResult = true;
     int beeps = 0;
 
@@ -61,6 +63,7 @@ protected:
              }});
         previousPrinting = analysis::setReportPrinting([this](master::MasterControl&, const std::string&, bool twice) {
             printed.push_back(twice);
+            printedTo.push_back(analysis::CurrentPrinter().outputFileName());
             return printResult;
         });
         previousBeep = panels::setBeepSound([this] { ++beeps; });
@@ -149,18 +152,17 @@ TEST_F(ChkPrinterFormTest, AShownQueueThatMatchedNothingIsMadeCurrentAtOk)
 }
 
 // A PDF file chosen earlier, in a display window's print dialog say, shows as the "PDF file"
-// entry; choosing a queue takes the output away from it, so the report never lands in it.
+// entry; choosing a queue takes the output away from it, so the report never lands in it. The
+// report itself is not printed: the queue is the machine's.
 TEST_F(ChkPrinterFormTest, AQueueChosenAfterAPdfFileLeavesTheFileAlone)
 {
     testsupport::TempDir dir;
     const fs::path old = dir / "spectrum.pdf";
-    testsupport::writeFile(old, "old page");
     QPrinter& printer = analysis::CurrentPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(old.string()));
     printers = {"Office", "Lab"};
     current = "Lab";
-    analysis::setReportPrinting({});  // the program's own printing
 
     analysis::ChkPrinterForm form(*window);
     form.Form_Load();
@@ -175,14 +177,8 @@ TEST_F(ChkPrinterFormTest, AQueueChosenAfterAPdfFileLeavesTheFileAlone)
     }
     form.btnOK_Click();
     EXPECT_TRUE(proposedPdfFiles.isEmpty());
-    std::string bytes;
-    ASSERT_TRUE(common::readWholeFile(old, bytes));
-    EXPECT_EQ(bytes, "old page");
+    EXPECT_EQ(printedTo, QStringList{QString()}) << "printed to the queue, not to a file";
     EXPECT_TRUE(printer.outputFileName().isEmpty());
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path()))
-        ++files;
-    EXPECT_EQ(files, 1u) << "no file was written beside it";
 }
 
 TEST_F(ChkPrinterFormTest, FailedBuildAndFailedPrint)
@@ -219,9 +215,7 @@ TEST_F(ChkPrinterFormTest, Screenshot)
     form.Form_Load();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
-    QDir().mkpath(dir);
-    EXPECT_TRUE(form.grab().save(dir + "/ChkPrinterForm.png"));
+    testsupport::saveReadableScreenshot(form, "ChkPrinterForm");
 }
 
 std::string run(const QString& program, const QStringList& arguments)

@@ -10,6 +10,7 @@
 #include "settings/asif_settings.h"
 #include "settings/indiv_settings.h"
 #include "support/test_support.h"
+#include "support/event_wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -161,7 +162,7 @@ TEST_F(AsifInProgram, ViewsPollsEditsAndClose)
     expected.averagerMode = 1;
     expected.clearAverager = 1;
     EXPECT_EQ(m.SpecSettings, expected);
-    QTRY_VERIFY(windows->ActiveConfigForm() == nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return windows->ActiveConfigForm() == nullptr; }));
 }
 
 TEST_F(AsifInProgram, StoreAndRecall)

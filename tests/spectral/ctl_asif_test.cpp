@@ -16,6 +16,8 @@
 #include "panels/spectral/spectrum_plot_math.h"
 #include "settings/asif_settings.h"
 #include "support/test_support.h"
+#include "support/event_wait.h"
+#include "support/screenshots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,7 +115,7 @@ TEST_F(AsifWindow, AnalyzerTakeOverAndReturn)
             EXPECT_TRUE(w->tmrAsifDisp.isActive());
             EXPECT_TRUE(w->tmrBargraph.isActive());
             QTest::mouseClick(w->btnOK, Qt::LeftButton);
-            QTRY_VERIFY(w.isNull());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.isNull(); }));
         } else {
             w->Unload();
             delete w;
@@ -486,16 +488,13 @@ TEST_F(AsifWindow, Screenshots)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     w->Activated();
     w->chkTrace[1]->setChecked(true);
-    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
-    QDir().mkpath(dir);
     for (int view : {0, 1}) {
         w->optDisplay_Click(view);
         w->tmrAsifDisp_Timer();
-        const QString file = dir + (view == 0 ? "/panel_CtlASIF.png" : "/panel_CtlASIF_filter.png");
-        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+        testsupport::saveReadableScreenshot(*w, view == 0 ? "panel_CtlASIF" : "panel_CtlASIF_filter");
     }
     w->Unload();
-    QTRY_VERIFY(w.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.isNull(); }));
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "panels/spectral/spectrum_plot.h"
 #include "settings/conversions.h"
 #include "support/test_support.h"
+#include "support/event_wait.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -102,7 +104,7 @@ TEST_F(SifWindow, AnalyzerTakeOverAndReturn)
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
             w->Activated();
             QTest::mouseClick(w->btnOK, Qt::LeftButton);
-            QTRY_VERIFY(w.isNull());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.isNull(); }));
         } else {
             w->Unload();
             EXPECT_FALSE(w->tmrSifDisp.isActive());
@@ -620,12 +622,9 @@ TEST_F(SifWindow, Screenshot)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     w->Activated();
     w->tmrSifDisp_Timer();
-    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
-    QDir().mkpath(dir);
-    const QString file = dir + "/panel_CtlSIF.png";
-    EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+    testsupport::saveReadableScreenshot(*w, "panel_CtlSIF");
     w->Unload();
-    QTRY_VERIFY(w.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.isNull(); }));
 }
 
 } // namespace

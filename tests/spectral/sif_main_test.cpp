@@ -14,6 +14,7 @@
 #include "panels/spectral/spectrum_plot_math.h"
 #include "settings/dialogs/mem_select.h"
 #include "support/test_support.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -159,7 +160,7 @@ TEST_F(SifInProgram, MeasureBuildAndClose)
     EXPECT_EQ(m.SpecSettings, expected);
     EXPECT_EQ(w.iconTag(), "1");
     EXPECT_EQ(config::RefreshCountdown(), 5);
-    QTRY_VERIFY(windows->ActiveConfigForm() == nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return windows->ActiveConfigForm() == nullptr; }));
 }
 
 // Trace 1 listens to the stage's input in every channel configuration.

@@ -1,9 +1,10 @@
-// Shared main of every test program: an offscreen Qt application and a private data folder,
-// so that no test ever touches the user's own files.
+// Shared main of every test program: an offscreen Qt application, a private data folder, so that
+// no test ever touches the user's own files, and no print queue, so that no test prints on paper.
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "support/print_queues.h"
 #include "support/test_support.h"
 
 int main(int argc, char** argv)
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::keepOffPrintQueues();
     return RUN_ALL_TESTS();
 }

@@ -28,11 +28,15 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 TEST(WaitHundredths, WaitsTheWholeTimeWithoutKeepingACoreBusy)
 {
+    // The thread may be preempted between two readings: the first reading is compared with the
+    // real time measured around both calls.
+    const auto outerStart = std::chrono::steady_clock::now();
     const std::uint32_t before = device::WaitHundredths(0);
     const double cpuBefore = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const std::uint32_t after = device::WaitHundredths(250);
     const double wall = secondsSince(start);
+    const double outer = secondsSince(outerStart);
     const double cpu = threadCpuSeconds() - cpuBefore;
 
     EXPECT_GE(wall, 2.50);
@@ -41,7 +45,7 @@ TEST(WaitHundredths, WaitsTheWholeTimeWithoutKeepingACoreBusy)
     EXPECT_LT(cpu, 0.25);
     EXPECT_GE(after - before, 250u);
     // The reading it returns is the clock at its return, however late that was.
-    EXPECT_LE(after - before, static_cast<std::uint32_t>(wall * 100) + 2);
+    EXPECT_LE(after - before, static_cast<std::uint32_t>(outer * 100) + 2);
 }
 
 // Shortest of a few tries: a loaded machine may preempt any single call, but not every one.

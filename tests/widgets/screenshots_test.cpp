@@ -8,6 +8,7 @@
 #include "common/widgets/slider.h"
 #include "common/widgets/up_down.h"
 #include "support/test_support.h"
+#include "support/text_fit.h"
 
 #include <QDir>
 #include <QPainter>
@@ -52,6 +53,14 @@ protected:
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
+
+    // Every text the controls show can be read whole.
+    void expectReadable() const
+    {
+        const std::vector<std::string> problems = testsupport::textFitProblems(&window);
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    }
+
     QWidget window;
 };
 
@@ -73,6 +82,7 @@ TEST_F(Screenshots, GraphicButtons)
         b->setEnabled(false);
         shots.push_back(b->grab());
         EXPECT_EQ(b->shownState(), common::GraphicButton::StateDisabled);
+        expectReadable();
         delete b;
     }
     saveSheet("graphic_button", shots);
@@ -178,5 +188,6 @@ TEST_F(Screenshots, SlidersUpDownsBoxesAndPictures)
     common::DrawTextAt(pic, "-40 dB", 300, 300, 0x000080);
     pic.show();
     shots.push_back(pic.grab());
+    expectReadable();
     saveSheet("inputs", shots);
 }
