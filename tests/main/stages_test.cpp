@@ -4,6 +4,7 @@
 
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "main/type_names.h"
 
@@ -429,7 +430,8 @@ TEST_F(StageFrames, LevelBoxEntriesMoveTheSlider)
     // Enter commits; the zero button goes back to 0 dB.
     w.show();
     w.txtGain[0]->setFocus();
-    w.txtGain[0]->setText("-12");
+    w.txtGain[0]->selectAll();
+    QTest::keyClicks(w.txtGain[0], "-12");
     QTest::keyClick(w.txtGain[0], Qt::Key_Return);
     EXPECT_EQ(m.InputLevelPos[0], 168);
     w.btnZeroInputLevel[0]->Click();

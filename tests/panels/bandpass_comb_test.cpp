@@ -103,8 +103,8 @@ TEST_F(EdgePanels, EdgeRule)
     }
 }
 
-// "Out" turns into "0" when the box is committed, with nothing stored; the lower slope at 0 Hz
-// is 0.5 at any length and cannot be typed.
+// "Out" stays while the box is only left, and turns into "0" when 0 is typed, with nothing stored;
+// the lower slope at 0 Hz is 0.5 at any length and cannot be typed.
 TEST_F(EdgePanels, LowerEdgeOut)
 {
     auto& m = Model();
@@ -127,6 +127,8 @@ TEST_F(EdgePanels, LowerEdgeOut)
         EXPECT_EQ(text(w.get(), "txtLoTransSlope"), "0.5");
         clearMarks();
         focusOut(w->loRow->box);
+        EXPECT_EQ(text(w.get(), "txtLoCutoff"), "Out");
+        typeAndEnter(w->loRow->box, "0");
         EXPECT_EQ(text(w.get(), "txtLoCutoff"), "0");
         typeAndEnter(w->txtLoTransSlope, "30");
         EXPECT_EQ(text(w.get(), "txtLoTransSlope"), "0.5");
