@@ -2,8 +2,8 @@
 #include "main/master_control.h"
 
 #include "common/widgets/graphic_button.h"
-#include "common/widgets/numeric_box.h"
 #include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "config/level_conversions.h"
 #include "main/app_version.h"

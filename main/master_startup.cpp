@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QGroupBox>
 #include <QLayout>
-#include <QTimer>
 #include <cmath>
 #include <cstring>
 

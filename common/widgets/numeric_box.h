@@ -1,9 +1,8 @@
 // The text box of a parameter pair: selects all its text when it gets the focus and asks for a
 // commit when Enter is released and when it loses the focus, but only when the user edited the
 // text since the last commit or since code last set it: leaving a box unedited, or pressing Enter
-// in it again, stores and sends nothing. Its text converts to a number the
-// same way in every locale; a leading plus is allowed; "nan", "inf", hexadecimal and empty text
-// are not numbers.
+// in it again, stores and sends nothing. Its text converts to a number the same way in every
+// locale; a leading plus is allowed; "nan", "inf", hexadecimal and empty text are not numbers.
 #pragma once
 
 #include <QLineEdit>
