@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,7 +95,8 @@ TEST_F(GainBoxInProgram, TabKeepsAStoredWordAndATypedGainReachesTheUnitClamped)
         SCOPED_TRACE(testing::Message() << names[static_cast<int>(c.win)] << " word " << c.stored);
         setUp(c.win);
         // Output gain command 104 + block.
-        const std::string gainCommand = c.win == Win::Sif ? "106:" : "111:";
+        const int command = c.win == Win::Sif ? 106 : 111;
+        const std::string prefix = std::to_string(command) + ":";
         int16_t& word = m.BlockOutputGain[c.win == Win::Sif ? 2 : 7];
         word = c.stored;
         // The unit holds the word, as after a setup was sent.
@@ -104,7 +106,7 @@ TEST_F(GainBoxInProgram, TabKeepsAStoredWordAndATypedGainReachesTheUnitClamped)
             config::Device().BroadbandChanged[1] = -1;
         config::RefreshCountdown() = 5;
         settle();
-        ASSERT_EQ(unit->lastValue(c.win == Win::Sif ? 106 : 111), c.stored);
+        ASSERT_EQ(unit->lastValue(command), c.stored);
         whileOpen(c.win, [&](panels::ConfigWindow& cw) {
             settle();  // what the load sends
             ASSERT_EQ(word, c.stored);
@@ -121,7 +123,8 @@ TEST_F(GainBoxInProgram, TabKeepsAStoredWordAndATypedGainReachesTheUnitClamped)
             EXPECT_EQ(box->text().toStdString(), c.shown);
             EXPECT_TRUE(nothingMarked());
             for (const std::string& e : settle())
-                EXPECT_NE(e.rfind(gainCommand, 0), 0u) << e;
+                EXPECT_NE(e.rfind(prefix, 0), 0u) << e;
+            EXPECT_EQ(unit->lastValue(command), c.stored);
 
             // 45 dB is beyond the slider: the word of its top, 506 (30.0 dB).
             box->setFocus(Qt::TabFocusReason);
@@ -131,7 +134,8 @@ TEST_F(GainBoxInProgram, TabKeepsAStoredWordAndATypedGainReachesTheUnitClamped)
             EXPECT_EQ(box->text().toStdString(), "30.0");
             EXPECT_EQ(config::RefreshCountdown(), 5);
             const std::vector<std::string> sent = settle();
-            EXPECT_EQ(std::count(sent.begin(), sent.end(), gainCommand + "506"), 1);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), prefix + "506"), 1);
+            EXPECT_EQ(unit->lastValue(command), 506);
         });
         settle();
     }
