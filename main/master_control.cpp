@@ -3,6 +3,7 @@
 
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "config/level_conversions.h"
 #include "main/app_version.h"
@@ -16,7 +17,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -240,10 +240,11 @@ void MasterControl::buildInputSection()
         slider->setKeyArrowStepSize(1);
         slider->setKeyPageStepSize(10);
         sldrLevel[i] = slider;
-        auto* box = placed(new QLineEdit("-48.0", fraInput), indexed("txtGain", i));
+        auto* box = placed(new common::NumericBox(fraInput), indexed("txtGain", i));
+        box->setText("-48.0");
         box->setAlignment(Qt::AlignCenter);
         box->setMaxLength(5);
-        box->installEventFilter(this);
+        connect(box, &common::NumericBox::commit, this, [this, i] { txtGain_LostFocus(i); });
         txtGain[i] = box;
         btnZeroInputLevel[i] = button(fraInput, indexed("btnZeroInputLevel", i), "0 dB", false);
     }

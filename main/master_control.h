@@ -31,6 +31,7 @@ class QRadioButton;
 namespace common {
 class GraphicButton;
 class LevelBar;
+class NumericBox;
 class Slider;
 } // namespace common
 
@@ -181,7 +182,7 @@ public:
     QLabel* lblLeftOut;
     QLabel* lblRightOut;
     Ctl<QLabel, 0, 29> LeftBarGraphLabel;
-    Ctl<QLineEdit, 0, 1> txtGain;
+    Ctl<common::NumericBox, 0, 1> txtGain;
     QLabel* lblGain;
     Ctl<common::Slider, 0, 1> sldrLevel;
     Ctl<common::GraphicButton, 0, 1> btnZeroInputLevel;

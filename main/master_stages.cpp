@@ -6,6 +6,7 @@
 #include "common/numeric.h"
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "config/broadband.h"
 #include "config/device_shadow.h"
@@ -25,7 +26,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <cmath>

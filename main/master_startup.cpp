@@ -9,6 +9,7 @@
 #include "common/widgets/form_placement.h"
 #include "common/widgets/frm_debug.h"
 #include "common/widgets/graphic_button.h"
+#include "common/widgets/numeric_box.h"
 #include "config/link_senders.h"
 #include "device/device_comm.h"
 #include "device/link_state.h"
@@ -23,10 +24,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QGroupBox>
 #include <QLayout>
-#include <QTimer>
 #include <cmath>
 #include <cstring>
 
@@ -284,26 +283,6 @@ bool MasterControl::eventFilter(QObject* watched, QEvent* event)
         Form_KeyDown(code, common::shiftCode(key->modifiers()));
         return true;
     }
-    case QEvent::FocusIn:
-        for (int i = 0; i <= 1; ++i)
-            if (watched == txtGain[i]) {
-                QLineEdit* box = txtGain[i];
-                QTimer::singleShot(0, box, [box] { box->selectAll(); });
-            }
-        break;
-    case QEvent::FocusOut:
-        for (int i = 0; i <= 1; ++i)
-            if (watched == txtGain[i])
-                txtGain_LostFocus(i);
-        break;
-    case QEvent::KeyRelease: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            for (int i = 0; i <= 1; ++i)
-                if (watched == txtGain[i])
-                    txtGain_LostFocus(i);
-        break;
-    }
     case QEvent::MouseButtonPress:
         if (watched == Image2)
             Image2_Click();
@@ -315,7 +294,7 @@ bool MasterControl::eventFilter(QObject* watched, QEvent* event)
             if (QWidget* f = QApplication::focusWidget(); f != btnLimiter)
                 for (int i = 0; i <= 1; ++i)
                     if (f == txtGain[i])
-                        txtGain_LostFocus(i);
+                        txtGain[i]->commitEdit();
         }
         break;
     default: break;

@@ -59,7 +59,7 @@ void NumericBox::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
         return;
     }
-    emit commit();
+    commitEdit();
 }
 
 void NumericBox::keyReleaseEvent(QKeyEvent* event)
@@ -72,8 +72,19 @@ void NumericBox::keyReleaseEvent(QKeyEvent* event)
     const QPointer<NumericBox> self(this);
     emit keyUp(code, shiftCode(event->modifiers()));
     if (self && code == 13) {
-        emit commit();
+        commitEdit();
     }
+}
+
+// Text the box shows but the user did not type may not convert back to the stored value (a
+// rounded width): committing it again would move the value.
+void NumericBox::commitEdit()
+{
+    if (!isModified()) {
+        return;
+    }
+    setModified(false);
+    emit commit();
 }
 
 } // namespace common

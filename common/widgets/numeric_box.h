@@ -1,7 +1,8 @@
 // The text box of a parameter pair: selects all its text when it gets the focus and asks for a
-// commit when Enter is released and when it loses the focus. Its text converts to a number the
-// same way in every locale; a leading plus is allowed; "nan", "inf", hexadecimal and empty text
-// are not numbers.
+// commit when Enter is released and when it loses the focus, but only when the user edited the
+// text since the last commit or since code last set it: leaving a box unedited, or pressing Enter
+// in it again, stores and sends nothing. Its text converts to a number the same way in every
+// locale; a leading plus is allowed; "nan", "inf", hexadecimal and empty text are not numbers.
 #pragma once
 
 #include <QLineEdit>
@@ -21,9 +22,11 @@ public:
     std::optional<double> number() const;
     // The text rounded to an integer (ties to even); none when it is no number or outside -32768..32767.
     std::optional<int16_t> integer() const;
+    // Commits the user's edit, if there is one, as Enter does.
+    void commitEdit();
 
 signals:
-    // Enter released, or the focus went to another control of the window.
+    // Enter released, or the focus went to another control of the window, after an edit.
     void commit();
     void keyUp(int16_t keyCode, int16_t shift);
 

@@ -122,6 +122,7 @@ void CtlNoiseReducer::buildOutput()
                                              common::formatFixed(settings::Q4GainToDb(outputGain()), 1));
                                      },
                                      .toPosition = [](double typed) { return std::optional<double>(typed); },
+                                     .commitStoresUnmoved = true,
                                      .verticalFrame = {1500, 2760}});
     filterGain->setParent(output);
     filterGain->setObjectName("lblThreshold");
@@ -138,7 +139,8 @@ int16_t& CtlNoiseReducer::attenuation() const { return settings::Model().BlockAt
 
 int16_t& CtlNoiseReducer::outputGain() const { return settings::Model().BlockOutputGain[slot() + 6]; }
 
-// Positions that move run their handlers, which store the values back and mark the slot.
+// Positions that move run their handlers, which store the values back and mark the slot. A gain
+// word beyond the slider's range is kept, as the noise EQ keeps it, with the slider at its nearer end.
 void CtlNoiseReducer::LoadControls()
 {
     atten->slider->setPosition(1 - static_cast<double>(attenuation()) / fullScale);
@@ -146,7 +148,7 @@ void CtlNoiseReducer::LoadControls()
     common::Slider* gain = filterGain->slider;
     gain->setPositionMin(settings::Q4GainToDb(lowestGainWord));
     gain->setPositionMax(settings::Q4GainToDb(highestGainWord));
-    gain->setPosition(settings::Q4GainToDb(outputGain()));
+    ShowGainWord(*gain, outputGain());
     filterGain->showText();
     settings::ConfigModel& m = settings::Model();
     btnActive->setValue(settings::IsSmoothedNoiseParams(m.BroadbandParams[slot()], m.BandwidthIndex) ? 1 : 0);

@@ -146,9 +146,11 @@ double BandpassPanel::edgeFrequency(Edge edge) const
                                : hiRow->slider->Position() / variant_.upperDivisor;
 }
 
+// The slope of the stored length, which the unit designs from: a typed slope leaves the slider
+// between two lengths.
 QString BandpassPanel::slopeText(Edge edge) const
 {
-    const double slope = TransitionSlope(edgeFrequency(edge), sldrTransSlope->Position(), currentRate().sampleRate);
+    const double slope = TransitionSlope(edgeFrequency(edge), element(variant_.length), currentRate().sampleRate);
     return QString::fromStdString(common::formatFixed(slope, 1));
 }
 

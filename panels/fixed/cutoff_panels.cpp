@@ -54,9 +54,11 @@ CutoffPanel::CutoffPanel(const Variant& variant, QWidget* parent)
 
 double CutoffPanel::edgeFrequency() const { return cutoffRow->slider->Position() / variant_.edgeDivisor; }
 
+// The slope of the stored length, which the unit designs from: a typed slope leaves the slider
+// between two lengths.
 QString CutoffPanel::slopeText() const
 {
-    const double slope = TransitionSlope(edgeFrequency(), slopeRow->slider->Position(), currentRate().sampleRate);
+    const double slope = TransitionSlope(edgeFrequency(), element(variant_.length), currentRate().sampleRate);
     return QString::fromStdString(common::formatFixed(slope, 1));
 }
 

@@ -2,9 +2,10 @@
 // in a captioned frame. The row carries the two rules every pair follows:
 // - the slider's position-changed event (raised for user, keyboard and code changes) stores the
 //   position through the window's store function, rewrites the box and marks the slot changed;
-// - the box commits on Enter and when it loses the focus: the typed number (through the window's
-//   inverse formula, if any) is clamped to the slider's range and becomes the slider's position;
-//   text that does not convert, or cannot be computed, changes nothing and is replaced.
+// - the box commits on Enter and when it loses the focus, once after each edit (an unedited box
+//   commits nothing): the typed number (through the window's inverse formula, if any) is clamped
+//   to the slider's range and becomes the slider's position; text that does not convert, or
+//   cannot be computed, changes nothing and is replaced.
 #pragma once
 
 #include <QGroupBox>
@@ -111,7 +112,7 @@ public:
 
     // Rewrites the box from the window's text function.
     void showText();
-    // The commit of the box, run on Enter and when the box loses the focus.
+    // The commit of the box, run on Enter and when the box loses the focus after an edit.
     void commit();
 
     common::Slider* slider;

@@ -4,6 +4,7 @@
 
 #include "common/widgets/level_bar.h"
 #include "common/widgets/numeric_box.h"
+#include "common/widgets/slider.h"
 #include "config/level_conversions.h"
 #include "panels/adaptive/noise_parms_dialog.h"
 #include "panels/adaptive/noise_reducer_panel.h"
@@ -215,6 +216,59 @@ TEST_F(NoiseReducer, TypedValuesAreClampedToTheSliders)
             EXPECT_EQ(box->text(), c.shown);
         }
     });
+}
+
+// A key moves its slider one key step the way it names on screen and stores the word the unit
+// then receives: the amount (1 - position) 32767, the position stepped by 0.01 (a page 0.1) with
+// the full amount at the top; the gain 16 10^(dB / 20), dB stepped by 1. A gain word beyond the
+// slider stays until a key moves the slider off its end; a key at an end sends nothing.
+TEST_F(NoiseReducer, SliderKeysStoreTheWordTheUnitReceives)
+{
+    struct Case {
+        const char* slider;
+        int16_t atten, gain;  // stored before the window opens
+        Qt::Key key;
+        int16_t stored;
+        const char* shown;
+        const char* sent;  // amount command 74 + 7, gain command 104 + 7; "" none
+    };
+    const Case cases[] = {
+        // 0.99 * 32767 = 32439.3; 0.01 * 32767 = 327.67; 0.1 * 32767 = 3276.7
+        {"sldrAtten", 32767, 16, Qt::Key_Down, 32439, "99", "81:32439"},
+        {"sldrAtten", 32767, 16, Qt::Key_Up, 32767, "100", ""},
+        {"sldrAtten", 0, 16, Qt::Key_Up, 328, "1", "81:328"},
+        {"sldrAtten", 0, 16, Qt::Key_PageUp, 3277, "10", "81:3277"},
+        // 16 * 10^(1/20) = 17.95, shown 20 log10(18/16) = 1.02
+        {"sldrFilterGain", 16384, 16, Qt::Key_Up, 18, "1.0", "111:18"},
+        {"sldrFilterGain", 16384, 16, Qt::Key_Down, 16, "0.0", ""},
+        // The top is the word 506 (30.0006 dB); 16 * 10^(29.0006/20) = 450.96 (29.0 dB)
+        {"sldrFilterGain", 16384, 1000, Qt::Key_Up, 1000, "35.9", ""},
+        {"sldrFilterGain", 16384, 1000, Qt::Key_Down, 451, "29.0", "111:451"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slider << " key " << c.key << " atten " << c.atten << " gain " << c.gain);
+        settings::Model().BlockAtten[7] = c.atten;
+        settings::Model().BlockOutputGain[7] = c.gain;
+        const bool atten = std::string(c.slider) == "sldrAtten";
+        int16_t& word = atten ? settings::Model().BlockAtten[7] : settings::Model().BlockOutputGain[7];
+        whileOpen([&](CtlNoiseReducer& cw) {
+            settle();
+            clearMarks();
+            QTest::keyClick(cw.findChild<common::Slider*>(c.slider), c.key);
+            EXPECT_EQ(word, c.stored);
+            EXPECT_EQ((atten ? cw.atten : cw.filterGain)->box->text(), c.shown);
+            const std::vector<std::string> got = settle();
+            const std::string command = atten ? "81:" : "111:";
+            const auto sent = std::count_if(got.begin(), got.end(), [&](const std::string& e) { return e.rfind(command, 0) == 0; });
+            if (std::string(c.sent).empty()) {
+                EXPECT_EQ(sent, 0);
+                EXPECT_EQ(config::Device().BroadbandChanged[1], 0);
+            } else {
+                EXPECT_EQ(sent, 1);
+                EXPECT_NE(std::find(got.begin(), got.end(), c.sent), got.end());
+            }
+        });
+    }
 }
 
 // Smoothing goes to the unit's copy of the slot's data block with the next tick; Clear sends 113.

@@ -164,6 +164,7 @@ TEST_F(AnalyserTest, TypedNumbersOfAverages)
     }
     // Leaving the box commits too.
     w.txtAverages->setText("700");
+    w.txtAverages->setModified(true);  // as typed
     focusOut(w.txtAverages);
     EXPECT_EQ(w.txtAverages->text(), "512");
 }
@@ -225,6 +226,7 @@ TEST_F(AnalyserTest, TypedGains)
     w.txtYellowGain->setMaxLength(5);
     w.sldrYellowGain->setPosition(9);
     w.txtYellowGain->setText("99999");
+    w.txtYellowGain->setModified(true);  // as typed
     focusOut(w.txtYellowGain);
     EXPECT_EQ(w.txtYellowGain->text(), "9");
     EXPECT_EQ(analyser().trace1Gain, 9);

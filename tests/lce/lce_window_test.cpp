@@ -322,7 +322,8 @@ TEST_F(LceWindowTest, BoxesAndUpDownsOfAGeneralStage)
 
         // A click on the bare window commits a pending box.
         cw.txtAttack->setFocus();
-        cw.txtAttack->setText("33");
+        cw.txtAttack->selectAll();
+        QTest::keyClicks(cw.txtAttack, "33");
         QTest::mouseClick(&cw, Qt::LeftButton, {}, QPoint(5, cw.height() - 5));
         EXPECT_TRUE(cw.pbGraph->hasFocus());
         EXPECT_EQ(generalValues(1).attack, 33);

@@ -4,6 +4,7 @@
 
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/level_bar.h"
+#include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "main/type_names.h"
 
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+
+#include <functional>
 
 namespace maintest {
 namespace {
@@ -429,7 +432,8 @@ TEST_F(StageFrames, LevelBoxEntriesMoveTheSlider)
     // Enter commits; the zero button goes back to 0 dB.
     w.show();
     w.txtGain[0]->setFocus();
-    w.txtGain[0]->setText("-12");
+    w.txtGain[0]->selectAll();
+    QTest::keyClicks(w.txtGain[0], "-12");
     QTest::keyClick(w.txtGain[0], Qt::Key_Return);
     EXPECT_EQ(m.InputLevelPos[0], 168);
     w.btnZeroInputLevel[0]->Click();
@@ -448,6 +452,68 @@ TEST_F(StageFrames, StoredLevelsSurviveTheSliderRange)
     EXPECT_EQ(m.InputLevelPos[1], 250);
     EXPECT_EQ(w.txtGain[0]->text().toStdString(), "-46.0");
     EXPECT_EQ(w.txtGain[1]->text().toStdString(), "+29.0");
+}
+
+// A level box commits only what the user typed, once: moving the focus through it, or Enter
+// without an edit, stores and marks nothing. A click on the frame commits a pending entry.
+TEST_F(StageFrames, LevelBoxCommitsOnlyTypedText)
+{
+    MasterControl& w = startOffline();
+    m.LevelControlMode = 0;
+    m.InputLevelPos[0] = 100;  // -46 dB
+    w.ConfigMasterControl();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    common::NumericBox* box = w.txtGain[0];
+    ASSERT_EQ(box->text().toStdString(), "-46.0");
+    const auto typeInto = [box](const char* text) {
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(box, text);  // replaces the selected text
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int16_t level;  // (dB * 2) + 192
+        const char* shown;
+        int16_t countdown;
+    };
+    const Case cases[] = {
+        {"tabbed through",
+         [&] {
+             box->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(box, Qt::Key_Tab);
+             EXPECT_FALSE(box->hasFocus());
+         },
+         100, "-46.0", 0},
+        {"Enter without an edit",
+         [&] {
+             box->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(box, Qt::Key_Return);
+         },
+         100, "-46.0", 0},
+        {"typed, then a click on the frame",
+         [&] {
+             typeInto("-12");
+             QTest::mouseClick(w.fraInput, Qt::LeftButton, {}, QPoint(3, 3));
+         },
+         168, "-12.0", 5},
+        {"typed and Enter twice",
+         [&] {
+             typeInto("+3");
+             QTest::keyClick(box, Qt::Key_Return);
+             config::RefreshCountdown() = 0;
+             QTest::keyClick(box, Qt::Key_Return);
+         },
+         198, "+3.0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config::RefreshCountdown() = 0;
+        c.act();
+        EXPECT_EQ(m.InputLevelPos[0], c.level);
+        EXPECT_EQ(box->text().toStdString(), c.shown);
+        EXPECT_EQ(config::RefreshCountdown(), c.countdown);
+    }
 }
 
 TEST_F(StageFrames, LevelControlsMenuSwitchesTheControls)

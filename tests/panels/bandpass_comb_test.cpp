@@ -35,12 +35,14 @@ TEST_F(EdgePanels, SlopesOfBothEdgesAtOneLength)
     EXPECT_EQ(text(bpf.get(), "txtLoTransSlope"), "33.9");
     EXPECT_EQ(text(bpf.get(), "txtHiTransSlope"), "134.1");
 
-    // A slope typed for one edge sets the shared length; each box shows its own edge's slope.
+    // A slope typed for one edge sets the shared length; each box shows its own edge's slope at
+    // the stored length.
     typeAndEnter(bpf->txtHiTransSlope, "67.3");
-    // N 10.25 on the slider, 10 in the model.
+    // N 10.25 on the slider, 10 in the model: 0.5 + 2000 * 19 * 37 / 21600 = 65.59 at the upper
+    // edge, 0.5 + 500 * 19 * 37 / 21600 = 16.77 at the lower.
     EXPECT_EQ(m.BpfLength[2], 10);
-    EXPECT_EQ(text(bpf.get(), "txtHiTransSlope"), "67.3");
-    EXPECT_EQ(text(bpf.get(), "txtLoTransSlope"), "17.2");
+    EXPECT_EQ(text(bpf.get(), "txtHiTransSlope"), "65.6");
+    EXPECT_EQ(text(bpf.get(), "txtLoTransSlope"), "16.8");
     typeAndEnter(bpf->txtLoTransSlope, "5000");
     EXPECT_EQ(m.BpfLength[2], 463);
     typeAndEnter(bpf->txtLoTransSlope, "nan");
@@ -103,8 +105,8 @@ TEST_F(EdgePanels, EdgeRule)
     }
 }
 
-// "Out" turns into "0" when the box is committed, with nothing stored; the lower slope at 0 Hz
-// is 0.5 at any length and cannot be typed.
+// "Out" stays while the box is only left, and turns into "0" when 0 is typed, with nothing stored;
+// the lower slope at 0 Hz is 0.5 at any length and cannot be typed.
 TEST_F(EdgePanels, LowerEdgeOut)
 {
     auto& m = Model();
@@ -127,6 +129,8 @@ TEST_F(EdgePanels, LowerEdgeOut)
         EXPECT_EQ(text(w.get(), "txtLoTransSlope"), "0.5");
         clearMarks();
         focusOut(w->loRow->box);
+        EXPECT_EQ(text(w.get(), "txtLoCutoff"), "Out");
+        typeAndEnter(w->loRow->box, "0");
         EXPECT_EQ(text(w.get(), "txtLoCutoff"), "0");
         typeAndEnter(w->txtLoTransSlope, "30");
         EXPECT_EQ(text(w.get(), "txtLoTransSlope"), "0.5");

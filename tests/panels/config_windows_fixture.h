@@ -132,7 +132,7 @@ inline void perform(panels::ConfigWindow& w, common::NumericBox* box, common::Sl
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
         if (a == Act::TypeThenLeave) {
-            // A click into another box takes the focus: the first box commits again.
+            // A click into another box takes the focus: the first box, committed, commits nothing more.
             for (common::NumericBox* other : w.findChildren<common::NumericBox*>()) {
                 if (other != box) {
                     QTest::mouseClick(other, Qt::LeftButton);

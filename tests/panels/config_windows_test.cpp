@@ -154,8 +154,8 @@ TEST_F(ConfigWindowsTest, EditsFromTheConfigButtonReachTheUnit)
                 const device::SynthesisBlock& sent = unit->synthesis(1).bytes;
                 EXPECT_EQ(sent, config::BuildSynthesisBlock(m, config::Device(), config::Limits(), 1));
             }
-            // What the unit designs from is what the window shows. (Closing may commit the box's
-            // text again, and two widths share one text, so this is checked while it is open.)
+            // What the unit designs from is what the window shows. (Checked while it is open: the
+            // two widths share one text.)
             const bool cutoff = c.type == settings::ftLowpass || c.type == settings::ftHighpass;
             EXPECT_EQ(config::Device().DesignWord1[1], c.element(cutoff ? "Cutoff" : "Freq"));
             EXPECT_EQ(config::Device().DesignWord3[1], c.element(cutoff ? "TransSlope" : "Width"));

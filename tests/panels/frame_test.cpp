@@ -117,7 +117,8 @@ TEST_F(Frame, ModalWindowClosesAtOk)
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         auto* box = w->findChild<common::NumericBox*>("txtAtten");
         QTest::mouseClick(box, Qt::LeftButton);
-        box->setText("33");
+        box->selectAll();
+        QTest::keyClicks(box, "33");
         QTest::mouseClick(w->btnOK, Qt::LeftButton);
     });
     w->exec();

@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -208,28 +210,71 @@ TEST_F(AsifWindow, HiddenLoadShowsTheSlotForTheReport)
     }
 }
 
-// Typed values, buttons and the limits' spacing: what is stored and shown, and the slot's mark.
-// Arrow and page keys step each slider as far as its key steps say; only the adapt rate's page
-// step is larger than its arrow step.
-TEST_F(AsifWindow, KeyStepsOfTheSliders)
+// A key moves its slider one key step the way it names on screen and stores the slider's value:
+// the adapt rate 10^position (the position steps 0.0001, a page 0.01), the amount (1 - position)
+// 32767 with the full amount at the top (0.01 for both keys), the gain 16 10^(dB / 20) (1 dB for
+// both), the limits in Hz (1 for both). A stored gain word beyond the slider stays until a key
+// moves the slider off its end.
+TEST_F(AsifWindow, SliderKeysStoreTheirValues)
 {
-    panels::CtlASIF w;
     struct Case {
         const char* slider;
-        double arrow, page;
+        Qt::Key key;
+        int16_t amount, gain;
+        double stored;
+        const char* box;
+        const char* shown;
     };
+    const auto rate = [this] { return static_cast<double>(m.Asif[1].adaptRate); };
+    const auto amount = [this] { return static_cast<double>(m.BlockAtten[7]); };
+    const auto gain = [this] { return static_cast<double>(m.BlockOutputGain[7]); };
+    const auto lower = [this] { return static_cast<double>(m.Asif[1].lowerHz); };
+    const auto upper = [this] { return static_cast<double>(m.Asif[1].upperHz); };
+    const std::map<std::string, std::function<double()>> readers = {
+        {"sldrAdapt", rate}, {"sldrRange", amount}, {"sldrFilterGain", gain}, {"sldrLoAttack", lower},
+        {"sldrHiAttack", upper}};
     const Case cases[] = {
-        {"sldrAdapt", 0.0001, 0.01}, {"sldrLoAttack", 1, 1}, {"sldrHiAttack", 1, 1},
-        {"sldrRange", 0.01, 0.01},   {"sldrFilterGain", 1, 1},
+        // 10^-1.9999 and 10^-2.01
+        {"sldrAdapt", Qt::Key_Right, 0, 16, 0.0100023029, "txtAdapt", "0.0100"},
+        {"sldrAdapt", Qt::Key_PageDown, 0, 16, 0.0097723724, "txtAdapt", "0.0098"},
+        // 0.99 * 32767 = 32439.3; 0.01 * 32767 = 327.67
+        {"sldrRange", Qt::Key_Down, 32767, 16, 32439, "txtRange", "99"},
+        {"sldrRange", Qt::Key_Up, 0, 16, 328, "txtRange", "1"},
+        {"sldrRange", Qt::Key_PageUp, 0, 16, 328, "txtRange", "1"},
+        {"sldrRange", Qt::Key_Up, 32767, 16, 32767, "txtRange", "100"},
+        // 16 * 10^(1/20) = 17.95, shown 20 log10(18/16) = 1.02; 16 * 10^(-1/20) = 14.26 (-1.16 dB)
+        {"sldrFilterGain", Qt::Key_Up, 0, 16, 18, "txtFilterGain", "1.0"},
+        {"sldrFilterGain", Qt::Key_PageDown, 0, 16, 14, "txtFilterGain", "-1.2"},
+        // The top is the word 506 (30.0006 dB); 16 * 10^(29.0006/20) = 450.96 (29.0 dB)
+        {"sldrFilterGain", Qt::Key_Up, 0, 1000, 1000, "txtFilterGain", "35.9"},
+        {"sldrFilterGain", Qt::Key_Down, 0, 1000, 451, "txtFilterGain", "29.0"},
+        // 8 is -6.02 dB, inside this slider; 16 * 10^(-7.02/20) = 7.13 (-7.18 dB)
+        {"sldrFilterGain", Qt::Key_Down, 0, 8, 7, "txtFilterGain", "-7.2"},
+        {"sldrLoAttack", Qt::Key_Right, 0, 16, 501, "txtLoAttack", "501"},
+        {"sldrHiAttack", Qt::Key_PageDown, 0, 16, 1999, "txtHiAttack", "1999"},
     };
+    m.Asif[1].autoGain = 0;
     for (const Case& c : cases) {
-        auto* s = w.findChild<common::Slider*>(c.slider);
-        ASSERT_NE(s, nullptr) << c.slider;
-        EXPECT_DOUBLE_EQ(s->KeyArrowStepSize(), c.arrow) << c.slider;
-        EXPECT_DOUBLE_EQ(s->KeyPageStepSize(), c.page) << c.slider;
+        SCOPED_TRACE(testing::Message() << c.slider << " key " << c.key << " amount " << c.amount << " gain " << c.gain);
+        m.Asif[1].adaptRate = 0.01f;
+        m.Asif[1].lowerHz = 500;
+        m.Asif[1].upperHz = 2000;
+        m.BlockAtten[7] = c.amount;
+        m.BlockOutputGain[7] = c.gain;
+        panels::CtlASIF w;
+        w.Load();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        clearBroadbandMarks();
+        auto* s = child<common::Slider>(&w, c.slider);
+        QTest::keyClick(s, c.key);
+        EXPECT_NEAR(readers.at(c.slider)(), c.stored, 1e-9);
+        EXPECT_EQ(child<common::NumericBox>(&w, c.box)->text(), c.shown);
+        w.Unload();
     }
 }
 
+// Typed values, buttons and the limits' spacing: what is stored and shown, and the slot's mark.
 TEST_F(AsifWindow, EditsStoreAndMarkTheSlot)
 {
     m.Asif[1].adaptRate = 0.01f;

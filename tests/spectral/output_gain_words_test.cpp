@@ -1,10 +1,11 @@
 // A stored output gain word beyond the window's own range (only a hand-edited or foreign file has
-// one) in the noise EQ, spectral inverse and ASIF windows: a hidden load keeps it and the box shows
-// it; a typed gain is stored, clamped, even where the slider already stands.
+// one) in the noise EQ, noise reducer, spectral inverse and ASIF windows: a hidden load keeps it and
+// the box shows it; a typed gain is stored, clamped, even where the slider already stands.
 #include "panels/panel_fixture.h"
 #include "stand_in_master.h"
 
 #include "device/link_state.h"
+#include "panels/adaptive/noise_reducer_panel.h"
 #include "panels/fixed/master_state.h"
 #include "panels/curves/noise_eq_panel.h"
 #include "panels/spectral/ctl_asif.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-enum class Win { NoiseEq, Sif, Asif };
+enum class Win { NoiseEq, NoiseReducer, Sif, Asif };
 
 class OutputGainWords : public paneltest::PanelFixture {
 protected:
@@ -40,6 +41,7 @@ protected:
     {
         switch (win) {
         case Win::NoiseEq: return std::make_unique<panels::CtlNoiseEq>();
+        case Win::NoiseReducer: return std::make_unique<panels::CtlNoiseReducer>();
         case Win::Sif: return std::make_unique<panels::CtlSIF>();
         case Win::Asif: return std::make_unique<panels::CtlASIF>();
         }
@@ -76,11 +78,12 @@ TEST_F(OutputGainWords, StoredWordSurvivesLoadAndTypedGainIsStored)
     const double top = settings::Q4GainToDb(506);
     const Case cases[] = {
         {Win::NoiseEq, 1000, "35.9", top}, {Win::NoiseEq, 8, "-6.0", 0},
+        {Win::NoiseReducer, 1000, "35.9", top}, {Win::NoiseReducer, 8, "-6.0", 0},
         {Win::Sif, 1000, "35.9", top},     {Win::Sif, 8, "-6.0", 0},
         // The ASIF slider reaches down to the word 1 (-24.1 dB), so 8 is inside its range.
         {Win::Asif, 1000, "35.9", top},    {Win::Asif, 8, "-6.0", settings::Q4GainToDb(8)},
     };
-    const char* names[] = {"noise EQ", "spectral inverse", "ASIF"};
+    const char* names[] = {"noise EQ", "noise reducer", "spectral inverse", "ASIF"};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << names[static_cast<int>(c.win)] << " word " << c.stored);
         resetModel(0);
@@ -96,8 +99,10 @@ TEST_F(OutputGainWords, StoredWordSurvivesLoadAndTypedGainIsStored)
         }
         EXPECT_EQ(word(c.win), c.stored);
         // The noise EQ's load marks its stage whatever the gain, and the ASIF's option buttons store
-        // their choice again at every load; the spectral inverse load flags nothing.
-        if (c.win == Win::Sif) {
+        // their choice again at every load; the spectral inverse load flags nothing, nor does the
+        // noise reducer's, which stores only what moves its sliders (the full default amount is
+        // where its slider starts, and a word beyond the gain slider sets it at its end quietly).
+        if (c.win == Win::Sif || c.win == Win::NoiseReducer) {
             EXPECT_FALSE(anyStageFlagged());
         } else {
             EXPECT_TRUE(slotMarked(c.win));

@@ -267,7 +267,8 @@ TEST_F(SifInProgram, StoreAndRecall)
         // Another band and curve, then the stored ones back: shown, and their taps sent at once.
         sif.ModeSelect[0]->click();
         QTest::mouseClick(sif.txtLoAttack, Qt::LeftButton);
-        sif.txtLoAttack->setText("1000");
+        sif.txtLoAttack->selectAll();
+        QTest::keyClicks(sif.txtLoAttack, "1000");
         QTest::keyClick(sif.txtLoAttack, Qt::Key_Return);
         EXPECT_NE(m.SifLowerBin[2], 40);
         for (int i = 0; i < 460; ++i)

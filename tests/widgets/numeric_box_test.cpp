@@ -1,6 +1,8 @@
 #include "common/widgets/numeric_box.h"
 
+#include <QFocusEvent>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using common::NumericBox;
@@ -52,7 +54,9 @@ protected:
 
 } // namespace
 
-TEST_F(NumericBoxFocus, SelectsAllOnFocusAndCommitsOnEnterAndOnLeaving)
+// Enter and leaving the box commit once after each edit; leaving a box the user did not edit, or
+// whose text code set, commits nothing.
+TEST_F(NumericBoxFocus, SelectsAllOnFocusAndCommitsEachEditOnce)
 {
     box->setText("1161.5");
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
@@ -60,12 +64,37 @@ TEST_F(NumericBoxFocus, SelectsAllOnFocusAndCommitsOnEnterAndOnLeaving)
     ASSERT_TRUE(box->hasFocus());
     EXPECT_EQ(box->selectedText(), "1161.5");
 
-    QTest::keyClicks(box, "250"); // replaces the selection
-    EXPECT_TRUE(commits.empty());
-    QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(commits, std::vector<std::string>{"250"});
-    EXPECT_TRUE(box->hasFocus());
-
-    other->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(commits, (std::vector<std::string>{"250", "250"}));
+    const auto leave = [this] { other->setFocus(Qt::TabFocusReason); };
+    const auto enter = [this] { QTest::keyClick(box, Qt::Key_Return); };
+    const auto comeBack = [this] { box->setFocus(Qt::TabFocusReason); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> commits; // all so far
+    };
+    const Step steps[] = {
+        {"typed", [this] { QTest::keyClicks(box, "250"); }, {}}, // replaces the selection
+        {"Enter", enter, {"250"}},
+        {"Enter again", enter, {"250"}},
+        {"left", leave, {"250"}},
+        {"back and left", [&] { comeBack(); leave(); }, {"250"}},
+        {"back, typed and left", [&] { comeBack(); QTest::keyClicks(box, "7"); leave(); }, {"250", "7"}},
+        {"text set by code, Enter",
+         [&] { comeBack(); box->setText("12"); enter(); leave(); }, {"250", "7"}},
+        // Another window takes the focus: the edit stays pending until the box is left.
+        {"typed, window left",
+         [&] {
+             comeBack();
+             QTest::keyClicks(box, "8");
+             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+             QCoreApplication::sendEvent(box, &out);
+         },
+         {"250", "7"}},
+        {"Enter after the window came back", enter, {"250", "7", "8"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(commits, s.commits);
+    }
 }
