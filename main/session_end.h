@@ -1,7 +1,8 @@
 // The end of the session: a terminate, hang-up or interrupt signal (a desktop logging out,
 // systemctl, kill, Ctrl+C) closes the main window through its normal close path, so that the
 // shut-down saves the setup as the close box does; the session manager's save request writes
-// the settings file.
+// the settings file. Nobody is there to answer: every box open or raised meanwhile gets the
+// answer of its close box, until the shut-down or the save is over.
 #pragma once
 
 #include <QObject>
@@ -33,13 +34,19 @@ private:
     void signalArrived();
     // One step towards the close: cancels what is modal, and closes the window once at rest.
     void step();
+    // Runs what may raise boxes (the shut-down, the session save) with every box answered.
+    void answering(const std::function<void()>& work);
 
     MasterControl& window_;
     std::function<bool()> atRest_;
     QSocketNotifier* notifier_ = nullptr;
     QTimer steps_;
+    // A timer of its own: a timer does not fire again inside its own handler, and the
+    // shut-down runs inside a step.
+    QTimer answers_;
     std::vector<int> caught_;  // the signals whose handler is ours
     bool requested_ = false;
+    bool finished_ = false;  // the main window has unloaded
 };
 
 } // namespace master
