@@ -88,24 +88,6 @@ private:
     std::map<std::string, int> counts_;
 };
 
-// Saves in this process write stage 1's block from the buffer a load filled, as the program
-// wrote it from the unit (its own saves would ask a unit this process has no link to).
-class BlockFromTheBuffer {
-public:
-    BlockFromTheBuffer() : before_(settings::setupCoefficientBlocks())
-    {
-        settings::setupCoefficientBlocks().save = [](settings::ValueWriter& file, settings::ConfigModel& m) {
-            return settings::WriteCoefficients(file, 1, m.AdaptiveCoefCount, m.AdaptiveCoefs);
-        };
-    }
-    ~BlockFromTheBuffer() { settings::setupCoefficientBlocks() = before_; }
-    BlockFromTheBuffer(const BlockFromTheBuffer&) = delete;
-    BlockFromTheBuffer& operator=(const BlockFromTheBuffer&) = delete;
-
-private:
-    settings::SetupCoefficientBlocks before_;
-};
-
 class SessionEnd : public ::testing::Test {
 protected:
     unitsim::SimulatedUnit unit;
@@ -277,29 +259,37 @@ TEST_F(SessionEnd, OpenConfigurationWindowAndMessageBoxAreCancelledFirst)
     expectShutDownRan();
 }
 
+// A signal just after the unit fell silent, before the program could notice: the save's first
+// command to the unit fails after its tries and raises the failure box, which the shut-down
+// answers; the link is then down, so no other stage is tried, and the file is still written. A
+// second signal while the shut-down waits on the unit changes nothing.
 TEST_F(SessionEnd, SecondSignalDuringTheShutDownIsIgnored)
 {
-    // The save reads stage 1 back from a unit that answers late, so the shut-down takes a while.
-    writeStartSettings([](settings::ConfigModel& m) { oneAdaptiveStage(m, 1); });
-    unit.setCoefficients(1, rampCoefficients());
+    writeStartSettings();  // the default setup: every stage a 1-channel adaptive filter, adapting
     start("optNumFilters(5)");
     ASSERT_TRUE(clicksDone());
     PlacedFiles placed(folder());
     ASSERT_TRUE(placed.watching());
-    unit.setLatency(300ms);
+    unit.injectFault(unitsim::silentForever());
+    unit.clearTrace();
 
     send(SIGTERM);
-    ASSERT_TRUE(unit.waitFor([&] { return unit.commandCount(91) > 0; }, std::chrono::milliseconds(StartUpBudgetMs)))
-        << "the save never read the stage back";
+    ASSERT_TRUE(unit.waitFor([&] { return unit.commandCount(56) > 0; }, std::chrono::milliseconds(StartUpBudgetMs)))
+        << "the save never asked the unit";
     send(SIGTERM);
-    expectCleanExit(UnitShutDownBudgetMs);
+    // Five tries of the adapt-off command, each waiting its reply time, then the box.
+    expectCleanExit(60'000);
+    // Stage 1's rate word with the rate 0: a short filter keeps its length unit code 3 in bits
+    // 11 up (3 x 2048).
+    EXPECT_EQ(readBackFrames(unit.trace()), std::vector<std::string>(5, "56:6144"));
+    for (const char* stage : {"stage 1 saved", "stage 2 saved", "stage 6 saved"})
+        EXPECT_NE(errors.find(stage), std::string::npos) << errors;
     // One shut-down: each file put in place once.
     std::map<std::string, int> writes = placed.counts();
     EXPECT_EQ(writes["brimvalex.set"], 1);
     EXPECT_EQ(writes["ObjectLog.txt"], 1);
     // One complete file: written again from what it holds, it comes out the same to the byte (a
-    // file cut short loads what it holds, and its copy would be shorter).
-    BlockFromTheBuffer blocks;
+    // file cut short loads what it holds, and its copy would be longer).
     const std::unique_ptr<settings::ConfigModel> m = saved();
     const fs::path copy = dataHome / "copy.set";
     ASSERT_TRUE(settings::SaveSetupFile(*m, copy.string(), 0));
@@ -307,7 +297,7 @@ TEST_F(SessionEnd, SecondSignalDuringTheShutDownIsIgnored)
     EXPECT_EQ(text.size(), testsupport::readFile(copy).size());
     EXPECT_TRUE(text == testsupport::readFile(copy));
     EXPECT_EQ(m->NumFilters, 6);
-    EXPECT_EQ(m->AdaptiveCoefCount, 300);
+    EXPECT_EQ(m->AdaptiveCoefCount, 0);
     expectShutDownRan();
 }
 
