@@ -80,7 +80,11 @@ SessionEnd::SessionEnd(MasterControl& window, std::function<bool()> atRest)
     steps_.setInterval(StepMs);
     connect(&steps_, &QTimer::timeout, this, &SessionEnd::step);
     answers_.setInterval(StepMs);
-    connect(&answers_, &QTimer::timeout, this, [] { cancelWhatWaits(); });
+    connect(&answers_, &QTimer::timeout, this, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != standing_)
+            cancel(*modal);
+    });
     connect(&window_, &MasterControl::unloadedAll, this, [this] { finished_ = true; });
 #ifndef QT_NO_SESSIONMANAGER
     // A desktop that saves its session gets the current setup, the program going on.
@@ -148,10 +152,14 @@ void SessionEnd::step()
 void SessionEnd::answering(const std::function<void()>& work)
 {
     const bool outer = !answers_.isActive();
+    if (outer)
+        standing_ = QApplication::activeModalWidget();
     answers_.start();
     work();
-    if (outer)
+    if (outer) {
         answers_.stop();
+        standing_ = nullptr;
+    }
 }
 
 } // namespace master

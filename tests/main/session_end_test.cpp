@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSessionManager>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -440,6 +442,41 @@ TEST_F(MainFixture, SignalAnswersEveryBoxTheShutDownRaises)
     EXPECT_EQ(answers, expected);
     for (int signal : {SIGTERM, SIGHUP, SIGINT})
         std::signal(signal, SIG_DFL);
+}
+
+// The desktop's session save: a box that the save raises gets its close box's answer, while a
+// dialog the user has open stays, and so does the program.
+TEST_F(MainFixture, SessionSaveAnswersTheBoxesItRaisesAndLeavesTheUsersDialog)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    master::MasterControl& w = start();
+    w.show();
+    auto* manager = qApp->findChild<QSessionManager*>();
+    ASSERT_NE(manager, nullptr) << "no session management in this build of Qt";
+    constexpr int Unanswered = -1;
+    int answer = 0;
+    const settings::SetupCoefficientBlocks blocks = settings::setupCoefficientBlocks();
+    settings::setupCoefficientBlocks().save = [&](settings::ValueWriter& file, settings::ConfigModel& m) {
+        QMessageBox box(QMessageBox::Question, "Brimvale", "Keep the coefficients?", QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        QTimer::singleShot(10'000, &box, [&box] { box.done(Unanswered); });
+        answer = box.exec();
+        // Events run on for a while, as during a read-back from the unit.
+        QTest::qWait(100);
+        return blocks.save(file, m);
+    };
+    QDialog userDialog(&w);
+    userDialog.open();
+    {
+        master::SessionEnd end(w, [] { return true; });
+        emit qApp->commitDataRequest(*manager);
+    }
+    settings::setupCoefficientBlocks() = blocks;
+    EXPECT_EQ(answer, QMessageBox::No);
+    EXPECT_TRUE(fs::exists(common::programDataDir() / "brimvalex.set"));
+    EXPECT_TRUE(userDialog.isVisible());
+    EXPECT_FALSE(w.unloaded());
+    userDialog.reject();
 }
 
 } // namespace
