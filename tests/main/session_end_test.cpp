@@ -274,9 +274,11 @@ TEST_F(SessionEnd, SecondSignalDuringTheShutDownIsIgnored)
     ASSERT_TRUE(placed.watching());
     unit.injectFault(unitsim::silentForever());
     unit.clearTrace();
+    const int rateWords = unit.commandCount(56);  // sent by the start-up's configuration
 
     send(SIGTERM);
-    ASSERT_TRUE(unit.waitFor([&] { return unit.commandCount(56) > 0; }, std::chrono::milliseconds(StartUpBudgetMs)))
+    ASSERT_TRUE(unit.waitFor([&] { return unit.commandCount(56) > rateWords; },
+                             std::chrono::milliseconds(StartUpBudgetMs)))
         << "the save never asked the unit";
     send(SIGTERM);
     // Five tries of the adapt-off command, each waiting its reply time, then the box.
