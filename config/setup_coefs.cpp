@@ -3,21 +3,41 @@
 #include "common/app_paths.h"
 #include "config/link_senders.h"
 #include "config/readback.h"
+#include "device/link_state.h"
 #include "settings/adaptive_coefs.h"
 #include "settings/setup_file.h"
 #include "settings/stage_use.h"
 
 #include <filesystem>
+#include <iostream>
 
 namespace config {
 
+namespace {
+
+// A unit that is connected and not known to be silent; a silent one would only cost tries.
+bool unitAnswers()
+{
+    const device::LinkState& link = device::Link();
+    return link.Connected != 0 && !link.NoReply;
+}
+
+} // namespace
+
 bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file, settings::ConfigModel& m)
 {
+    // The file never waits on the unit: a stage that cannot be read now is written as the model
+    // holds it (no coefficients), and after one failed read-back no other stage is tried.
+    bool tryUnit = true;
     for (int16_t s = 1; s <= 6; ++s) {
         if (!settings::IsAdaptiveFilterType(m.StageType[s]) || !settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig))
             continue;
-        if (!DownloadAdaptiveCoefs(ctx, s) ||
-            !settings::WriteCoefficients(file, s, ctx.model.AdaptiveCoefCount, ctx.model.AdaptiveCoefs))
+        tryUnit = tryUnit && unitAnswers() && DownloadAdaptiveCoefs(ctx, s);
+        if (!tryUnit) {
+            ctx.model.AdaptiveCoefCount = 0;
+            std::cerr << "brimvalex: stage " << s << " saved without a read-back of its coefficients from the unit\n";
+        }
+        if (!settings::WriteCoefficients(file, s, ctx.model.AdaptiveCoefCount, ctx.model.AdaptiveCoefs))
             return false;
     }
     return true;

@@ -7,7 +7,9 @@
 
 namespace config {
 
-// The coefficient blocks of a setup file: one per adaptive stage in use, read from the unit.
+// The coefficient blocks of a setup file: one per adaptive stage in use, read from the unit
+// while it answers; a stage it cannot give now is written without coefficients (one line on
+// standard error names it), so the file is still written whole.
 bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file, settings::ConfigModel& m);
 // Reads them and writes each stage's "Previous ... Settings.cof" backup (best effort) into the
 // working folder, or the program data folder when it is empty. Throws to fail the load.

@@ -58,6 +58,20 @@ void cancel(QWidget& modal)
         dialog->reject();
 }
 
+// Closes what waits for the user, one window at a time; false when nothing does.
+bool cancelWhatWaits()
+{
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return true;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        cancel(*modal);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 SessionEnd::SessionEnd(MasterControl& window, std::function<bool()> atRest)
@@ -65,11 +79,18 @@ SessionEnd::SessionEnd(MasterControl& window, std::function<bool()> atRest)
 {
     steps_.setInterval(StepMs);
     connect(&steps_, &QTimer::timeout, this, &SessionEnd::step);
+    answers_.setInterval(StepMs);
+    connect(&answers_, &QTimer::timeout, this, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != standing_)
+            cancel(*modal);
+    });
+    connect(&window_, &MasterControl::unloadedAll, this, [this] { finished_ = true; });
 #ifndef QT_NO_SESSIONMANAGER
     // A desktop that saves its session gets the current setup, the program going on.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         if (!window_.unloaded())
-            window_.SaveSettingsFile();
+            answering([this] { window_.SaveSettingsFile(); });
     });
 #endif
     const WakePipe& pipe = wakePipe();
@@ -113,24 +134,32 @@ void SessionEnd::signalArrived()
 
 void SessionEnd::step()
 {
-    if (window_.unloaded()) {
+    if (finished_) {
         steps_.stop();
         return;
     }
     // The shut-down asks nothing, so nothing may stay open that waits for the user; what the
     // closing brings up next is closed on a later step.
-    if (QWidget* popup = QApplication::activePopupWidget()) {
-        popup->close();
+    if (cancelWhatWaits())
         return;
-    }
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        cancel(*modal);
-        return;
-    }
-    if (!atRest_())
+    // A shut-down already under way (a close box clicked before the signal) is left to end.
+    if (window_.unloaded() || !atRest_())
         return;
     steps_.stop();
-    window_.close();
+    answering([this] { window_.close(); });
+}
+
+void SessionEnd::answering(const std::function<void()>& work)
+{
+    const bool outer = !answers_.isActive();
+    if (outer)
+        standing_ = QApplication::activeModalWidget();
+    answers_.start();
+    work();
+    if (outer) {
+        answers_.stop();
+        standing_ = nullptr;
+    }
 }
 
 } // namespace master

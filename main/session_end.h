@@ -1,15 +1,19 @@
 // The end of the session: a terminate, hang-up or interrupt signal (a desktop logging out,
 // systemctl, kill, Ctrl+C) closes the main window through its normal close path, so that the
 // shut-down saves the setup as the close box does; the session manager's save request writes
-// the settings file.
+// the settings file. Nobody is there to answer: a signal's shut-down first cancels what is
+// open, and every box that the shut-down or the session save raises gets the answer of its
+// close box, until the main window has unloaded or the save is over.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <vector>
 
 class QSocketNotifier;
+class QWidget;
 
 namespace master {
 
@@ -33,13 +37,21 @@ private:
     void signalArrived();
     // One step towards the close: cancels what is modal, and closes the window once at rest.
     void step();
+    // Runs what may raise boxes (the shut-down, the session save) with every box it raises
+    // answered; a dialog the user had open before stays.
+    void answering(const std::function<void()>& work);
 
     MasterControl& window_;
     std::function<bool()> atRest_;
     QSocketNotifier* notifier_ = nullptr;
     QTimer steps_;
+    // A timer of its own: a timer does not fire again inside its own handler, and the
+    // shut-down runs inside a step.
+    QTimer answers_;
+    QPointer<QWidget> standing_;  // the modal window open when the work began
     std::vector<int> caught_;  // the signals whose handler is ours
     bool requested_ = false;
+    bool finished_ = false;  // the main window has unloaded
 };
 
 } // namespace master

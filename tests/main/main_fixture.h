@@ -38,6 +38,49 @@
 
 namespace maintest {
 
+// Files the program's writer left half-way in folder: it writes "name" through a temporary
+// ".name.XXXXXX" beside it and renames that over the target.
+inline std::vector<std::string> writerTemporaries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const std::size_t dot = name.rfind('.');
+        if (name.size() > 8 && name.front() == '.' && dot != 0 && name.size() - dot == 7)
+            left.push_back(name);
+    }
+    return left;
+}
+
+// Stage 1 a 1-channel adaptive filter of 300 taps, adapting or not; the other stages lowpass.
+inline void oneAdaptiveStage(settings::ConfigModel& m, int16_t adapting)
+{
+    for (int s = 2; s <= 6; ++s)
+        m.StageType[s] = settings::ftLowpass;
+    m.StageType[1] = settings::ftOneChAdaptive;
+    m.OneChFilterSize[1] = 300;
+    m.StageAdapt[1] = adapting;
+}
+
+// What the unit has adapted into block 1 (stage 1): 37 i - 5000.
+inline std::vector<int32_t> rampCoefficients()
+{
+    std::vector<int32_t> values(512);
+    for (int i = 0; i < 512; ++i)
+        values[static_cast<std::size_t>(i)] = 37 * i - 5000;
+    return values;
+}
+
+// The frames of the adaptation word (56) and of the coefficient read-back (91) in a trace.
+inline std::vector<std::string> readBackFrames(const std::vector<unitsim::TraceEntry>& trace)
+{
+    std::vector<std::string> out;
+    for (const std::string& frame : sendtest::wire(trace))
+        if (frame.rfind("56:", 0) == 0 || frame.rfind("91:", 0) == 0)
+            out.push_back(frame);
+    return out;
+}
+
 struct Shown {
     std::string prompt;
     int style;
@@ -68,13 +111,11 @@ protected:
     std::unique_ptr<master::InstalledServices> services;
     sendtest::FastClockPort fastPort;
 
-    void SetUp() override
+    // The program's state as at its start, with nothing shown yet.
+    void freshProgramState()
     {
-        namespace fs = std::filesystem;
         shown.clear();
         answers.clear();
-        for (const char* name : {"brimvalex.set", "ObjectLog.txt", "Factory Defaults.jvx", "ports"})
-            fs::remove(common::programDataDir() / name);
         settings::Model() = *std::make_unique<settings::ConfigModel>();
         config::Device() = *std::make_unique<config::DeviceState>();
         config::Shadow() = *std::make_unique<config::DeviceShadow>();
@@ -85,6 +126,15 @@ protected:
         master::State() = master::MasterState{};
         master::Hooks() = master::MasterHooks{};
         settings::LoadingSetup = 0;
+        unitAnswers = true;
+    }
+
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        for (const char* name : {"brimvalex.set", "ObjectLog.txt", "Factory Defaults.jvx", "ports"})
+            fs::remove(common::programDataDir() / name);
+        freshProgramState();
         previousSink_ = common::setMessageSink([this](const std::string& prompt, int style, const std::string& title) {
             shown.push_back({prompt, style, title});
             if (auto it = answers.find(title); it != answers.end())

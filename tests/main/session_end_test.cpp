@@ -3,8 +3,9 @@
 // on a normal close: the setup saved, the port closed, the object log written, exit code 0.
 #include "main_fixture.h"
 
-#include "settings/dsp_limits.h"
 #include "main/session_end.h"
+#include "settings/adaptive_coefs.h"
+#include "settings/dsp_limits.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 #include "settings/setup_file.h"
@@ -13,17 +14,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSessionManager>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
-#include <thread>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,12 +39,63 @@ namespace fs = std::filesystem;
 // Start-up under the sanitizers on a loaded machine can take long; the shut-down may not.
 constexpr int StartUpBudgetMs = 120'000;
 constexpr int ShutDownBudgetMs = 5'000;
+// A shut-down beside a unit that fell silent, or one that reads coefficients back.
+constexpr int UnitShutDownBudgetMs = 10'000;
+
+using maintest::oneAdaptiveStage;
+using maintest::rampCoefficients;
+using maintest::readBackFrames;
+
+// The files put in place in a folder. The program's writer renames each finished file over its
+// target, so every complete write is one move into the folder.
+class PlacedFiles {
+public:
+    explicit PlacedFiles(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~PlacedFiles()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PlacedFiles(const PlacedFiles&) = delete;
+    PlacedFiles& operator=(const PlacedFiles&) = delete;
+
+    bool watching() const { return fd_ >= 0; }
+
+    // How often each name was put in place so far.
+    std::map<std::string, int> counts()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0)
+                    ++counts_[event->name];
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return counts_;
+    }
+
+private:
+    int fd_;
+    std::map<std::string, int> counts_;
+};
 
 class SessionEnd : public ::testing::Test {
 protected:
     unitsim::SimulatedUnit unit;
     testsupport::TempDir dataHome;
     QProcess program;
+    std::string errors;  // what the program wrote to standard error, once it has ended
 
     fs::path folder() const { return dataHome / "brimvalex"; }
     fs::path settingsFile() const { return folder() / "brimvalex.set"; }
@@ -79,7 +135,7 @@ protected:
         env.remove("BRIMVALEX_QUIT_WHEN_SHOWN");
         env.insert("BRIMVALEX_CLICK_WHEN_SHOWN", clicks);
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.setProcessChannelMode(QProcess::SeparateChannels);
         // The signals as a desktop session delivers them, whatever this process ignores or blocks.
         program.setChildProcessModifier([] {
             sigset_t none;
@@ -110,12 +166,29 @@ protected:
 
     void send(int signal) { ::kill(static_cast<pid_t>(program.processId()), signal); }
 
-    // The program ended of itself with code 0 within the shut-down's budget.
-    void expectCleanExit()
+    // Silences the unit, its port left open, once the changes of the clicks have reached it (the
+    // program polls again), and waits until the program knows: the request awaited at that moment
+    // may still get its reply, the next two do not, and one more is sent only after the second of
+    // them has been given up.
+    bool silenceUnit()
     {
-        ASSERT_TRUE(program.waitForFinished(ShutDownBudgetMs)) << "still running " << ShutDownBudgetMs << " ms after the signal";
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        const std::chrono::milliseconds budget(StartUpBudgetMs);
+        const int clicked = unit.commandCount(232);
+        if (!unit.waitFor([&] { return unit.commandCount(232) >= clicked + 2; }, budget))
+            return false;
+        const int asked = unit.commandCount(232);
+        unit.injectFault(unitsim::silentForever());
+        return unit.waitFor([&] { return unit.commandCount(232) >= asked + 4; }, budget);
+    }
+
+    // The program ended of itself with code 0 within the shut-down's budget.
+    void expectCleanExit(int budgetMs = ShutDownBudgetMs)
+    {
+        const bool ended = program.waitForFinished(budgetMs);
+        errors = program.readAllStandardError().toStdString();
+        ASSERT_TRUE(ended) << "still running " << budgetMs << " ms after the signal; standard error:\n" << errors;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
+        EXPECT_EQ(program.exitCode(), 0) << errors;
     }
 
     // What the program saved, read back.
@@ -133,8 +206,7 @@ protected:
         const std::string log = testsupport::readFile(folder() / "ObjectLog.txt");
         EXPECT_NE(log.find("Total: "), std::string::npos) << log;
         EXPECT_NE(log.find("Max IDs: "), std::string::npos) << log;
-        for (const auto& entry : fs::directory_iterator(folder()))
-            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        EXPECT_EQ(maintest::writerTemporaries(folder()), std::vector<std::string>{});
     }
 };
 
@@ -189,20 +261,37 @@ TEST_F(SessionEnd, OpenConfigurationWindowAndMessageBoxAreCancelledFirst)
     expectShutDownRan();
 }
 
+// A signal just after the unit fell silent, before the program could notice: the save's first
+// command to the unit fails after its tries and raises the failure box, which the shut-down
+// answers; the link is then down, so no other stage is tried, and the file is still written. A
+// second signal while the shut-down waits on the unit changes nothing.
 TEST_F(SessionEnd, SecondSignalDuringTheShutDownIsIgnored)
 {
-    // No adaptive stage: its coefficients would come from the unit at the save.
-    writeStartSettings([](settings::ConfigModel& m) {
-        for (int s = 1; s <= 6; ++s)
-            m.StageType[s] = settings::ftLowpass;
-    });
+    writeStartSettings();  // the default setup: every stage a 1-channel adaptive filter, adapting
     start("optNumFilters(5)");
     ASSERT_TRUE(clicksDone());
+    PlacedFiles placed(folder());
+    ASSERT_TRUE(placed.watching());
+    unit.injectFault(unitsim::silentForever());
+    unit.clearTrace();
+    const int rateWords = unit.commandCount(56);  // sent by the start-up's configuration
 
     send(SIGTERM);
-    std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(unit.waitFor([&] { return unit.commandCount(56) > rateWords; },
+                             std::chrono::milliseconds(StartUpBudgetMs)))
+        << "the save never asked the unit";
     send(SIGTERM);
-    expectCleanExit();
+    // Five tries of the adapt-off command, each waiting its reply time, then the box.
+    expectCleanExit(60'000);
+    // Stage 1's rate word with the rate 0: a short filter keeps its length unit code 3 in bits
+    // 11 up (3 x 2048).
+    EXPECT_EQ(readBackFrames(unit.trace()), std::vector<std::string>(5, "56:6144"));
+    for (const char* stage : {"stage 1 saved", "stage 2 saved", "stage 6 saved"})
+        EXPECT_NE(errors.find(stage), std::string::npos) << errors;
+    // One shut-down: each file put in place once.
+    std::map<std::string, int> writes = placed.counts();
+    EXPECT_EQ(writes["brimvalex.set"], 1);
+    EXPECT_EQ(writes["ObjectLog.txt"], 1);
     // One complete file: written again from what it holds, it comes out the same to the byte (a
     // file cut short loads what it holds, and its copy would be longer).
     const std::unique_ptr<settings::ConfigModel> m = saved();
@@ -212,7 +301,59 @@ TEST_F(SessionEnd, SecondSignalDuringTheShutDownIsIgnored)
     EXPECT_EQ(text.size(), testsupport::readFile(copy).size());
     EXPECT_TRUE(text == testsupport::readFile(copy));
     EXPECT_EQ(m->NumFilters, 6);
+    EXPECT_EQ(m->AdaptiveCoefCount, 0);
     expectShutDownRan();
+}
+
+// A unit switched off behind its adapter keeps its port open. Once the program has seen it
+// fall silent, a terminate signal ends it at once: the save asks the unit nothing (no adapt-off,
+// no read-back), stage 1 is written without coefficients and said so, and the change made
+// before the silence is kept. A unit that answers still gives its coefficients to the file.
+TEST_F(SessionEnd, SignalBesideASilentUnitSavesWithoutAskingIt)
+{
+    struct Case {
+        const char* name;
+        int16_t adapting;
+        bool silent;
+        std::vector<std::string> readBack;  // the adaptation and read-back frames after the signal
+    };
+    const Case cases[] = {
+        {"adapting, silent", 1, true, {}},
+        {"not adapting, silent", 0, true, {}},
+        {"adapting, answering", 1, false, {"56:0", "91:0", "91:1", "56:4"}},
+        {"not adapting, answering", 0, false, {"91:0", "91:1"}},
+    };
+    const std::string noReadBack = "stage 1 saved without a read-back";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit.clearFaults();
+        unit.setCoefficients(1, rampCoefficients());
+        writeStartSettings([&](settings::ConfigModel& m) { oneAdaptiveStage(m, c.adapting); });
+        start("optNumFilters(2)");
+        ASSERT_TRUE(clicksDone());
+        if (c.silent) {
+            ASSERT_TRUE(silenceUnit()) << "the program never asked again";
+        }
+        unit.clearTrace();
+
+        send(SIGTERM);
+        expectCleanExit(UnitShutDownBudgetMs);
+        const std::unique_ptr<settings::ConfigModel> m = saved();
+        EXPECT_EQ(m->NumFilters, 3);
+        EXPECT_EQ(readBackFrames(unit.trace()), c.readBack);
+        if (c.silent) {
+            EXPECT_EQ(m->AdaptiveCoefCount, 0);
+            EXPECT_NE(errors.find(noReadBack), std::string::npos) << errors;
+        } else {
+            ASSERT_EQ(m->AdaptiveCoefCount, 300);
+            EXPECT_EQ(m->AdaptiveCoefs[0], -5000);
+            EXPECT_EQ(m->AdaptiveCoefs[255], 4435);
+            EXPECT_EQ(m->AdaptiveCoefs[256], 4472);
+            EXPECT_EQ(m->AdaptiveCoefs[299], 6063);
+            EXPECT_EQ(errors.find(noReadBack), std::string::npos) << errors;
+        }
+        expectShutDownRan();
+    }
 }
 
 } // namespace
@@ -256,6 +397,88 @@ TEST_F(MainFixture, SignalCancelsTheModalBoxAndClosesTheWindowOnlyAtRest)
     // It leaves the signals ignored, for the rest of a program that is leaving; this one goes on.
     for (int signal : {SIGTERM, SIGHUP, SIGINT})
         std::signal(signal, SIG_DFL);
+}
+
+// Boxes that the shut-down itself raises after a signal get their close box's answer too, one
+// after the other, until the window has unloaded.
+TEST_F(MainFixture, SignalAnswersEveryBoxTheShutDownRaises)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    master::MasterControl& w = start();
+    w.show();
+    std::signal(SIGTERM, SIG_DFL);  // whatever the test runner left
+    struct Case {
+        QMessageBox::StandardButtons buttons;
+        int answer;
+    };
+    const Case boxes[] = {
+        {QMessageBox::Ok, QMessageBox::Ok},
+        {QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+        {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel},
+        {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel},
+    };
+    constexpr int Unanswered = -1;
+    std::vector<int> answers;
+    // The last step of the shut-down before the object log.
+    master::Hooks().closeConfigWindow = [&](master::MasterControl&) {
+        for (const Case& c : boxes) {
+            QMessageBox box(QMessageBox::Warning, "Brimvale Communications Failure", "Communications have failed",
+                            c.buttons);
+            // The default is the button that goes on; the close box's answer is not.
+            box.setDefaultButton(c.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok);
+            // Nobody else answers in a test: a box left open ends after a long while, marked so.
+            QTimer::singleShot(10'000, &box, [&box] { box.done(Unanswered); });
+            answers.push_back(box.exec());
+        }
+    };
+    {
+        master::SessionEnd end(w, [] { return true; });
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == std::size(boxes); }, 120'000));
+        EXPECT_TRUE(w.unloaded());
+        EXPECT_TRUE(fs::exists(common::programDataDir() / "ObjectLog.txt"));
+    }
+    std::vector<int> expected;
+    for (const Case& c : boxes)
+        expected.push_back(c.answer);
+    EXPECT_EQ(answers, expected);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(signal, SIG_DFL);
+}
+
+// The desktop's session save: a box that the save raises gets its close box's answer, while a
+// dialog the user has open stays, and so does the program.
+TEST_F(MainFixture, SessionSaveAnswersTheBoxesItRaisesAndLeavesTheUsersDialog)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    master::MasterControl& w = start();
+    w.show();
+    auto* manager = qApp->findChild<QSessionManager*>();
+    ASSERT_NE(manager, nullptr) << "no session management in this build of Qt";
+    constexpr int Unanswered = -1;
+    int answer = 0;
+    const settings::SetupCoefficientBlocks blocks = settings::setupCoefficientBlocks();
+    settings::setupCoefficientBlocks().save = [&](settings::ValueWriter& file, settings::ConfigModel& m) {
+        QMessageBox box(QMessageBox::Question, "Brimvale", "Keep the coefficients?", QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        QTimer::singleShot(10'000, &box, [&box] { box.done(Unanswered); });
+        answer = box.exec();
+        // Events run on for a while, as during a read-back from the unit.
+        QTest::qWait(100);
+        return blocks.save(file, m);
+    };
+    QDialog userDialog(&w);
+    userDialog.open();
+    {
+        master::SessionEnd end(w, [] { return true; });
+        emit qApp->commitDataRequest(*manager);
+    }
+    settings::setupCoefficientBlocks() = blocks;
+    EXPECT_EQ(answer, QMessageBox::No);
+    EXPECT_TRUE(fs::exists(common::programDataDir() / "brimvalex.set"));
+    EXPECT_TRUE(userDialog.isVisible());
+    EXPECT_FALSE(w.unloaded());
+    userDialog.reject();
 }
 
 } // namespace

@@ -41,8 +41,7 @@ TEST_F(MainFixture, ShutDownSavesTheSettingsAndWritesTheObjectLogAndARestartLoad
     EXPECT_FALSE(w.tmrIcon.isActive());
     EXPECT_EQ(master::MasterForm(), nullptr);
     ASSERT_TRUE(std::filesystem::exists(folder / "brimvalex.set"));
-    for (const auto& entry : std::filesystem::directory_iterator(folder))  // no temporary files stay
-        EXPECT_TRUE(entry.path().extension() != ".tmp") << entry.path();
+    EXPECT_EQ(writerTemporaries(folder), std::vector<std::string>{});
     const std::string log = fileText(folder / "ObjectLog.txt");
     EXPECT_EQ(log.find("left over"), std::string::npos);
     EXPECT_NE(log.find("Total: "), std::string::npos);
@@ -61,6 +60,85 @@ TEST_F(MainFixture, ShutDownSavesTheSettingsAndWritesTheObjectLogAndARestartLoad
     EXPECT_TRUE(again.optNumFilters[3]->isChecked());
     EXPECT_EQ(again.cmbFilter[2]->currentIndex(), settings::ftComb);
     EXPECT_TRUE(again.mnuBaudSelect[2]->isChecked());
+}
+
+// The close box and File > Exit beside the simulated unit. Once the program knows the unit has
+// fallen silent (its port still open), the close asks the unit nothing and shows nothing: stage
+// 1 is written without coefficients and the change made before the silence is kept. A unit
+// that answers still gives the file its coefficients, read with the stage frozen if it adapts.
+TEST_F(MainFixture, CloseBesideASilentUnitSavesWithoutAskingIt)
+{
+    struct Case {
+        const char* name;
+        int16_t adapting;
+        bool silent;
+        bool closeBox;                      // else File > Exit
+        std::vector<std::string> readBack;  // the adaptation and read-back frames of the close
+    };
+    const Case cases[] = {
+        {"adapting, silent, close box", 1, true, true, {}},
+        {"not adapting, silent, File > Exit", 0, true, false, {}},
+        {"adapting, answering, File > Exit", 1, false, false, {"56:0", "91:0", "91:1", "56:4"}},
+        {"not adapting, answering, close box", 0, false, true, {"91:0", "91:1"}},
+    };
+    const std::string file = (common::programDataDir() / "brimvalex.set").string();
+    device::LibraryLinkPort realClock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.reset();
+        window.reset();
+        freshProgramState();
+        {
+            auto initial = std::make_unique<settings::ConfigModel>();
+            settings::InitSettings(*initial, config::DspLimits{});
+            initial->ComPort = 1;
+            initial->NumFilters = 1;
+            oneAdaptiveStage(*initial, c.adapting);
+            ASSERT_TRUE(settings::SaveSetupFile(*initial, file, 0));
+        }
+        attachUnit().setCoefficients(1, rampCoefficients());
+        MasterControl& w = start();
+        ASSERT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+        w.optNumFilters[2]->click();
+        settleTicks();
+        if (c.silent) {
+            unit->injectFault(unitsim::silentForever());
+            unitAnswers = false;
+            ASSERT_TRUE(tickUntil([] { return device::Link().NoReply; }, "the unit known silent"));
+        }
+        received();
+
+        // On the real clock: the close takes what a user would wait.
+        device::setPort(&realClock);
+        const auto began = std::chrono::steady_clock::now();
+        if (c.closeBox)
+            w.close();
+        else
+            w.mnuExit->trigger();
+        const auto took = std::chrono::steady_clock::now() - began;
+        device::setPort(&fastPort);
+        ASSERT_TRUE(w.unloaded());
+        EXPECT_LT(took, std::chrono::seconds(10));
+        EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+        ASSERT_TRUE(unit->waitIdle(Patience));
+        const std::vector<unitsim::TraceEntry> trace = unit->trace();
+        EXPECT_EQ(readBackFrames(trace), c.readBack);
+        if (c.silent) {
+            EXPECT_EQ(sendtest::wire(trace), std::vector<std::string>{}) << "the unit was asked";
+        }
+
+        auto saved = std::make_unique<settings::ConfigModel>();
+        ASSERT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{}, file, 1, 0));
+        EXPECT_EQ(saved->NumFilters, 3);
+        EXPECT_EQ(saved->StageAdapt[1], c.adapting);
+        if (c.silent) {
+            EXPECT_EQ(saved->AdaptiveCoefCount, 0);
+        } else {
+            ASSERT_EQ(saved->AdaptiveCoefCount, 300);
+            EXPECT_EQ(saved->AdaptiveCoefs[0], -5000);
+            EXPECT_EQ(saved->AdaptiveCoefs[299], 6063);
+        }
+    }
 }
 
 TEST_F(MainFixture, QueuedRefreshRunsOneFullConfigurationOnActivation)

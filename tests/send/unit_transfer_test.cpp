@@ -367,6 +367,79 @@ TEST_F(UnitTransfers, MissingCoefficientGroupFailsTheReadBack)
     EXPECT_EQ(device::Link().Connected, -1);
 }
 
+// A setup save never waits on the unit. A stage the unit cannot give now (its read-back fails,
+// or the unit is known silent) is written without coefficients and no later stage is asked; the
+// file is still written whole, and standard error names each such stage.
+TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveWithoutCoefficients)
+{
+    struct Case {
+        const char* name;
+        bool knownSilent;
+        bool groupUnanswered;  // the unit leaves stage 1's first group unanswered, every try
+        std::vector<std::string> asked;
+        std::vector<std::string> blocks;  // pieces of the file, each found in it
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"answering", false, false, {"91:0", "91:1", "91:4096", "91:4097"},
+         {"\"Coefficients\"\r\n1\r\n300\r\n-5000\r\n-4963\r\n", "6026\r\n6063\r\n\"Coefficients\"\r\n2\r\n300\r\n-5000\r\n"},
+         ""},
+        {"first group unanswered", false, true, {"91:0", "91:0", "91:0", "91:0", "91:0"},
+         {"\"Coefficients\"\r\n1\r\n0\r\n\"Coefficients\"\r\n2\r\n0\r\n"},
+         "brimvalex: stage 1 saved without a read-back of its coefficients from the unit\n"
+         "brimvalex: stage 2 saved without a read-back of its coefficients from the unit\n"},
+        {"known silent", true, false, {},
+         {"\"Coefficients\"\r\n1\r\n0\r\n\"Coefficients\"\r\n2\r\n0\r\n"},
+         "brimvalex: stage 1 saved without a read-back of its coefficients from the unit\n"
+         "brimvalex: stage 2 saved without a read-back of its coefficients from the unit\n"},
+    };
+    useFastClock();
+    connect();
+    m.NumFilters = 2;
+    for (int s = 1; s <= 2; ++s) {
+        m.StageType[s] = settings::ftOneChAdaptive;
+        m.OneChFilterSize[s] = 300;
+        m.StageAdapt[s] = 0;
+    }
+    configure();
+    std::vector<int32_t> ramp(512);
+    for (int i = 0; i < 512; ++i)
+        ramp[static_cast<std::size_t>(i)] = 37 * i - 5000;
+    unit.setCoefficients(1, ramp);
+    unit.setCoefficients(2, ramp);
+    config::InstallSetupCoefficientBlocks();
+    const std::filesystem::path setup = common::programDataDir() / "coefficients.jvx";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(setup);
+        unit.clearFaults();
+        if (c.groupUnanswered) {
+            unitsim::Fault silent;
+            silent.kind = unitsim::FaultKind::Silence;
+            silent.command = 91;
+            silent.times = 5;
+            unit.injectFault(silent);
+        }
+        device::Link().NoReply = c.knownSilent;
+        received();
+
+        testing::internal::CaptureStderr();
+        const bool saved = settings::SaveSetupFile(setup.string(), 0);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(received(), c.asked);
+        EXPECT_EQ(errors, c.errors);
+        const std::string text = settings::readWholeFile(setup);
+        for (const std::string& piece : c.blocks)
+            EXPECT_NE(text.find(piece), std::string::npos) << piece;
+        auto back = std::make_unique<settings::ConfigModel>();
+        EXPECT_TRUE(settings::LoadSetupFile(*back, config::DspLimits{}, setup.string(), 0, 0));
+        EXPECT_EQ(back->NumFilters, 2);
+        EXPECT_EQ(device::Link().Connected, -1);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
 TEST_F(UnitTransfers, FailedCoefficientPacketIsReportedAndNothingCommitted)
 {
     useFastClock();
