@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -148,5 +149,8 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &app, [] { std::_Exit(0); });
     if (const char* clicks = std::getenv("BRIMVALEX_CLICK_WHEN_SHOWN"))
         clickInTurn(QString::fromLocal8Bit(clicks).split(' ', Qt::SkipEmptyParts));
-    return app.run();
+    const int code = app.run();
+    // Qt's worker threads (smooth image scaling) end here rather than racing the process exit.
+    QThreadPool::globalInstance()->waitForDone();
+    return code;
 }
