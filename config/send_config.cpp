@@ -239,12 +239,12 @@ void Walk::broadbandData()
     for (int k = 1; k <= 2; ++k) {
         if (d_.BroadbandChanged[k] != -1)
             continue;
+        d_.BroadbandChanged[k] = 0; // an edit made while the packets wait flags the stage again
         PrepareBroadbandData(m_, d_, k);
         if (m_.BbType[k] == settings::bbNoiseReducer || m_.BbType[k] == settings::bbNoiseEq)
             c_.senders.UploadSpecSubValues(k);
         else
             c_.senders.UploadAsifValues(k);
-        d_.BroadbandChanged[k] = 0;
     }
 }
 
