@@ -219,8 +219,8 @@ bool ReadBroadbandBlock(std::array<uint8_t, 48>& destination, int slot, int bloc
             if (queued >= kBroadbandReplySize || errors != 0 ||
                 static_cast<std::int64_t>(port.Clock() - start) > kReadBackWindow)
                 break;
-            port.Nap();
             look.tick();
+            port.Nap();
         }
         if (queued < kBroadbandReplySize) {
             // The reply may still arrive; it must never pass for the next block's.

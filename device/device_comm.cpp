@@ -89,8 +89,10 @@ WaitResult waitForReply(int bytes, int silence)
         }
         if (static_cast<int64_t>(port.Clock() - start) >= silence || r.queued >= bytes)
             break;
-        port.AwaitInput(link.CommId, r.queued == 0, pacer.rest());
+        // Only while the reply is still awaited: a reply that came while the windows were
+        // repainted ends the wait without naming its try.
         look.tick();
+        port.AwaitInput(link.CommId, r.queued == 0, pacer.rest());
     }
     return r;
 }
