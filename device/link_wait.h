@@ -45,7 +45,7 @@ public:
     struct Try {
         std::string text;  // empty: no try waits
         std::chrono::steady_clock::time_point start{};
-        bool retry = false;
+        bool retry = false; // not the first try: the name shown before it stays until it is due
     };
 
 private:

@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <vector>
 
 #include <functional>
+#include <vector>
 
 namespace master {
 
@@ -40,7 +40,7 @@ private:
     bool active_ = false;
     QTimer restore_;
     std::function<void()> gone_;
-    std::vector<QPointer<QWidget>> closes_;
+    std::vector<QPointer<QWidget>> closes_; // windows whose close waits for the end of the wait
     QTimer closeLater_;
 };
 
