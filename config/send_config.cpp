@@ -590,10 +590,10 @@ void Walk::equalisers()
     for (int e = 1; e <= 2; ++e) {
         if (d_.EqChanged[e] != -1)
             continue;
+        d_.EqChanged[e] = 0; // an edit made while the stage's packets wait flags it again
         // The stage's design code is part of what later passes compare, so it is set here.
         d_.BlockAlgorithm[8 + e] = static_cast<int16_t>(EqDesignCode(m_.EqType[e]));
         c_.senders.ConfigureEqStage(e, m_.EqType[e]);
-        d_.EqChanged[e] = 0;
     }
 }
 
