@@ -50,8 +50,10 @@ void LinkSenders::UploadSpecSubValues(int slot)
 
 void LinkSenders::UploadAsifValues(int slot)
 {
+    // Sent from a copy: a box of the ASIF window committed while a packet waits changes the
+    // model, and that edit must stay pending rather than be recorded as sent.
+    const settings::AsifSettings rec = m_.Asif[slot];
     // A changed curve or solution is 43 packets each: show that the program is busy.
-    const settings::AsifSettings& rec = m_.Asif[slot];
     const bool manyPackets = !settings::ShapingCurveEqual(rec, old_.OldAsif[slot]) ||
                        !settings::SolutionDataEqual(rec, old_.OldAsif[slot]);
     if (manyPackets)

@@ -110,10 +110,13 @@ public:
     void run(int mode);
 
 private:
+    // Each step reads the values it sends once, before the command waits, and records those: a
+    // box committed by a focus-out during the wait changes the model, and that edit stays
+    // pending for the next pass instead of passing for sent.
     void send(int command, int value) { c_.senders.IssueCommand(command, static_cast<std::uint16_t>(value & 0xFFFF)); }
-    int currentRateAndLevel() const
+    int rateAndLevel(int leftLevel) const
     {
-        return rateCode(m_.BandwidthIndex, c_.limits.UseAltRateCode != 0) | field(m_.InputLevelPos[0], 255);
+        return rateCode(m_.BandwidthIndex, c_.limits.UseAltRateCode != 0) | field(leftLevel, 255);
     }
     void unsetDesigns(int lastBlock)
     {
@@ -161,6 +164,8 @@ private:
 
 void Walk::run(int mode)
 {
+    // Cleared before the first command waits, so an edit made meanwhile keeps its countdown.
+    RefreshCountdown() = 0;
     d_.BlockLengthCode[9] = 245;
     d_.BlockLengthCode[10] = 245;
     for (int b = 1; b <= 6; ++b)
@@ -199,14 +204,14 @@ void Walk::run(int mode)
     equalisers();
     agc();
     analyzer();
-    RefreshCountdown() = 0;
 }
 
 void Walk::levelControlMode()
 {
-    if (Differs(o_.OldLevelControlMode, m_.LevelControlMode))
-        send(cmdLevelControlMode, m_.LevelControlMode == 0 ? 0x60 : 0x70);
-    take(o_.OldLevelControlMode, m_.LevelControlMode);
+    const int16_t mode = m_.LevelControlMode;
+    if (Differs(o_.OldLevelControlMode, mode))
+        send(cmdLevelControlMode, mode == 0 ? 0x60 : 0x70);
+    take(o_.OldLevelControlMode, mode);
 }
 
 void Walk::lengthCodes()
@@ -234,12 +239,12 @@ void Walk::broadbandData()
     for (int k = 1; k <= 2; ++k) {
         if (d_.BroadbandChanged[k] != -1)
             continue;
+        d_.BroadbandChanged[k] = 0; // an edit made while the packets wait flags the stage again
         PrepareBroadbandData(m_, d_, k);
         if (m_.BbType[k] == settings::bbNoiseReducer || m_.BbType[k] == settings::bbNoiseEq)
             c_.senders.UploadSpecSubValues(k);
         else
             c_.senders.UploadAsifValues(k);
-        d_.BroadbandChanged[k] = 0;
     }
 }
 
@@ -317,28 +322,32 @@ void Walk::routing()
         take(o_.OldOwnCode[b], d_.BlockOwnCode[b]);
         take(o_.OldInput2Code[b], d_.BlockInput2Code[b]);
     }
-    const settings::AnalyzerSettings& analyser = m_.SpecSettings;
+    const int16_t tap1 = m_.SpecSettings.trace1TapCode;
+    const int16_t tap2 = m_.SpecSettings.trace2TapCode;
     if (Differs(o_.OldEqInputCode[1], d_.EqInputCode[1]) || Differs(o_.OldEqInputCode[2], d_.EqInputCode[2]) ||
-        Differs(o_.OldTrace1TapCode, analyser.trace1TapCode) || Differs(o_.OldTrace2TapCode, analyser.trace2TapCode)) {
-        send(cmdEqInputAndTrace1, field(d_.EqInputCode[1], 31) * 1024 + field(analyser.trace1TapCode, 31));
-        send(cmdEqInputAndTrace2, field(d_.EqInputCode[2], 31) * 1024 + field(analyser.trace2TapCode, 31));
+        Differs(o_.OldTrace1TapCode, tap1) || Differs(o_.OldTrace2TapCode, tap2)) {
+        send(cmdEqInputAndTrace1, field(d_.EqInputCode[1], 31) * 1024 + field(tap1, 31));
+        send(cmdEqInputAndTrace2, field(d_.EqInputCode[2], 31) * 1024 + field(tap2, 31));
     }
     take(o_.OldEqInputCode[1], d_.EqInputCode[1]);
     take(o_.OldEqInputCode[2], d_.EqInputCode[2]);
-    take(o_.OldTrace1TapCode, analyser.trace1TapCode);
-    take(o_.OldTrace2TapCode, analyser.trace2TapCode);
+    take(o_.OldTrace1TapCode, tap1);
+    take(o_.OldTrace2TapCode, tap2);
 }
 
 void Walk::outputRouting()
 {
+    const int16_t inputHpfOn = m_.InputHpfOn;
+    const int16_t outputHpfOn = m_.OutputHpfOn;
+    const int16_t swap = m_.ChannelSwap;
     if (Differs(o_.OldEqTapCode[1], d_.EqTapCode[1]) || Differs(o_.OldEqTapCode[2], d_.EqTapCode[2]) ||
-        Differs(o_.OldProcEnabled, m_.ProcEnabled) || Differs(o_.OldInputHpfOn, m_.InputHpfOn) ||
-        Differs(o_.OldOutputHpfOn, m_.OutputHpfOn) || Differs(o_.OldChannelSwap, m_.ChannelSwap)) {
-        int word = (m_.ChannelConfig == settings::cmStereoLinked ? 0x8000 : 0) | (m_.ChannelSwap == 1 ? 0x4000 : 0);
+        Differs(o_.OldProcEnabled, m_.ProcEnabled) || Differs(o_.OldInputHpfOn, inputHpfOn) ||
+        Differs(o_.OldOutputHpfOn, outputHpfOn) || Differs(o_.OldChannelSwap, swap)) {
+        int word = (m_.ChannelConfig == settings::cmStereoLinked ? 0x8000 : 0) | (swap == 1 ? 0x4000 : 0);
         word |= field(d_.EqTapCode[1], 31) << 5 | field(d_.EqTapCode[2], 31);
         send(cmdOutputRouting, word);
         if (m_.ProcEnabled != 0) {
-            send(cmdHpfSwitches, flag(m_.InputHpfOn) << 15 | flag(m_.OutputHpfOn) << 14 | kSwitchesIdle);
+            send(cmdHpfSwitches, flag(inputHpfOn) << 15 | flag(outputHpfOn) << 14 | kSwitchesIdle);
             send(cmdSwitchWord6, kSwitchesIdle);
             send(cmdSwitchWord7, kSwitchesIdle);
         } else {
@@ -347,19 +356,21 @@ void Walk::outputRouting()
     }
     take(o_.OldEqTapCode[1], d_.EqTapCode[1]);
     take(o_.OldEqTapCode[2], d_.EqTapCode[2]);
-    take(o_.OldInputHpfOn, m_.InputHpfOn);
-    take(o_.OldOutputHpfOn, m_.OutputHpfOn);
-    take(o_.OldChannelSwap, m_.ChannelSwap);
+    take(o_.OldInputHpfOn, inputHpfOn);
+    take(o_.OldOutputHpfOn, outputHpfOn);
+    take(o_.OldChannelSwap, swap);
 }
 
 void Walk::hpfCutoffs()
 {
-    if (Differs(o_.OldInputHpfCutoff, m_.InputHpfCutoff) || Differs(o_.OldOutputHpfCutoff, m_.OutputHpfCutoff)) {
-        send(cmdInputHpfCutoff, m_.InputHpfCutoff);
-        send(cmdOutputHpfCutoff, m_.OutputHpfCutoff);
+    const int16_t input = m_.InputHpfCutoff;
+    const int16_t output = m_.OutputHpfCutoff;
+    if (Differs(o_.OldInputHpfCutoff, input) || Differs(o_.OldOutputHpfCutoff, output)) {
+        send(cmdInputHpfCutoff, input);
+        send(cmdOutputHpfCutoff, output);
     }
-    take(o_.OldInputHpfCutoff, m_.InputHpfCutoff);
-    take(o_.OldOutputHpfCutoff, m_.OutputHpfCutoff);
+    take(o_.OldInputHpfCutoff, input);
+    take(o_.OldOutputHpfCutoff, output);
 }
 
 void Walk::longValues()
@@ -376,16 +387,18 @@ void Walk::longValues()
 
 void Walk::limiter()
 {
-    if (Differs(o_.OldLimiterOn, m_.LimiterOn) || Differs(o_.OldLimiterLinked, m_.LimiterLinked) ||
-        Differs(o_.OldLimiterRelease, m_.LimiterRelease))
-        send(cmdLimiterSwitches, flag(m_.LimiterOn) << 15 | flag(m_.LimiterLinked) << 14 |
-                                     (3 - field(m_.LimiterRelease, 3)) << 12 | kSwitchesIdle);
-    take(o_.OldLimiterOn, m_.LimiterOn);
-    take(o_.OldLimiterLinked, m_.LimiterLinked);
-    take(o_.OldLimiterRelease, m_.LimiterRelease);
-    if (Differs(o_.OldLimiterThreshold, m_.LimiterThreshold))
-        send(cmdLimiterThreshold, limiterThresholdWord(m_.LimiterThreshold));
-    take(o_.OldLimiterThreshold, m_.LimiterThreshold);
+    const int16_t on = m_.LimiterOn;
+    const int16_t linked = m_.LimiterLinked;
+    const int16_t release = m_.LimiterRelease;
+    if (Differs(o_.OldLimiterOn, on) || Differs(o_.OldLimiterLinked, linked) || Differs(o_.OldLimiterRelease, release))
+        send(cmdLimiterSwitches, flag(on) << 15 | flag(linked) << 14 | (3 - field(release, 3)) << 12 | kSwitchesIdle);
+    take(o_.OldLimiterOn, on);
+    take(o_.OldLimiterLinked, linked);
+    take(o_.OldLimiterRelease, release);
+    const int16_t threshold = m_.LimiterThreshold;
+    if (Differs(o_.OldLimiterThreshold, threshold))
+        send(cmdLimiterThreshold, limiterThresholdWord(threshold));
+    take(o_.OldLimiterThreshold, threshold);
 }
 
 void Walk::extraStagesAndAdaptive()
@@ -418,11 +431,13 @@ void Walk::bandwidthChange()
         return;
     // The unit restarts at the new rate with every block off, resized and cleared; the rest of
     // the pass switches the blocks on again and resends every design.
+    const int16_t bandwidth = m_.BandwidthIndex;
     send(cmdBlockModes1To5, kAllBlocksOff);
     send(cmdBlockModes6To10, kAllBlocksOff);
-    send(cmdRateAndInputLevel, currentRateAndLevel());
-    take(o_.OldBandwidthIndex, m_.BandwidthIndex);
-    take(o_.OldInputLevelPos[0], m_.InputLevelPos[0]);
+    const int16_t left = m_.InputLevelPos[0];
+    send(cmdRateAndInputLevel, rateAndLevel(left));
+    take(o_.OldBandwidthIndex, bandwidth);
+    take(o_.OldInputLevelPos[0], left);
     send(cmdResizeBlocks, 255);
     send(cmdBroadbandClear, 255);
     for (int b = 1; b <= 6; ++b)
@@ -460,12 +475,14 @@ void Walk::broadbandClear()
 
 void Walk::inputLevels()
 {
-    if (Differs(o_.OldInputLevelPos[0], m_.InputLevelPos[0]))
-        send(cmdRateAndInputLevel, currentRateAndLevel());
-    take(o_.OldInputLevelPos[0], m_.InputLevelPos[0]);
-    if (Differs(o_.OldInputLevelPos[1], m_.InputLevelPos[1]))
-        send(cmdInputLevelRight, field(m_.InputLevelPos[1], 255));
-    take(o_.OldInputLevelPos[1], m_.InputLevelPos[1]);
+    const int16_t left = m_.InputLevelPos[0];
+    if (Differs(o_.OldInputLevelPos[0], left))
+        send(cmdRateAndInputLevel, rateAndLevel(left));
+    take(o_.OldInputLevelPos[0], left);
+    const int16_t right = m_.InputLevelPos[1];
+    if (Differs(o_.OldInputLevelPos[1], right))
+        send(cmdInputLevelRight, field(right, 255));
+    take(o_.OldInputLevelPos[1], right);
 }
 
 int eqBlockMode(int eqType)
@@ -573,30 +590,35 @@ void Walk::equalisers()
     for (int e = 1; e <= 2; ++e) {
         if (d_.EqChanged[e] != -1)
             continue;
+        d_.EqChanged[e] = 0; // an edit made while the stage's packets wait flags it again
         // The stage's design code is part of what later passes compare, so it is set here.
         d_.BlockAlgorithm[8 + e] = static_cast<int16_t>(EqDesignCode(m_.EqType[e]));
         c_.senders.ConfigureEqStage(e, m_.EqType[e]);
-        d_.EqChanged[e] = 0;
     }
 }
 
 void Walk::agc()
 {
-    if (Differs(o_.OldAgcMaxGain, m_.AgcMaxGain)) {
-        send(cmdAgcMaxGain, agcMaxGainCode(m_.AgcMaxGain));
-        take(o_.OldAgcMaxGain, m_.AgcMaxGain);
+    const int16_t maxGain = m_.AgcMaxGain;
+    if (Differs(o_.OldAgcMaxGain, maxGain)) {
+        send(cmdAgcMaxGain, agcMaxGainCode(maxGain));
+        take(o_.OldAgcMaxGain, maxGain);
         o_.OldAgcLinked.reset(); // the switch word carries the gain code too
     }
-    if (Differs(o_.OldProcEnabled, m_.ProcEnabled) || Differs(o_.OldAgcOn, m_.AgcOn) ||
-        Differs(o_.OldAgcLinked, m_.AgcLinked) || Differs(o_.OldAgcRelease, m_.AgcRelease)) {
-        const int on = m_.ProcEnabled != 0 ? flag(m_.AgcOn) : 0;
-        send(cmdAgcSwitches, on << 15 | flag(m_.AgcLinked) << 14 | field(m_.AgcRelease, 3) << 12 |
-                                 agcMaxGainCode(m_.AgcMaxGain));
+    const int16_t procEnabled = m_.ProcEnabled;
+    const int16_t on = m_.AgcOn;
+    const int16_t linked = m_.AgcLinked;
+    const int16_t release = m_.AgcRelease;
+    if (Differs(o_.OldProcEnabled, procEnabled) || Differs(o_.OldAgcOn, on) || Differs(o_.OldAgcLinked, linked) ||
+        Differs(o_.OldAgcRelease, release)) {
+        const int switchedOn = procEnabled != 0 ? flag(on) : 0;
+        send(cmdAgcSwitches, switchedOn << 15 | flag(linked) << 14 | field(release, 3) << 12 |
+                                 agcMaxGainCode(maxGain));
     }
-    take(o_.OldProcEnabled, m_.ProcEnabled);
-    take(o_.OldAgcOn, m_.AgcOn);
-    take(o_.OldAgcLinked, m_.AgcLinked);
-    take(o_.OldAgcRelease, m_.AgcRelease);
+    take(o_.OldProcEnabled, procEnabled);
+    take(o_.OldAgcOn, on);
+    take(o_.OldAgcLinked, linked);
+    take(o_.OldAgcRelease, release);
 }
 
 void Walk::analyzer()
@@ -605,26 +627,32 @@ void Walk::analyzer()
     if (Differs(o_.OldAveragesExp, analyser.averagesExp) || Differs(o_.OldAveragerMode, analyser.averagerMode)) {
         if (analyser.averagerMode != settings::avgExponential && analyser.averagerMode != settings::avgPeakHold)
             analyser.averagerMode = settings::avgNone;
-        int word = field(analyser.averagesExp, 15) * 257;
-        if (analyser.averagerMode == settings::avgExponential)
+        const int16_t averages = analyser.averagesExp;
+        const int16_t averager = analyser.averagerMode;
+        int word = field(averages, 15) * 257;
+        if (averager == settings::avgExponential)
             word += 0x1010;
-        else if (analyser.averagerMode == settings::avgPeakHold)
+        else if (averager == settings::avgPeakHold)
             word += 0x4040;
         send(cmdAnalyzerAveraging, word);
-        take(o_.OldAveragesExp, analyser.averagesExp);
-        take(o_.OldAveragerMode, analyser.averagerMode);
+        take(o_.OldAveragesExp, averages);
+        take(o_.OldAveragerMode, averager);
     }
-    if (Differs(o_.OldAnalyzerRun, analyser.run) || analyser.clearAverager != 0) {
-        send(cmdAnalyzerRunClear, (analyser.clearAverager != 0 ? 0x4040 : 0) + (analyser.run == 0 ? 0x8080 : 0));
-        take(o_.OldAnalyzerRun, analyser.run);
+    const int16_t run = analyser.run;
+    const bool clear = analyser.clearAverager != 0;
+    if (Differs(o_.OldAnalyzerRun, run) || clear) {
         analyser.clearAverager = 0;
+        send(cmdAnalyzerRunClear, (clear ? 0x4040 : 0) + (run == 0 ? 0x8080 : 0));
+        take(o_.OldAnalyzerRun, run);
     }
-    if (Differs(o_.OldTrace2Gain, analyser.trace2Gain))
-        send(cmdAnalyzerGain2, analyzerGainWord(analyser.trace2Gain));
-    take(o_.OldTrace2Gain, analyser.trace2Gain);
-    if (Differs(o_.OldTrace1Gain, analyser.trace1Gain))
-        send(cmdAnalyzerGain1, analyzerGainWord(analyser.trace1Gain));
-    take(o_.OldTrace1Gain, analyser.trace1Gain);
+    const int16_t gain2 = analyser.trace2Gain;
+    if (Differs(o_.OldTrace2Gain, gain2))
+        send(cmdAnalyzerGain2, analyzerGainWord(gain2));
+    take(o_.OldTrace2Gain, gain2);
+    const int16_t gain1 = analyser.trace1Gain;
+    if (Differs(o_.OldTrace1Gain, gain1))
+        send(cmdAnalyzerGain1, analyzerGainWord(gain1));
+    take(o_.OldTrace1Gain, gain1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "device/device_comm.h"
 #include "device/link_port.h"
 #include "device/link_state.h"
+#include "device/link_wait.h"
 #include "device/main_window_services.h"
 #include "device/polls.h"
 #include "settings/config_model.h"
@@ -104,6 +105,7 @@ void SynthesizeOnboard(int block, int code, const SynthesisBlock& bytes)
         return;
     CompletePendingRequest();
     for (int passesLeft = kSynthesisPasses;;) {
+        const WaitingFor shown(kSynthesisPasses - passesLeft + 1, kSynthesisPasses);
         if (SendDataPacket(bytes.data(), 0, kPacketTries, false))
             SendDataPacket(bytes.data() + 48, 1, kPacketTries, false);
         if (!connected()) { // a packet failed five times and the link is gone
@@ -206,15 +208,18 @@ bool ReadBroadbandBlock(std::array<uint8_t, 48>& destination, int slot, int bloc
     LinkPort& port = Port();
     LinkState& link = Link();
     for (int attempt = 0; attempt < tries && connected(); ++attempt) {
+        const WaitingFor shown(attempt + 1, tries);
         SendCommand(cmdReadBroadbandBlock, (slot - 1) * 4096 + block);
         const std::uint32_t start = port.Clock();
         int queued = 0;
+        LinkWait look;
         for (;;) {
             const int16_t errors = port.GetCommError(link.CommId, &link.CommStatus);
             queued = link.CommStatus.cbInQue;
             if (queued >= kBroadbandReplySize || errors != 0 ||
                 static_cast<std::int64_t>(port.Clock() - start) > kReadBackWindow)
                 break;
+            look.tick();
             port.Nap();
         }
         if (queued < kBroadbandReplySize) {
@@ -240,6 +245,7 @@ bool ReadCoefGroup(int block, int group, std::array<int32_t, 256>& destination, 
     constexpr int kGroupByte = 45;
     LinkState& link = Link();
     for (int attempt = 0; attempt < tries && connected(); ++attempt) {
+        const WaitingFor shown(attempt + 1, tries);
         SendCommand(cmdReadCoefBlock, ((block - 1) & 15) * 4096 + group);
         const int16_t errors = ReplyWait(CoefReplySize, link.BaudAllowance + 200);
         if (errors != 0)

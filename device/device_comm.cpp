@@ -89,8 +89,10 @@ WaitResult waitForReply(int bytes, int silence)
         }
         if (static_cast<int64_t>(port.Clock() - start) >= silence || r.queued >= bytes)
             break;
-        port.AwaitInput(link.CommId, r.queued == 0, pacer.rest());
+        // Only while the reply is still awaited: a reply that came while the windows were
+        // repainted ends the wait without naming its try.
         look.tick();
+        port.AwaitInput(link.CommId, r.queued == 0, pacer.rest());
     }
     return r;
 }
@@ -101,13 +103,6 @@ std::string portCaption()
 }
 
 constexpr int16_t CommandTries = 5;
-
-// Named while a try of an exchange waits: what it waits for and which try it is.
-WaitingFor waitingForTry(int attempt, int tries)
-{
-    return WaitingFor("Waiting for the unit on " + portCaption() + ": try " + std::to_string(attempt) + " of " +
-                      std::to_string(tries));
-}
 
 // The unit answered: it is no longer silent.
 void unitAnswered()
@@ -397,7 +392,7 @@ bool GrabInitialLornStatus(int16_t seconds)
         CompletePendingRequest();
         int tries = CommandTries;
         while (link.Connected && tries > 0) {
-            const WaitingFor shown = waitingForTry(CommandTries - tries + 1, CommandTries);
+            const WaitingFor shown(CommandTries - tries + 1, CommandTries);
             SendCommand(cmdReadBargraph, 0);
             const std::string reply = ReadAnswer(46, 2 * link.BaudAllowance + seconds * 100, 100);
             if (reply.compare(0, 3, BargraphReply) == 0) {
@@ -430,7 +425,7 @@ bool RequestVersion(double& firmwareVersion, double& bootVersion)
         CompletePendingRequest();
         int tries = CommandTries;
         while (link.Connected && tries > 0) {
-            const WaitingFor shown = waitingForTry(CommandTries - tries + 1, CommandTries);
+            const WaitingFor shown(CommandTries - tries + 1, CommandTries);
             SendCommand(cmdReadVersion, 0);
             const std::string reply = ReadAnswer(10, 200 + link.BaudAllowance, ErrorPauseHundredths);
             // Only the tag with six digits counts: anything else is a failed try.
@@ -474,7 +469,7 @@ bool IssueCommand(int16_t command, int32_t value, int16_t seconds)
         CompletePendingRequest();
         int tries = CommandTries;
         while (link.Connected && !accepted && tries > 0) {
-            const WaitingFor shown = waitingForTry(CommandTries - tries + 1, CommandTries);
+            const WaitingFor shown(CommandTries - tries + 1, CommandTries);
             SendCommand(command, value);
             const std::string reply = ReadAnswer(3, seconds * 100 + link.BaudAllowance, ErrorPauseHundredths);
             if (reply == AckReply) {
@@ -514,7 +509,7 @@ bool SendDataPacket(const uint8_t* data, int16_t number, int16_t tries, bool com
         while (!accepted && tries > 0) {
             if (!link.Connected)
                 break;
-            const WaitingFor shown = waitingForTry(asked - tries + 1, asked);
+            const WaitingFor shown(asked - tries + 1, asked);
             Port().WriteComm(link.CommId, packet.data(), DataPacketSize);
             const std::string reply = ReadAnswer(3, link.BaudAllowance + 200, ErrorPauseHundredths);
             if (reply == AckReply) {

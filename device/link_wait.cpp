@@ -1,6 +1,7 @@
 #include "device/link_wait.h"
 
 #include "device/main_window_services.h"
+#include "settings/config_model.h"
 
 #include <utility>
 
@@ -12,19 +13,35 @@ struct Exchange {
     std::chrono::steady_clock::time_point start{};
     std::chrono::steady_clock::time_point lastEnd{};
     std::chrono::steady_clock::time_point lastRepaint{};
+    std::string shown; // the try the busy look names
 };
 
-// Named by the exchange's current try; empty between tries and for exchanges without tries.
-std::string& waitingFor()
+// The try that waits now; none between tries and for exchanges without tries.
+WaitingFor::Try& currentTry()
 {
-    static std::string what;
-    return what;
+    static WaitingFor::Try t;
+    return t;
 }
 
 Exchange& exchange()
 {
     static Exchange e;
     return e;
+}
+
+// A try is named once it has waited long enough to matter. A first try that is still short
+// takes an earlier try's name away; between tries and while a retry starts the name stays, so
+// that it does not flicker.
+const std::string& shownTry(Exchange& e, std::chrono::steady_clock::time_point now)
+{
+    const WaitingFor::Try& t = currentTry();
+    if (!t.text.empty()) {
+        if (now - t.start >= LinkWait::BusyAfter)
+            e.shown = t.text;
+        else if (!t.retry)
+            e.shown.clear();
+    }
+    return e.shown;
 }
 } // namespace
 
@@ -33,7 +50,7 @@ LinkWait::LinkWait()
     Exchange& e = exchange();
     const Clock::time_point now = Clock::now();
     if (e.lastEnd == Clock::time_point{} || now - e.lastEnd >= SameExchange)
-        e = Exchange{now, {}, {}};
+        e = Exchange{now, {}, {}, {}};
 }
 
 LinkWait::~LinkWait()
@@ -50,15 +67,21 @@ void LinkWait::tick()
     if (now - e.start < BusyAfter || now - e.lastRepaint < RepaintEvery)
         return;
     busy_ = true;
-    MainWindow().linkWaitBusy(waitingFor());
+    MainWindow().linkWaitBusy(shownTry(e, now));
     e.lastRepaint = Clock::now();
 }
 
-WaitingFor::WaitingFor(std::string what) : previous_(std::exchange(waitingFor(), std::move(what))) {}
+WaitingFor::WaitingFor(int attempt, int tries)
+    : previous_(std::exchange(currentTry(),
+                              Try{"Waiting for the unit on " + MainWindow().comMenuCaption(settings::Model().ComPort) +
+                                      ": try " + std::to_string(attempt) + " of " + std::to_string(tries),
+                                  std::chrono::steady_clock::now(), attempt > 1}))
+{
+}
 
 WaitingFor::~WaitingFor()
 {
-    waitingFor() = std::move(previous_);
+    currentTry() = std::move(previous_);
 }
 
 } // namespace device

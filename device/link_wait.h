@@ -32,17 +32,24 @@ private:
     bool busy_ = false;
 };
 
-// What an exchange waits for while it goes through its tries ("Waiting for the unit on COM1:
-// try 2 of 5"); the busy look names it. One per try, for the length of the try.
+// Which try of an exchange is waiting ("Waiting for the unit on COM1: try 2 of 5"), one per try
+// for the length of the try. The busy look names it once the try itself has waited BusyAfter, so
+// a long exchange whose every try is answered at once looks busy without naming tries.
 class WaitingFor {
 public:
-    explicit WaitingFor(std::string what);
+    WaitingFor(int attempt, int tries);
     ~WaitingFor();
     WaitingFor(const WaitingFor&) = delete;
     WaitingFor& operator=(const WaitingFor&) = delete;
 
+    struct Try {
+        std::string text;  // empty: no try waits
+        std::chrono::steady_clock::time_point start{};
+        bool retry = false; // not the first try: the name shown before it stays until it is due
+    };
+
 private:
-    std::string previous_;
+    Try previous_;
 };
 
 } // namespace device

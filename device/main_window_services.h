@@ -43,9 +43,9 @@ public:
 
     // A link exchange has gone on for a while (called again every few tens of milliseconds while
     // it lasts): show the busy cursor, close open menus and lists, and repaint the windows without
-    // letting input or timers run; waitingFor, when not empty, names what the wait is for and
-    // which try it is. linkWaitEnded undoes it once the event loop runs again (the next wait of
-    // the same exchange may follow at once).
+    // letting input or timers run; waitingFor names the try that has waited long (empty: none,
+    // the link's own text). linkWaitEnded undoes it once the event loop runs again (the next wait
+    // of the same exchange may follow at once).
     virtual void linkWaitBusy(const std::string& /*waitingFor*/) {}
     virtual void linkWaitEnded() {}
 };

@@ -1,8 +1,12 @@
 #include "main/link_busy_look.h"
 
+#include "main/program_application.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QWidget>
+#include <QThread>
+#include <QWindow>
+#include <algorithm>
 
 namespace master {
 
@@ -34,11 +38,34 @@ bool heldBack(const QEvent* e)
     case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonDblClick:
         return true;
-    case QEvent::Close:
-        return e->spontaneous(); // the window manager's close button
     default:
         return false;
     }
+}
+
+// The window a close event asks to close: the window system asks the window's QWindow, the
+// program's own close() the widget. Popups and tool tips close freely.
+QWidget* closingWindow(QObject* watched)
+{
+    QWidget* widget = qobject_cast<QWidget*>(watched);
+    if (auto* window = qobject_cast<QWindow*>(watched)) {
+        const QWidgetList all = QApplication::topLevelWidgets();
+        const auto it = std::find_if(all.begin(), all.end(), [window](QWidget* w) { return w->windowHandle() == window; });
+        widget = it != all.end() ? *it : nullptr;
+    }
+    if (!widget || !widget->isWindow())
+        return nullptr;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog ? widget : nullptr;
+}
+
+// Nothing runs below the caller but the main event loop (in tests, which run no main loop: no
+// event loop below it), so a window may go.
+bool atRest()
+{
+    if (auto* app = qobject_cast<ProgramApplication*>(QCoreApplication::instance()))
+        return app->atRest();
+    return QThread::currentThread()->loopLevel() <= 1;
 }
 
 void closePopups()
@@ -58,11 +85,14 @@ LinkBusyLook::LinkBusyLook(std::function<void()> gone) : gone_(std::move(gone))
     restore_.setSingleShot(true);
     restore_.setInterval(0);
     connect(&restore_, &QTimer::timeout, this, &LinkBusyLook::restore);
+    closeLater_.setInterval(20);
+    connect(&closeLater_, &QTimer::timeout, this, &LinkBusyLook::closeKept);
 }
 
 LinkBusyLook::~LinkBusyLook()
 {
     gone_ = nullptr; // the window it would tell may be going too
+    closes_.clear();
     restore();
 }
 
@@ -94,11 +124,49 @@ void LinkBusyLook::restore()
     QApplication::restoreOverrideCursor();
     if (gone_)
         gone_();
+    if (!closes_.empty())
+        closeLater_.start();
+}
+
+bool LinkBusyLook::keepClose(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Close)
+        return false;
+    QWidget* window = closingWindow(watched);
+    if (!window)
+        return false;
+    if (std::find(closes_.begin(), closes_.end(), window) == closes_.end())
+        closes_.emplace_back(window);
+    event->ignore(); // the window stays open until then
+    return true;
+}
+
+void LinkBusyLook::closeKept()
+{
+    if (active_)
+        return; // another wait: after it
+    // A modal dialog asked to close closes in its own loop; any other window waits until no
+    // dialog is open and nothing runs below the event loop.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (const auto it = std::find(closes_.begin(), closes_.end(), modal); modal && it != closes_.end()) {
+        closes_.erase(it);
+        if (closes_.empty())
+            closeLater_.stop();
+        modal->close();
+        return;
+    }
+    if (modal || !atRest())
+        return;
+    closeLater_.stop();
+    const std::vector<QPointer<QWidget>> asked = std::exchange(closes_, {});
+    for (const QPointer<QWidget>& window : asked)
+        if (window && window->isVisible())
+            window->close();
 }
 
 bool LinkBusyLook::eventFilter(QObject* watched, QEvent* event)
 {
-    return heldBack(event) || QObject::eventFilter(watched, event);
+    return keepClose(watched, event) || heldBack(event) || QObject::eventFilter(watched, event);
 }
 
 } // namespace master

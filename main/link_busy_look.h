@@ -1,12 +1,17 @@
 // How the windows look while the link waits long for the unit: the busy cursor, no open menu or
 // list, and windows that keep painting. Only paint-type events run meanwhile: input and timers
-// are held back, so nothing can start another exchange on the link.
+// are held back, so nothing can start another exchange on the link. A window's close asked for
+// meanwhile (its close box, the window manager's Alt+F4, File > Exit) is kept and carried out
+// once the wait is over and nothing runs below the event loop.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace master {
 
@@ -28,10 +33,15 @@ protected:
 
 private:
     void restore();
+    // Keeps the close of a window asked for during the wait; false: not a window's close.
+    bool keepClose(QObject* watched, QEvent* event);
+    void closeKept();
 
     bool active_ = false;
     QTimer restore_;
     std::function<void()> gone_;
+    std::vector<QPointer<QWidget>> closes_; // windows whose close waits for the end of the wait
+    QTimer closeLater_;
 };
 
 } // namespace master

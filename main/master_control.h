@@ -68,6 +68,8 @@ public:
     // ---- poll tick and link status ----
     void tmrBargraph_Timer();
     void tmrIcon_Timer();
+    // The status box's text of the link, rebuilt when the link's state changed.
+    void ShowLinkState();
     void EnableMainTimer(bool isEnabled);
     bool mainTimerEnabled() const { return pollEnabled_; }
     const std::string& iconTag() const { return iconTag_; }

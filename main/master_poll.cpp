@@ -51,9 +51,13 @@ void MasterControl::PollDevice()
     ShowOversizeWarning(AnyStageOversized());
 
     int16_t& countdown = config::RefreshCountdown();
-    if (countdown == 5)
+    if (countdown == 5) {
+        // The send clears the countdown first; an edit made while it waited set it again and
+        // goes out with a later tick.
         config::SendDeviceConfig(0);
-    else if (countdown == 0) {
+        return;
+    }
+    if (countdown == 0) {
         MasterState& st = State();
         const bool eqTurn = st.EqLceMonitor == -1 && PollToggle;
         bool flip = true;
@@ -152,14 +156,27 @@ void MasterControl::ShowLinkWait(const QString& text)
         SplashForm->lblWaiting->setText(text);
         return;
     }
+    if (unloaded_)
+        return;
     if (text.isEmpty()) {
-        LastLinkState.clear(); // the next status tick puts the link's own text back
+        // The link's own text at once: the status tick does not run while the link waits.
+        LastLinkState.clear();
+        ShowLinkState();
         return;
     }
     txtComInfo->setPlainText(text);
 }
 
 void MasterControl::tmrIcon_Timer()
+{
+    ShowLinkState();
+    const int count = static_cast<int>(imglstInfoPics.size());
+    const int next = LinkIconAnimating && infoPicTag_ < count ? infoPicTag_ + 1 : 1;
+    pbxInfoPic->setPixmap(imglstInfoPics[next - 1]);
+    infoPicTag_ = next;
+}
+
+void MasterControl::ShowLinkState()
 {
     const settings::ConfigModel& m = settings::Model();
     // A unit that stopped answering while its port stays open is not shown as connected.
@@ -183,10 +200,6 @@ void MasterControl::tmrIcon_Timer()
         shownBaudIndex_ = m.BaudIndex;
     }
     LastLinkState = iconTag_;
-    const int count = static_cast<int>(imglstInfoPics.size());
-    const int next = LinkIconAnimating && infoPicTag_ < count ? infoPicTag_ + 1 : 1;
-    pbxInfoPic->setPixmap(imglstInfoPics[next - 1]);
-    infoPicTag_ = next;
 }
 
 } // namespace master

@@ -14,7 +14,10 @@
 namespace master {
 
 MasterServices::MasterServices(MasterControl& window)
-    : w_(window), busyLook_([&window] { window.ShowLinkWait({}); })
+    : w_(window), busyLook_([this] {
+          shownWait_.clear();
+          w_.ShowLinkWait({});
+      })
 {
 }
 
@@ -97,8 +100,10 @@ void MasterServices::doEvents()
 
 void MasterServices::linkWaitBusy(const std::string& waitingFor)
 {
-    if (!waitingFor.empty())
+    if (waitingFor != shownWait_) {
+        shownWait_ = waitingFor;
         w_.ShowLinkWait(QString::fromStdString(waitingFor));
+    }
     busyLook_.busy();
 }
 

@@ -43,6 +43,7 @@ public:
 
 private:
     MasterControl& w_;
+    std::string shownWait_; // the try the window names while the link waits
     LinkBusyLook busyLook_;
 };
 

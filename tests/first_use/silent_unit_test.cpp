@@ -1,6 +1,7 @@
 // A unit that stops answering while its port stays open, as the user sees it: the status box
 // says so and the meters fall to their floor until it answers again; a command or the start-up
-// handshake names the try it waits through, and the messages at the end are the usual ones.
+// handshake names the try it waits through, a synthesis its pass, and the messages at the end
+// are the usual ones.
 #include "first_use/watched_port.h"
 #include "main/main_fixture.h"
 #include "main/stepped_clock_port.h"
@@ -12,6 +13,7 @@
 #include "support/event_wait.h"
 #include "support/test_support.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -209,6 +211,37 @@ TEST_F(SilentUnit, CommandNamesItsTryWhileItWaitsAndEndsWithTheUsualMessage)
     ASSERT_TRUE(testsupport::waitUntil([] { return QApplication::overrideCursor() == nullptr; }));
     w.tmrIcon_Timer();
     EXPECT_EQ(statusText(), "COM 1 is closed");
+}
+
+TEST_F(SilentUnit, SynthesisNamesEachPassWhileTheUnitDoesNotConfirmIt)
+{
+    unitsim::SimulatedUnit& u = attachUnit();
+    master::MasterControl& w = start();
+    ASSERT_TRUE(shown.empty());
+    settleTicks();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Every packet is taken; the command that designs the block is never confirmed.
+    unitsim::Fault unconfirmed = silentForever();
+    unconfirmed.command = 192;
+    u.injectFault(unconfirmed);
+    const int designed = u.commandCount(192);
+    device::setPort(&port);
+    PaintedTexts painted([&w] { return w.txtComInfo->toPlainText(); });
+    w.txtComInfo->viewport()->installEventFilter(&painted);
+
+    // A notch is designed by the unit itself.
+    w.cmbFilter[1]->setCurrentIndex(settings::ftNotch);
+    ASSERT_EQ(config::RefreshCountdown(), 5);
+    w.tmrBargraph_Timer();
+    device::setPort(&fastPort);
+
+    EXPECT_EQ(waitingTexts(painted.texts), allTriesOnCom1);
+    EXPECT_EQ(u.commandCount(192), designed + 5);
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(titles());
+    EXPECT_EQ(shown[0].title, "Brimvale Communications Failure");
+    EXPECT_EQ(shown[0].prompt, "Communications have failed with Brimvale on port COM1 while synthesizing filters.  "
+                               "Please check all settings and connections, then attempt reconnect.");
 }
 
 TEST_F(SilentUnit, StartUpNamesThePortAndTryOnTheSplash)

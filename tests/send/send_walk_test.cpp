@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace config;
 using namespace sendtest;
@@ -231,4 +233,89 @@ TEST_F(SendWalk, FullConfigurationsSendEverythingAgain)
         EXPECT_EQ(countPrefix(first, std::to_string(command) + ":"), 1) << command;
     EXPECT_EQ(countPrefix(first, "BB"), 2);
     EXPECT_EQ(countPrefix(first, "EQ"), 2);
+}
+
+namespace {
+
+// A link whose command waits while the user leaves a box: the edit the box commits lands during
+// the wait of the first entry that starts with trigger, after the walk has read what it sends.
+class EditDuringWait : public RecordingSenders {
+public:
+    std::string trigger;
+    std::function<void()> edit;
+
+    void IssueCommand(int command, std::uint16_t value) override
+    {
+        RecordingSenders::IssueCommand(command, value);
+        waited();
+    }
+    void ConfigureEqStage(int slot, int type) override
+    {
+        RecordingSenders::ConfigureEqStage(slot, type);
+        waited();
+    }
+
+private:
+    void waited()
+    {
+        if (edit && startsWith(log.back(), trigger))
+            std::exchange(edit, {})();
+    }
+};
+
+} // namespace
+
+TEST_F(SendWalk, AnEditLandingDuringACommandsWaitIsSentByTheNextPass)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change; // pending when the pass starts
+        std::string trigger;
+        std::function<void()> edit;   // committed during that entry's wait
+        std::string first;            // sent by the pass, with the value read before the wait
+        std::vector<std::string> next;
+    };
+    const Case cases[] = {
+        {"left input level", [&] { m.InputLevelPos[0] = 110; }, "0:", [&] { m.InputLevelPos[0] = 120; },
+         cmd(0, 0x9000 | 110), {cmd(0, 0x9000 | 120)}},
+        {"right input level", [&] { m.InputLevelPos[1] = 110; }, "1:", [&] { m.InputLevelPos[1] = 120; },
+         cmd(1, 110), {cmd(1, 120)}},
+        // The left level has had its turn when the right one waits.
+        {"left level while the right one waits", [&] { m.InputLevelPos[1] = 130; }, "1:",
+         [&] { m.InputLevelPos[0] = 140; }, cmd(1, 130), {cmd(0, 0x9000 | 140)}},
+        {"limiter threshold", [&] { m.LimiterThreshold = 1; }, "8:", [&] { m.LimiterThreshold = 3; }, cmd(8, 7336),
+         {cmd(8, 3677)}},
+        // The switch word after it carries the gain code read before the wait too.
+        {"AGC maximum gain", [&] { m.AgcMaxGain = 2; }, "20:", [&] { m.AgcMaxGain = 4; }, cmd(19, 0xC000 | 728),
+         {cmd(20, 230), cmd(19, 0xC000 | 230)}},
+        {"analyser trace 1 gain", [&] { m.SpecSettings.trace1Gain = 20; }, "157:",
+         [&] { m.SpecSettings.trace1Gain = 0; }, cmd(157, 1280), {cmd(157, 128)}},
+        {"input high-pass cut-off", [&] { m.InputHpfCutoff = 150; }, "17:", [&] { m.InputHpfCutoff = 250; },
+         cmd(17, 150), {cmd(17, 250), cmd(18, 1000)}},
+        {"equaliser stage", [&] { dev->EqChanged[1] = -1; }, "EQ1/", [&] { dev->EqChanged[1] = -1; },
+         "EQ1/" + std::to_string(m.EqType[1]), {"EQ1/" + std::to_string(m.EqType[1])}},
+    };
+    m.AgcOn = 1;
+    m.AgcRelease = 0;
+    m.OutputHpfCutoff = 1000;
+    pass();
+    EditDuringWait link;
+    SendContext waiting{*model, lim, *dev, *old, link, ui};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        link.trigger = c.trigger;
+        link.edit = [&] {
+            c.edit();
+            RefreshCountdown() = 5; // as the box's commit does
+        };
+        RefreshCountdown() = 5;
+        SendDeviceConfig(waiting, smChanges);
+        EXPECT_FALSE(link.edit) << "the entry never waited";
+        EXPECT_NE(indexOf(link.takeLog(), c.first), -1) << c.first;
+        EXPECT_EQ(RefreshCountdown(), 5) << "the edit is no longer pending";
+        SendDeviceConfig(waiting, smChanges);
+        EXPECT_EQ(link.takeLog(), c.next);
+        EXPECT_EQ(RefreshCountdown(), 0);
+    }
 }

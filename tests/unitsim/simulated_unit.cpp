@@ -146,7 +146,7 @@ std::optional<Clock::time_point> SimulatedUnit::nextEvent() const
         next = in_.front().ready;
     if (auto boot = boot_.nextDue(); boot && mode_ == Mode::BootLoader && (!next || *boot < *next))
         next = boot;
-    if (!out_.empty()) {
+    if (!out_.empty() && !out_.front().held) {
         const Outgoing& o = out_.front();
         auto due = o.start + (pacing_ ? byteTime() * static_cast<long>(o.sent + 1) : Clock::duration::zero());
         if (!next || due < *next)
@@ -202,7 +202,7 @@ void SimulatedUnit::processInput(Clock::time_point now)
 
 void SimulatedUnit::writeOutput(Clock::time_point now)
 {
-    while (!out_.empty()) {
+    while (!out_.empty() && !out_.front().held) {
         Outgoing& o = out_.front();
         std::size_t due = o.bytes.size();
         if (now < o.start)
@@ -432,6 +432,7 @@ std::string SimulatedUnit::spectrumReply(int trace)
 void SimulatedUnit::reply(std::string bytes, int cmd, Clock::time_point at)
 {
     auto delay = std::chrono::duration_cast<Clock::duration>(latency_);
+    bool held = false;
     for (auto it = faults_.begin(); it != faults_.end();) {
         Fault& f = *it;
         if (f.command != -1 && f.command != cmd) {
@@ -446,6 +447,7 @@ void SimulatedUnit::reply(std::string bytes, int cmd, Clock::time_point at)
         switch (f.kind) {
         case FaultKind::Silence: bytes.clear(); break;
         case FaultKind::Late: delay += f.delay; break;
+        case FaultKind::Held: held = true; break;
         case FaultKind::Corrupt:
             if (!f.text.empty())
                 bytes = f.text;
@@ -470,6 +472,7 @@ void SimulatedUnit::reply(std::string bytes, int cmd, Clock::time_point at)
     if (bytes.empty())
         return;
     Outgoing o;
+    o.held = held;
     o.start = std::max(at + delay, lastOutDone_);
     if (!out_.empty()) {
         const Outgoing& prev = out_.back();
@@ -624,6 +627,29 @@ void SimulatedUnit::setCoefGroupOverride(std::optional<int> g)
 {
     std::lock_guard lock(m_);
     groupOverride_ = g;
+}
+
+bool SimulatedUnit::releaseHeld()
+{
+    std::lock_guard lock(m_);
+    bool any = false;
+    const Clock::time_point now = Clock::now();
+    for (Outgoing& o : out_) {
+        if (!o.held)
+            continue;
+        o.held = false;
+        o.start = std::max(o.start, now);
+        any = true;
+    }
+    uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wake_, &one, sizeof one);
+    return any;
+}
+
+bool SimulatedUnit::holding() const
+{
+    std::lock_guard lock(m_);
+    return std::any_of(out_.begin(), out_.end(), [](const Outgoing& o) { return o.held; });
 }
 
 void SimulatedUnit::unplug()

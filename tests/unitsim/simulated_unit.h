@@ -68,6 +68,7 @@ enum class FaultKind {
     GarbageAfter,  // text sent after the reply
     Truncate,      // only the first length bytes go out
     WrongTag,      // the tag replaced by text ("!ZZ" by default)
+    Held,          // the reply waits until releaseHeld(), as a unit busy for as long as a test needs
 };
 
 struct Fault {
@@ -153,6 +154,9 @@ public:
     // --- faults ---
     void injectFault(const Fault& f);
     void clearFaults();
+    // Sends the replies that Held faults keep back; true when there was one.
+    bool releaseHeld();
+    bool holding() const; // a held reply waits
     void setToggleBit9(bool on);                  // bit 9 of the status word flips in every status frame
     void setFloatFault(std::optional<float> v);   // "!BS" peak and every float word of "!BBD" become v
     void setCoefGroupOverride(std::optional<int> g); // "!CV" names and carries group g instead
@@ -187,6 +191,7 @@ private:
         std::string bytes;
         std::size_t sent = 0;
         Clock::time_point start; // earliest time of the first byte
+        bool held = false;       // waits for releaseHeld()
         TraceEntry entry;
     };
     struct Incoming {

@@ -317,6 +317,25 @@ TEST(SimulatedUnit, FaultKnobsChangeTheReplies)
     }
 }
 
+TEST(SimulatedUnit, HeldReplyWaitsForItsReleaseAndKeepsTheLaterOnesBehindIt)
+{
+    SimulatedUnit unit;
+    Client c(unit.portPath(), 115200);
+    unit.injectFault(fault(FaultKind::Held, 1, 0, 10));
+    EXPECT_FALSE(unit.releaseHeld());
+    c.send(commandFrame(10, 0));
+    c.send(commandFrame(11, 0));
+    ASSERT_TRUE(unit.waitFor([&] { return unit.commandCount(11) == 1; }, 2000ms));
+    EXPECT_TRUE(unit.holding());
+    EXPECT_EQ(c.read(1, 100ms), "");
+    EXPECT_TRUE(unit.releaseHeld());
+    EXPECT_EQ(c.read(6), "!OK!OK");
+    EXPECT_FALSE(unit.holding());
+    // Once only: the next reply to the same command goes at once.
+    c.send(commandFrame(10, 1));
+    EXPECT_EQ(c.read(3), "!OK");
+}
+
 TEST(SimulatedUnit, DataFaultsAndLateReplies)
 {
     SimulatedUnit unit;

@@ -1,0 +1,267 @@
+// What the user does while the link waits for the unit: a level box left during the wait sends
+// the typed level, a close asked for is carried out once the wait is over while other input
+// stays held back, and a start-up whose every try is answered in time names no try.
+#include "first_use/watched_port.h"
+#include "main/main_fixture.h"
+
+#include "common/widgets/graphic_button.h"
+#include "main/frm_splash.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSpontaneKeyEvent>
+#include <QTest>
+#include <QWindow>
+#include <set>
+#include <thread>
+
+namespace {
+
+using firstuse::WatchedPort;
+using master::MasterControl;
+
+class WaitingUser : public maintest::MainFixture {
+protected:
+    WatchedPort port; // outlives the fixture's tear-down, which still talks through it
+
+    // The link on the real clock: a reply held for a moment stays within one try.
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        port.speed = 1;
+    }
+
+    // The main window shown and active, its start-up sends done; a window left by an earlier
+    // case goes first.
+    MasterControl& startShown()
+    {
+        if (window) {
+            device::DisconnectLorn(false);
+            services.reset();
+            window.reset();
+        }
+        if (!unit)
+            attachUnit();
+        MasterControl& w = start();
+        settings::Model().LevelControlMode = 0; // the level boxes in use
+        w.ConfigMasterControl();
+        settleTicks();
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+
+    // One tick that sends the pending changes while the unit holds its reply to command: act
+    // runs once during the wait, among the events the busy look lets through (as the window
+    // system's events come), and the reply goes out once acted() holds. True when it did.
+    bool tickHolding(int command, const std::function<void()>& act, const std::function<bool()>& acted)
+    {
+        unitsim::Fault hold;
+        hold.kind = unitsim::FaultKind::Held;
+        hold.command = command;
+        unit->injectFault(hold);
+        QObject context; // a call still queued when the tick is over is dropped with it
+        bool asked = false;
+        bool released = false;
+        port.onRest = [&] {
+            if (!asked && unit->holding()) {
+                asked = true;
+                QMetaObject::invokeMethod(&context, act, Qt::QueuedConnection);
+            }
+            if (asked && !released && acted())
+                released = unit->releaseHeld();
+        };
+        device::setPort(&port);
+        window->tmrBargraph_Timer();
+        device::setPort(&fastPort);
+        port.onRest = nullptr;
+        return released;
+    }
+
+    // Runs the event loop until done holds.
+    static bool processUntil(const std::function<bool()>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + Patience;
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+};
+
+// Types text into a box as the keyboard does, over what it shows.
+void type(QLineEdit& box, const char* text)
+{
+    box.setFocus();
+    box.selectAll();
+    QTest::keyClicks(&box, text);
+}
+
+TEST_F(WaitingUser, LevelLeftDuringAWaitReachesTheUnit)
+{
+    struct Case {
+        const char* name;
+        int held;        // the command whose reply the unit holds
+        std::function<void(MasterControl&)> pending; // what the tick sends
+        const char* typed;  // in the left box, not yet committed when the tick starts
+        int16_t position;   // 192 + 2 x dB
+    };
+    const Case cases[] = {
+        {"the left level's own command waits", 0,
+         [](MasterControl& w) {
+             type(*w.txtGain[0], "-10");
+             QTest::keyClick(w.txtGain[0], Qt::Key_Return);
+         },
+         "-20", 152},
+        {"the right level's command waits, after the left level's turn", 1,
+         [](MasterControl& w) {
+             type(*w.txtGain[1], "+3");
+             QTest::keyClick(w.txtGain[1], Qt::Key_Return);
+         },
+         "-30", 132},
+    };
+    MasterControl& w = startShown();
+    QWidget elsewhere; // another program's window
+    elsewhere.resize(100, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.pending(w);
+        ASSERT_EQ(config::RefreshCountdown(), 5);
+        type(*w.txtGain[0], c.typed);
+        const int16_t before = settings::Model().InputLevelPos[0];
+        ASSERT_NE(before, c.position);
+
+        // The user turns to another window while the unit is slow to answer: the box is left.
+        const bool released = tickHolding(
+            c.held,
+            [&] {
+                elsewhere.show();
+                elsewhere.activateWindow();
+            },
+            [&] { return settings::Model().InputLevelPos[0] == c.position; });
+        ASSERT_TRUE(released) << "the box was not left during the wait";
+        ASSERT_TRUE(tickUntil(
+            [&] {
+                const std::optional<int> left = unit->lastValue(0);
+                return left && (*left & 0xFF) == c.position;
+            },
+            "the typed level at the unit"));
+        settleTicks();
+        EXPECT_EQ(unit->lastValue(0).value_or(-1) & 0xFF, c.position);
+        EXPECT_EQ(config::Shadow().OldInputLevelPos[0], c.position);
+        EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+
+        elsewhere.hide();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    EXPECT_EQ(unit->lastValue(1), 198);
+}
+
+TEST_F(WaitingUser, CloseAskedDuringAWaitIsCarriedOutWhenItEnds)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MasterControl&)> ask;
+    };
+    const Case cases[] = {
+        // The window manager's close box and its Alt+F4 reach the window as the same event.
+        {"close box",
+         [](MasterControl& w) {
+             QCloseEvent close;
+             QSpontaneKeyEvent::setSpontaneous(&close);
+             QCoreApplication::instance()->notify(w.windowHandle(), &close);
+         }},
+        {"File > Exit", [](MasterControl& w) { w.mnuExit->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MasterControl& w = startShown();
+        const int32_t agcBefore = w.btnAgc->Value();
+        const int agcSent = unit->commandCount(19);
+        const int limiterSent = unit->commandCount(4);
+        QTest::mouseClick(w.btnLimiter, Qt::LeftButton);
+        ASSERT_EQ(config::RefreshCountdown(), 5);
+
+        QObject context;
+        bool asked = false;
+        const bool released = tickHolding(
+            4,
+            [&] {
+                // A click on the AGC button in the same wait, as the window system would deliver
+                // it, then the close, delivered after the click.
+                const QPointF at(5, 5);
+                for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                    QCoreApplication::postEvent(w.btnAgc, new QMouseEvent(type, at, w.btnAgc->mapToGlobal(at),
+                                                                          Qt::LeftButton, Qt::LeftButton,
+                                                                          Qt::NoModifier));
+                QMetaObject::invokeMethod(
+                    &context,
+                    [&] {
+                        c.ask(w);
+                        asked = true;
+                    },
+                    Qt::QueuedConnection);
+            },
+            [&] { return asked; });
+        ASSERT_TRUE(released);
+        // Not inside the wait's own caller: the tick has run to its end with the window open.
+        EXPECT_FALSE(w.unloaded());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(unit->commandCount(4), limiterSent + 1);
+        EXPECT_EQ(w.btnAgc->Value(), agcBefore) << "the held-back click reached the AGC button";
+
+        ASSERT_TRUE(processUntil([&] { return w.unloaded(); })) << "the close was dropped";
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(unit->commandCount(19), agcSent);
+        EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+    }
+}
+
+TEST_F(WaitingUser, StartUpAt9600WithAHealthyUnitNamesNoTry)
+{
+    // 9600 baud and a multiple-notch stage, whose 1024 taps go as 64 packets of 53 bytes.
+    auto m = std::make_unique<settings::ConfigModel>();
+    settings::InitSettings(*m, config::DspLimits{});
+    m->ComPort = 1;
+    m->BaudIndex = 0;
+    m->NumFilters = 1;
+    m->StageType[1] = settings::ftMultipleNotch;
+    m->StageActive[1] = 1;
+    ASSERT_TRUE(settings::SaveSetupFile(*m, (common::programDataDir() / settings::SettingsFileName).string(), 0));
+    unitsim::SimulatedUnit& u = attachUnit();
+    u.setWirePacing(true);
+    u.keepPaceUnderLoad();
+
+    std::set<std::string> texts;
+    int rests = 0;
+    port.onRest = [&] {
+        ++rests;
+        if (!window)
+            return;
+        if (master::FrmSplash* splash = window->splash())
+            texts.insert(splash->lblWaiting->text().toStdString());
+        texts.insert(window->txtComInfo->toPlainText().toStdString());
+    };
+    device::setPort(&port);
+    const auto begin = std::chrono::steady_clock::now();
+    start();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    device::setPort(&fastPort);
+    port.onRest = nullptr;
+
+    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+    EXPECT_EQ(u.baudRate(), 9600);
+    EXPECT_EQ(u.commandCount(90), 4) << "the stage's four groups of taps committed";
+    // 64 packets of 53 bytes at 960 bytes a second: the start-up looks busy for seconds.
+    EXPECT_GT(took, std::chrono::milliseconds(3500));
+    EXPECT_GT(rests, 0);
+    for (const std::string& text : texts)
+        EXPECT_EQ(text.find("try"), std::string::npos) << text;
+}
+
+} // namespace
