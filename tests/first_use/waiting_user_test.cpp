@@ -5,6 +5,7 @@
 #include "main/main_fixture.h"
 
 #include "common/widgets/graphic_button.h"
+#include "common/widgets/numeric_box.h"
 #include "main/frm_splash.h"
 
 #include <QCloseEvent>
@@ -76,7 +77,7 @@ protected:
         };
         device::setPort(&port);
         window->tmrBargraph_Timer();
-        device::setPort(&fastPort);
+        device::setPort(nullptr);
         port.onRest = nullptr;
         return released;
     }
@@ -125,8 +126,6 @@ TEST_F(WaitingUser, LevelLeftDuringAWaitReachesTheUnit)
          "-30", 132},
     };
     MasterControl& w = startShown();
-    QWidget elsewhere; // another program's window
-    elsewhere.resize(100, 100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.pending(w);
@@ -135,13 +134,10 @@ TEST_F(WaitingUser, LevelLeftDuringAWaitReachesTheUnit)
         const int16_t before = settings::Model().InputLevelPos[0];
         ASSERT_NE(before, c.position);
 
-        // The user turns to another window while the unit is slow to answer: the box is left.
+        // The focus leaves the box while the unit is slow to answer (input is held back during
+        // the wait, but the program itself can move the focus, as a closing window does).
         const bool released = tickHolding(
-            c.held,
-            [&] {
-                elsewhere.show();
-                elsewhere.activateWindow();
-            },
+            c.held, [&] { w.txtGain[1]->setFocus(Qt::OtherFocusReason); },
             [&] { return settings::Model().InputLevelPos[0] == c.position; });
         ASSERT_TRUE(released) << "the box was not left during the wait";
         ASSERT_TRUE(tickUntil(
@@ -155,9 +151,6 @@ TEST_F(WaitingUser, LevelLeftDuringAWaitReachesTheUnit)
         EXPECT_EQ(config::Shadow().OldInputLevelPos[0], c.position);
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
 
-        elsewhere.hide();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
     EXPECT_EQ(unit->lastValue(1), 198);
 }
@@ -251,7 +244,7 @@ TEST_F(WaitingUser, StartUpAt9600WithAHealthyUnitNamesNoTry)
     const auto begin = std::chrono::steady_clock::now();
     start();
     const auto took = std::chrono::steady_clock::now() - begin;
-    device::setPort(&fastPort);
+    device::setPort(nullptr);
     port.onRest = nullptr;
 
     EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());

@@ -1,5 +1,6 @@
 // Shut-down and restart, the queued refresh on activation, and the keyboard shortcuts.
 #include "main_fixture.h"
+#include "stepped_clock_port.h"
 
 #include "common/widgets/frm_debug.h"
 #include "common/widgets/graphic_button.h"
@@ -83,6 +84,11 @@ TEST_F(MainFixture, CloseBesideASilentUnitSavesWithoutAskingIt)
     };
     const std::string file = (common::programDataDir() / "brimvalex.set").string();
     device::LibraryLinkPort realClock;
+    maintest::SteppedClockPort stepped;
+    // Neither clock may stay installed once they are gone, whatever assertion ends the test.
+    struct DefaultPortBack {
+        ~DefaultPortBack() { device::setPort(nullptr); }
+    } portBack;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         services.reset();
@@ -104,7 +110,15 @@ TEST_F(MainFixture, CloseBesideASilentUnitSavesWithoutAskingIt)
         if (c.silent) {
             unit->injectFault(unitsim::silentForever());
             unitAnswers = false;
-            ASSERT_TRUE(tickUntil([] { return device::Link().NoReply; }, "the unit known silent"));
+            // Ticks 50 ms of the link's clock apart, however fast the machine runs them.
+            stepped.step(realClock.Clock() - stepped.Clock());
+            device::setPort(&stepped);
+            ASSERT_TRUE(tickUntil(
+                [&] {
+                    stepped.step(5);
+                    return device::Link().NoReply;
+                },
+                "the unit known silent"));
         }
         received();
 
@@ -116,7 +130,7 @@ TEST_F(MainFixture, CloseBesideASilentUnitSavesWithoutAskingIt)
         else
             w.mnuExit->trigger();
         const auto took = std::chrono::steady_clock::now() - began;
-        device::setPort(&fastPort);
+        device::setPort(nullptr);
         ASSERT_TRUE(w.unloaded());
         EXPECT_LT(took, std::chrono::seconds(10));
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
