@@ -261,18 +261,27 @@ TEST_F(SessionEnd, OpenConfigurationWindowAndMessageBoxAreCancelledFirst)
     expectShutDownRan();
 }
 
-// A signal just after the unit fell silent, before the program could notice: the save's first
-// command to the unit fails after its tries and raises the failure box, which the shut-down
-// answers; the link is then down, so no other stage is tried, and the file is still written. A
-// second signal while the shut-down waits on the unit changes nothing.
+// A signal while the unit still answers its polls, so the program takes it for alive, but no
+// longer confirms the save's adapt-off command: that command fails after its tries and raises
+// the failure box, which the shut-down answers; the link is then down, so no other stage is
+// tried, and the file is still written. A second signal while the shut-down waits on the unit
+// changes nothing.
 TEST_F(SessionEnd, SecondSignalDuringTheShutDownIsIgnored)
 {
     writeStartSettings();  // the default setup: every stage a 1-channel adaptive filter, adapting
     start("optNumFilters(5)");
     ASSERT_TRUE(clicksDone());
+    // The click's change has reached the unit once it is polled again.
+    const int clicked = unit.commandCount(232);
+    ASSERT_TRUE(unit.waitFor([&] { return unit.commandCount(232) >= clicked + 2; },
+                             std::chrono::milliseconds(StartUpBudgetMs)));
     PlacedFiles placed(folder());
     ASSERT_TRUE(placed.watching());
-    unit.injectFault(unitsim::silentForever());
+    unitsim::Fault adaptOffUnconfirmed;
+    adaptOffUnconfirmed.kind = unitsim::FaultKind::Silence;
+    adaptOffUnconfirmed.times = -1;
+    adaptOffUnconfirmed.command = 56;
+    unit.injectFault(adaptOffUnconfirmed);
     unit.clearTrace();
     const int rateWords = unit.commandCount(56);  // sent by the start-up's configuration
 
