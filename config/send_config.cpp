@@ -114,6 +114,14 @@ private:
     // box committed by a focus-out during the wait changes the model, and that edit stays
     // pending for the next pass instead of passing for sent.
     void send(int command, int value) { c_.senders.IssueCommand(command, static_cast<std::uint16_t>(value & 0xFFFF)); }
+    // One value with a command of its own: sent as word(value) when it differs from what was
+    // last sent, and recorded as sent.
+    template <class T, class Word> void sendChanged(Sent<T>& sent, int16_t value, int command, Word word)
+    {
+        if (Differs(sent, value))
+            send(command, word(value));
+        take(sent, value);
+    }
     int rateAndLevel(int leftLevel) const
     {
         return rateCode(m_.BandwidthIndex, c_.limits.UseAltRateCode != 0) | field(leftLevel, 255);
@@ -208,10 +216,8 @@ void Walk::run(int mode)
 
 void Walk::levelControlMode()
 {
-    const int16_t mode = m_.LevelControlMode;
-    if (Differs(o_.OldLevelControlMode, mode))
-        send(cmdLevelControlMode, mode == 0 ? 0x60 : 0x70);
-    take(o_.OldLevelControlMode, mode);
+    sendChanged(o_.OldLevelControlMode, m_.LevelControlMode, cmdLevelControlMode,
+                [](int mode) { return mode == 0 ? 0x60 : 0x70; });
 }
 
 void Walk::lengthCodes()
@@ -395,10 +401,7 @@ void Walk::limiter()
     take(o_.OldLimiterOn, on);
     take(o_.OldLimiterLinked, linked);
     take(o_.OldLimiterRelease, release);
-    const int16_t threshold = m_.LimiterThreshold;
-    if (Differs(o_.OldLimiterThreshold, threshold))
-        send(cmdLimiterThreshold, limiterThresholdWord(threshold));
-    take(o_.OldLimiterThreshold, threshold);
+    sendChanged(o_.OldLimiterThreshold, m_.LimiterThreshold, cmdLimiterThreshold, limiterThresholdWord);
 }
 
 void Walk::extraStagesAndAdaptive()
@@ -475,14 +478,10 @@ void Walk::broadbandClear()
 
 void Walk::inputLevels()
 {
-    const int16_t left = m_.InputLevelPos[0];
-    if (Differs(o_.OldInputLevelPos[0], left))
-        send(cmdRateAndInputLevel, rateAndLevel(left));
-    take(o_.OldInputLevelPos[0], left);
-    const int16_t right = m_.InputLevelPos[1];
-    if (Differs(o_.OldInputLevelPos[1], right))
-        send(cmdInputLevelRight, field(right, 255));
-    take(o_.OldInputLevelPos[1], right);
+    sendChanged(o_.OldInputLevelPos[0], m_.InputLevelPos[0], cmdRateAndInputLevel,
+                [this](int16_t left) { return rateAndLevel(left); });
+    sendChanged(o_.OldInputLevelPos[1], m_.InputLevelPos[1], cmdInputLevelRight,
+                [](int16_t right) { return field(right, 255); });
 }
 
 int eqBlockMode(int eqType)
@@ -645,14 +644,8 @@ void Walk::analyzer()
         send(cmdAnalyzerRunClear, (clear ? 0x4040 : 0) + (run == 0 ? 0x8080 : 0));
         take(o_.OldAnalyzerRun, run);
     }
-    const int16_t gain2 = analyser.trace2Gain;
-    if (Differs(o_.OldTrace2Gain, gain2))
-        send(cmdAnalyzerGain2, analyzerGainWord(gain2));
-    take(o_.OldTrace2Gain, gain2);
-    const int16_t gain1 = analyser.trace1Gain;
-    if (Differs(o_.OldTrace1Gain, gain1))
-        send(cmdAnalyzerGain1, analyzerGainWord(gain1));
-    take(o_.OldTrace1Gain, gain1);
+    sendChanged(o_.OldTrace2Gain, analyser.trace2Gain, cmdAnalyzerGain2, analyzerGainWord);
+    sendChanged(o_.OldTrace1Gain, analyser.trace1Gain, cmdAnalyzerGain1, analyzerGainWord);
 }
 
 } // namespace

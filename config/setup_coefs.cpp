@@ -4,6 +4,7 @@
 #include "config/link_senders.h"
 #include "config/readback.h"
 #include "device/link_state.h"
+#include "device/polls.h"
 #include "settings/adaptive_coefs.h"
 #include "settings/setup_file.h"
 #include "settings/stage_use.h"
@@ -18,8 +19,7 @@ namespace {
 // A unit that is connected and not known to be silent; a silent one would only cost tries.
 bool unitAnswers()
 {
-    const device::LinkState& link = device::Link();
-    return link.Connected != 0 && !link.NoReply;
+    return device::Link().Connected != 0 && !device::UnitSilent();
 }
 
 } // namespace

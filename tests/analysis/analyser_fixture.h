@@ -22,7 +22,7 @@ class AnalyserTest : public maintest::MainFixture {
 protected:
     std::unique_ptr<master::ConfigWindows> windows;
     std::unique_ptr<analysis::SpecDisp> own;  // a window made directly
-    analysis::SpecDisp* spec = nullptr;
+    analysis::SpecDisp* display = nullptr;
 
     void TearDown() override
     {
@@ -39,8 +39,8 @@ protected:
         config::Limits().SampleRate = 7200.0f;
         create();
         own = std::make_unique<analysis::SpecDisp>(*window);
-        spec = own.get();
-        return *spec;
+        display = own.get();
+        return *display;
     }
 
     // The program started with the simulated unit; the main window made the analyser.
@@ -49,7 +49,7 @@ protected:
         attachUnit();
         master::Hooks().makeSpecDisplay = [this](master::MasterControl& m) -> std::unique_ptr<master::DisplayWindow> {
             auto d = std::make_unique<analysis::SpecDisp>(m);
-            spec = d.get();
+            display = d.get();
             return d;
         };
         create();

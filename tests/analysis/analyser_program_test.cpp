@@ -91,7 +91,7 @@ protected:
 TEST_F(AnalyserProgramTest, ToggleShowsTheUnitsSpectraAndHidesThemAgain)
 {
     master::MasterControl& w = startProgram();
-    ASSERT_NE(spec, nullptr);
+    ASSERT_NE(display, nullptr);
     ASSERT_TRUE(w.btnSpecAnalyzer->isEnabled());
     std::atomic<int> asked1{0}, asked2{0};
     unit->setSpectrumSource([&](int trace) {
@@ -100,14 +100,14 @@ TEST_F(AnalyserProgramTest, ToggleShowsTheUnitsSpectraAndHidesThemAgain)
     });
     settle();
     analyser().traceSelect = settings::tcBoth;
-    spec->chkYellowTrace->setChecked(true);
-    spec->chkBlueTrace->setChecked(true);
+    display->chkYellowTrace->setChecked(true);
+    display->chkBlueTrace->setChecked(true);
 
     QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
-    EXPECT_TRUE(spec->isVisible());
-    EXPECT_TRUE(spec->tmrSpecDisp.isActive());
+    EXPECT_TRUE(display->isVisible());
+    EXPECT_TRUE(display->tmrSpecDisp.isActive());
     EXPECT_EQ(master::State().DisplayMode, 2);
-    EXPECT_EQ(spec->btnRun->Value(), 1);
+    EXPECT_EQ(display->btnRun->Value(), 1);
 
     // Both traces in turn.
     std::vector<std::string> wire = polls(6);
@@ -120,43 +120,43 @@ TEST_F(AnalyserProgramTest, ToggleShowsTheUnitsSpectraAndHidesThemAgain)
     EXPECT_GT(asked2.load(), 0);
 
     // Only Trace 1: only its request; the box itself sends nothing.
-    spec->chkBlueTrace->click();
+    display->chkBlueTrace->click();
     wire = polls(4);
     EXPECT_TRUE(commandsOnly(wire).empty());
     polled = requests(wire);
     EXPECT_TRUE(std::all_of(polled.begin(), polled.end(), [](int r) { return r == 161; })) << polled.size();
-    spec->chkBlueTrace->click();
+    display->chkBlueTrace->click();
     polls(4);
 
     // Held (Run up), the unit repeats its last frames instead of measuring.
-    QTest::mouseClick(spec->btnRun, Qt::LeftButton);
+    QTest::mouseClick(display->btnRun, Qt::LeftButton);
     polls(2);
     const int heldAt = asked1 + asked2;
     wire = polls(4);
     EXPECT_FALSE(requests(wire).empty());
     EXPECT_EQ(asked1 + asked2, heldAt);
-    QTest::mouseClick(spec->btnRun, Qt::LeftButton);
+    QTest::mouseClick(display->btnRun, Qt::LeftButton);
     polls(4);
     EXPECT_GT(asked1 + asked2, heldAt);
 
     // What the frame shows: each trace at the row its levels give.
-    spec->tmrSpecDisp_Timer();
-    const QImage image = spec->pbxSpec->grab().toImage();
+    display->tmrSpecDisp_Timer();
+    const QImage image = display->pbxSpec->grab().toImage();
     auto pixel = [&](double line, double y) {
-        const QPoint p = spec->pbxSpec->toPixel({line, y}).toPoint();
+        const QPoint p = display->pbxSpec->toPixel({line, y}).toPoint();
         return image.pixelColor(std::min(p.x(), image.width() - 1), std::min(p.y(), image.height() - 1));
     };
     EXPECT_EQ(pixel(100, 0), common::toQColor(analysis::Trace1Colour));
     EXPECT_EQ(pixel(350, 100), common::toQColor(analysis::Trace1Colour));
     EXPECT_EQ(pixel(300, analysis::LevelToPlotY(100)), common::toQColor(analysis::Trace2Colour));
-    spec->MoveSpecMarker(300);
-    EXPECT_EQ(spec->lblTrace1Mag->text(), "-70.0");
-    EXPECT_EQ(spec->lblTrace2Mag->text(), "-34.8");
+    display->MoveSpecMarker(300);
+    EXPECT_EQ(display->lblTrace1Mag->text(), "-70.0");
+    EXPECT_EQ(display->lblTrace2Mag->text(), "-34.8");
 
     // Releasing the toggle hides it; the poll returns to status requests.
     QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
-    EXPECT_FALSE(spec->isVisible());
-    EXPECT_FALSE(spec->tmrSpecDisp.isActive());
+    EXPECT_FALSE(display->isVisible());
+    EXPECT_FALSE(display->tmrSpecDisp.isActive());
     EXPECT_EQ(master::State().DisplayMode, 0);
     wire = polls(4);
     polled = requests(wire);
@@ -167,7 +167,7 @@ TEST_F(AnalyserProgramTest, ToggleShowsTheUnitsSpectraAndHidesThemAgain)
 TEST_F(AnalyserProgramTest, EachActionReachesTheUnitAtTheNextTick)
 {
     startProgram();
-    analysis::SpecDisp& a = *spec;
+    analysis::SpecDisp& a = *display;
     // Mono, a lowpass (block 1, output code 6) and a highpass (block 2, code 7) switched in, both
     // broadband stages out: the equaliser takes code 7, and so words 40 and 41 carry 7 x 1024 +
     // the trace's tap code (Trace 2 on the line output, code 30).
@@ -224,35 +224,35 @@ TEST_F(AnalyserProgramTest, CloseBoxBesideAConfigurationWindowIsRefused)
     master::MasterControl& w = startProgram();
     settings::Model().StageType[1] = settings::ftLowpass;
     windows->ShowDisplay(2);
-    ASSERT_TRUE(spec->isVisible());
+    ASSERT_TRUE(display->isVisible());
     w.btnFilterConfig[1]->Click();
     QPointer<panels::ConfigWindow> beside = windows->ActiveConfigForm();
     ASSERT_TRUE(beside);
-    EXPECT_FALSE(spec->btnClose->isEnabled());
-    EXPECT_FALSE(spec->btnPrint->isEnabled());
+    EXPECT_FALSE(display->btnClose->isEnabled());
+    EXPECT_FALSE(display->btnPrint->isEnabled());
 
-    spec->close();
+    display->close();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].prompt, "You must first close the filter control window before closing the Spectrum Analyzer.");
     EXPECT_EQ(shown[0].title, "Closing the Spectrum Analyzer");
     EXPECT_EQ(shown[0].style, common::vbOKOnly | common::vbInformation);
-    EXPECT_TRUE(spec->isVisible());
+    EXPECT_TRUE(display->isVisible());
     EXPECT_EQ(master::State().DisplayMode, 2);
 
     windows->UnloadActiveConfigForm();
     ASSERT_TRUE(testsupport::waitUntil([&] { return beside.isNull(); }));
-    EXPECT_TRUE(spec->btnClose->isEnabled());
-    spec->close();
+    EXPECT_TRUE(display->btnClose->isEnabled());
+    display->close();
     EXPECT_EQ(shown.size(), 1u);
-    EXPECT_FALSE(spec->isVisible());
+    EXPECT_FALSE(display->isVisible());
     EXPECT_EQ(w.btnSpecAnalyzer->Value(), 0);
     EXPECT_EQ(master::State().DisplayMode, 0);
 
     // Close button: the same way out.
     windows->ShowDisplay(2);
-    QTest::mouseClick(spec->btnClose, Qt::LeftButton);
-    EXPECT_FALSE(spec->isVisible());
-    EXPECT_FALSE(spec->tmrSpecDisp.isActive());
+    QTest::mouseClick(display->btnClose, Qt::LeftButton);
+    EXPECT_FALSE(display->isVisible());
+    EXPECT_FALSE(display->tmrSpecDisp.isActive());
     EXPECT_EQ(w.btnSpecAnalyzer->Value(), 0);
 }
 

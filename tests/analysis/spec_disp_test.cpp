@@ -41,31 +41,31 @@ TEST_F(AnalyserTest, LoadKeepsTheSettingsAndInitializesOutsideTheLoad)
     config::Limits().SampleRate = 7200.0f;
     create();
     own = std::make_unique<analysis::SpecDisp>(*window);
-    spec = own.get();
+    display = own.get();
     // During the load a signal change has no side effects.
     EXPECT_EQ(a.trace1Gain, 7);
     EXPECT_EQ(a.trace2Gain, 12);
-    EXPECT_EQ(spec->txtYellowGain->text(), "7");
-    EXPECT_EQ(spec->sldrBlueGain->Position(), 12);
+    EXPECT_EQ(display->txtYellowGain->text(), "7");
+    EXPECT_EQ(display->sldrBlueGain->Position(), 12);
     EXPECT_EQ(a.run, 0);
-    EXPECT_EQ(spec->btnRun->Value(), 0);
+    EXPECT_EQ(display->btnRun->Value(), 0);
     EXPECT_EQ(a.clearAverager, 0);
     EXPECT_EQ(a.averagesExp, 15);
-    EXPECT_EQ(spec->txtAverages->text(), "32768");
+    EXPECT_EQ(display->txtAverages->text(), "32768");
     EXPECT_EQ(a.averagerMode, settings::avgExponential);
     EXPECT_EQ(a.traceSelect, settings::tcBoth);
-    EXPECT_TRUE(spec->chkYellowTrace->isChecked());
-    EXPECT_TRUE(spec->chkBlueTrace->isChecked());
+    EXPECT_TRUE(display->chkYellowTrace->isChecked());
+    EXPECT_TRUE(display->chkBlueTrace->isChecked());
     EXPECT_EQ(a.trace1Source, 0);
     EXPECT_EQ(a.trace2Source, 4);
     EXPECT_FALSE(config::Shadow().OldAveragesExp.has_value());
     EXPECT_EQ(config::RefreshCountdown(), 5);
-    EXPECT_EQ(spec->GetSpecMarkerValue(), 0);
-    EXPECT_EQ(spec->txtMarkerFreq->text(), "7");
-    EXPECT_EQ(spec->btnMarker->Value(), 1);
+    EXPECT_EQ(display->GetSpecMarkerValue(), 0);
+    EXPECT_EQ(display->txtMarkerFreq->text(), "7");
+    EXPECT_EQ(display->btnMarker->Value(), 1);
     EXPECT_EQ(device::Status().SpecTrace1Data[459], 192);
     EXPECT_EQ(device::Status().SpecTrace2Data[0], 192);
-    EXPECT_FALSE(spec->isVisible());
+    EXPECT_FALSE(display->isVisible());
 }
 
 TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
@@ -510,17 +510,17 @@ TEST_F(AnalyserTest, TimerDrawsOnlyWhileShown)
 TEST_F(AnalyserTest, MarkerFrequencyFollowsTheBandwidth)
 {
     master::MasterControl& main = startProgram();
-    ASSERT_NE(spec, nullptr);
+    ASSERT_NE(display, nullptr);
     ASSERT_EQ(main.cmbBandwidth->currentText().toStdString(), "3.2 kHz");
-    typeAndEnter(spec->txtMarkerFreq, "1000");
-    ASSERT_EQ(spec->GetSpecMarkerValue(), 142);
-    EXPECT_EQ(spec->txtMarkerFreq->text().toStdString(), "1005");
+    typeAndEnter(display->txtMarkerFreq, "1000");
+    ASSERT_EQ(display->GetSpecMarkerValue(), 142);
+    EXPECT_EQ(display->txtMarkerFreq->text().toStdString(), "1005");
     main.cmbBandwidth->setCurrentIndex(5);
     ASSERT_EQ(main.cmbBandwidth->currentText().toStdString(), "16 kHz");
     EXPECT_EQ(settings::Model().BandwidthIndex, 5);
-    EXPECT_EQ(spec->GetSpecMarkerValue(), 142);
-    EXPECT_EQ(spec->txtMarkerFreq->text().toStdString(), "5027");
-    EXPECT_EQ(spec->PageView().txtMarkerFreq, "5027");
+    EXPECT_EQ(display->GetSpecMarkerValue(), 142);
+    EXPECT_EQ(display->txtMarkerFreq->text().toStdString(), "5027");
+    EXPECT_EQ(display->PageView().txtMarkerFreq, "5027");
 }
 
 // Hide Controls lays the window out again with the spectra it has, not flat traces.

@@ -58,7 +58,7 @@ struct TraceView {
 class SilentPolls : public maintest::MainFixture {
 protected:
     std::unique_ptr<master::ConfigWindows> windows;
-    analysis::SpecDisp* spec = nullptr;
+    analysis::SpecDisp* analyser = nullptr;
     analysis::FrmCoeffDisp* coef = nullptr;
     maintest::SteppedClockPort clock;
 
@@ -83,7 +83,7 @@ protected:
         u.setAsifTrace(-20, asifTrace);
         master::Hooks().makeSpecDisplay = [this](master::MasterControl& m) -> std::unique_ptr<master::DisplayWindow> {
             auto d = std::make_unique<analysis::SpecDisp>(m);
-            spec = d.get();
+            analyser = d.get();
             return d;
         };
         master::Hooks().makeCoeffDisplay = [this](master::MasterControl& m) -> std::unique_ptr<master::DisplayWindow> {
@@ -98,8 +98,8 @@ protected:
         window->cmbBroadband[1]->setCurrentIndex(settings::bbAsif);
         settleTicks();
         settings::Model().SpecSettings.traceSelect = settings::tcBoth;
-        spec->chkYellowTrace->setChecked(true);
-        spec->chkBlueTrace->setChecked(true);
+        analyser->chkYellowTrace->setChecked(true);
+        analyser->chkBlueTrace->setChecked(true);
     }
 
     // Runs body with the display mode shown and the view of its traces (none for the meters
@@ -129,8 +129,8 @@ protected:
                            coef->pbxCoef, {analysis::CoefTraceColour}, "FrmCoeffDisp"};
             body(&view);
         } else if (mode == 2) {
-            TraceView view{[this] { spec->tmrSpecDisp_Timer(); }, [this] { return spec->pbxSpec->state().stale; },
-                           spec->pbxSpec, {analysis::Trace1Colour, analysis::Trace2Colour}, "SpecDisp"};
+            TraceView view{[this] { analyser->tmrSpecDisp_Timer(); }, [this] { return analyser->pbxSpec->state().stale; },
+                           analyser->pbxSpec, {analysis::Trace1Colour, analysis::Trace2Colour}, "SpecDisp"};
             body(&view);
         } else {
             body(nullptr);
@@ -169,7 +169,7 @@ protected:
 TEST_F(SilentPolls, EveryPollKindShowsNoReplyAfterTwoSecondsAndRecoversWithTheNextPoll)
 {
     startProgram();
-    ASSERT_NE(spec, nullptr);
+    ASSERT_NE(analyser, nullptr);
     ASSERT_NE(coef, nullptr);
     ASSERT_TRUE(shown.empty()) << shown.front().title;
     struct Case {

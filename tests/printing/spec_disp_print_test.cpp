@@ -35,11 +35,11 @@ protected:
         });
         settle();
         analyser().traceSelect = settings::tcBoth;
-        spec->chkYellowTrace->setChecked(true);
-        spec->chkBlueTrace->setChecked(true);
+        display->chkYellowTrace->setChecked(true);
+        display->chkBlueTrace->setChecked(true);
         QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
-        ASSERT_TRUE(spec->isVisible());
-        typeAndEnter(spec->txtAverages, "16");
+        ASSERT_TRUE(display->isVisible());
+        typeAndEnter(display->txtAverages, "16");
         const device::StatusData& s = device::Status();
         for (int i = 0; i < 200; ++i) {
             if (s.SpecTrace1Data[300] == 7 && s.SpecTrace2Data[300] == 100)
@@ -52,8 +52,8 @@ protected:
         }
         ASSERT_EQ(s.SpecTrace1Data[300], 7);
         ASSERT_EQ(s.SpecTrace2Data[300], 100);
-        spec->tmrSpecDisp_Timer();
-        spec->MoveSpecMarker(300);
+        display->tmrSpecDisp_Timer();
+        display->MoveSpecMarker(300);
     }
 };
 
@@ -62,19 +62,19 @@ protected:
 TEST_F(SpecDispPrint, PrintButtonPrintsTheShownPage)
 {
     showAnalyser();
-    ASSERT_EQ(spec->lblTrace2Mag->text(), "-34.8");
-    QTest::mouseClick(spec->btnPrint, Qt::LeftButton);
+    ASSERT_EQ(display->lblTrace2Mag->text(), "-34.8");
+    QTest::mouseClick(display->btnPrint, Qt::LeftButton);
     EXPECT_EQ(out.dialogs, 1);
     EXPECT_TRUE(shown.empty()) << shown.front().prompt;
-    EXPECT_TRUE(spec->tmrSpecDisp.isActive());  // the analyser keeps drawing
+    EXPECT_TRUE(display->tmrSpecDisp.isActive());  // the analyser keeps drawing
 
     const std::string text = out.plainText();
-    const std::string marker = spec->txtMarkerFreq->text().toStdString();
+    const std::string marker = display->txtMarkerFreq->text().toStdString();
     for (const std::string& expected :
          {std::string("Page 1 of 1"), std::string("Spectrum Analyzer Data"), std::string("Sample Frequency: 7.2000 kHz"),
           "Bandwidth: " + window->cmbBandwidth->currentText().toStdString(),
           "Configuration: " + window->cmbConfig->currentText().toStdString(),
-          std::string("Blue Trace: Line Output   Gain: 0"), "Yellow Trace: " + spec->cmbYellowSignalSelect->currentText().toStdString() + "   Gain: 0",
+          std::string("Blue Trace: Line Output   Gain: 0"), "Yellow Trace: " + display->cmbYellowSignalSelect->currentText().toStdString() + "   Gain: 0",
           "Freq: " + marker + " Hz    Mag: -34.8 dB", "Freq: " + marker + " Hz    Mag: -70.0 dB",
           std::string("Averager Mode:Exponential  (Num. Avgs = 16)"), std::string("3234 Hz")})
         EXPECT_NE(text.find(out.squeezed(expected)), std::string::npos) << expected << "\n" << text;
@@ -95,12 +95,12 @@ TEST_F(SpecDispPrint, CancelOrAFailingPrinter)
 {
     showAnalyser();
     out.cancel = true;
-    QTest::mouseClick(spec->btnPrint, Qt::LeftButton);
+    QTest::mouseClick(display->btnPrint, Qt::LeftButton);
     EXPECT_TRUE(shown.empty());
 
     out.cancel = false;
     out.pdf->setOutputFileName(QString::fromStdString((out.dir / "missing" / "page.pdf").string()));
-    QTest::mouseClick(spec->btnPrint, Qt::LeftButton);
+    QTest::mouseClick(display->btnPrint, Qt::LeftButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].prompt, "Error printing Spectrum Analyzer, check printer.");
     EXPECT_EQ(shown[0].title, "Print Error");
