@@ -1,5 +1,6 @@
 #include "common/widgets/bar_widget.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <algorithm>
 #include <qdrawutil.h>
@@ -45,7 +46,7 @@ void BarWidget::render()
         buffer_.setDevicePixelRatio(ratio);
     }
     QPainter p(&buffer_);
-    paintBar(p, size(), drawing(), barOrientation(), barBackColor(), barBorderStyle(), barBorderColor());
+    paintBar(p, size(), drawing(), barOrientation(), barBackColor(), barBorderStyle(), barBorderColor(), !isEnabled());
     stale_ = false;
 }
 
@@ -56,6 +57,14 @@ void BarWidget::paintEvent(QPaintEvent*)
     }
     QPainter p(this);
     p.drawImage(0, 0, buffer_);
+}
+
+void BarWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        Refresh();
+    }
 }
 
 void BarWidget::resizeEvent(QResizeEvent* event)
@@ -74,6 +83,18 @@ void BarWidget::hideEvent(QHideEvent* event)
 
 namespace {
 
+// Lit colours keep their brightness order in the upper half of the grey scale, clear of a dark
+// background.
+QColor tone(OleColor colour, bool greyed)
+{
+    const QColor c = toQColor(colour);
+    if (!greyed) {
+        return c;
+    }
+    const int g = 128 + qGray(c.rgb()) / 2;
+    return QColor(g, g, g);
+}
+
 // One line across the bar, centred on pixel c of the long axis.
 QRectF lineRect(bool vertical, double c, double thickness, QSize size)
 {
@@ -81,7 +102,7 @@ QRectF lineRect(bool vertical, double c, double thickness, QSize size)
                     : QRectF(c - thickness / 2, 0, thickness, size.height());
 }
 
-void paintLines(QPainter& p, QSize size, const BarDrawing& d, bool vertical)
+void paintLines(QPainter& p, QSize size, const BarDrawing& d, bool vertical, bool greyed)
 {
     if (d.extent <= 0) {
         return;
@@ -91,7 +112,7 @@ void paintLines(QPainter& p, QSize size, const BarDrawing& d, bool vertical)
         // A pen's width follows the horizontal scale of the mapping; at least one logical unit
         // and one pixel, so that neighbouring lines leave no gaps.
         const double thickness = std::max({1.0, line.width * (vertical ? 1.0 : scale), scale});
-        p.fillRect(lineRect(vertical, line.pos * scale, thickness, size), toQColor(line.color));
+        p.fillRect(lineRect(vertical, line.pos * scale, thickness, size), tone(line.color, greyed));
     }
 }
 
@@ -111,7 +132,7 @@ Qt::PenStyle penStyle(int32_t style)
     }
 }
 
-void paintMarkers(QPainter& p, QSize size, const BarDrawing& d, bool vertical)
+void paintMarkers(QPainter& p, QSize size, const BarDrawing& d, bool vertical, bool greyed)
 {
     if (d.markerExtent <= 0) {
         return;
@@ -119,7 +140,7 @@ void paintMarkers(QPainter& p, QSize size, const BarDrawing& d, bool vertical)
     const double scale = (vertical ? size.height() : size.width()) / static_cast<double>(d.markerExtent);
     for (const BarMarker& m : d.markers) {
         const double thickness = std::max(1.0, m.width * (vertical ? 1.0 : scale));
-        const QColor colour = toQColor(TranslateSystemColor(m.color));
+        const QColor colour = tone(TranslateSystemColor(m.color), greyed);
         const double c = m.pos * scale;
         // Wide pens draw solid whatever their style, as the platform's pens did.
         if (m.width > 1 || penStyle(m.style) == Qt::SolidLine) {
@@ -165,14 +186,14 @@ void paintBorder(QPainter& p, QSize size, int32_t style, OleColor borderColor, c
 } // namespace
 
 void paintBar(QPainter& p, QSize size, const BarDrawing& d, int32_t orientation, OleColor back, int32_t borderStyle,
-              OleColor borderColor)
+              OleColor borderColor, bool greyed)
 {
     p.fillRect(QRect(QPoint(0, 0), size), toQColor(back));
     const bool vertical = isVerticalBar(orientation);
     p.save();
     p.setClipRect(QRect(QPoint(0, 0), size));
-    paintLines(p, size, d, vertical);
-    paintMarkers(p, size, d, vertical);
+    paintLines(p, size, d, vertical, greyed);
+    paintMarkers(p, size, d, vertical, greyed);
     p.restore();
     QPalette pal;
     pal.setColor(QPalette::Light, QColor(255, 255, 255));

@@ -1,6 +1,7 @@
 // Common ground of the level meter and the progress bar: a surface that renders its model's
 // drawing into an off-screen image and shows that image. Property changes only mark the image
-// stale and schedule a paint, so several changes in one tick cost one redraw.
+// stale and schedule a paint, so several changes in one tick cost one redraw. A disabled surface
+// goes on showing its value, in grey.
 #pragma once
 
 #include <QImage>
@@ -30,6 +31,7 @@ protected:
     virtual OleColor barBorderColor() const = 0;
 
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -41,8 +43,9 @@ private:
     bool stale_ = true;
 };
 
-// Paints a bar's drawing over a w x h surface: background, gradient, markers, border.
+// Paints a bar's drawing over a w x h surface: background, gradient, markers, border; greyed, the
+// gradient and the markers in shades of light grey.
 void paintBar(QPainter& p, QSize size, const BarDrawing& d, int32_t orientation, OleColor back, int32_t borderStyle,
-              OleColor borderColor);
+              OleColor borderColor, bool greyed);
 
 } // namespace common

@@ -201,8 +201,10 @@ void AdaptivePanel::buildCondition()
 
     // Centred over the box and slider, clear of the level bar's caption.
     lblThreshold = label(f, "Threshold", 2580, 240, 780, 240, Qt::AlignHCenter | Qt::AlignVCenter);
+    lblThreshold->setObjectName("lblThreshold");
     txtThresh = box(f, "txtThresh", 2700, 480, 540);
     lblThreshVal = label(f, "dB", 3270, 480, 240, 300);
+    lblThreshVal->setObjectName("lblThreshVal");
     sldrThresh = slider(f, "sldrThresh", Qt::Vertical, 1, 50, twips(2790, 840, 375, height - 1020));
     sldrThresh->setReverseScale(true);
     connect(sldrThresh, &common::Slider::positionChanged, this, &AdaptivePanel::sldrThresh_Change);
@@ -385,11 +387,12 @@ void AdaptivePanel::ShowLevelSource(int condition)
     lblInput->setText(condition <= 2 ? "Input" : condition <= 4 ? "Rejected" : "Reference");
 }
 
+// The bar is greyed as a control, not switched off as a meter: it goes on showing the level.
 void AdaptivePanel::EnableThreshold(bool enabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{txtThresh, lblThreshVal, lblThreshold, sldrThresh, lblInput})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{txtThresh, lblThreshVal, lblThreshold, sldrThresh, lblInput, lbInput})
         w->setEnabled(enabled);
-    lbInput->setEnabled(enabled);
     for (QLabel* l : lblThreshBargraph)
         l->setEnabled(enabled);
     sldrThresh->setPointerColor(enabled ? thresholdOn : thresholdOff);

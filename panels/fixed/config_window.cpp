@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "common/message_box.h"
@@ -190,6 +191,17 @@ void ConfigWindow::changeEvent(QEvent* event)
     } else {
         Form_Activate();
     }
+}
+
+// A press on a disabled box or slider reaches the window. It takes the focus from the control
+// that has it, so that what the user types next lands in no box rather than in one they left.
+void ConfigWindow::mousePressEvent(QMouseEvent* event)
+{
+    const QWidget* hit = childAt(event->position().toPoint());
+    if (hit && !hit->isEnabled() && (hit->focusPolicy() & Qt::ClickFocus) && focusWidget()) {
+        focusWidget()->clearFocus();
+    }
+    QDialog::mousePressEvent(event);
 }
 
 void ConfigWindow::runUnload()

@@ -138,6 +138,7 @@ protected:
 
     void done(int result) override;
     void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void btnFilterActive_Click();

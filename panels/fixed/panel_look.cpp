@@ -16,11 +16,24 @@ QFont panelFont()
     return f;
 }
 
+namespace {
+
+// The own colour of enabled text only: a disabled control keeps the grey text that shows it
+// takes no input.
+void setTextColour(QPalette& pal, QPalette::ColorRole role, const QColor& colour)
+{
+    pal.setColor(QPalette::Active, role, colour);
+    pal.setColor(QPalette::Inactive, role, colour);
+    pal.setColor(QPalette::Disabled, role, DisabledText);
+}
+
+} // namespace
+
 void applyPanelLook(QWidget* window)
 {
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, PanelBackground);
-    pal.setColor(QPalette::WindowText, PanelText);
+    setTextColour(pal, QPalette::WindowText, PanelText);
     window->setPalette(pal);
     window->setAutoFillBackground(true);
     window->setFont(panelFont());
@@ -30,7 +43,7 @@ void applyBoxLook(QLineEdit* box)
 {
     QPalette pal = box->palette();
     pal.setColor(QPalette::Base, BoxBackground);
-    pal.setColor(QPalette::Text, PanelText);
+    setTextColour(pal, QPalette::Text, PanelText);
     box->setPalette(pal);
     box->setAlignment(Qt::AlignCenter);
 }

@@ -1,5 +1,5 @@
 // The look of the fixed-filter windows: grey background, dark blue captions and texts, light
-// grey boxes with centred text.
+// grey boxes with centred text; disabled controls in grey text.
 #pragma once
 
 #include <QApplication>
@@ -21,6 +21,8 @@ namespace panels {
 inline const QColor PanelBackground(192, 192, 192);
 inline const QColor PanelText(0, 0, 192);
 inline const QColor BoxBackground(224, 224, 224);
+// Text and labels of a disabled control.
+inline const QColor DisabledText(128, 128, 128);
 
 QFont panelFont();
 void applyPanelLook(QWidget* window);

@@ -14,6 +14,7 @@
 #include "main/fs_adjust.h"
 #include "panels/adaptive/adaptive_panels.h"
 #include "settings/indiv_settings.h"
+#include "support/picture_colours.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -99,6 +100,22 @@ protected:
             ASSERT_NE(d, nullptr);
             act(*d);
         });
+    }
+
+    // The unit reports these level words for the stage's blocks (the first twice where the stage
+    // has one block) and this adapting word; ticks until the program has them.
+    void unitReports(uint16_t first, uint16_t second, uint16_t statusWord2)
+    {
+        const panels::adaptive::MeterBlocks b = panels::adaptive::StageBlocks(v.stage, v.channel);
+        unitsim::UnitStatus st = unit->status();
+        st.blockLevel.fill(0);
+        st.blockLevel[b.first - 1] = first;
+        st.blockLevel[b.second - 1] = b.second == b.first ? first : second;
+        st.statusWord2 = statusWord2;
+        unit->setStatus(st);
+        ASSERT_TRUE(tickUntil([&] { return device::Status().BlockLevelWord[b.first] == first &&
+                                           device::Status().UnitStatusWord2 == statusWord2; },
+                              "the stage's level words and adapting bits from the unit"));
     }
 
     static void type(common::NumericBox* box, const char* text)
@@ -237,13 +254,68 @@ TEST_P(AdaptiveWindow, ConditionGreysTheThresholdAndNamesTheLevel)
             EXPECT_EQ(cw.lblInput->text(), c.source);
             EXPECT_EQ(cw.sldrThresh->isEnabled(), c.option != 0);
             EXPECT_EQ(cw.txtThresh->isEnabled(), c.option != 0);
-            EXPECT_EQ(cw.lbInput->Enabled(), c.option != 0);
+            EXPECT_EQ(cw.lbInput->isEnabled(), c.option != 0);
         }
-        // "Always": the bar still moves.
-        const int before = cw.lbInput->Value();
-        device::Status().BlockLevelWord[panels::adaptive::StageBlocks(v.stage, v.channel).first] = 20000;
-        cw.tmrInputLevel_Timer();
-        EXPECT_NE(cw.lbInput->Value(), before);
+    });
+}
+
+// Rows of the bar's middle column lit above its dark background, as a share of its height.
+double litShare(common::LevelBar* bar)
+{
+    const QImage img = bar->grab().toImage();
+    int lit = 0;
+    for (int y = 0; y < img.height(); ++y)
+        lit += img.pixelColor(img.width() / 2, y).value() > 0x60 ? 1 : 0;
+    return static_cast<double>(lit) / img.height();
+}
+
+// "Always": the threshold's box, labels and slider and the bar are drawn grey, the bar goes on
+// metering, and a click on the grey box takes the typing from the box that had the focus.
+TEST_P(AdaptiveWindow, AlwaysGreysTheThresholdControlsAndTheBarStillMeters)
+{
+    stored(v.condition) = 1;
+    stored(v.threshold) = -20;
+    stored(v.size) = 128;
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        std::vector<QWidget*> greyed{cw.txtThresh, cw.lblThreshold, cw.lblThreshVal, cw.sldrThresh, cw.lblInput,
+                                     cw.lbInput};
+        greyed.insert(greyed.end(), cw.lblThreshBargraph.begin(), cw.lblThreshBargraph.end());
+        for (QWidget* c : greyed)
+            EXPECT_GT(testsupport::colouredPixels(c), 0) << c->objectName().toStdString() << " in its own colours";
+
+        QTest::mouseClick(cw.AdaptSelect[0], Qt::LeftButton, {}, QPoint(6, cw.AdaptSelect[0]->height() / 2));
+        ASSERT_EQ(stored(v.condition), 0);
+        for (QWidget* c : greyed) {
+            EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+            EXPECT_EQ(testsupport::colouredPixels(c), 0) << c->objectName().toStdString() << " greyed";
+        }
+
+        // Bar positions worked out as in the meter test: 2000 lights 40 of 100, 20000 lights 83.
+        const struct {
+            uint16_t word;
+            double share;
+        } levels[] = {{2000, 0.40}, {20000, 0.83}, {2000, 0.40}};
+        for (const auto& l : levels) {
+            unitReports(l.word, l.word, 0);
+            cw.tmrInputLevel_Timer();
+            EXPECT_NEAR(litShare(cw.lbInput), l.share, 0.03) << l.word;
+            EXPECT_EQ(testsupport::colouredPixels(cw.lbInput), 0);
+        }
+
+        // The user was in Filter Size, clicks the grey box and types a threshold.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&cw));
+        QTest::mouseClick(cw.txtTaps, Qt::LeftButton);
+        ASSERT_TRUE(cw.txtTaps->hasFocus());
+        settle();
+        QTest::mouseClick(cw.txtThresh, Qt::LeftButton);
+        QWidget* const whereTheFocusIs = nullptr;  // keys go as the user's would
+        QTest::keyClicks(whereTheFocusIs, "-30");
+        QTest::keyClick(whereTheFocusIs, Qt::Key_Return);
+        EXPECT_EQ(cw.txtTaps->text(), "128");
+        EXPECT_EQ(cw.txtThresh->text(), "-20");
+        EXPECT_EQ(stored(v.size), 128);
+        EXPECT_EQ(stored(v.threshold), -20);
+        EXPECT_EQ(settle(), std::vector<std::string>{});
     });
 }
 
@@ -262,15 +334,7 @@ TEST_P(AdaptiveWindow, MeterAndAdaptingLightFollowTheUnit)
         };
         const Case cases[] = {{2000, 3000, true, 40, 43, 2000}, {20000, 100, false, 83, 83, 20000}, {0, 0, true, 0, 0, 1}};
         for (const Case& c : cases) {
-            unitsim::UnitStatus st = unit->status();
-            st.blockLevel.fill(0);
-            st.blockLevel[b.first - 1] = c.first;
-            st.blockLevel[b.second - 1] = b.second == b.first ? c.first : c.second;
-            st.statusWord2 = c.adapting ? static_cast<uint16_t>(1 << (8 - b.first)) : 0;
-            unit->setStatus(st);
-            ASSERT_TRUE(tickUntil([&] { return device::Status().BlockLevelWord[b.first] == c.first &&
-                                               device::Status().UnitStatusWord2 == st.statusWord2; },
-                                  "the stage's level words and adapting bits from the unit"));
+            unitReports(c.first, c.second, c.adapting ? static_cast<uint16_t>(1 << (8 - b.first)) : 0);
             cw.tmrInputLevel_Timer();
             // Linked: the louder of the stage's two blocks; the light follows the first.
             EXPECT_EQ(cw.lbInput->Value(), b.second == b.first ? c.bar : c.linkedBar);

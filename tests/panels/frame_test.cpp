@@ -9,6 +9,7 @@
 #include "panels/fixed/param_row.h"
 #include "support/test_support.h"
 #include "support/event_wait.h"
+#include "support/picture_colours.h"
 
 #include <QDir>
 #include <array>
@@ -286,6 +287,20 @@ TEST_F(PanelFixture, EachKindOfSlotMarksItsOwnFlagAndMirrorsItsOwnButton)
             EXPECT_EQ(config::Device().BroadbandChanged[n], c.broadbands[n - 1]) << n;
         }
         EXPECT_EQ(config::RefreshCountdown(), 5);
+    }
+}
+
+// Every window draws a disabled pair in grey: box, unit and slider, and the frame around them.
+TEST_F(PanelFixture, ADisabledPairIsDrawnGrey)
+{
+    OneRowWindow w(panels::SlotKind::General);
+    w.row->showText();
+    QWidget* const parts[] = {w.row, w.row->box, w.row->unit, w.row->slider};
+    for (bool enabled : {true, false}) {
+        w.row->setEnabled(enabled);
+        for (QWidget* p : parts)
+            EXPECT_EQ(testsupport::colouredPixels(p) > 0, enabled)
+                << p->metaObject()->className() << (enabled ? " in its own colours" : " greyed");
     }
 }
 
