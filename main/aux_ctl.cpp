@@ -2,6 +2,7 @@
 
 #include "common/widgets/form_placement.h"
 #include "common/widgets/graphic_button.h"
+#include "config/link_senders.h"
 #include "device/device_comm.h"
 #include "device/link_state.h"
 #include "main/dialog_parts.h"
@@ -110,6 +111,9 @@ void AuxCtl::btnOK_Click()
     // Gone from the screen before the send blocks, so that it cannot be pressed twice.
     btnOK->hide();
     repaint();
+    // The unit stores what the screen shows: an edit still waiting for the poll tick goes first.
+    if (config::RefreshCountdown() != 0)
+        config::SendDeviceConfig(config::smChanges);
     const MasterState& st = State();
     device::IssueCommand(cmdStoreMemory, AuxCommandValue(st.StandAloneMemory, st.AuxSwitchFunction), 10);
     QApplication::restoreOverrideCursor();

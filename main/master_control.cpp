@@ -333,10 +333,13 @@ void MasterControl::buildStageFrames()
 void MasterControl::buildMenus()
 {
     QMenuBar* bar = menuBar();
-    auto entry = [](QMenu* menu, const QString& name, const QString& caption, QKeySequence shortcut = {}) {
+    auto entry = [this](QMenu* menu, const QString& name, const QString& caption, QKeySequence shortcut = {}) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(name);
         a->setShortcut(shortcut);
+        // A command acts on what the boxes show. Connected before the entry's own handler, wherever
+        // that is connected, so it runs first, for a click and for the shortcut alike.
+        connect(a, &QAction::triggered, this, &common::CommitPendingEdits);
         return a;
     };
 

@@ -221,6 +221,8 @@ void MasterControl::mnuExit_Click()
 
 void MasterControl::closeEvent(QCloseEvent* event)
 {
+    // The shut-down saves what the boxes show.
+    common::CommitPendingEdits();
     Form_Unload();
     event->accept();
 }

@@ -1,10 +1,12 @@
 #include "common/widgets/numeric_box.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <cmath>
+#include <vector>
 
 #include "common/number_text.h"
 #include "common/numeric.h"
@@ -85,6 +87,19 @@ void NumericBox::commitEdit()
     }
     setModified(false);
     emit commit();
+}
+
+// Each window keeps its focused control while another window is active.
+void CommitPendingEdits()
+{
+    std::vector<QPointer<NumericBox>> boxes;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<NumericBox*>(window->focusWidget()))
+            boxes.emplace_back(box);
+    // A commit may open or close windows; the boxes were taken before any of it.
+    for (const QPointer<NumericBox>& box : boxes)
+        if (box)
+            box->commitEdit();
 }
 
 } // namespace common

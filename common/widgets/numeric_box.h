@@ -36,4 +36,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 };
 
+// Commits the pending edit of the focused box of every window, so that a command (a menu entry,
+// a window's close) acts on what the boxes show. A box the user did not edit sends nothing.
+void CommitPendingEdits();
+
 } // namespace common

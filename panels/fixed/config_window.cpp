@@ -8,6 +8,7 @@
 #include "common/message_box.h"
 #include "common/widgets/form_placement.h"
 #include "common/widgets/graphic_button.h"
+#include "common/widgets/numeric_box.h"
 #include "config/device_state.h"
 #include "config/stage_mapping.h"
 #include "device/link_state.h"
@@ -225,9 +226,11 @@ void ConfigWindow::Unload()
     }
 }
 
-// OK, Esc and the close box all end here.
+// OK, Esc and the close box all end here. None of them cancels: the unit keeps what the boxes
+// showed when the window closed.
 void ConfigWindow::done(int result)
 {
+    common::CommitPendingEdits();
     const bool shown = isVisible();
     runUnload();
     QDialog::done(result);

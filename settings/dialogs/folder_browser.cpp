@@ -6,16 +6,53 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace settings::dialogs {
+
+namespace {
+
+// A list that opens an item only on a double click or on Return, never on the single click that
+// a desktop may set item views to act on: one click only selects.
+class FileList : public QListView {
+public:
+    FileList(QWidget* parent, std::function<void(const QModelIndex&)> open)
+        : QListView(parent), open_(std::move(open))
+    {
+    }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        QListView::mouseDoubleClickEvent(event);
+        if (event->button() == Qt::LeftButton)
+            open_(indexAt(event->position().toPoint()));
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+            QListView::keyPressEvent(event);
+            return;
+        }
+        open_(currentIndex());
+    }
+
+private:
+    std::function<void(const QModelIndex&)> open_;
+};
+
+} // namespace
 
 FolderBrowser::FolderBrowser(QWidget* parent)
     : QWidget(parent),
       combo_(new QComboBox(this)),
       tree_(new QTreeView(this)),
-      list_(new QListView(this)),
+      list_(new FileList(this, [this](const QModelIndex& index) { openItem(index); })),
       treeModel_(new QFileSystemModel(this)),
       listModel_(new QFileSystemModel(this))
 {
@@ -72,19 +109,21 @@ FolderBrowser::FolderBrowser(QWidget* parent)
         if (list_->selectionModel()->isSelected(index))
             emit itemSelected(listModel_->filePath(index), listModel_->isDir(index));
     });
-    // Enter acts on the item current in the list, which the focus alone may have made so without
-    // showing it: only a selected item is opened.
-    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
-        if (!list_->selectionModel()->isSelected(index))
-            return;
-        const QString path = listModel_->filePath(index);
-        const bool isFolder = listModel_->isDir(index);
-        bool cancel = false;
-        emit itemOpened(path, isFolder, cancel);
-        // The list's own action: a folder opens.
-        if (!cancel && isFolder)
-            showFolder(path);
-    });
+}
+
+// Return acts on the item current in the list, which the focus alone may have made so without
+// showing it: only a selected item is opened.
+void FolderBrowser::openItem(const QModelIndex& index)
+{
+    if (!index.isValid() || !list_->selectionModel()->isSelected(index))
+        return;
+    const QString path = listModel_->filePath(index);
+    const bool isFolder = listModel_->isDir(index);
+    bool cancel = false;
+    emit itemOpened(path, isFolder, cancel);
+    // The list's own action: a folder opens.
+    if (!cancel && isFolder)
+        showFolder(path);
 }
 
 void FolderBrowser::openOn(const QString& folder) { showFolder(folder); }

@@ -38,6 +38,7 @@ signals:
 
 private:
     void showFolder(const QString& folder);
+    void openItem(const QModelIndex& index);
     void fillCombo();
 
     QComboBox* combo_;

@@ -4,6 +4,7 @@
 
 #include "common/widgets/frm_debug.h"
 #include "common/widgets/graphic_button.h"
+#include "common/widgets/numeric_box.h"
 #include "settings/file_dialog_controller.h"
 #include "support/test_support.h"
 
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace maintest {
 namespace {
@@ -61,6 +63,53 @@ TEST_F(MainFixture, ShutDownSavesTheSettingsAndWritesTheObjectLogAndARestartLoad
     EXPECT_TRUE(again.optNumFilters[3]->isChecked());
     EXPECT_EQ(again.cmbFilter[2]->currentIndex(), settings::ftComb);
     EXPECT_TRUE(again.mnuBaudSelect[2]->isChecked());
+}
+
+// A level typed without Enter is what the settings file keeps, whichever way the program ends,
+// also while another window is active (an end of session): -12 dB is position -12 x 2 + 192 = 168.
+TEST_F(MainFixture, TheEndSavesALevelTypedWithoutEnter)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    const auto file = common::programDataDir() / "brimvalex.set";
+    struct Case {
+        const char* what;
+        bool elsewhere;  // another window active when the program ends
+        std::function<void(MasterControl&)> end;
+    };
+    const Case cases[] = {
+        {"close box", false, [](MasterControl& w) { w.close(); }},
+        {"File > Exit", false, [](MasterControl& w) { w.mnuExit->trigger(); }},
+        {"closed from another window", true, [](MasterControl& w) { w.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        freshProgramState();
+        MasterControl& w = start();
+        settings::Model().LevelControlMode = 0;
+        settings::Model().InputLevelPos[0] = 100;
+        w.ConfigMasterControl();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.txtGain[0]->setFocus(Qt::TabFocusReason);
+        w.txtGain[0]->selectAll();
+        QTest::keyClicks(w.txtGain[0], "-12");
+        QWidget other;
+        if (c.elsewhere) {
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        }
+        ASSERT_EQ(settings::Model().InputLevelPos[0], 100);
+
+        c.end(w);
+        ASSERT_TRUE(w.unloaded());
+        auto saved = std::make_unique<settings::ConfigModel>();
+        ASSERT_TRUE(settings::LoadSetupFile(*saved, config::Limits(), file.string(), 0, 0));
+        EXPECT_EQ(saved->InputLevelPos[0], 168);
+        services.reset();
+        window.reset();
+    }
 }
 
 // The close box and File > Exit beside the simulated unit. Once the program knows the unit has

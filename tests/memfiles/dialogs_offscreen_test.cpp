@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -537,6 +538,109 @@ TEST_F(Dialogs, SelectMemoryActsOnlyOnAFileChosenInTheList)
             EXPECT_EQ(testsupport::readFile(folder / "b.hrf"), fileB);
             EXPECT_FALSE(fs::exists(folder / "typed.hrf"));
             EXPECT_TRUE(box.shown.empty());
+        }
+    }
+}
+
+namespace offscreen {
+
+// A desktop set to open items in lists on a single click.
+class SingleClickStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+enum class Gesture { click, doubleClick, clickThenReturn };
+
+} // namespace offscreen
+
+// Under that desktop one click on a file only selects it: Select Memory (store) writes nothing,
+// Open Setup File loads nothing, Save Setup File asks nothing. A double click or Return opens it.
+TEST_F(Dialogs, OneClickOnlySelectsWhateverTheDesktopSays)
+{
+    const fs::path folder = dir / "lists";
+    fs::create_directory(folder);
+    fillSlot(*model, {1, 1, 1}, 3);
+    ASSERT_TRUE(StoreIndivSettings(*model, lim, (folder / "a.hrf").string(), istHiResGraphicEq, {1, 1, 1}));
+    const std::string memoryA = testsupport::readFile(folder / "a.hrf");
+    auto saved = defaultModel();
+    saved->NotchFreq[4] = 111;
+    ASSERT_TRUE(SaveSetupFile(*saved, (folder / "a.jvx").string(), 0));
+    const std::string setupA = testsupport::readFile(folder / "a.jvx");
+    model->WorkingFolder = folder.string();
+    fillSlot(*model, {1, 1, 1}, 9);
+    const std::string ownMemory = storedText(*model, istHiResGraphicEq, 1);
+    const int16_t ownNotch = model->NotchFreq[4];
+    ASSERT_NE(ownNotch, 111);
+    setupDialogHost() = {};
+    box.answer(common::vbNo);
+
+    struct List {
+        const char* what;
+        const char* file;
+        std::function<std::unique_ptr<FileDialog>()> make;
+        std::function<bool()> opened;  // what opening the file does
+    };
+    const List lists[] = {
+        {"Select Memory (store)", "a.hrf",
+         [&]() -> std::unique_ptr<FileDialog> {
+             IndivMemRecall = imrStore;
+             IndivMemType = istHiResGraphicEq;
+             return std::make_unique<MemSelect>(nullptr, CurrentSlots{1, 1, 1}, *model, lim);
+         },
+         [&] { return testsupport::readFile(folder / "a.hrf") == ownMemory; }},
+        {"Open Setup File", "a.jvx", [&] { return std::make_unique<RecSet>(nullptr, *model, lim); },
+         [&] { return model->NotchFreq[4] == 111; }},
+        {"Save Setup File", "a.jvx", [&] { return std::make_unique<StoSet>(nullptr, *model, lim); },
+         [&] {
+             return box.shown.size() == 1 && box.shown[0].prompt == "a.jvx already exists. Do you wish to overwrite?";
+         }},
+    };
+    struct Case {
+        const char* what;
+        offscreen::Gesture gesture;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"one click", offscreen::Gesture::click, false},
+        {"double click", offscreen::Gesture::doubleClick, true},
+        {"click, then Return", offscreen::Gesture::clickThenReturn, true},
+    };
+    offscreen::SingleClickStyle desktop;
+    for (const List& list : lists) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(list.what) + ", " + c.what);
+            testsupport::writeFile(folder / "a.hrf", memoryA);
+            model->NotchFreq[4] = ownNotch;
+            CurrentSetupPath().clear();
+            box.shown.clear();
+            std::unique_ptr<FileDialog> dlg = list.make();
+            dlg->browser()->fileVw()->setStyle(&desktop);
+            ASSERT_NO_FATAL_FAILURE(offscreen::ready(*dlg, {list.file}));
+            QListView* files = dlg->browser()->fileVw();
+            const QPoint at = files->visualRect(offscreen::itemNamed(dlg->browser(), list.file)).center();
+            if (c.gesture == offscreen::Gesture::doubleClick) {
+                QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+                EXPECT_EQ(dlg->txtFileName()->text().toStdString(), list.file);
+                if (c.gesture == offscreen::Gesture::clickThenReturn)
+                    QTest::keyClick(files, Qt::Key_Return);
+            }
+            EXPECT_EQ(list.opened(), c.opens);
+            if (!c.opens) {
+                EXPECT_TRUE(dlg->isVisible());
+                EXPECT_TRUE(box.shown.empty());
+                EXPECT_TRUE(testsupport::readFile(folder / "a.hrf") == memoryA) << "the memory was written";
+                EXPECT_EQ(model->NotchFreq[4], ownNotch);
+            }
+            EXPECT_TRUE(testsupport::readFile(folder / "a.jvx") == setupA) << "the setup was written";
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -97,4 +98,36 @@ TEST_F(NumericBoxFocus, SelectsAllOnFocusAndCommitsEachEditOnce)
         s.act();
         EXPECT_EQ(commits, s.commits);
     }
+}
+
+// A command commits the edit of the box that has the focus in each window, the inactive ones too,
+// once; a box left unedited commits nothing.
+TEST_F(NumericBoxFocus, CommandCommitsTheFocusedEditOfEveryWindow)
+{
+    QWidget second;
+    auto* secondBox = new NumericBox(&second);
+    QObject::connect(secondBox, &NumericBox::commit, [&] { commits.push_back(secondBox->text().toStdString()); });
+    QWidget third;
+    auto* unedited = new NumericBox(&third);
+    QObject::connect(unedited, &NumericBox::commit, [&] { commits.push_back("unedited"); });
+
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(box, "250");
+    third.show();
+    third.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&third));
+    unedited->setFocus(Qt::TabFocusReason);
+    unedited->setText("3");
+    second.show();
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    secondBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(secondBox, "7");
+    ASSERT_TRUE(commits.empty()) << "the windows' switches committed";
+
+    common::CommitPendingEdits();
+    std::sort(commits.begin(), commits.end());
+    EXPECT_EQ(commits, (std::vector<std::string>{"250", "7"}));
+    common::CommitPendingEdits();
+    EXPECT_EQ(commits.size(), 2u);
 }
