@@ -282,6 +282,8 @@ bool MasterControl::eventFilter(QObject* watched, QEvent* event)
         const int code = common::keyCode(*key);
         if (code <= 0 || !std::strchr("ACDEGILOPSU", code))
             break;
+        // These keys are commands too: they act on what the boxes show.
+        common::CommitPendingEdits();
         Form_KeyDown(code, common::shiftCode(key->modifiers()));
         return true;
     }

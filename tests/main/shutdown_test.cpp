@@ -112,6 +112,27 @@ TEST_F(MainFixture, TheEndSavesALevelTypedWithoutEnter)
     }
 }
 
+// The main window's Alt letters are commands too: they first commit a level typed without Enter
+// (-12 dB is position 168). One Alt+U only counts towards a reconnect, so it acts on nothing else.
+TEST_F(MainFixture, AltLetterCommitsALevelTypedWithoutEnter)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    freshProgramState();
+    MasterControl& w = start();
+    settings::Model().LevelControlMode = 0;
+    settings::Model().InputLevelPos[0] = 100;
+    w.ConfigMasterControl();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtGain[0]->setFocus(Qt::TabFocusReason);
+    w.txtGain[0]->selectAll();
+    QTest::keyClicks(w.txtGain[0], "-12");
+    ASSERT_EQ(settings::Model().InputLevelPos[0], 100);
+
+    QTest::keyClick(w.txtGain[0], Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(settings::Model().InputLevelPos[0], 168);
+}
+
 // The close box and File > Exit beside the simulated unit. Once the program knows the unit has
 // fallen silent (its port still open), the close asks the unit nothing and shows nothing: stage
 // 1 is written without coefficients and the change made before the silence is kept. A unit
