@@ -150,12 +150,14 @@ private:
 
     // settings (spec_disp_settings.cpp)
     void FillSignalLists();
+    void KeepOrResetSignal(int trace);
     void cmbSignalSelect_Click(int trace);
     void cmbAveragerMode_Click();
     void UpdateAverageCountControls();
     void ShowAveragesText();
     void btnPlusMinus_Click(int step);
     void sldrGain_Change(int trace);
+    void ShowGain(int trace);
     void chkTrace_Click(int trace);
     void SetTraceChecks(int16_t choice);
     void TraceViewChanged();

@@ -197,11 +197,8 @@ void SpecDisp::Form_Load()
         status.SpecTrace2Data[i] = ZeroDbByte;
     }
     settings::AnalyzerSettings& s = settings::Model().SpecSettings;
-    for (int trace : {1, 2}) {
-        const TraceControls c = traceControls(trace);
-        c.gain->setPosition(gainOf(trace));
-        c.gainText->setText(QString::number(gainOf(trace)));
-    }
+    for (int trace : {1, 2})
+        ShowGain(trace);
     s.averagerMode = settings::avgExponential;
     btnRun->setValue(s.run == 1 ? 1 : 0);
     common::ClampInteger(s.averagesExp, 0, MaxAveragesExp);

@@ -38,12 +38,8 @@ void SpecDisp::Initialize()
     config::Shadow().OldAveragesExp.reset();
     config::Shadow().OldAveragerMode.reset();
     lblBandwidth->setText(QString::fromStdString(settings::GetSpectrumTopFreqText(m.BandwidthIndex)));
-    Spec().trace1Source = settings::ssInput1;
-    Spec().trace2Source = m.ChannelConfig == settings::cmMono ? settings::ssLineOutput1 : settings::ssLineOutput2;
-    for (int trace : {1, 2}) {
-        setIndexQuietly(traceControls(trace).signalSelect, GetTraceSelection(sourceOf(trace)));
-        cmbSignalSelect_Click(trace);
-    }
+    for (int trace : {1, 2})
+        KeepOrResetSignal(trace);
     InitAverager();
     TraceViewChanged();
     ShowMarkerControls(true);
@@ -56,6 +52,24 @@ void SpecDisp::FillSignalLists()
     const settings::ConfigModel& m = settings::Model();
     for (int trace : {1, 2})
         fillQuietly(traceControls(trace).signalSelect, SignalListItems(m.ChannelConfig, m.NumFilters, trace));
+}
+
+// The user's signal and gain stay while the lists still offer that signal; a signal the new
+// configuration lacks gives way to the trace's first choice, as a new signal does.
+void SpecDisp::KeepOrResetSignal(int trace)
+{
+    const settings::ConfigModel& m = settings::Model();
+    const TraceControls c = traceControls(trace);
+    if (SignalOffered(m.ChannelConfig, m.NumFilters, sourceOf(trace))) {
+        setIndexQuietly(c.signalSelect, GetTraceSelection(sourceOf(trace)));
+        ShowGain(trace);
+        return;
+    }
+    const bool mono = m.ChannelConfig == settings::cmMono;
+    sourceOf(trace) = trace == 1 ? int16_t{settings::ssInput1}
+                                 : int16_t{mono ? settings::ssLineOutput1 : settings::ssLineOutput2};
+    setIndexQuietly(c.signalSelect, GetTraceSelection(sourceOf(trace)));
+    cmbSignalSelect_Click(trace);
 }
 
 int16_t SpecDisp::GetTraceSelection(int16_t source) const
@@ -136,6 +150,18 @@ void SpecDisp::sldrGain_Change(int trace)
     gainOf(trace) = static_cast<int16_t>(common::roundEven(c.gain->Position()));
     c.gainText->setText(QString::number(gainOf(trace)));
     markForSend();
+}
+
+// The slider's range does not reach every stored gain: it is moved without storing its
+// position, and the box shows the stored gain.
+void SpecDisp::ShowGain(int trace)
+{
+    const TraceControls c = traceControls(trace);
+    {
+        const QSignalBlocker quiet(c.gain);
+        c.gain->setPosition(gainOf(trace));
+    }
+    c.gainText->setText(QString::number(gainOf(trace)));
 }
 
 void SpecDisp::txtGain_Commit(int trace)

@@ -342,14 +342,20 @@ void ConfigWindows::DisplayMasterControl()
     }
 }
 
+// Take-overs nest (a full configuration loads the stages' windows hidden while a spectral
+// window is open): the first stops the redraw and the last one given back starts it again.
 void ConfigWindows::SuspendAnalyzerRedraw()
 {
+    if (analyserBorrowers_++ > 0)
+        return;
     if (DisplayWindow* analyser = w_.SpecDisplay())
         analyser->SuspendRedraw();
 }
 
 void ConfigWindows::ResumeAnalyzerRedraw()
 {
+    if (analyserBorrowers_ == 0 || --analyserBorrowers_ > 0)
+        return;
     if (DisplayWindow* analyser = w_.SpecDisplay())
         analyser->ResumeRedraw();
 }

@@ -71,6 +71,7 @@ private:
     MasterHooks previousHooks_;
     panels::MasterLink* previousLink_;
     std::function<void(QWidget*)> previousNoiseParms_;
+    int analyserBorrowers_ = 0;  // take-overs of the analyser in force
 };
 
 } // namespace master

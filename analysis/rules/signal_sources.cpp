@@ -91,4 +91,9 @@ int16_t GetTraceSelection(int16_t channelConfig, int16_t numFilters, int16_t sou
     return 0;
 }
 
+bool SignalOffered(int16_t channelConfig, int16_t numFilters, int16_t source)
+{
+    return SignalIndexToSource(channelConfig, numFilters, GetTraceSelection(channelConfig, numFilters, source)) == source;
+}
+
 } // namespace analysis

@@ -17,4 +17,7 @@ int16_t SignalIndexToSource(int16_t channelConfig, int16_t numFilters, int index
 // The list index that shows a source code; 0 for a code the lists do not offer.
 int16_t GetTraceSelection(int16_t channelConfig, int16_t numFilters, int16_t source);
 
+// Whether the lists offer a source code.
+bool SignalOffered(int16_t channelConfig, int16_t numFilters, int16_t source);
+
 } // namespace analysis

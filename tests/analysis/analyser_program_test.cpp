@@ -180,6 +180,7 @@ TEST_F(AnalyserProgramTest, EachActionReachesTheUnitAtTheNextTick)
     m.StageActive[2] = 1;
     m.BbActive[1] = 0;
     m.BbActive[2] = 0;
+    m.SpecSettings.trace2Source = settings::ssLineOutput1;
     config::ConfigureDevice(true);
     settle();
     windows->ShowDisplay(2);

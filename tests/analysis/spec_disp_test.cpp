@@ -36,6 +36,8 @@ TEST_F(AnalyserTest, LoadKeepsTheSettingsAndInitializesOutsideTheLoad)
     a.averagesExp = 22;
     a.averagerMode = settings::avgPeakHold;
     a.traceSelect = 9;
+    a.trace1Source = settings::ssBroadband1;  // offered in mono
+    a.trace2Source = settings::ssBroadband2;  // not offered in mono
     config::Shadow().OldAveragesExp = 3;
     // makeWindow() resets the model: build over a main window directly.
     config::Limits().SampleRate = 7200.0f;
@@ -56,8 +58,10 @@ TEST_F(AnalyserTest, LoadKeepsTheSettingsAndInitializesOutsideTheLoad)
     EXPECT_EQ(a.traceSelect, settings::tcBoth);
     EXPECT_TRUE(display->chkYellowTrace->isChecked());
     EXPECT_TRUE(display->chkBlueTrace->isChecked());
-    EXPECT_EQ(a.trace1Source, 0);
-    EXPECT_EQ(a.trace2Source, 4);
+    EXPECT_EQ(a.trace1Source, settings::ssBroadband1);
+    EXPECT_EQ(display->cmbYellowSignalSelect->currentText(), "Broadband Output");
+    EXPECT_EQ(a.trace2Source, settings::ssLineOutput1);
+    EXPECT_EQ(display->cmbBlueSignalSelect->currentText(), "Line Output");
     EXPECT_FALSE(config::Shadow().OldAveragesExp.has_value());
     EXPECT_EQ(config::RefreshCountdown(), 5);
     EXPECT_EQ(display->GetSpecMarkerValue(), 0);
@@ -68,6 +72,8 @@ TEST_F(AnalyserTest, LoadKeepsTheSettingsAndInitializesOutsideTheLoad)
     EXPECT_FALSE(display->isVisible());
 }
 
+// A full configuration keeps the user's signals with their gains while the lists still offer
+// them; a signal the configuration lacks goes back to the first choice as a new signal.
 TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
 {
     analysis::SpecDisp& w = makeWindow();
@@ -75,24 +81,31 @@ TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
     struct Case {
         int16_t config, filters, bandwidth;
         const char* top;
-        int16_t trace2Source;
-        int trace2Index;
+        int16_t source1, source2;  // before
+        const char *item1, *item2;  // shown after
+        int16_t after1, after2;
         int items;
+        int16_t gain1, gain2;  // after, from 10 and 20
     };
     const Case cases[] = {
-        {settings::cmMono, 3, 0, "3234", 4, 7, 8},
-        {settings::cmStereoLinked, 2, 2, "6469", 5, 11, 12},
-        {settings::cmStereoIndependent, 3, 5, "16172", 5, 13, 14},
+        {settings::cmMono, 3, 0, "3234", 7, 4, "Filter 2 Output", "Line Output", 7, 4, 8, 10, 20},
+        {settings::cmStereoLinked, 2, 2, "6469", 9, 13, "Right Filter 1 Output", "Right Broadband Output", 9, 13, 12, 10, 20},
+        {settings::cmStereoIndependent, 3, 5, "16172", 1, 8, "Right In", "Left Filter 3 Output", 1, 8, 14, 10, 20},
+        {settings::cmMono, 2, 0, "3234", 8, 13, "Left In", "Line Output", 0, 4, 7, 0, 0},
+        {settings::cmStereoLinked, 1, 0, "3234", 12, 10, "Left Broadband Output", "Right Line Output", 12, 5, 10, 10, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.top);
+        SCOPED_TRACE(std::string(c.top) + " " + c.item1 + " / " + c.item2);
         m.ChannelConfig = c.config;
         m.NumFilters = c.filters;
         m.BandwidthIndex = c.bandwidth;
+        m.SpecSettings.trace1Source = c.source1;
+        m.SpecSettings.trace2Source = c.source2;
+        // The controls show other gains than the model holds.
+        w.sldrYellowGain->setPosition(3);
+        w.sldrBlueGain->setPosition(4);
         m.SpecSettings.trace1Gain = 10;
         m.SpecSettings.trace2Gain = 20;
-        w.sldrYellowGain->setPosition(10);
-        w.sldrBlueGain->setPosition(20);
         m.SpecSettings.run = 0;
         w.btnRun->setValue(0);
         m.SpecSettings.clearAverager = 0;
@@ -100,21 +113,40 @@ TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
         config::Shadow().OldAveragerMode = 1;
         w.Initialize();
         EXPECT_EQ(w.lblBandwidth->text(), c.top);
-        EXPECT_EQ(m.SpecSettings.trace1Source, 0);
-        EXPECT_EQ(m.SpecSettings.trace2Source, c.trace2Source);
-        EXPECT_EQ(w.cmbYellowSignalSelect->currentIndex(), 0);
-        EXPECT_EQ(w.cmbBlueSignalSelect->currentIndex(), c.trace2Index);
+        EXPECT_EQ(m.SpecSettings.trace1Source, c.after1);
+        EXPECT_EQ(m.SpecSettings.trace2Source, c.after2);
+        EXPECT_EQ(w.cmbYellowSignalSelect->currentText(), c.item1);
+        EXPECT_EQ(w.cmbBlueSignalSelect->currentText(), c.item2);
         EXPECT_EQ(w.cmbBlueSignalSelect->count(), c.items);
-        EXPECT_EQ(m.SpecSettings.trace1Gain, 0);
-        EXPECT_EQ(m.SpecSettings.trace2Gain, 0);
-        EXPECT_EQ(w.txtBlueGain->text(), "0");
-        EXPECT_EQ(m.SpecSettings.run, 1);
-        EXPECT_EQ(w.btnRun->Value(), 1);
-        EXPECT_EQ(m.SpecSettings.clearAverager, 1);
+        EXPECT_EQ(m.SpecSettings.trace1Gain, c.gain1);
+        EXPECT_EQ(m.SpecSettings.trace2Gain, c.gain2);
+        EXPECT_EQ(w.txtYellowGain->text(), QString::number(c.gain1));
+        EXPECT_EQ(w.sldrYellowGain->Position(), c.gain1);
+        EXPECT_EQ(w.txtBlueGain->text(), QString::number(c.gain2));
+        EXPECT_EQ(w.sldrBlueGain->Position(), c.gain2);
+        // Only a new signal runs the analyser and clears its averager.
+        const bool changed = c.after1 != c.source1 || c.after2 != c.source2;
+        EXPECT_EQ(m.SpecSettings.run, changed ? 1 : 0);
+        EXPECT_EQ(w.btnRun->Value(), changed ? 1 : 0);
+        EXPECT_EQ(m.SpecSettings.clearAverager, changed ? 1 : 0);
         EXPECT_FALSE(config::Shadow().OldAveragesExp.has_value());
         EXPECT_FALSE(config::Shadow().OldAveragerMode.has_value());
         EXPECT_EQ(w.btnMarker->Value(), 1);
     }
+}
+
+// A stored gain below the slider's range stays: the slider stops at its end and the box shows
+// the stored gain.
+TEST_F(AnalyserTest, InitializeShowsAStoredGainBelowTheSlider)
+{
+    analysis::SpecDisp& w = makeWindow();
+    auto& a = analyser();
+    w.sldrBlueGain->setPosition(12);
+    a.trace2Gain = -20;
+    w.Initialize();
+    EXPECT_EQ(a.trace2Gain, -20);
+    EXPECT_EQ(w.sldrBlueGain->Position(), 0);
+    EXPECT_EQ(w.txtBlueGain->text(), "-20");
 }
 
 TEST_F(AnalyserTest, SignalChangeOutsideTheLoadResetsGainAndRuns)

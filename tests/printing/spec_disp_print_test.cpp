@@ -34,6 +34,7 @@ protected:
                               : frameOf([](int) -> uint8_t { return 100; });
         });
         settle();
+        display->cmbBlueSignalSelect->setCurrentIndex(display->cmbBlueSignalSelect->findText("Line Output"));
         analyser().traceSelect = settings::tcBoth;
         display->chkYellowTrace->setChecked(true);
         display->chkBlueTrace->setChecked(true);

@@ -163,6 +163,46 @@ TEST_F(SifInProgram, MeasureBuildAndClose)
     ASSERT_TRUE(testsupport::waitUntil([&] { return windows->ActiveConfigForm() == nullptr; }));
 }
 
+// A full configuration while the window is open (the link's answer to a restarted unit) loads
+// every stage's window hidden inside the window's own take-over: each gives back to the open
+// window, the analyser stays stopped, and the close gives the user's analyser back.
+TEST_F(SifInProgram, NestedTakeOversGiveBackInReverseOrder)
+{
+    startConnected();
+    setUpStage(settings::cmMono, 2);
+    m.BbType[1] = settings::bbAsif;
+    m.SpecSettings.trace1Gain = 10;
+    m.SpecSettings.trace2Gain = -20;
+    config::RefreshCountdown() = 5;
+    settle();
+    const settings::AnalyzerSettings before = m.SpecSettings;
+
+    whileOpen(2, [&](panels::CtlSIF&) {
+        settle();
+        settings::AnalyzerSettings taken = m.SpecSettings;
+        config::ConfigureDevice(true);
+        taken.clearAverager = 1;
+        EXPECT_EQ(m.SpecSettings, taken);
+        EXPECT_EQ(master::State().DisplayMode, 3);
+        EXPECT_EQ(analyser->suspended, 1);
+        EXPECT_EQ(analyser->resumed, 0);
+        settle();
+        // 10^(0/20) x 128: the window's own gain.
+        EXPECT_EQ(unit->lastValue(157), 128);
+    });
+
+    EXPECT_EQ(analyser->resumed, 1);
+    EXPECT_EQ(master::State().DisplayMode, 2);
+    settings::AnalyzerSettings expected = before;
+    expected.averagerMode = settings::avgExponential;
+    expected.clearAverager = 1;
+    EXPECT_EQ(m.SpecSettings, expected);
+    settle();
+    // round(10^(10/20) x 128) and round(10^(-20/20) x 128).
+    EXPECT_EQ(unit->lastValue(157), 405);
+    EXPECT_EQ(unit->lastValue(158), 13);
+}
+
 // Trace 1 listens to the stage's input in every channel configuration.
 TEST_F(SifInProgram, TraceOneFollowsTheStageInput)
 {
