@@ -98,7 +98,7 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage)
         for (int i = 0; i < count; ++i)
             m.AdaptiveCoefs[i] = read[static_cast<std::size_t>(i)];
         m.AdaptiveCoefCount = static_cast<int16_t>(count);
-        settings::KeepCoefficients(m, static_cast<int16_t>(stage));
+        settings::KeepCoefficients(m, static_cast<int16_t>(stage), m.StageType[stage]);
     }
 
     if (adapting == 1)

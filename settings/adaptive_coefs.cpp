@@ -111,19 +111,19 @@ bool Read1ChAdaptiveSettings(ValueReader& file, ConfigModel& m, int16_t stage)
                                 &m.OneChAutoNormalize[stage], &m.OneChProcOutput[stage], &reserved});
 }
 
-int16_t AdaptiveFilterLength(const ConfigModel& m, int16_t stage)
+int16_t AdaptiveFilterLength(const ConfigModel& m, int16_t stage, int16_t type)
 {
-    return m.StageType[stage] == ftRefCanceller ? m.RcFilterSize[stage] : m.OneChFilterSize[stage];
+    return type == ftRefCanceller ? m.RcFilterSize[stage] : m.OneChFilterSize[stage];
 }
 
-void KeepCoefficients(ConfigModel& m, int16_t stage)
+void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type)
 {
     const int16_t n = std::clamp<int16_t>(m.AdaptiveCoefCount, 0, AdaptiveCoefCapacity);
     if (n == 0)
         return;
     KeptCoefficients& kept = m.KeptCoefs[stage];
-    kept.type = m.StageType[stage];
-    kept.length = AdaptiveFilterLength(m, stage);
+    kept.type = type;
+    kept.length = AdaptiveFilterLength(m, stage, type);
     kept.values.assign(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.begin() + n);
 }
 
@@ -131,7 +131,8 @@ bool HasKeptCoefficients(const ConfigModel& m, int16_t stage)
 {
     // A new type or length gives the unit a new filter: what was kept belongs to the old one.
     const KeptCoefficients& kept = m.KeptCoefs[stage];
-    return !kept.values.empty() && kept.type == m.StageType[stage] && kept.length == AdaptiveFilterLength(m, stage);
+    return !kept.values.empty() && kept.type == m.StageType[stage] &&
+           kept.length == AdaptiveFilterLength(m, stage, kept.type);
 }
 
 bool WriteKeptCoefficients(ValueWriter& file, const ConfigModel& m, int16_t stage)
@@ -154,7 +155,7 @@ bool ReadSetupCoefficientBlock(ValueReader& file, ConfigModel& m, int16_t stage)
     if (!file.atEnd() && read != stage)
         throw ValueFormatError(line, "coefficient block of stage " + std::to_string(read) + " in the place of stage " +
                                          std::to_string(stage));
-    KeepCoefficients(m, stage);
+    KeepCoefficients(m, stage, m.StageType[stage]);
     return m.AdaptiveCoefCount > 0;
 }
 

@@ -28,11 +28,11 @@ bool Write1ChAdaptiveSettings(ValueWriter& file, const ConfigModel& m, int16_t s
 bool ReadRefCancellerSettings(ValueReader& file, ConfigModel& m, int16_t stage);
 bool Read1ChAdaptiveSettings(ValueReader& file, ConfigModel& m, int16_t stage);
 
-// The filter length of an adaptive stage (taps): the size of its type.
-int16_t AdaptiveFilterLength(const ConfigModel& m, int16_t stage);
-// Keeps the buffer's coefficients (when it holds any) as the stage's last ones, for its type
-// and length as they are now.
-void KeepCoefficients(ConfigModel& m, int16_t stage);
+// The filter length (taps) a stage has as an adaptive filter of type.
+int16_t AdaptiveFilterLength(const ConfigModel& m, int16_t stage, int16_t type);
+// Keeps the buffer's coefficients (when it holds any) as the stage's last ones, those of a
+// filter of type with the stage's present length for it.
+void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type);
 // True when the stage keeps coefficients for its present type and length.
 bool HasKeptCoefficients(const ConfigModel& m, int16_t stage);
 // The stage's block from what the model keeps for it: its kept coefficients, or none (count 0).

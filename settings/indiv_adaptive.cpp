@@ -16,7 +16,7 @@ bool LoadAdaptiveMemory(ConfigModel& m, int16_t type, ValueReader& file, int16_t
     // A memory without coefficients would clear the stage's adapted filter and put nothing back.
     if (!read || m.AdaptiveCoefCount <= 0 || file.line() - first != headLines + m.AdaptiveCoefCount)
         return false;
-    KeepCoefficients(m, slot);
+    KeepCoefficients(m, slot, type == istReferenceCanceller ? ftRefCanceller : ftOneChAdaptive);
     return true;
 }
 

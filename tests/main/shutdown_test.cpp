@@ -218,7 +218,7 @@ TEST_F(MainFixture, EveryExitKeepsTheLastCoefficientsOfAStageTheUnitCannotGive)
         {"known silent, close box", Silence::Known, End::CloseBox, 0},
         {"silent for 1 s, close box", Silence::OneSecond, End::CloseBox, 1},
     };
-    constexpr uint32_t ExitBudgetHundredths = 500;
+    constexpr uint32_t ExitBudgetHundredths = 500;  // 5 s of the link's waits from the end action
     const std::vector<int32_t> known = knownCoefficients();
     const std::filesystem::path folder = common::programDataDir();
     const std::filesystem::path settingsFile = folder / "brimvalex.set";
