@@ -7,28 +7,18 @@
 
 namespace config {
 
-namespace {
-
-SendContext contextFor(settings::ConfigModel& m)
-{
-    const SendContext program = ProgramContext();
-    return SendContext{m, program.limits, program.device, program.shadow, program.senders, program.ui};
-}
-
-} // namespace
-
 void InstallIndivReadbacks()
 {
     settings::IndivReadbacks& hooks = settings::indivReadbacks();
     hooks.adaptiveCoefs = [](settings::ConfigModel& m, int16_t stage) {
-        SendContext ctx = contextFor(m);
+        SendContext ctx = ProgramContextFor(m);
         return DownloadAdaptiveCoefs(ctx, stage);
     };
     hooks.asifSolution = [](settings::ConfigModel& m, settings::AsifSettings& record, int16_t slot) {
         // Offline the read-back has nothing to give, and a memory is only worth its solution.
         if (device::Link().Connected == 0)
             return false;
-        SendContext ctx = contextFor(m);
+        SendContext ctx = ProgramContextFor(m);
         return DownloadAsifValues(ctx, record, slot, 2);
     };
 }

@@ -99,6 +99,12 @@ SendContext ProgramContext()
     return SendContext{settings::Model(), Limits(), Device(), Shadow(), senders, Ui()};
 }
 
+SendContext ProgramContextFor(settings::ConfigModel& m)
+{
+    const SendContext program = ProgramContext();
+    return SendContext{m, program.limits, program.device, program.shadow, program.senders, program.ui};
+}
+
 void SendDeviceConfig(int mode)
 {
     SendContext ctx = ProgramContext();

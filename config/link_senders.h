@@ -42,6 +42,8 @@ public:
 
 // The process-wide model, limits, device values and shadow, sent over the link.
 SendContext ProgramContext();
+// The same around another model (a copy the caller commits, a model being saved).
+SendContext ProgramContextFor(settings::ConfigModel& m);
 
 // SendDeviceConfig and ConfigureDevice on the program's instances; the full configuration reads
 // status bit 9 from the link's status data.

@@ -8,6 +8,7 @@
 #include "device/device_comm.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
+#include "settings/adaptive_coefs.h"
 
 #include <algorithm>
 #include <vector>
@@ -97,6 +98,7 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage)
         for (int i = 0; i < count; ++i)
             m.AdaptiveCoefs[i] = read[static_cast<std::size_t>(i)];
         m.AdaptiveCoefCount = static_cast<int16_t>(count);
+        settings::KeepCoefficients(m, static_cast<int16_t>(stage), m.StageType[stage]);
     }
 
     if (adapting == 1)

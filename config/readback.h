@@ -13,7 +13,8 @@ namespace config {
 // be read; the values read pass the record's limits before they are used.
 bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, int slot, int section);
 
-// Reads an adaptive stage's coefficients into AdaptiveCoefs, with the stage frozen meanwhile.
+// Reads an adaptive stage's coefficients into AdaptiveCoefs and keeps them as the stage's last
+// ones, with the stage frozen meanwhile.
 // Without a link the buffer holds nothing (count 0) and the result is True; a group that cannot
 // be read fails the whole read-back (count 0, False).
 bool DownloadAdaptiveCoefs(SendContext& ctx, int stage);

@@ -7,12 +7,14 @@
 
 namespace config {
 
-// The coefficient blocks of a setup file: one per adaptive stage in use, read from the unit
-// while it answers; a stage it cannot give now is written without coefficients (one line on
-// standard error names it), so the file is still written whole.
-bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file, settings::ConfigModel& m);
+// The coefficient blocks of a setup file of ctx.model: one per adaptive stage in use, read from
+// the unit while it answers; a stage it cannot give now is written from the coefficients the
+// model keeps for it, or without any (one line on standard error says which), so the file is
+// still written whole.
+bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file);
 // Reads them and writes each stage's "Previous ... Settings.cof" backup (best effort) into the
-// working folder, or the program data folder when it is empty. Throws to fail the load.
+// working folder, or the program data folder when it is empty; a block without coefficients
+// leaves an existing backup alone. Throws to fail the load.
 void LoadSetupAdaptiveCoefs(settings::ValueReader& file, settings::ConfigModel& m);
 
 // Makes the setup files use the two routines above on the program's instances.

@@ -26,10 +26,13 @@ constexpr int16_t kErrorPause = 10;
 constexpr int kReadBackWindow = 15; // hundredths from the request
 constexpr int kBroadbandReplySize = 53;
 
-bool connected() { return Link().Connected != 0; }
+bool connected() { return MayTry(); }
 
 void reportFailure(const std::string& during)
 {
+    // On the way out, beside a silent unit, nobody is there to read it.
+    if (TriesEnded())
+        return;
     const std::string port = MainWindow().comMenuCaption(settings::Model().ComPort);
     common::MsgBox("Communications have failed with " + common::AppTitle() + " on port " + port + during +
                        ".  Please check all settings and connections, then attempt reconnect.",

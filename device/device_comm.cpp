@@ -8,6 +8,7 @@
 #include "device/link_state.h"
 #include "device/link_wait.h"
 #include "device/main_window_services.h"
+#include "device/polls.h"
 #include "settings/config_model.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace device {
@@ -95,6 +97,19 @@ WaitResult waitForReply(int bytes, int silence)
         port.AwaitInput(link.CommId, r.queued == 0, pacer.rest());
     }
     return r;
+}
+
+bool& silenceEndsTries()
+{
+    static bool on = false;
+    return on;
+}
+
+// The reply wait of a try has ended; see SilenceEndsTries.
+void judgeTry(const WaitResult& r)
+{
+    if (silenceEndsTries() && r.queued == 0 && !Link().NoReply)
+        MarkUnitSilent();
 }
 
 std::string portCaption()
@@ -246,12 +261,16 @@ std::string BaudRateText(int16_t baudIndex)
 
 int16_t ReplyWait(int bytes, int silence)
 {
-    return waitForReply(bytes, silence).errors;
+    const WaitResult r = waitForReply(bytes, silence);
+    judgeTry(r);
+    return r.errors;
 }
 
 std::string ReadAnswer(int bytes, int silence, int16_t errorPause)
 {
-    if (waitForReply(bytes, silence).errors)
+    const WaitResult r = waitForReply(bytes, silence);
+    judgeTry(r);
+    if (r.errors)
         Pause(errorPause);
     std::string reply;
     ReadComString(Link().CommId, reply, static_cast<int16_t>(bytes));
@@ -451,6 +470,25 @@ bool RequestVersion(double& firmwareVersion, double& bootVersion)
     return false;
 }
 
+// ---- the save on the way out ----
+
+SilenceEndsTries::SilenceEndsTries() : previous_(std::exchange(silenceEndsTries(), true)) {}
+
+SilenceEndsTries::~SilenceEndsTries()
+{
+    silenceEndsTries() = previous_;
+}
+
+bool TriesEnded()
+{
+    return silenceEndsTries() && UnitSilent();
+}
+
+bool MayTry()
+{
+    return Link().Connected != 0 && !TriesEnded();
+}
+
 // ---- frames and handshake ----
 
 void SendCommand(int16_t command, int32_t value)
@@ -462,13 +500,13 @@ void SendCommand(int16_t command, int32_t value)
 bool IssueCommand(int16_t command, int32_t value, int16_t seconds)
 {
     LinkState& link = Link();
-    if (!link.Connected)
+    if (!MayTry())
         return false;
     bool accepted = false;
     try {
         CompletePendingRequest();
         int tries = CommandTries;
-        while (link.Connected && !accepted && tries > 0) {
+        while (MayTry() && !accepted && tries > 0) {
             const WaitingFor shown(CommandTries - tries + 1, CommandTries);
             SendCommand(command, value);
             const std::string reply = ReadAnswer(3, seconds * 100 + link.BaudAllowance, ErrorPauseHundredths);
@@ -507,7 +545,7 @@ bool SendDataPacket(const uint8_t* data, int16_t number, int16_t tries, bool com
         DataPacket packet = BuildDataPacket(data, number);
         const int16_t asked = tries;
         while (!accepted && tries > 0) {
-            if (!link.Connected)
+            if (!MayTry())
                 break;
             const WaitingFor shown(asked - tries + 1, asked);
             Port().WriteComm(link.CommId, packet.data(), DataPacketSize);

@@ -73,6 +73,25 @@ bool RequestVersion(double& firmwareVersion, double& bootVersion);
 // "Brimvale not present on port COMn ..." as the link says it when no unit answers.
 void ShowNotPresent();
 
+// ---- the save on the way out ----
+// While one lives nobody waits for the unit (the program is ending): a try that gets no byte at
+// all marks the unit silent, and from then on the link tries nothing more and reports no failure
+// until it ends. The port stays open.
+class SilenceEndsTries {
+public:
+    SilenceEndsTries();
+    ~SilenceEndsTries();
+    SilenceEndsTries(const SilenceEndsTries&) = delete;
+    SilenceEndsTries& operator=(const SilenceEndsTries&) = delete;
+
+private:
+    bool previous_;
+};
+// The unit is silent while a SilenceEndsTries lives: no exchange is to be tried.
+bool TriesEnded();
+// An exchange may be tried: the port is open and TriesEnded() is false.
+bool MayTry();
+
 // ---- frames and handshake ----
 void SendCommand(int16_t command, int32_t value);
 bool IssueCommand(int16_t command, int32_t value, int16_t seconds);

@@ -74,10 +74,8 @@ void floorLevels()
 void judgeQuiet()
 {
     LinkState& link = Link();
-    if (!link.NoReply && link.QuietSince && Port().Clock() - *link.QuietSince >= SilentAfterHundredths) {
-        link.NoReply = true;
-        floorLevels();
-    }
+    if (!link.NoReply && link.QuietSince && Port().Clock() - *link.QuietSince >= SilentAfterHundredths)
+        MarkUnitSilent();
 }
 
 // A request goes out on an empty queue. After an answer or a foreground exchange (both clear the
@@ -202,6 +200,12 @@ ConfigureDeviceFn setConfigureDevice(ConfigureDeviceFn fn)
 bool UnitSilent()
 {
     return Link().Connected != 0 && Link().NoReply;
+}
+
+void MarkUnitSilent()
+{
+    Link().NoReply = true;
+    floorLevels();
 }
 
 void ParseStatusFrame(const std::string& reply)

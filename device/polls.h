@@ -34,6 +34,8 @@ void RequestAsifSpectrumData();
 // True while the port is open but the unit has stopped answering the polls: what the windows
 // show of its data is then stale.
 bool UnitSilent();
+// The unit is taken for silent from now on, until its next reply: its levels fall to their floor.
+void MarkUnitSilent();
 
 // Decodes the 42-byte status frame behind the tag into Status() (reply: at least 45 characters).
 void ParseStatusFrame(const std::string& reply);

@@ -190,6 +190,9 @@ void MasterControl::Form_Unload()
 
 void MasterControl::SaveSettingsFile()
 {
+    // The program is ending (or the desktop saving its session): nobody waits on a unit that
+    // has stopped answering.
+    const device::SilenceEndsTries endingSave;
     settings::SaveSetupFile(programFile(settings::SettingsFileName), 0);
 }
 

@@ -2,19 +2,30 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace settings {
 
+namespace {
+
+bool writeBlock(ValueWriter& file, int16_t stage, std::span<const int32_t> coefs)
+{
+    file.writeString(CoefficientBlockMarker);
+    file.writeInteger(stage);
+    file.writeInteger(static_cast<int16_t>(coefs.size()));
+    for (int32_t v : coefs)
+        file.writeLong(v);
+    return true;
+}
+
+} // namespace
+
 bool WriteCoefficients(ValueWriter& file, int16_t stage, int16_t count, const AdaptiveCoefBuffer& coefs)
 {
     const int16_t n = std::clamp<int16_t>(count, 0, AdaptiveCoefCapacity);
-    file.writeString(CoefficientBlockMarker);
-    file.writeInteger(stage);
-    file.writeInteger(n);
-    for (int i = 0; i < n; ++i)
-        file.writeLong(coefs[i]);
-    return true;
+    return writeBlock(file, stage, std::span<const int32_t>(coefs.data(), static_cast<std::size_t>(n)));
 }
 
 bool ReadCoefficients(ValueReader& file, int16_t& stage, int16_t& count, AdaptiveCoefBuffer& coefs)
@@ -98,6 +109,54 @@ bool Read1ChAdaptiveSettings(ValueReader& file, ConfigModel& m, int16_t stage)
     int16_t reserved = 0;
     return readRecord(file, m, {&m.OneChFilterSize[stage], &m.OneChMu[stage], &m.OneChPredSpan[stage],
                                 &m.OneChAutoNormalize[stage], &m.OneChProcOutput[stage], &reserved});
+}
+
+int16_t AdaptiveFilterLength(const ConfigModel& m, int16_t stage, int16_t type)
+{
+    return type == ftRefCanceller ? m.RcFilterSize[stage] : m.OneChFilterSize[stage];
+}
+
+void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type)
+{
+    const int16_t n = std::clamp<int16_t>(m.AdaptiveCoefCount, 0, AdaptiveCoefCapacity);
+    if (n == 0)
+        return;
+    KeptCoefficients& kept = m.KeptCoefs[stage];
+    kept.type = type;
+    kept.length = AdaptiveFilterLength(m, stage, type);
+    kept.values.assign(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.begin() + n);
+}
+
+bool HasKeptCoefficients(const ConfigModel& m, int16_t stage)
+{
+    // A new type or length gives the unit a new filter: what was kept belongs to the old one.
+    const KeptCoefficients& kept = m.KeptCoefs[stage];
+    return !kept.values.empty() && kept.type == m.StageType[stage] &&
+           kept.length == AdaptiveFilterLength(m, stage, kept.type);
+}
+
+bool WriteKeptCoefficients(ValueWriter& file, const ConfigModel& m, int16_t stage)
+{
+    if (!HasKeptCoefficients(m, stage))
+        return writeBlock(file, stage, {});
+    return writeBlock(file, stage, m.KeptCoefs[stage].values);
+}
+
+bool ReadSetupCoefficientBlock(ValueReader& file, ConfigModel& m, int16_t stage)
+{
+    const long line = file.line();
+    if (file.atEnd()) {
+        m.AdaptiveCoefCount = 0;
+        return false;
+    }
+    int16_t read = 0;
+    if (!ReadCoefficients(file, read, m.AdaptiveCoefCount, m.AdaptiveCoefs))
+        throw ValueFormatError(line, "coefficient block expected");
+    if (!file.atEnd() && read != stage)
+        throw ValueFormatError(line, "coefficient block of stage " + std::to_string(read) + " in the place of stage " +
+                                         std::to_string(stage));
+    KeepCoefficients(m, stage, m.StageType[stage]);
+    return m.AdaptiveCoefCount > 0;
 }
 
 std::string PreviousCoefFileName(int16_t channelConfig, int16_t stage)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace settings {
 
@@ -127,6 +128,16 @@ template <class T, long Lo, long Hi> using PerBroadbandOf = common::IndexedArray
 template <class T, long Lo, long Hi> using PerBlockOf = common::IndexedArray2<T, 1, 10, Lo, Hi>;
 
 constexpr int AdaptiveCoefCapacity = 8192;
+
+// The last coefficients the program had for an adaptive stage (from a loaded file, the unit's
+// read-back or a ".cof" recall), with the stage's type and filter length they were had for.
+// Empty values: nothing kept.
+struct KeptCoefficients {
+    int16_t type;
+    int16_t length;
+    std::vector<int32_t> values;
+    bool operator==(const KeptCoefficients&) const = default;
+};
 
 struct ConfigModel {
     // ==== modSettings: system settings ====
@@ -258,6 +269,8 @@ struct ConfigModel {
     PerStage<int16_t> RefSecondChannel;     // (modSettings) 1 = reference canceller in channel 2
     common::IndexedArray<int32_t, 0, AdaptiveCoefCapacity - 1> AdaptiveCoefs;
     int16_t AdaptiveCoefCount;
+    // What a save writes for a stage whose coefficients the unit cannot give now.
+    PerStage<KeptCoefficients> KeptCoefs;
 
     // ==== Per-block arrays: rows 9 and 10 are the equaliser stages' settings; rows 1..8 are
     // derived by the device configuration ====

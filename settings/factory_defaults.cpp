@@ -15,10 +15,11 @@ bool WriteMissingFactoryDefaults(const std::string& path)
     std::error_code ec;
     if (std::filesystem::exists(path, ec) || ec)
         return false;
-    // A fresh model is the program-start state; the defaults go on top of it.
+    // A fresh model is the program-start state; the defaults go on top of it. The unit has no
+    // part in them: its adapted coefficients belong to the setup in use.
     auto defaults = std::make_unique<ConfigModel>();
     InitSettings(*defaults, config::Limits());
-    return SaveSetupFile(*defaults, path, 1);
+    return SaveSetupFileFromModel(*defaults, path, 1);
 }
 
 } // namespace settings

@@ -14,7 +14,10 @@ bool LoadAdaptiveMemory(ConfigModel& m, int16_t type, ValueReader& file, int16_t
     // another stage) to be sent to the unit as if they had been recalled.
     constexpr long headLines = 6 + 3;
     // A memory without coefficients would clear the stage's adapted filter and put nothing back.
-    return read && m.AdaptiveCoefCount > 0 && file.line() - first == headLines + m.AdaptiveCoefCount;
+    if (!read || m.AdaptiveCoefCount <= 0 || file.line() - first != headLines + m.AdaptiveCoefCount)
+        return false;
+    KeepCoefficients(m, slot, type == istReferenceCanceller ? ftRefCanceller : ftOneChAdaptive);
+    return true;
 }
 
 // The coefficients are those the unit has just given back.

@@ -314,9 +314,11 @@ void setupFileLayout(IO& io, ConfigModel& m, std::string& modelId, int16_t& prot
 
 // ---- Writer --------------------------------------------------------------------------------
 
+using BlockSaver = std::function<bool(ValueWriter&, ConfigModel&)>;
+
 class SetupWriter {
 public:
-    explicit SetupWriter(ValueWriter& out) : out_(out) {}
+    SetupWriter(ValueWriter& out, BlockSaver blocks) : out_(out), blocks_(std::move(blocks)) {}
 
     void value(Label, int16_t& v, Rule rule)
     {
@@ -328,12 +330,13 @@ public:
     void asifSettings(Label, AsifSettings& rec) { WriteAsifSettings(out_, rec); }
     void coefficientBlocks(ConfigModel& m)
     {
-        if (!setupCoefficientBlocks().save(out_, m))
+        if (!blocks_(out_, m))
             throw std::runtime_error("the coefficient blocks could not be written");
     }
 
 private:
     ValueWriter& out_;
+    BlockSaver blocks_;
 };
 
 // ---- Reader --------------------------------------------------------------------------------
@@ -456,6 +459,18 @@ private:
     std::vector<SetupLine>& lines_;
 };
 
+bool writeSetupFileWith(ValueWriter& out, ConfigModel& m, int16_t protect, const BlockSaver& blocks)
+{
+    try {
+        SetupWriter writer(out, blocks);
+        std::string modelId = SetupModelId;
+        setupFileLayout(writer, m, modelId, protect);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // ---- Default coefficient blocks ------------------------------------------------------------
 
 constexpr std::size_t kHeaderReadLimit = 1 << 20;
@@ -468,25 +483,31 @@ void forEachAdaptiveStageInUse(const ConfigModel& m, F f)
             f(s);
 }
 
-// The model holds no coefficients of its own for a stage: each block says so with a count of 0.
+// Each block from what the model keeps for its stage.
 bool saveBlocksFromModel(ValueWriter& out, ConfigModel& m)
 {
     bool ok = true;
-    forEachAdaptiveStageInUse(m, [&](int16_t s) { ok = WriteCoefficients(out, s, 0, m.AdaptiveCoefs) && ok; });
+    forEachAdaptiveStageInUse(m, [&](int16_t s) { ok = WriteKeptCoefficients(out, m, s) && ok; });
     return ok;
 }
 
 void loadBlocksIntoModel(ValueReader& in, ConfigModel& m)
 {
-    forEachAdaptiveStageInUse(m, [&](int16_t s) {
-        const long line = in.line();
-        int16_t stage = 0;
-        if (!ReadCoefficients(in, stage, m.AdaptiveCoefCount, m.AdaptiveCoefs))
-            throw ValueFormatError(line, "coefficient block expected");
-        if (!in.atEnd() && stage != s)
-            throw ValueFormatError(line, "coefficient block of stage " + std::to_string(stage) + " in the place of stage " +
-                                             std::to_string(s));
-    });
+    forEachAdaptiveStageInUse(m, [&](int16_t s) { ReadSetupCoefficientBlock(in, m, s); });
+}
+
+bool saveSetupFileWith(ConfigModel& m, const std::string& path, int16_t protect, const BlockSaver& blocks)
+{
+    // A save that cannot be made reports False; the old file stays and the caller (the shut-down
+    // among them) goes on.
+    try {
+        common::ReplaceAll(m.SetupDescription, "\"", "'");
+        ValueWriter out;
+        return writeSetupFileWith(out, m, protect, blocks) && common::writeFileAtomically(path, out.bytes());
+    } catch (const std::exception& e) {
+        std::cerr << "Setup not saved to " << path << ": " << e.what() << '\n';
+        return false;
+    }
 }
 
 } // namespace
@@ -509,28 +530,17 @@ SetupCoefficientBlocks& setupCoefficientBlocks()
 
 bool writeSetupFile(ValueWriter& out, ConfigModel& m, int16_t protect)
 {
-    try {
-        SetupWriter writer(out);
-        std::string modelId = SetupModelId;
-        setupFileLayout(writer, m, modelId, protect);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return writeSetupFileWith(out, m, protect, setupCoefficientBlocks().save);
 }
 
 bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect)
 {
-    // A save that cannot be made reports False; the old file stays and the caller (the shut-down
-    // among them) goes on.
-    try {
-        common::ReplaceAll(m.SetupDescription, "\"", "'");
-        ValueWriter out;
-        return writeSetupFile(out, m, protect) && common::writeFileAtomically(path, out.bytes());
-    } catch (const std::exception& e) {
-        std::cerr << "Setup not saved to " << path << ": " << e.what() << '\n';
-        return false;
-    }
+    return saveSetupFileWith(m, path, protect, setupCoefficientBlocks().save);
+}
+
+bool SaveSetupFileFromModel(ConfigModel& m, const std::string& path, int16_t protect)
+{
+    return saveSetupFileWith(m, path, protect, saveBlocksFromModel);
 }
 
 bool SaveSetupFile(const std::string& path, int16_t protect)

@@ -37,6 +37,9 @@ extern int16_t LoadingSetup;
 // quotes in the description become apostrophes, in the model too.
 bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect);
 bool SaveSetupFile(const std::string& path, int16_t protect);
+// The same from the model alone: the unit is never asked, each coefficient block is what the
+// model keeps for its stage.
+bool SaveSetupFileFromModel(ConfigModel& m, const std::string& path, int16_t protect);
 // The text of the file SaveSetupFile writes (the description is written as it stands);
 // false when the coefficient blocks fail.
 bool writeSetupFile(ValueWriter& out, ConfigModel& m, int16_t protect);
@@ -62,8 +65,8 @@ bool IsKnownSetupModel(const std::string& model);
 
 // Where a setup's adaptive coefficient blocks come from and go to. save writes the block of
 // every adaptive stage in use (false fails the save); load reads them and throws to fail the
-// load. By default the save writes what the model holds for those stages (no coefficients)
-// and the load checks each block and keeps its coefficients in AdaptiveCoefs.
+// load. By default the save writes what the model keeps for those stages and the load checks
+// each block and keeps its coefficients (AdaptiveCoefs, KeptCoefs).
 struct SetupCoefficientBlocks {
     std::function<bool(ValueWriter&, ConfigModel&)> save;
     std::function<void(ValueReader&, ConfigModel&)> load;

@@ -3,6 +3,7 @@
 #include "main/main_fixture.h"
 
 #include "common/files.h"
+#include "settings/factory_defaults.h"
 
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,31 @@ TEST_F(FactoryDefaults, LaterStartsLeaveTheFileAlone)
     const std::string before = contents(file());
     restart();
     EXPECT_EQ(contents(file()), before);
+}
+
+// The factory setup is the defaults alone. Written at the first start (the link not yet open)
+// or with an answering unit beside a program whose stage 1 adapts, it asks the unit nothing and
+// says nothing; its stage 1 block holds no coefficients.
+TEST_F(FactoryDefaults, AreWrittenFromTheModelAlone)
+{
+    attachUnit();
+    testing::internal::CaptureStderr();
+    start();
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("saved"), std::string::npos) << errors;
+    ASSERT_TRUE(std::filesystem::exists(file()));
+    ASSERT_NE(device::Link().Connected, 0);
+    ASSERT_EQ(settings::Model().StageType[1], settings::ftOneChAdaptive);
+    ASSERT_EQ(settings::Model().StageAdapt[1], 1);
+
+    std::filesystem::remove(file());
+    received();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(settings::WriteMissingFactoryDefaults(file().string()));
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(received(), std::vector<std::string>{});
+    EXPECT_NE(contents(file()).find("\"Coefficients\"\r\n1\r\n0\r\n"), std::string::npos);
 }
 
 } // namespace

@@ -262,10 +262,10 @@ TEST_F(SessionEnd, OpenConfigurationWindowAndMessageBoxAreCancelledFirst)
 }
 
 // A signal while the unit still answers its polls, so the program takes it for alive, but no
-// longer confirms the save's adapt-off command: that command fails after its tries and raises
-// the failure box, which the shut-down answers; the link is then down, so no other stage is
-// tried, and the file is still written. A second signal while the shut-down waits on the unit
-// changes nothing.
+// longer answers the save's adapt-off command: the command's first try gets no byte, so the
+// save takes the unit for silent, tries nothing more and raises no box; no other stage is tried
+// and the file is still written. A second signal while the shut-down waits on the unit changes
+// nothing.
 TEST_F(SessionEnd, SecondSignalDuringTheShutDownIsIgnored)
 {
     writeStartSettings();  // the default setup: every stage a 1-channel adaptive filter, adapting
@@ -290,11 +290,11 @@ TEST_F(SessionEnd, SecondSignalDuringTheShutDownIsIgnored)
                              std::chrono::milliseconds(StartUpBudgetMs)))
         << "the save never asked the unit";
     send(SIGTERM);
-    // Five tries of the adapt-off command, each waiting its reply time, then the box.
+    // One try of the adapt-off command, waiting its reply time.
     expectCleanExit(60'000);
     // Stage 1's rate word with the rate 0: a short filter keeps its length unit code 3 in bits
     // 11 up (3 x 2048).
-    EXPECT_EQ(readBackFrames(unit.trace()), std::vector<std::string>(5, "56:6144"));
+    EXPECT_EQ(readBackFrames(unit.trace()), std::vector<std::string>{"56:6144"});
     for (const char* stage : {"stage 1 saved", "stage 2 saved", "stage 6 saved"})
         EXPECT_NE(errors.find(stage), std::string::npos) << errors;
     // One shut-down: each file put in place once.

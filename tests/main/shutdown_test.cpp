@@ -5,7 +5,10 @@
 #include "common/widgets/frm_debug.h"
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
+#include "config/readback.h"
+#include "main/session_end.h"
 #include "settings/file_dialog_controller.h"
+#include "settings/indiv_settings.h"
 #include "support/test_support.h"
 
 #include <QComboBox>
@@ -13,7 +16,11 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <csignal>
 #include <functional>
+#include <optional>
+#include <sstream>
 
 namespace maintest {
 namespace {
@@ -221,6 +228,192 @@ TEST_F(MainFixture, CloseBesideASilentUnitSavesWithoutAskingIt)
             ASSERT_EQ(saved->AdaptiveCoefCount, 300);
             EXPECT_EQ(saved->AdaptiveCoefs[0], -5000);
             EXPECT_EQ(saved->AdaptiveCoefs[299], 6063);
+        }
+    }
+}
+
+// What the unit had adapted into stage 1 before the program last ended: 256 values of both signs.
+std::vector<int32_t> knownCoefficients()
+{
+    std::vector<int32_t> values(256);
+    for (int i = 0; i < 256; ++i)
+        values[static_cast<std::size_t>(i)] = (i % 2 == 0 ? 1 : -1) * (1000 + 313 * i);
+    return values;
+}
+
+// The lines of stage 1's coefficient block: marker, stage, count, values.
+std::string stage1BlockText(const std::vector<int32_t>& values)
+{
+    std::string text = "\"Coefficients\"\r\n1\r\n" + std::to_string(values.size()) + "\r\n";
+    for (int32_t v : values)
+        text += std::to_string(v) + "\r\n";
+    return text;
+}
+
+// The values of stage 1's coefficient block in a setup or ".cof" file; none when it has no block.
+std::optional<std::vector<int32_t>> stage1Block(const std::string& text)
+{
+    const std::string head = "\"Coefficients\"\r\n1\r\n";
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::istringstream in(text.substr(at + head.size()));
+    std::size_t count = 0;
+    in >> count;
+    std::vector<int32_t> values(count);
+    for (int32_t& v : values)
+        in >> v;
+    return values;
+}
+
+// Every way out beside a unit that cannot give stage 1's coefficients keeps the block the program
+// last had for the stage (here: from the settings file it started with). The save tries a silent
+// unit at most once and shows nothing; the time the link spends waiting is told by its own
+// clock, which moves only while the link rests. A further start puts the block into the stage's
+// backup, from which a recall sends it to the unit. Once the filter length has changed the block
+// belongs to no filter the stage has: the save writes none, and the backup is not replaced.
+TEST_F(MainFixture, EveryExitKeepsTheLastCoefficientsOfAStageTheUnitCannotGive)
+{
+    enum class Silence { NotConnected, Known, OneSecond };
+    enum class End { FileExit, Sigterm, CloseBox };
+    struct Case {
+        const char* name;
+        Silence silence;
+        End end;
+        int tries;  // frames other than polls the unit receives after the end action
+    };
+    const Case cases[] = {
+        {"not connected, File > Exit", Silence::NotConnected, End::FileExit, 0},
+        {"known silent, SIGTERM", Silence::Known, End::Sigterm, 0},
+        {"known silent, close box", Silence::Known, End::CloseBox, 0},
+        {"silent for 1 s, close box", Silence::OneSecond, End::CloseBox, 1},
+    };
+    constexpr uint32_t ExitBudgetHundredths = 500;  // 5 s of the link's waits from the end action
+    const std::vector<int32_t> known = knownCoefficients();
+    const std::filesystem::path folder = common::programDataDir();
+    const std::filesystem::path settingsFile = folder / "brimvalex.set";
+    const std::filesystem::path backup = folder / "Previous Filter 1 Settings.cof";
+    maintest::SteppedClockPort stepped;
+    struct DefaultPortBack {
+        ~DefaultPortBack() { device::setPort(nullptr); }
+    } portBack;
+    auto notPoll = [](const std::string& frame) {
+        for (const char* poll : {"232:", "234:", "161:", "162:", "125:"})
+            if (frame.rfind(poll, 0) == 0)
+                return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        for (const bool lengthChanged : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (lengthChanged ? ", filter length changed" : ""));
+            device::setPort(nullptr);
+            services.reset();
+            window.reset();
+            freshProgramState();
+            std::filesystem::remove(backup);
+            {
+                auto initial = std::make_unique<settings::ConfigModel>();
+                settings::InitSettings(*initial, config::DspLimits{});
+                initial->ComPort = 1;
+                initial->NumFilters = 1;
+                oneAdaptiveStage(*initial, 1);
+                initial->OneChFilterSize[1] = 256;
+                ASSERT_TRUE(settings::SaveSetupFileFromModel(*initial, settingsFile.string(), 0));
+                std::string text = testsupport::readFile(settingsFile);
+                const std::size_t at = text.find(stage1BlockText({}));
+                ASSERT_NE(at, std::string::npos);
+                text.replace(at, stage1BlockText({}).size(), stage1BlockText(known));
+                testsupport::writeFile(settingsFile, text);
+            }
+            attachUnit().setCoefficients(1, std::vector<int32_t>(512, 7));
+            if (c.silence == Silence::NotConnected)
+                mapCom1("/nonexistent/brimvalex-tty");
+            MasterControl& w = start();
+            ASSERT_EQ(stage1Block(testsupport::readFile(backup)), known) << "written by the start";
+            if (lengthChanged) {
+                settings::Model().OneChFilterSize[1] = 512;
+                config::RefreshCountdown() = 5;
+            }
+            if (c.silence != Silence::NotConnected)
+                settleTicks();
+            // From here the link's clock moves only by the test's steps and the link's rests.
+            stepped.step(device::Port().Clock() - stepped.Clock());
+            device::setPort(&stepped);
+            if (c.silence != Silence::NotConnected) {
+                unit->injectFault(unitsim::silentForever());
+                unitAnswers = false;
+            }
+            if (c.silence == Silence::Known) {
+                ASSERT_TRUE(tickUntil(
+                    [&] {
+                        stepped.step(5);
+                        return device::Link().NoReply;
+                    },
+                    "the unit known silent"));
+            } else if (c.silence == Silence::OneSecond) {
+                for (int k = 0; k < 20; ++k) {
+                    stepped.step(5);
+                    tick();
+                }
+                ASSERT_FALSE(device::Link().NoReply) << "taken for silent already";
+            }
+            ASSERT_TRUE(unit->waitIdle(Patience));
+            unit->clearTrace();
+            shown.clear();
+
+            testing::internal::CaptureStderr();
+            const uint32_t before = device::Port().Clock();
+            switch (c.end) {
+            case End::FileExit: w.mnuExit->trigger(); break;
+            case End::CloseBox: w.close(); break;
+            case End::Sigterm: {
+                std::signal(SIGTERM, SIG_DFL);  // whatever the test runner left
+                {
+                    master::SessionEnd end(w, [] { return true; });
+                    std::raise(SIGTERM);
+                    QTest::qWaitFor([&] { return w.unloaded(); }, static_cast<int>(Patience.count()) * 1000);
+                }
+                // The session end leaves them ignored, for a program that is leaving; this one goes on.
+                for (int signal : {SIGTERM, SIGHUP, SIGINT})
+                    std::signal(signal, SIG_DFL);
+                break;
+            }
+            }
+            const uint32_t linkWaits = device::Port().Clock() - before;
+            const std::string errors = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(w.unloaded());
+            EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+            EXPECT_LT(linkWaits, ExitBudgetHundredths);
+            ASSERT_TRUE(unit->waitIdle(Patience));
+            const std::vector<std::string> frames = sendtest::wire(unit->trace());
+            EXPECT_EQ(std::count_if(frames.begin(), frames.end(), notPoll), c.tries) << ::testing::PrintToString(frames);
+
+            const std::string saved = testsupport::readFile(settingsFile);
+            if (lengthChanged) {
+                EXPECT_EQ(stage1Block(saved), std::vector<int32_t>{});
+                EXPECT_NE(errors.find("stage 1 saved without a read-back"), std::string::npos) << errors;
+            } else {
+                EXPECT_EQ(stage1Block(saved), known);
+                EXPECT_NE(errors.find("stage 1 saved from its earlier copy"), std::string::npos) << errors;
+            }
+
+            // A further start beside the unit, answering again. Unless the block is gone, the
+            // backup is written anew from the settings file alone.
+            device::setPort(nullptr);
+            services.reset();
+            window.reset();
+            freshProgramState();
+            unit->clearFaults();
+            mapCom1(unit->portPath());
+            if (!lengthChanged)
+                std::filesystem::remove(backup);
+            start();
+            EXPECT_EQ(stage1Block(testsupport::readFile(backup)), known);
+            ASSERT_TRUE(settings::RecallIndivSettings(backup.string(), settings::istOneChannelAdaptive, {}));
+            config::SendContext ctx = config::ProgramContext();
+            ASSERT_TRUE(config::RefitAdaptiveStage(ctx, 1));
+            const std::vector<int32_t> inUnit = unit->coefficients(1);
+            EXPECT_EQ(std::vector<int32_t>(inUnit.begin(), inUnit.begin() + 256), known);
         }
     }
 }

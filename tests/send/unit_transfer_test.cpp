@@ -9,8 +9,10 @@
 #include "tests/send/recording_senders.h"
 #include "settings/adaptive_coefs.h"
 #include "settings/asif_settings.h"
+#include "settings/indiv_settings.h"
 #include "settings/setup_file.h"
 #include "tests/send/unit_fixture.h"
+#include "support/test_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -368,9 +370,11 @@ TEST_F(UnitTransfers, MissingCoefficientGroupFailsTheReadBack)
 }
 
 // A setup save never waits on the unit. A stage the unit cannot give now (its read-back fails,
-// or the unit is known silent) is written without coefficients and no later stage is asked; the
-// file is still written whole, and standard error names each such stage.
-TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveWithoutCoefficients)
+// or the unit is known silent) is written from the last coefficients the program read back for
+// it, or without coefficients before any read-back, and no later stage is asked; the file is
+// still written whole, and standard error names each such stage. The cases run in turn: the
+// answering one gives the program the coefficients the later ones write.
+TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveFromItsLastReadBack)
 {
     struct Case {
         const char* name;
@@ -379,19 +383,24 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveWithoutCoefficients)
         std::vector<std::string> asked;
         std::vector<std::string> blocks;  // pieces of the file, each found in it
         std::string errors;
+        bool recall = false;  // stage 1 recalled first from a ".cof" memory of three values
     };
+    const std::string bothRead = "\"Coefficients\"\r\n1\r\n300\r\n-5000\r\n-4963\r\n";
+    const std::string stage2Read = "6026\r\n6063\r\n\"Coefficients\"\r\n2\r\n300\r\n-5000\r\n";
+    const std::string fromEarlierCopy = "brimvalex: stage 1 saved from its earlier copy of the coefficients\n"
+                                        "brimvalex: stage 2 saved from its earlier copy of the coefficients\n";
     const Case cases[] = {
-        {"answering", false, false, {"91:0", "91:1", "91:4096", "91:4097"},
-         {"\"Coefficients\"\r\n1\r\n300\r\n-5000\r\n-4963\r\n", "6026\r\n6063\r\n\"Coefficients\"\r\n2\r\n300\r\n-5000\r\n"},
-         ""},
-        {"first group unanswered", false, true, {"91:0", "91:0", "91:0", "91:0", "91:0"},
+        {"known silent, nothing read back yet", true, false, {},
          {"\"Coefficients\"\r\n1\r\n0\r\n\"Coefficients\"\r\n2\r\n0\r\n"},
          "brimvalex: stage 1 saved without a read-back of its coefficients from the unit\n"
          "brimvalex: stage 2 saved without a read-back of its coefficients from the unit\n"},
-        {"known silent", true, false, {},
-         {"\"Coefficients\"\r\n1\r\n0\r\n\"Coefficients\"\r\n2\r\n0\r\n"},
-         "brimvalex: stage 1 saved without a read-back of its coefficients from the unit\n"
-         "brimvalex: stage 2 saved without a read-back of its coefficients from the unit\n"},
+        {"answering", false, false, {"91:0", "91:1", "91:4096", "91:4097"}, {bothRead, stage2Read}, ""},
+        {"first group unanswered", false, true, {"91:0", "91:0", "91:0", "91:0", "91:0"}, {bothRead, stage2Read},
+         fromEarlierCopy},
+        {"known silent", true, false, {}, {bothRead, stage2Read}, fromEarlierCopy},
+        {"recalled, known silent", true, false, {},
+         {"\"Coefficients\"\r\n1\r\n3\r\n9\r\n-8\r\n7\r\n\"Coefficients\"\r\n2\r\n300\r\n-5000\r\n"},
+         fromEarlierCopy, true},
     };
     useFastClock();
     connect();
@@ -421,6 +430,14 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveWithoutCoefficients)
             unit.injectFault(silent);
         }
         device::Link().NoReply = c.knownSilent;
+        if (c.recall) {
+            // Size 300, the stage's settings, then the block.
+            const std::filesystem::path cof = common::programDataDir() / "three.cof";
+            testsupport::writeFile(cof, "300\r\n" + std::to_string(m.OneChMu[1]) + "\r\n" +
+                                            std::to_string(m.OneChPredSpan[1]) + "\r\n0\r\n0\r\n0\r\n"
+                                            "\"Coefficients\"\r\n1\r\n3\r\n9\r\n-8\r\n7\r\n");
+            ASSERT_TRUE(settings::RecallIndivSettings(cof.string(), settings::istOneChannelAdaptive, {}));
+        }
         received();
 
         testing::internal::CaptureStderr();
@@ -437,6 +454,40 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveWithoutCoefficients)
         EXPECT_EQ(back->NumFilters, 2);
         EXPECT_EQ(device::Link().Connected, -1);
     }
+    EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
+// A file written from the model alone (the factory setup) asks an answering unit nothing and
+// says nothing: a stage gets the coefficients last read back for it, a stage never read none.
+TEST_F(UnitTransfers, SaveFromTheModelAloneAsksTheUnitNothing)
+{
+    useFastClock();
+    connect();
+    m.NumFilters = 2;
+    for (int s = 1; s <= 2; ++s) {
+        m.StageType[s] = settings::ftOneChAdaptive;
+        m.OneChFilterSize[s] = 300;
+        m.StageAdapt[s] = 0;
+    }
+    configure();
+    std::vector<int32_t> ramp(512);
+    for (int i = 0; i < 512; ++i)
+        ramp[static_cast<std::size_t>(i)] = 37 * i - 5000;
+    unit.setCoefficients(1, ramp);
+    unit.setCoefficients(2, ramp);
+    ASSERT_TRUE(config::DownloadAdaptiveCoefs(ctx, 1));
+    config::InstallSetupCoefficientBlocks();
+    received();
+
+    const std::filesystem::path setup = common::programDataDir() / "model alone.jvx";
+    testing::internal::CaptureStderr();
+    const bool saved = settings::SaveSetupFileFromModel(m, setup.string(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(received(), std::vector<std::string>{});
+    const std::string text = settings::readWholeFile(setup);
+    EXPECT_NE(text.find("\"Coefficients\"\r\n1\r\n300\r\n-5000\r\n-4963\r\n"), std::string::npos);
+    EXPECT_NE(text.find("6026\r\n6063\r\n\"Coefficients\"\r\n2\r\n0\r\n"), std::string::npos);
     EXPECT_EQ(messages, std::vector<std::string>{});
 }
 
