@@ -751,18 +751,19 @@ bool SimulatedUnit::waitFor(const std::function<bool()>& pred, std::chrono::mill
     return true;
 }
 
+bool SimulatedUnit::idle() const
+{
+    std::lock_guard lock(m_);
+    // Bytes the program wrote that the unit's thread has not read yet count as work too.
+    int unread = 0;
+    if (master_ >= 0 && ::ioctl(master_, FIONREAD, &unread) != 0)
+        unread = 0;
+    return unread == 0 && out_.empty() && in_.empty() && frame_.empty();
+}
+
 bool SimulatedUnit::waitIdle(std::chrono::milliseconds timeout) const
 {
-    return waitFor(
-        [this] {
-            std::lock_guard lock(m_);
-            // Bytes the program wrote that the unit's thread has not read yet count as work too.
-            int unread = 0;
-            if (master_ >= 0 && ::ioctl(master_, FIONREAD, &unread) != 0)
-                unread = 0;
-            return unread == 0 && out_.empty() && in_.empty() && frame_.empty();
-        },
-        timeout);
+    return waitFor([this] { return idle(); }, timeout);
 }
 
 } // namespace unitsim

@@ -178,7 +178,9 @@ public:
 
     // Waits until pred() holds (re-checked whenever the unit records something); false on time-out.
     bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) const;
-    // Waits until the unit has nothing left to read from the line or to send.
+    // Whether the unit has nothing left to read from the line or to send (a held reply counts).
+    bool idle() const;
+    // Waits until it is idle.
     bool waitIdle(std::chrono::milliseconds timeout) const;
 
     // --- boot-loader mode ---
