@@ -42,8 +42,8 @@ struct Baud {
 const Baud bauds[] = {{"9600 baud", 0, 9600}, {"38400 baud", 3, 38400}};
 
 // A reply the unit holds back until the link's clock reads inTime hundredths after the frame it
-// answers and the busy look has repainted there; then, when late is set, one hundredth more
-// until the look names a try.
+// answers and the busy look has repainted there a few times; then, when late is set, one
+// hundredth more until the look names a try.
 struct Hold {
     int command; // unitsim::kPacket: a data packet's
     uint32_t inTime;
@@ -163,15 +163,17 @@ protected:
                 ADD_FAILURE() << "the busy look did not name what was expected while reply " << current << " was held";
                 return release();
             }
-            if (named.size() == mark)
-                return; // no repaint since the clock last moved
             if (phase == Phase::InTime) {
+                // Repaints come 40 ms apart at least: whatever the machine, the reply is held
+                // there for 160 ms or more, so a name that came with real time alone would show.
+                if (named.size() < mark + 5)
+                    return;
                 h.namedInTime.assign(named.begin() + static_cast<long>(mark), named.end());
                 if (!h.late)
                     return release();
                 return step(1, Phase::Late);
             }
-            for (std::size_t i = mark; i < named.size(); ++i)
+            for (std::size_t i = mark; i < named.size(); ++i) // a repaint since the clock last moved
                 if (!named[i].empty()) {
                     h.namedLate = named[i];
                     return release();
