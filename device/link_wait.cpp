@@ -44,13 +44,14 @@ const std::string& shownTry(Exchange& e)
     }
     return e.shown;
 }
-} // namespace
-
-bool ReplyLate(int32_t quiet, int missing, int baud)
+// A reply is late once no byte came for LateAfter hundredths beyond the time its missing bytes
+// take on the wire at the rate set, 10 bits a byte: quiet >= LateAfter + 1000 x missing / baud.
+bool replyLate(int32_t quiet, int missing)
 {
-    // quiet >= LateAfter + missing x 10 bits / baud seconds, in whole numbers.
-    return int64_t{quiet} * baud >= int64_t{LinkWait::LateAfter} * baud + 1000 * int64_t{missing};
+    const int64_t baud = BaudRate(settings::Model().BaudIndex);
+    return quiet * baud >= LinkWait::LateAfter * baud + 1000 * int64_t{missing};
 }
+} // namespace
 
 LinkWait::LinkWait()
 {
@@ -71,7 +72,7 @@ void LinkWait::tick(int32_t quiet, int missing)
 {
     WaitingFor::Try& t = currentTry();
     if (!t.text.empty() && !t.late)
-        t.late = ReplyLate(quiet, missing, BaudRate(settings::Model().BaudIndex));
+        t.late = replyLate(quiet, missing);
     tick();
 }
 

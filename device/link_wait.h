@@ -39,10 +39,6 @@ private:
     bool busy_ = false;
 };
 
-// True when a reply is late: no byte for LateAfter hundredths beyond the time its missing bytes
-// take on the wire at the rate set (10 bits a byte).
-bool ReplyLate(int32_t quiet, int missing, int baud);
-
 // Which try of an exchange is waiting ("Waiting for the unit on COM1: try 2 of 5"), one per try
 // for the length of the try. The busy look names it once the reply it waits for is late, so a
 // long exchange whose every try is answered in time looks busy without naming tries.
