@@ -212,9 +212,10 @@ void SimulatedUnit::writeOutput(Clock::time_point now)
                                         static_cast<std::size_t>((now - o.start) / byteTime()));
         if (due > o.sent) {
             ssize_t n = ::write(master_, o.bytes.data() + o.sent, due - o.sent);
-            if (n > 0)
+            if (n > 0) {
                 o.sent += static_cast<std::size_t>(n);
-            else
+                bytesOut_ += static_cast<std::size_t>(n);
+            } else
                 return; // the program's input queue is full; try again on the next turn
         }
         if (o.sent < o.bytes.size())
@@ -680,6 +681,12 @@ std::size_t SimulatedUnit::bytesIn() const
 {
     std::lock_guard lock(m_);
     return bytesIn_;
+}
+
+std::size_t SimulatedUnit::bytesOut() const
+{
+    std::lock_guard lock(m_);
+    return bytesOut_;
 }
 
 int SimulatedUnit::commandCount(int command) const

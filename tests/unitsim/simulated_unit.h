@@ -167,6 +167,7 @@ public:
     // --- what the unit received ---
     std::optional<int> lastValue(int command) const;
     std::size_t bytesIn() const; // bytes taken off the line so far
+    std::size_t bytesOut() const; // bytes put on the line so far
     int commandCount(int command) const;
     std::vector<int32_t> coefficients(int block) const; // 8192 values; blocks 1..16
     std::vector<uint8_t> record(int slot) const;        // 6144 bytes; slots 1..2
@@ -242,6 +243,7 @@ private:
 
     std::deque<Incoming> in_;
     std::size_t bytesIn_ = 0;
+    std::size_t bytesOut_ = 0;
     Clock::time_point lastInDone_{};
     std::deque<Outgoing> out_;
     Clock::time_point lastOutDone_{};
