@@ -229,9 +229,9 @@ TEST_F(LateReply, HealthyUnitNamesNoTry)
 
 TEST_F(LateReply, ReplyNamesItsTryOnlyOnceLate)
 {
-    // An 815-byte read-back reply takes 8150 bits: 0.849 s at 9600 baud, late from 0.999 s on;
-    // 0.212 s at 38400 baud, late from 0.362 s. A 3-byte "!OK" takes 3.1 ms and 0.8 ms: late
-    // from 0.16 s at both rates.
+    // An 815-byte read-back reply is 8150 bits: 0.849 s at 9600 baud, so late after 0.999 s
+    // (0.99 s in time, 1.00 s late); 0.212 s at 38400 baud, late after 0.362 s (0.36 and 0.37).
+    // A 3-byte "!OK", 3.1 ms and 0.8 ms, is late after 0.153 s and 0.151 s (0.15 and 0.16).
     struct Case {
         const Baud& baud;
         uint32_t readBackInTime; // hundredths
