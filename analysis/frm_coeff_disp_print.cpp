@@ -5,6 +5,7 @@
 #include "analysis/printing/standalone_print.h"
 #include "common/widgets/numeric_box.h"
 #include "device/link_state.h"
+#include "device/polls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,6 +28,7 @@ CoefficientPageView FrmCoeffDisp::PageView() const
     view.lblMarkerValue = lblMarkerValue->text().toStdString();
     view.graphStartCoef = GetGraphStartCoef();
     view.coefficients = &device::Status().CoefBuffer;
+    view.stale = device::UnitSilent();
     return view;
 }
 

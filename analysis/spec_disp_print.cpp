@@ -6,6 +6,7 @@
 #include "analysis/printing/standalone_print.h"
 #include "common/widgets/numeric_box.h"
 #include "device/link_state.h"
+#include "device/polls.h"
 #include "settings/config_model.h"
 
 #include <QComboBox>
@@ -32,6 +33,7 @@ SpectrumPageView SpecDisp::PageView() const
     view.averagerMode = s.averagerMode;
     view.trace1 = &device::Status().SpecTrace1Data;
     view.trace2 = &device::Status().SpecTrace2Data;
+    view.stale = device::UnitSilent();
     return view;
 }
 

@@ -108,13 +108,14 @@ void SynthesizeOnboard(int block, int code, const SynthesisBlock& bytes)
         return;
     CompletePendingRequest();
     for (int passesLeft = kSynthesisPasses;;) {
-        const WaitingFor shown(kSynthesisPasses - passesLeft + 1, kSynthesisPasses);
         if (SendDataPacket(bytes.data(), 0, kPacketTries, false))
             SendDataPacket(bytes.data() + 48, 1, kPacketTries, false);
         if (!connected()) { // a packet failed five times and the link is gone
             reportFailure(" while synthesizing filters");
             return;
         }
+        // The pass waits from its command on; its packets have tries of their own.
+        const WaitingFor shown(kSynthesisPasses - passesLeft + 1, kSynthesisPasses);
         SendCommand(cmdSynthesize, SynthesizeCommandValue(block, code));
         const std::string reply = ReadAnswer(3, Link().BaudAllowance + 200, kErrorPause);
         if (reply == AckReply)
@@ -214,15 +215,20 @@ bool ReadBroadbandBlock(std::array<uint8_t, 48>& destination, int slot, int bloc
         const WaitingFor shown(attempt + 1, tries);
         SendCommand(cmdReadBroadbandBlock, (slot - 1) * 4096 + block);
         const std::uint32_t start = port.Clock();
+        std::uint32_t lastByte = start;
         int queued = 0;
         LinkWait look;
         for (;;) {
+            const std::uint32_t looked = port.Clock(); // before the look, as in the reply wait
             const int16_t errors = port.GetCommError(link.CommId, &link.CommStatus);
-            queued = link.CommStatus.cbInQue;
+            if (link.CommStatus.cbInQue != queued) {
+                queued = link.CommStatus.cbInQue;
+                lastByte = port.Clock();
+            }
             if (queued >= kBroadbandReplySize || errors != 0 ||
                 static_cast<std::int64_t>(port.Clock() - start) > kReadBackWindow)
                 break;
-            look.tick();
+            look.tick(static_cast<std::int32_t>(looked - lastByte), kBroadbandReplySize - queued);
             port.Nap();
         }
         if (queued < kBroadbandReplySize) {

@@ -80,6 +80,9 @@ WaitResult waitForReply(int bytes, int silence)
     WaitResult r;
     uint32_t start = port.Clock();
     for (;;) {
+        // Read before the look: a reply is late only for time in which it certainly sent nothing,
+        // however long the program itself was held up.
+        const uint32_t looked = port.Clock();
         int16_t e = port.GetCommError(link.CommId, &link.CommStatus);
         r.errors = static_cast<int16_t>(r.errors | e);
         if (e == support::commBadRequest)
@@ -93,7 +96,7 @@ WaitResult waitForReply(int bytes, int silence)
             break;
         // Only while the reply is still awaited: a reply that came while the windows were
         // repainted ends the wait without naming its try.
-        look.tick();
+        look.tick(static_cast<int32_t>(looked - start), bytes - r.queued);
         port.AwaitInput(link.CommId, r.queued == 0, pacer.rest());
     }
     return r;

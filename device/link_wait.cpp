@@ -1,5 +1,6 @@
 #include "device/link_wait.h"
 
+#include "device/device_comm.h"
 #include "device/main_window_services.h"
 #include "settings/config_model.h"
 
@@ -29,19 +30,26 @@ Exchange& exchange()
     return e;
 }
 
-// A try is named once it has waited long enough to matter. A first try that is still short
-// takes an earlier try's name away; between tries and while a retry starts the name stays, so
-// that it does not flicker.
-const std::string& shownTry(Exchange& e, std::chrono::steady_clock::time_point now)
+// A try is named once its reply is late. A first try that is still in time takes an earlier
+// try's name away; between tries and while a retry starts the name stays, so that it does not
+// flicker.
+const std::string& shownTry(Exchange& e)
 {
     const WaitingFor::Try& t = currentTry();
     if (!t.text.empty()) {
-        if (now - t.start >= LinkWait::BusyAfter)
+        if (t.late)
             e.shown = t.text;
         else if (!t.retry)
             e.shown.clear();
     }
     return e.shown;
+}
+// A reply is late once no byte came for LateAfter hundredths beyond the time its missing bytes
+// take on the wire at the rate set, 10 bits a byte: quiet >= LateAfter + 1000 x missing / baud.
+bool replyLate(int32_t quiet, int missing)
+{
+    const int64_t baud = BaudRate(settings::Model().BaudIndex);
+    return quiet * baud >= LinkWait::LateAfter * baud + 1000 * int64_t{missing};
 }
 } // namespace
 
@@ -60,6 +68,14 @@ LinkWait::~LinkWait()
         MainWindow().linkWaitEnded();
 }
 
+void LinkWait::tick(int32_t quiet, int missing)
+{
+    WaitingFor::Try& t = currentTry();
+    if (!t.text.empty() && !t.late)
+        t.late = replyLate(quiet, missing);
+    tick();
+}
+
 void LinkWait::tick()
 {
     Exchange& e = exchange();
@@ -67,7 +83,7 @@ void LinkWait::tick()
     if (now - e.start < BusyAfter || now - e.lastRepaint < RepaintEvery)
         return;
     busy_ = true;
-    MainWindow().linkWaitBusy(shownTry(e, now));
+    MainWindow().linkWaitBusy(shownTry(e));
     e.lastRepaint = Clock::now();
 }
 
@@ -75,7 +91,7 @@ WaitingFor::WaitingFor(int attempt, int tries)
     : previous_(std::exchange(currentTry(),
                               Try{"Waiting for the unit on " + MainWindow().comMenuCaption(settings::Model().ComPort) +
                                       ": try " + std::to_string(attempt) + " of " + std::to_string(tries),
-                                  std::chrono::steady_clock::now(), attempt > 1}))
+                                  false, attempt > 1}))
 {
 }
 

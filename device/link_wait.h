@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace device {
@@ -16,8 +17,11 @@ public:
     LinkWait(const LinkWait&) = delete;
     LinkWait& operator=(const LinkWait&) = delete;
 
-    // Between two looks at the port.
+    // Between two looks at the port while no reply is awaited (a pause).
     void tick();
+    // Between two looks while a reply is awaited: no byte of it for `quiet` hundredths of the
+    // link's clock (since the last one came, or since the wait began), `missing` bytes to come.
+    void tick(int32_t quiet, int missing);
 
     // How long an exchange runs before it looks busy.
     static constexpr std::chrono::milliseconds BusyAfter{150};
@@ -26,6 +30,9 @@ public:
     // A wait that starts this soon after the last one ended belongs to the same exchange; the
     // poll tick's requests, 50 ms apart, do not.
     static constexpr std::chrono::milliseconds SameExchange{20};
+    // How long a reply may keep silent beyond the wire time of its missing bytes before it is
+    // late, in hundredths.
+    static constexpr int LateAfter = 15;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -33,8 +40,8 @@ private:
 };
 
 // Which try of an exchange is waiting ("Waiting for the unit on COM1: try 2 of 5"), one per try
-// for the length of the try. The busy look names it once the try itself has waited BusyAfter, so
-// a long exchange whose every try is answered at once looks busy without naming tries.
+// for the length of the try. The busy look names it once the reply it waits for is late, so a
+// long exchange whose every try is answered in time looks busy without naming tries.
 class WaitingFor {
 public:
     WaitingFor(int attempt, int tries);
@@ -43,9 +50,9 @@ public:
     WaitingFor& operator=(const WaitingFor&) = delete;
 
     struct Try {
-        std::string text;  // empty: no try waits
-        std::chrono::steady_clock::time_point start{};
-        bool retry = false; // not the first try: the name shown before it stays until it is due
+        std::string text;   // empty: no try waits
+        bool late = false;  // its reply was late once: named for the rest of the try
+        bool retry = false; // not the first try: the name shown before it stays until it is late
     };
 
 private:

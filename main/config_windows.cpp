@@ -33,7 +33,7 @@ using Maker = std::unique_ptr<panels::ConfigWindow> (*)();
 
 template <class W> std::unique_ptr<panels::ConfigWindow> make() { return std::make_unique<W>(); }
 
-// The window of every type, by type; nullptr where the window is not built yet.
+// The window of every type, by type.
 const Maker generalWindows[17] = {
     make<panels::Ctl2CH>,   // Ctl2CH
     make<panels::Ctl1CH>,   // Ctl1CH
@@ -69,11 +69,11 @@ Maker makerOf(StageKind kind, int16_t type)
 {
     const int16_t t = RecomputedType(kind, type);
     switch (kind) {
-    case StageKind::General: return generalWindows[t];
     case StageKind::Equalizer: return equaliserWindows[t];
     case StageKind::Broadband: return broadbandWindows[t];
+    case StageKind::General: break;
     }
-    return nullptr;
+    return generalWindows[t];
 }
 
 panels::SlotKind slotKindOf(StageKind kind)
@@ -119,8 +119,7 @@ int16_t RecomputedType(StageKind kind, int16_t type)
 
 std::unique_ptr<panels::ConfigWindow> NewConfigWindow(StageKind kind, int16_t type)
 {
-    const Maker maker = makerOf(kind, type);
-    return maker ? maker() : nullptr;
+    return makerOf(kind, type)();
 }
 
 std::string CaptionSuffix(StageKind kind, int slot, int16_t channelConfig)
@@ -182,8 +181,6 @@ void ConfigWindows::btnConfig_Click(StageKind kind, int slot)
 
 void ConfigWindows::ShowConfig(StageKind kind, int16_t type, const std::string& suffix)
 {
-    if (!makerOf(kind, type))
-        return;
     // Equaliser and general windows replace the one opened last; a broadband window leaves it
     // open. First, so that its unload cannot bring back the main window hidden below.
     if (kind != StageKind::Broadband)
@@ -238,10 +235,9 @@ void ConfigWindows::Recompute(StageKind kind)
         index = static_cast<int16_t>(i);
         int16_t& type = typeOf(kind, i);
         type = RecomputedType(kind, type);
-        if (std::unique_ptr<panels::ConfigWindow> window = NewConfigWindow(kind, type)) {
-            window->Load();
-            window->Unload();
-        }
+        std::unique_ptr<panels::ConfigWindow> window = NewConfigWindow(kind, type);
+        window->Load();
+        window->Unload();
     }
     index = saved;
 }

@@ -16,7 +16,8 @@ namespace master {
 
 class MasterControl;
 
-// A new window for a stage of the type; none while the type's window is not built.
+// A new window for a stage of the type; an unknown type gets the window of the type the recompute
+// keeps for it.
 std::unique_ptr<panels::ConfigWindow> NewConfigWindow(StageKind kind, int16_t type);
 
 // The type a stage keeps after the hidden recompute: an unknown general type is the Ref

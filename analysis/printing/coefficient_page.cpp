@@ -4,6 +4,7 @@
 #include "analysis/printing/print_steps.h"
 #include "common/number_text.h"
 #include "common/numeric.h"
+#include "common/widgets/stale_look.h"
 
 #include <algorithm>
 #include <array>
@@ -124,6 +125,8 @@ bool PrintCoefficientDisplay(PrintSurface& printer, const PageContext& context, 
     });
     steps("curve", [&] { printCurve(printer, x, y, view, zoom); });
     steps("marker", [&] { printMarker(printer, x, y, view); });
+    if (view.stale)
+        steps("no reply note", [&] { printAt(printer, x + 100, y + 100, common::NoReplyText); });
     steps("end", [&] {
         printer.setPosition(x, y + 2500);
         printer.newLine();

@@ -30,6 +30,7 @@ struct CoefficientPageView {
     std::string lblMarkerValue;
     int32_t graphStartCoef = 0;  // GetGraphStartCoef
     const CoefficientValues* coefficients = nullptr;
+    bool stale = false;          // the unit is silent: the graph carries the window's note
 };
 
 // Geometry of the coefficient graph, from its origin.

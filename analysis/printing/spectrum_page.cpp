@@ -3,6 +3,7 @@
 #include "analysis/printing/print_graph.h"
 #include "analysis/printing/print_steps.h"
 #include "common/numeric.h"
+#include "common/widgets/stale_look.h"
 
 namespace analysis {
 
@@ -50,6 +51,11 @@ void printTraceBlock(PrintSurface& printer, const PageContext& context, const Sp
         const int markerX = x + g::Left + lineOffset(view.markerLine);
         printer.line(markerX, y + g::Top, markerX, y + 2864);
     });
+    if (view.stale)
+        steps("no reply note", [&] {
+            printer.setPosition(x + g::Left + 100, y + g::Top + 100);
+            printer.printLine(common::NoReplyText);
+        });
     steps("heading", [&] {
         printer.setPosition(x + 500, y - 200);
         printer.printLine(block.heading + block.signal + "   Gain: " + block.gain);

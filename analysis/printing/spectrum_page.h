@@ -32,6 +32,7 @@ struct SpectrumPageView {
     int16_t averagerMode = 0;  // AveragerType
     const SpectrumBytes* trace1 = nullptr;
     const SpectrumBytes* trace2 = nullptr;
+    bool stale = false;        // the unit is silent: each graph carries the window's note
 };
 
 // True when every step printed. A hidden window prints nothing and gives True.

@@ -94,8 +94,8 @@ std::unique_ptr<ControlReader> HiddenReportWindows::Open(const std::string& wind
     }
     const SlotOf s = slotOf(kind);
     std::unique_ptr<panels::ConfigWindow> window = master::NewConfigWindow(s.stage, typeOf(kind, slot));
-    // The section follows the model's type, so its window is the type's window, when there is one.
-    if (!window || window->objectName().toStdString() != windowClass)
+    // The section follows the model's type, so its window is the type's window.
+    if (window->objectName().toStdString() != windowClass)
         throw ReportReadError("the program has no window " + windowClass);
     return std::make_unique<HiddenConfigWindow>(std::move(window), s.panel, static_cast<int16_t>(slot));
 }

@@ -16,7 +16,8 @@ namespace panels {
 
 class ParamRow;
 
-// Opens the noise filter parameter window modally over owner; empty while that window is not built.
+// Opens the noise filter parameter window modally over owner; empty until the main window's
+// configuration windows install it.
 std::function<void(QWidget* owner)>& NoiseParmsWindow();
 
 class CtlNoiseEq : public BandSliderPanel {

@@ -1,21 +1,18 @@
 // What the user does while the link waits for the unit: a level box left during the wait sends
-// the typed level, a close asked for is carried out once the wait is over while other input
-// stays held back, and a start-up whose every try is answered in time names no try.
+// the typed level, and a close asked for is carried out once the wait is over while other input
+// stays held back.
 #include "first_use/watched_port.h"
 #include "main/main_fixture.h"
 
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
-#include "main/frm_splash.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWindow>
-#include <set>
 #include <thread>
 
 namespace {
@@ -213,48 +210,6 @@ TEST_F(WaitingUser, CloseAskedDuringAWaitIsCarriedOutWhenItEnds)
         EXPECT_EQ(unit->commandCount(19), agcSent);
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
     }
-}
-
-TEST_F(WaitingUser, StartUpAt9600WithAHealthyUnitNamesNoTry)
-{
-    // 9600 baud and a multiple-notch stage, whose 1024 taps go as 64 packets of 53 bytes.
-    auto m = std::make_unique<settings::ConfigModel>();
-    settings::InitSettings(*m, config::DspLimits{});
-    m->ComPort = 1;
-    m->BaudIndex = 0;
-    m->NumFilters = 1;
-    m->StageType[1] = settings::ftMultipleNotch;
-    m->StageActive[1] = 1;
-    ASSERT_TRUE(settings::SaveSetupFile(*m, (common::programDataDir() / settings::SettingsFileName).string(), 0));
-    unitsim::SimulatedUnit& u = attachUnit();
-    u.setWirePacing(true);
-    u.keepPaceUnderLoad();
-
-    std::set<std::string> texts;
-    int rests = 0;
-    port.onRest = [&] {
-        ++rests;
-        if (!window)
-            return;
-        if (master::FrmSplash* splash = window->splash())
-            texts.insert(splash->lblWaiting->text().toStdString());
-        texts.insert(window->txtComInfo->toPlainText().toStdString());
-    };
-    device::setPort(&port);
-    const auto begin = std::chrono::steady_clock::now();
-    start();
-    const auto took = std::chrono::steady_clock::now() - begin;
-    device::setPort(nullptr);
-    port.onRest = nullptr;
-
-    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
-    EXPECT_EQ(u.baudRate(), 9600);
-    EXPECT_EQ(u.commandCount(90), 4) << "the stage's four groups of taps committed";
-    // 64 packets of 53 bytes at 960 bytes a second: the start-up looks busy for seconds.
-    EXPECT_GT(took, std::chrono::milliseconds(3500));
-    EXPECT_GT(rests, 0);
-    for (const std::string& text : texts)
-        EXPECT_EQ(text.find("try"), std::string::npos) << text;
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST_F(ConfigWindowsTest, TypeTableAndTypesTheRecomputeStores)
     struct Case {
         StageKind kind;
         int16_t type;
-        const char* window;  // "" while not built
+        const char* window;
         int16_t stored;
     };
     const Case cases[] = {
@@ -191,7 +191,8 @@ TEST_F(ConfigWindowsTest, TypeTableAndTypesTheRecomputeStores)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.kind)) + " " + std::to_string(c.type));
         std::unique_ptr<panels::ConfigWindow> w = master::NewConfigWindow(c.kind, c.type);
-        EXPECT_EQ(w ? w->objectName().toStdString() : std::string(), c.window);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName().toStdString(), c.window);
         EXPECT_EQ(master::RecomputedType(c.kind, c.type), c.stored);
     }
 }

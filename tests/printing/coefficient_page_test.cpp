@@ -191,3 +191,24 @@ TEST_F(CoefficientPage, StandaloneAndHidden)
     EXPECT_TRUE(print(true));
     EXPECT_TRUE(printer.ops.empty());
 }
+
+TEST_F(CoefficientPage, SilentUnitIsNotedInTheGraph)
+{
+    for (const bool stale : {false, true}) {
+        SCOPED_TRACE(stale ? "silent" : "answering");
+        printer = RecordingSurface{};
+        view.stale = stale;
+        ASSERT_TRUE(print(false));
+        const auto [x, y] = origin();
+        const PrintOp* note = printer.find("No reply from the unit");
+        if (!stale) {
+            EXPECT_EQ(note, nullptr);
+            continue;
+        }
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->x, x + 100);
+        EXPECT_EQ(note->y, y + 100);
+        // The section still ends two lines below y + 2500.
+        EXPECT_EQ(printer.currentY(), y + 2500 + 2 * RecordingSurface::LineHeight);
+    }
+}

@@ -207,3 +207,24 @@ TEST_F(SpectrumPage, FailingStepsAreSkippedAndTheDocumentStillEnds)
     // No marker line in either graph: only frames, grids and traces.
     EXPECT_EQ(printer.lines().size(), 2u * (17u + 460u));
 }
+
+TEST_F(SpectrumPage, SilentUnitIsNotedInEveryGraph)
+{
+    for (const bool stale : {false, true}) {
+        SCOPED_TRACE(stale ? "silent" : "answering");
+        printer = RecordingSurface{};
+        view.stale = stale;
+        ASSERT_TRUE(print(false));
+        std::vector<std::pair<double, double>> notes;
+        for (const PrintOp& op : printer.texts())
+            if (op.text == "No reply from the unit")
+                notes.emplace_back(op.x, op.y);
+        // Inside each plot, a hundred twips from its top-left corner (500, 100 from the origin).
+        std::vector<std::pair<double, double>> expected;
+        if (stale)
+            for (const PrintOp& o : origins())
+                expected.emplace_back(o.x + 600, o.y + 200);
+        EXPECT_EQ(notes, expected);
+        EXPECT_EQ(origins().size(), 2u);
+    }
+}

@@ -212,9 +212,10 @@ void SimulatedUnit::writeOutput(Clock::time_point now)
                                         static_cast<std::size_t>((now - o.start) / byteTime()));
         if (due > o.sent) {
             ssize_t n = ::write(master_, o.bytes.data() + o.sent, due - o.sent);
-            if (n > 0)
+            if (n > 0) {
                 o.sent += static_cast<std::size_t>(n);
-            else
+                bytesOut_ += static_cast<std::size_t>(n);
+            } else
                 return; // the program's input queue is full; try again on the next turn
         }
         if (o.sent < o.bytes.size())
@@ -682,6 +683,12 @@ std::size_t SimulatedUnit::bytesIn() const
     return bytesIn_;
 }
 
+std::size_t SimulatedUnit::bytesOut() const
+{
+    std::lock_guard lock(m_);
+    return bytesOut_;
+}
+
 int SimulatedUnit::commandCount(int command) const
 {
     std::lock_guard lock(m_);
@@ -751,18 +758,19 @@ bool SimulatedUnit::waitFor(const std::function<bool()>& pred, std::chrono::mill
     return true;
 }
 
+bool SimulatedUnit::idle() const
+{
+    std::lock_guard lock(m_);
+    // Bytes the program wrote that the unit's thread has not read yet count as work too.
+    int unread = 0;
+    if (master_ >= 0 && ::ioctl(master_, FIONREAD, &unread) != 0)
+        unread = 0;
+    return unread == 0 && out_.empty() && in_.empty() && frame_.empty();
+}
+
 bool SimulatedUnit::waitIdle(std::chrono::milliseconds timeout) const
 {
-    return waitFor(
-        [this] {
-            std::lock_guard lock(m_);
-            // Bytes the program wrote that the unit's thread has not read yet count as work too.
-            int unread = 0;
-            if (master_ >= 0 && ::ioctl(master_, FIONREAD, &unread) != 0)
-                unread = 0;
-            return unread == 0 && out_.empty() && in_.empty() && frame_.empty();
-        },
-        timeout);
+    return waitFor([this] { return idle(); }, timeout);
 }
 
 } // namespace unitsim

@@ -167,6 +167,7 @@ public:
     // --- what the unit received ---
     std::optional<int> lastValue(int command) const;
     std::size_t bytesIn() const; // bytes taken off the line so far
+    std::size_t bytesOut() const; // bytes put on the line so far
     int commandCount(int command) const;
     std::vector<int32_t> coefficients(int block) const; // 8192 values; blocks 1..16
     std::vector<uint8_t> record(int slot) const;        // 6144 bytes; slots 1..2
@@ -178,7 +179,9 @@ public:
 
     // Waits until pred() holds (re-checked whenever the unit records something); false on time-out.
     bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) const;
-    // Waits until the unit has nothing left to read from the line or to send.
+    // Whether the unit has nothing left to read from the line or to send (a held reply counts).
+    bool idle() const;
+    // Waits until it is idle.
     bool waitIdle(std::chrono::milliseconds timeout) const;
 
     // --- boot-loader mode ---
@@ -240,6 +243,7 @@ private:
 
     std::deque<Incoming> in_;
     std::size_t bytesIn_ = 0;
+    std::size_t bytesOut_ = 0;
     Clock::time_point lastInDone_{};
     std::deque<Outgoing> out_;
     Clock::time_point lastOutDone_{};
