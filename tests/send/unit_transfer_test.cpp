@@ -207,7 +207,6 @@ TEST_F(UnitTransfers, SynthesisBlocksAsTheUnitDecodesThem)
 
 TEST_F(UnitTransfers, SynthesisRejectedOnceIsSentAgain)
 {
-    useFastClock();
     connect();
     configure();
     received();
@@ -215,7 +214,7 @@ TEST_F(UnitTransfers, SynthesisRejectedOnceIsSentAgain)
     reject.kind = unitsim::FaultKind::RetryMarker;
     reject.command = 192;
     reject.text = "!R";
-    unit.injectFault(reject);
+    injectFault(reject);
     config::Device().EqChanged[1] = -1;
     m.BlockGraphicGains(9, 0) = 3;
     config::SendDeviceConfig(config::smChanges);
@@ -349,7 +348,6 @@ TEST_F(UnitTransfers, AdaptiveCoefficientsReadStoredLoadedAndSentBack)
 
 TEST_F(UnitTransfers, MissingCoefficientGroupFailsTheReadBack)
 {
-    useFastClock();
     connect();
     m.OneChFilterSize[1] = 600;
     configure();
@@ -360,7 +358,7 @@ TEST_F(UnitTransfers, MissingCoefficientGroupFailsTheReadBack)
     silent.command = 91;
     silent.after = 1;
     silent.times = 5;
-    unit.injectFault(silent);
+    injectFault(silent);
     EXPECT_FALSE(config::DownloadAdaptiveCoefs(ctx, 1));
     EXPECT_EQ(m.AdaptiveCoefCount, 0);
     EXPECT_EQ(m.AdaptiveCoefs[300], 77) << "never filled from an earlier read";
@@ -393,7 +391,6 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveWithoutCoefficients)
          "brimvalex: stage 1 saved without a read-back of its coefficients from the unit\n"
          "brimvalex: stage 2 saved without a read-back of its coefficients from the unit\n"},
     };
-    useFastClock();
     connect();
     m.NumFilters = 2;
     for (int s = 1; s <= 2; ++s) {
@@ -418,7 +415,7 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveWithoutCoefficients)
             silent.kind = unitsim::FaultKind::Silence;
             silent.command = 91;
             silent.times = 5;
-            unit.injectFault(silent);
+            injectFault(silent);
         }
         device::Link().NoReply = c.knownSilent;
         received();
@@ -442,7 +439,6 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveWithoutCoefficients)
 
 TEST_F(UnitTransfers, FailedCoefficientPacketIsReportedAndNothingCommitted)
 {
-    useFastClock();
     connect();
     m.StageType[1] = settings::ftHiResGraphic;
     unitsim::Fault silent;
@@ -450,7 +446,7 @@ TEST_F(UnitTransfers, FailedCoefficientPacketIsReportedAndNothingCommitted)
     silent.command = unitsim::kPacket;
     silent.after = 24 + 5; // both noise reducer blocks, then packets 0..4 of the taps
     silent.times = -1;
-    unit.injectFault(silent);
+    injectFault(silent);
     config::ConfigureDevice(true);
     const std::vector<std::string> log = received();
     EXPECT_EQ(countOf(log, "P5"), 2 + 5) << "two noise blocks, then five tries";
