@@ -115,7 +115,7 @@ protected:
         common::setMessageSink(previousSink);
     }
 
-    // The fault, with the link on the fault's clock from now on.
+    // The fault, with the link on the fault's clock from now on (a Late reply then comes too late).
     void injectFault(const unitsim::Fault& f)
     {
         if (&device::Port() != &faultClock) {
