@@ -4,7 +4,6 @@
 #include "coefdisp/coef_fixture.h"
 #include "support/text_fit.h"
 
-#include "analysis/frm_coeff_disp_geometry.h"
 #include "support/event_wait.h"
 
 #include <QCheckBox>
@@ -13,7 +12,17 @@
 namespace {
 
 using coeftest::CoefDisplayTest;
-namespace geometry = analysis::coefdisp;
+
+// The window measures 9135 units across and 6525 down at any size (its load size in twips). The
+// graph ends 144 units above the marker row; the marker row stands 350 units above the control
+// frames: at load the holder's top is 6525 - 645 - 1800 = 4080 (the button and holder frames'
+// heights), the marker row's 3730 (the graph's top 240, its height 3346 and the gap).
+constexpr double UnitsAcross = 9135;
+constexpr double UnitsDown = 6525;
+constexpr double GraphGap = 144;
+constexpr double MarkerRowAboveFrames = 350;
+// The holder frame, 7740 x 1800 twips, keeps its size on the screen.
+constexpr QSize HolderSize(516, 120);
 
 class CoefLayoutTest : public CoefDisplayTest {
 protected:
@@ -37,17 +46,20 @@ protected:
             EXPECT_LE(std::abs(label.y() + label.height() / 2.0 - line), 1.0) << i;
             EXPECT_LE(std::abs(label.x() * 2 + label.width() - graph.x()), 1) << i;
         }
-        const double uy = static_cast<double>(w.height()) / geometry::DesignHeight;
-        EXPECT_NEAR(w.txtMarkerTime->y() - (graph.y() + graph.height()), geometry::GraphGapAboveMarkerRow * uy, 1.0);
+        const double ux = w.width() / UnitsAcross;
+        const double uy = w.height() / UnitsDown;
+        // The graph at 600, 240 and 8040 wide in the window's units.
+        EXPECT_NEAR(graph.x(), 600 * ux, 1.0);
+        EXPECT_NEAR(graph.y(), 240 * uy, 1.0);
+        EXPECT_NEAR(graph.width(), 8040 * ux, 1.0);
+        EXPECT_NEAR(w.txtMarkerTime->y() - (graph.y() + graph.height()), GraphGap * uy, 1.0);
         EXPECT_EQ(w.fraButtons->y() + w.fraButtons->height(), w.height());
         EXPECT_LE(std::abs(w.fraButtons->x() * 2 + w.fraButtons->width() - w.width()), 1);
         EXPECT_LE(std::abs(w.fraHolder->x() * 2 + w.fraHolder->width() - w.width()), 1);
         EXPECT_EQ(w.fraHolder->y() + w.fraHolder->height(), w.fraButtons->y());
         const QWidget* below = w.chkHideControls->isChecked() ? w.fraButtons : w.fraHolder;
-        const double distance = (geometry::HolderDesign.top - geometry::MarkerRow[geometry::MarkerRowTimeBox].top) * uy;
-        EXPECT_NEAR(below->y() - w.txtMarkerTime->y(), distance, 1.0);
-        // The frames keep their size.
-        EXPECT_EQ(w.fraHolder->size(), common::twipsRect(0, 0, geometry::HolderDesign.width, geometry::HolderDesign.height).size());
+        EXPECT_NEAR(below->y() - w.txtMarkerTime->y(), MarkerRowAboveFrames * uy, 1.0);
+        EXPECT_EQ(w.fraHolder->size(), HolderSize);
     }
 };
 
@@ -55,7 +67,7 @@ TEST_F(CoefLayoutTest, SizeRules)
 {
     analysis::FrmCoeffDisp& w = shownWindow();
     const QSize load = w.size();
-    EXPECT_EQ(load, common::twipsRect(0, 0, 9135, 6525).size());
+    EXPECT_EQ(load, QSize(609, 435));  // 9135 x 6525 twips
     expectLaidOut(w, "load size");
     struct Case {
         const char* what;

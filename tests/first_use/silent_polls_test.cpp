@@ -11,6 +11,7 @@
 #include "common/widgets/graphic_button.h"
 #include "main/config_windows.h"
 #include "panels/spectral/ctl_asif.h"
+#include "panels/spectral/ctl_sif.h"
 #include "panels/spectral/spectrum_plot.h"
 #include "support/test_support.h"
 
@@ -102,25 +103,47 @@ protected:
         analyser->chkBlueTrace->setChecked(true);
     }
 
+    // Clicks a Config button and runs inside once the stage's window is open.
+    void whileOpen(common::GraphicButton* config, const std::function<void()>& inside)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            inside();
+            ran = true;
+        });
+        config->Click();
+        EXPECT_TRUE(ran);
+    }
+
     // Runs body with the display mode shown and the view of its traces (none for the meters
-    // alone): the two display windows from the main window's buttons, the ASIF filter trace in
-    // the stage's own window.
+    // alone): the two display windows from the main window's buttons, the spectral inverse
+    // stage's input spectrum (general stage 1 made one) and the ASIF filter trace in the
+    // stage's own window.
     void withDisplay(int16_t mode, const std::function<void(TraceView*)>& body)
     {
+        if (mode == 3) {
+            window->cmbFilter[1]->setCurrentIndex(settings::ftSpectralInverse);
+            settleTicks();
+            whileOpen(window->btnFilterConfig[1], [&] {
+                auto* sif = qobject_cast<panels::CtlSIF*>(windows->ActiveConfigForm());
+                ASSERT_NE(sif, nullptr);
+                TraceView view{[sif] { sif->tmrSifDisp_Timer(); }, [sif] { return sif->pbxSpec->stale(); },
+                               sif->pbxSpec, {0x00FFFF}, "CtlSIF"};
+                body(&view);
+                QTest::mouseClick(sif->btnOK, Qt::LeftButton);
+            });
+            return;
+        }
         if (mode == 4) {
-            bool ran = false;
-            QTimer::singleShot(0, window.get(), [&] {
+            whileOpen(window->btnBroadbandConfig[1], [&] {
                 auto* asif = qobject_cast<panels::CtlASIF*>(windows->ActiveConfigForm());
                 ASSERT_NE(asif, nullptr);
                 asif->optDisplay[1]->click();
                 TraceView view{[asif] { asif->tmrAsifDisp_Timer(); }, [asif] { return asif->pbxSpec->stale(); },
                                asif->pbxSpec, {0x80FF80}, "CtlASIF"};
                 body(&view);
-                ran = true;
                 QTest::mouseClick(asif->btnOK, Qt::LeftButton);
             });
-            window->btnBroadbandConfig[1]->Click();
-            EXPECT_TRUE(ran);
             return;
         }
         windows->ShowDisplay(mode);
@@ -179,7 +202,7 @@ TEST_F(SilentPolls, EveryPollKindShowsNoReplyAfterTwoSecondsAndRecoversWithTheNe
     };
     const Case cases[] = {
         {"levels", 0, 0},           {"coefficient display", 1, 0}, {"analyser", 2, 0},
-        {"ASIF filter trace", 4, 0}, {"levels and equaliser", 0, -1},
+        {"ASIF filter trace", 4, 0}, {"levels and equaliser", 0, -1}, {"spectral inverse input spectrum", 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,7 +3,6 @@
 #include "main_fixture.h"
 
 #include "common/widgets/graphic_button.h"
-#include "main/master_geometry.h"
 #include "support/test_support.h"
 
 #include <QComboBox>
@@ -73,11 +72,19 @@ TEST_F(MainFixture, FramesFillTheClientAreaBelowTheMenuBar)
     EXPECT_EQ(client->y(), w.menuBar()->height());
     EXPECT_EQ(w.size(), QSize(761, 522 + w.menuBar()->height()));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());  // fixed size
-    for (const char* name : {"fraInput", "Frame1", "fraOutput", "Frame6", "fraEqualizerStages"}) {
+    // The frames' places in twips at 15 twips to the pixel: fraInput 90, 0, 1995 x 7755; Frame1
+    // 4620, 0, 4545 x 4815; fraOutput 9330, 0, 1995 x 6270; Frame6 9330, 6360, 1995 x 1395;
+    // fraEqualizerStages 4620, 6360, 4545 x 1395.
+    const std::pair<const char*, QRect> frames[] = {
+        {"fraInput", QRect(6, 0, 133, 517)},   {"Frame1", QRect(308, 0, 303, 321)},
+        {"fraOutput", QRect(622, 0, 133, 418)}, {"Frame6", QRect(622, 424, 133, 93)},
+        {"fraEqualizerStages", QRect(308, 424, 303, 93)},
+    };
+    for (const auto& [name, place] : frames) {
         auto* f = w.findChild<QWidget*>(name);
         ASSERT_NE(f, nullptr) << name;
         EXPECT_TRUE(client->rect().contains(f->geometry())) << name;
-        EXPECT_EQ(f->geometry(), master::masterPlace(name).pixels()) << name;
+        EXPECT_EQ(f->geometry(), place) << name;
     }
     // Controls carry their control names.
     EXPECT_NE(w.findChild<QComboBox*>("cmbFilter(3)"), nullptr);

@@ -57,7 +57,6 @@ TEST_F(UnitMemories, AnAsifStoreTakesTheUnitsSolution)
 
 TEST_F(UnitMemories, AnAdaptiveStoreTakesTheUnitsCoefficientsOrKeepsTheOldFile)
 {
-    useFastClock();
     connect();
     m.OneChFilterSize[1] = 600;
     config::ConfigureDevice(true);
@@ -79,7 +78,7 @@ TEST_F(UnitMemories, AnAdaptiveStoreTakesTheUnitsCoefficientsOrKeepsTheOldFile)
     silent.command = 91;
     silent.after = 1;
     silent.times = 5;
-    unit.injectFault(silent);
+    injectFault(silent);
     EXPECT_FALSE(settings::StoreIndivSettings(path, settings::istOneChannelAdaptive, {1, 1, 1}));
     EXPECT_EQ(testsupport::readFile(path), good);
 }
@@ -88,7 +87,6 @@ TEST_F(UnitMemories, AnAdaptiveStoreTakesTheUnitsCoefficientsOrKeepsTheOldFile)
 // the file, and leaves the memory already there as it was.
 TEST_F(UnitMemories, AStoreTheUnitDoesNotAnswerSaysSoAndKeepsTheOldFile)
 {
-    useFastClock();
     connect();
     m.OneChFilterSize[1] = 600;
     m.BbType[1] = settings::bbAsif;
@@ -117,7 +115,7 @@ TEST_F(UnitMemories, AStoreTheUnitDoesNotAnswerSaysSoAndKeepsTheOldFile)
             silent.kind = unitsim::FaultKind::Silence;
             silent.command = c.silentCommand;
             silent.times = -1;
-            unit.injectFault(silent);
+            injectFault(silent);
         }
         messages.clear();
         int closes = 0;

@@ -206,7 +206,7 @@ TEST_F(Menus, FSAdjustScreenshot)
     FSAdjust d;
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    EXPECT_TRUE(saveScreenshot(&d, "FSAdjust"));
+    saveScreenshot(&d, "FSAdjust");
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "main/main_fixture.h"
+#include "support/screenshots.h"
 #include "support/test_support.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -63,12 +63,11 @@ template <class T> void onModal(std::function<void(T&)> act)
     timer->start();
 }
 
-// Saves a picture of the window as screenshots/main_<name>.png in the build's bin folder.
-inline bool saveScreenshot(QWidget* window, const QString& name)
+// Saves a picture of the window as screenshots/main_<name>.png in the build's bin folder and
+// fails where a text of it is cut or lies over another.
+inline void saveScreenshot(QWidget* window, const QString& name)
 {
-    const QString dir = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
-    QDir().mkpath(dir);
-    return window->grab().save(dir + "/main_" + name + ".png");
+    testsupport::saveReadableScreenshot(*window, "main_" + name);
 }
 
 } // namespace menustest

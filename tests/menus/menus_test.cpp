@@ -307,7 +307,7 @@ TEST_F(Menus, HelpEntriesOpenOneViewerAtTheirPlaces)
     viewer->resize(480, 300);
     // Scrolled down to its place.
     ASSERT_TRUE(testsupport::waitUntil([&] { return text->verticalScrollBar()->value() > 0; }));
-    EXPECT_TRUE(saveScreenshot(viewer, "HelpViewer"));
+    saveScreenshot(viewer, "HelpViewer");
 
     w.mnuHelpContents->trigger();
     EXPECT_EQ(shownHelpViewer(), viewer);
@@ -389,7 +389,7 @@ TEST_F(Menus, MainWindowListsShowTheirLightBlueBackground)
         const QColor c = face.pixelColor(face.width() * 3 / 4, face.height() / 2);
         EXPECT_EQ(c, QColor(192, 192, 255));
     }
-    EXPECT_TRUE(saveScreenshot(&w, "MasterControl"));
+    saveScreenshot(&w, "MasterControl");
 }
 
 } // namespace

@@ -196,11 +196,11 @@ TEST_F(Menus, SmallDialogScreenshots)
     Description description;
     description.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&description));
-    EXPECT_TRUE(saveScreenshot(&description, "Description"));
+    saveScreenshot(&description, "Description");
     FrmWorkingFolder folder;
     folder.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&folder));
-    EXPECT_TRUE(saveScreenshot(&folder, "FrmWorkingFolder"));
+    saveScreenshot(&folder, "FrmWorkingFolder");
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "panels/fixed/band_panels.h"
 #include "panels/fixed/cutoff_panels.h"
 
+#include <QSignalSpy>
+
 #include <functional>
 
 namespace {
@@ -23,7 +25,8 @@ template <class W> std::unique_ptr<W> loaded()
 
 struct FixedPanels : PanelFixture {};
 
-// Typed text in a box: the model value and the text the box shows afterwards.
+// Typed text in a box, ended by Enter or by leaving the box: the model value and the text the
+// box shows afterwards. Either commits once; Enter again or leaving afterwards commits nothing.
 TEST_F(FixedPanels, TypedEntries)
 {
     struct Case {
@@ -58,35 +61,50 @@ TEST_F(FixedPanels, TypedEntries)
         {"CtlSlot", "txtAtten", "nan", [&] { return m.SlotAtten[2]; }, 20, "20", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.window) + " " + c.box + " \"" + c.typed + "\"");
-        resetModel(0);
-        m.LpfCutoff[2] = m.HpfCutoff[2] = m.NotchFreq[2] = m.SlotFreq[2] = 1000;
-        m.LpfAtten[2] = m.HpfAtten[2] = m.NotchDepth[2] = m.SlotAtten[2] = 20;
-        m.LpfLength[2] = m.HpfLength[2] = 20;
-        m.NotchWidth[2] = m.SlotWidth[2] = 100;
-        std::unique_ptr<panels::ConfigWindow> w;
-        const std::string name = c.window;
-        if (name == "CtlLPF") {
-            w = loaded<panels::CtlLPF>();
-        } else if (name == "CtlHPF") {
-            w = loaded<panels::CtlHPF>();
-        } else if (name == "CtlNotch") {
-            w = loaded<panels::CtlNotch>();
-        } else {
-            w = loaded<panels::CtlSlot>();
+        for (const bool byEnter : {true, false}) {
+            SCOPED_TRACE(std::string(c.window) + " " + c.box + " \"" + c.typed + "\"" + (byEnter ? " Enter" : " left"));
+            resetModel(0);
+            m.LpfCutoff[2] = m.HpfCutoff[2] = m.NotchFreq[2] = m.SlotFreq[2] = 1000;
+            m.LpfAtten[2] = m.HpfAtten[2] = m.NotchDepth[2] = m.SlotAtten[2] = 20;
+            m.LpfLength[2] = m.HpfLength[2] = 20;
+            m.NotchWidth[2] = m.SlotWidth[2] = 100;
+            std::unique_ptr<panels::ConfigWindow> w;
+            const std::string name = c.window;
+            if (name == "CtlLPF") {
+                w = loaded<panels::CtlLPF>();
+            } else if (name == "CtlHPF") {
+                w = loaded<panels::CtlHPF>();
+            } else if (name == "CtlNotch") {
+                w = loaded<panels::CtlNotch>();
+            } else {
+                w = loaded<panels::CtlSlot>();
+            }
+            clearMarks();
+            auto* box = child<common::NumericBox>(w.get(), c.box);
+            QSignalSpy commits(box, &common::NumericBox::commit);
+            if (byEnter) {
+                typeAndEnter(box, c.typed);
+            } else {
+                typeOnly(box, c.typed);
+                EXPECT_EQ(commits.count(), 0) << "committed before the box was left";
+                focusOut(box);
+            }
+            EXPECT_EQ(commits.count(), 1);
+            EXPECT_EQ(c.value(), c.expected);
+            EXPECT_EQ(box->text(), c.shown);
+            EXPECT_EQ(c.marks ? allStagesMarked() : nothingMarked(), true);
+            // The box shows what was stored; ending the edit again stores and marks nothing.
+            clearMarks();
+            if (byEnter) {
+                focusOut(box);
+            } else {
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            EXPECT_EQ(commits.count(), 1);
+            EXPECT_EQ(c.value(), c.expected);
+            EXPECT_EQ(box->text(), c.shown);
+            EXPECT_TRUE(nothingMarked());
         }
-        clearMarks();
-        auto* box = child<common::NumericBox>(w.get(), c.box);
-        typeAndEnter(box, c.typed);
-        EXPECT_EQ(c.value(), c.expected);
-        EXPECT_EQ(box->text(), c.shown);
-        EXPECT_EQ(c.marks ? allStagesMarked() : nothingMarked(), true);
-        // Leaving the box commits again to the same result and marks nothing more.
-        clearMarks();
-        focusOut(box);
-        EXPECT_EQ(c.value(), c.expected);
-        EXPECT_EQ(box->text(), c.shown);
-        EXPECT_TRUE(nothingMarked());
     }
 }
 

@@ -96,12 +96,18 @@ struct PanelFixture : ::testing::Test {
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.isNull(); }));
     }
 
-    // Types text into the box as the user would and presses Enter.
-    static void typeAndEnter(common::NumericBox* box, const QString& text)
+    // Types text into the box as the user would, over what it showed.
+    static void typeOnly(common::NumericBox* box, const QString& text)
     {
         box->selectAll();
         box->del();
         QTest::keyClicks(box, text);
+    }
+
+    // Types text into the box as the user would and presses Enter.
+    static void typeAndEnter(common::NumericBox* box, const QString& text)
+    {
+        typeOnly(box, text);
         QTest::keyClick(box, Qt::Key_Return);
     }
 

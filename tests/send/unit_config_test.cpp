@@ -168,13 +168,12 @@ TEST_F(UnitConfig, DisconnectedFullConfigurationSendsNothingAndTakesEveryShadow)
 
 TEST_F(UnitConfig, UnitThatStopsAnsweringEndsTheWalk)
 {
-    useFastClock();
     connect();
     unitsim::Fault silent;
     silent.kind = unitsim::FaultKind::Silence;
     silent.times = -1;
     silent.command = 85;
-    unit.injectFault(silent);
+    injectFault(silent);
     configure();
     const std::vector<std::string> log = received();
     ASSERT_GE(log.size(), 5u);

@@ -28,6 +28,45 @@ public:
     std::uint32_t Clock() override { return device::LibraryLinkPort::Clock() * 20; }
 };
 
+// The link's clock for a test that injects a fault: it runs twenty times faster from the moment
+// the unit changes a reply by a fault until the program writes again, so the waits the fault
+// causes (each try's time-out, a retry marker's pause) pass quickly while every exchange the unit
+// answers keeps its real time-outs, however loaded the machine. It goes on from the library's
+// clock where it is installed, so no wait sees the time jump.
+class FaultClockPort : public device::LibraryLinkPort {
+public:
+    explicit FaultClockPort(const unitsim::SimulatedUnit& unit) : unit_(unit) {}
+
+    void start()
+    {
+        real_ = now_ = device::LibraryLinkPort::Clock();
+        seen_ = unit_.faultedReplies();
+        fast_ = false;
+    }
+    std::uint32_t Clock() override
+    {
+        const std::uint32_t real = device::LibraryLinkPort::Clock();
+        now_ += (real - real_) * (fast_ ? 20u : 1u);
+        real_ = real;
+        fast_ = unit_.faultedReplies() > seen_;
+        return now_;
+    }
+    std::int16_t WriteComm(std::int16_t id, const std::uint8_t* buffer, std::int16_t count) override
+    {
+        Clock();
+        seen_ = unit_.faultedReplies();
+        fast_ = false;
+        return device::LibraryLinkPort::WriteComm(id, buffer, count);
+    }
+
+private:
+    const unitsim::SimulatedUnit& unit_;
+    std::uint32_t real_ = 0;
+    std::uint32_t now_ = 0;
+    std::size_t seen_ = 0;
+    bool fast_ = false;
+};
+
 // Frames as "command:value" and packets as "P<number>", in the order the unit received them.
 inline std::vector<std::string> wire(const std::vector<unitsim::TraceEntry>& trace)
 {
@@ -48,7 +87,7 @@ inline std::vector<std::string> wire(const std::vector<unitsim::TraceEntry>& tra
 class UnitFixture : public ::testing::Test {
 protected:
     unitsim::SimulatedUnit unit;
-    FastClockPort fastClock;
+    FaultClockPort faultClock{unit};
     std::vector<std::string> messages;
     common::MessageSink previousSink;
 
@@ -76,8 +115,15 @@ protected:
         common::setMessageSink(previousSink);
     }
 
-    // Time-outs of the link pass twenty times faster from now on.
-    void useFastClock() { device::setPort(&fastClock); }
+    // The fault, with the link on the fault's clock from now on (a Late reply then comes too late).
+    void injectFault(const unitsim::Fault& f)
+    {
+        if (&device::Port() != &faultClock) {
+            faultClock.start();
+            device::setPort(&faultClock);
+        }
+        unit.injectFault(f);
+    }
 
     void connect(int baudIndex = 4)
     {

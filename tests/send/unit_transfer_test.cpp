@@ -209,7 +209,6 @@ TEST_F(UnitTransfers, SynthesisBlocksAsTheUnitDecodesThem)
 
 TEST_F(UnitTransfers, SynthesisRejectedOnceIsSentAgain)
 {
-    useFastClock();
     connect();
     configure();
     received();
@@ -217,7 +216,7 @@ TEST_F(UnitTransfers, SynthesisRejectedOnceIsSentAgain)
     reject.kind = unitsim::FaultKind::RetryMarker;
     reject.command = 192;
     reject.text = "!R";
-    unit.injectFault(reject);
+    injectFault(reject);
     config::Device().EqChanged[1] = -1;
     m.BlockGraphicGains(9, 0) = 3;
     config::SendDeviceConfig(config::smChanges);
@@ -351,7 +350,6 @@ TEST_F(UnitTransfers, AdaptiveCoefficientsReadStoredLoadedAndSentBack)
 
 TEST_F(UnitTransfers, MissingCoefficientGroupFailsTheReadBack)
 {
-    useFastClock();
     connect();
     m.OneChFilterSize[1] = 600;
     configure();
@@ -362,7 +360,7 @@ TEST_F(UnitTransfers, MissingCoefficientGroupFailsTheReadBack)
     silent.command = 91;
     silent.after = 1;
     silent.times = 5;
-    unit.injectFault(silent);
+    injectFault(silent);
     EXPECT_FALSE(config::DownloadAdaptiveCoefs(ctx, 1));
     EXPECT_EQ(m.AdaptiveCoefCount, 0);
     EXPECT_EQ(m.AdaptiveCoefs[300], 77) << "never filled from an earlier read";
@@ -402,7 +400,6 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveFromItsLastReadBack)
          {"\"Coefficients\"\r\n1\r\n3\r\n9\r\n-8\r\n7\r\n\"Coefficients\"\r\n2\r\n300\r\n-5000\r\n"},
          fromEarlierCopy, true},
     };
-    useFastClock();
     connect();
     m.NumFilters = 2;
     for (int s = 1; s <= 2; ++s) {
@@ -427,7 +424,7 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveFromItsLastReadBack)
             silent.kind = unitsim::FaultKind::Silence;
             silent.command = 91;
             silent.times = 5;
-            unit.injectFault(silent);
+            injectFault(silent);
         }
         device::Link().NoReply = c.knownSilent;
         if (c.recall) {
@@ -493,7 +490,6 @@ TEST_F(UnitTransfers, SaveFromTheModelAloneAsksTheUnitNothing)
 
 TEST_F(UnitTransfers, FailedCoefficientPacketIsReportedAndNothingCommitted)
 {
-    useFastClock();
     connect();
     m.StageType[1] = settings::ftHiResGraphic;
     unitsim::Fault silent;
@@ -501,7 +497,7 @@ TEST_F(UnitTransfers, FailedCoefficientPacketIsReportedAndNothingCommitted)
     silent.command = unitsim::kPacket;
     silent.after = 24 + 5; // both noise reducer blocks, then packets 0..4 of the taps
     silent.times = -1;
-    unit.injectFault(silent);
+    injectFault(silent);
     config::ConfigureDevice(true);
     const std::vector<std::string> log = received();
     EXPECT_EQ(countOf(log, "P5"), 2 + 5) << "two noise blocks, then five tries";

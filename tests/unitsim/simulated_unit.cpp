@@ -434,6 +434,7 @@ void SimulatedUnit::reply(std::string bytes, int cmd, Clock::time_point at)
 {
     auto delay = std::chrono::duration_cast<Clock::duration>(latency_);
     bool held = false;
+    bool faulted = false;
     for (auto it = faults_.begin(); it != faults_.end();) {
         Fault& f = *it;
         if (f.command != -1 && f.command != cmd) {
@@ -445,6 +446,7 @@ void SimulatedUnit::reply(std::string bytes, int cmd, Clock::time_point at)
             ++it;
             continue;
         }
+        faulted = true;
         switch (f.kind) {
         case FaultKind::Silence: bytes.clear(); break;
         case FaultKind::Late: delay += f.delay; break;
@@ -470,6 +472,8 @@ void SimulatedUnit::reply(std::string bytes, int cmd, Clock::time_point at)
         else
             ++it;
     }
+    if (faulted)
+        ++faultedReplies_;
     if (bytes.empty())
         return;
     Outgoing o;
@@ -651,6 +655,12 @@ bool SimulatedUnit::holding() const
 {
     std::lock_guard lock(m_);
     return std::any_of(out_.begin(), out_.end(), [](const Outgoing& o) { return o.held; });
+}
+
+std::size_t SimulatedUnit::faultedReplies() const
+{
+    std::lock_guard lock(m_);
+    return faultedReplies_;
 }
 
 void SimulatedUnit::unplug()

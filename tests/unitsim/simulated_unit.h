@@ -157,6 +157,8 @@ public:
     // Sends the replies that Held faults keep back; true when there was one.
     bool releaseHeld();
     bool holding() const; // a held reply waits
+    // Replies a fault has changed so far (silenced ones too).
+    std::size_t faultedReplies() const;
     void setToggleBit9(bool on);                  // bit 9 of the status word flips in every status frame
     void setFloatFault(std::optional<float> v);   // "!BS" peak and every float word of "!BBD" become v
     void setCoefGroupOverride(std::optional<int> g); // "!CV" names and carries group g instead
@@ -260,6 +262,7 @@ private:
     std::array<uint8_t, 513> asifTrace_{};
 
     std::vector<Fault> faults_;
+    std::size_t faultedReplies_ = 0;
     bool toggleBit9_ = false;
     std::optional<float> floatFault_;
     std::optional<int> groupOverride_;

@@ -88,6 +88,25 @@ TEST_F(Screenshots, GraphicButtons)
     saveSheet("graphic_button", shots);
 }
 
+namespace {
+
+// A level bar's pixel lit by its gradient (green, yellow, red: no blue), not background or border.
+bool levelLit(const QImage& shot, int x, int y)
+{
+    const QColor c = shot.pixelColor(x, y);
+    return c.blue() < 32 && std::max(c.red(), c.green()) > 128;
+}
+
+// A progress bar's pixel lit by its gradient from white to blue, not background or border.
+bool progressLit(const QImage& shot, int x, int y)
+{
+    const QColor c = shot.pixelColor(x, y);
+    return c.blue() - c.red() >= 40;
+}
+
+} // namespace
+
+// Each bar lights its share and no more: the pictures show the states they are made of.
 TEST_F(Screenshots, LevelBars)
 {
     std::vector<QPixmap> shots;
@@ -96,9 +115,13 @@ TEST_F(Screenshots, LevelBars)
         int32_t midPoint;
         int32_t border;
         bool enabled;
+        int litY;   // rows lit and dark (-1: none to look at), clear of the marker at 90 (row 27)
+        int darkY;
     };
-    for (const State s : {State{75, 50, 5, true}, State{100, 50, 5, true}, State{100, 70, 4, true},
-                          State{30, 50, 1, true}, State{100, 50, 5, false}}) {
+    // 267 rows lit from the bottom: value 75 lights from row 67 down, value 30 from row 187.
+    for (const State s : {State{75, 50, 5, true, 80, 55}, State{100, 50, 5, true, 10, -1}, State{100, 70, 4, true, 10, -1},
+                          State{30, 50, 1, true, 200, 175}, State{100, 50, 5, false, -1, 133}}) {
+        SCOPED_TRACE(s.value);
         common::LevelBar bar(&window);
         bar.resize(23, 267);
         bar.setMidPoint(s.midPoint);
@@ -108,6 +131,15 @@ TEST_F(Screenshots, LevelBars)
         bar.setEnabled(s.enabled);
         bar.show();
         shots.push_back(bar.grab());
+        const QImage shot = shots.back().toImage();
+        if (s.litY >= 0) {
+            EXPECT_TRUE(levelLit(shot, 11, s.litY));
+            EXPECT_TRUE(levelLit(shot, 11, 255));
+        }
+        if (s.darkY >= 0)
+            EXPECT_FALSE(levelLit(shot, 11, s.darkY));
+        // The marker line (red) only while the meter is on.
+        EXPECT_EQ(shot.pixelColor(11, 27) == QColor(255, 0, 0), s.enabled);
     }
     common::LevelBar across(&window);
     across.resize(348, 18);
@@ -121,19 +153,39 @@ TEST_F(Screenshots, LevelBars)
     across.setValue(85);
     across.show();
     shots.push_back(across.grab());
+    // 348 columns from the left: lit to column 296, the markers at columns 209 and 278.
+    const QImage shot = shots.back().toImage();
+    EXPECT_TRUE(levelLit(shot, 10, 9));
+    EXPECT_TRUE(levelLit(shot, 288, 9));
+    EXPECT_EQ(shot.pixelColor(306, 9), QColor(64, 64, 64));
+    EXPECT_EQ(shot.pixelColor(209, 9), QColor(255, 0, 0));
+    EXPECT_EQ(shot.pixelColor(278, 9), QColor(255, 0, 0));
+    EXPECT_TRUE(levelLit(shot, 240, 9));
     saveSheet("level_bar", shots);
 }
 
 TEST_F(Screenshots, ProgressBars)
 {
     std::vector<QPixmap> shots;
-    for (int32_t value : {0, 100, 250, 400}) {
+    struct State {
+        int32_t value;
+        int litX;   // columns lit and dark (-1: none to look at)
+        int darkX;
+    };
+    // 300 columns for 400 steps: 100 lights to column 75, 250 to column 188.
+    for (const State s : {State{0, -1, 150}, State{100, 60, 90}, State{250, 175, 200}, State{400, 290, -1}}) {
+        SCOPED_TRACE(s.value);
         common::ProgressBar bar(&window);
         bar.resize(300, 22);
         bar.setSteps(400);
-        bar.setValue(value);
+        bar.setValue(s.value);
         bar.show();
         shots.push_back(bar.grab());
+        const QImage shot = shots.back().toImage();
+        if (s.litX >= 0)
+            EXPECT_TRUE(progressLit(shot, s.litX, 11));
+        if (s.darkX >= 0)
+            EXPECT_FALSE(progressLit(shot, s.darkX, 11));
     }
     common::ProgressBar upright(&window);
     upright.resize(22, 120);
@@ -141,6 +193,10 @@ TEST_F(Screenshots, ProgressBars)
     upright.setValue(60);
     upright.show();
     shots.push_back(upright.grab());
+    // 120 rows lit from the bottom: 60 of 100 lights from row 48 down.
+    const QImage shot = shots.back().toImage();
+    EXPECT_TRUE(progressLit(shot, 11, 60));
+    EXPECT_FALSE(progressLit(shot, 11, 38));
     saveSheet("progress_bar", shots);
 }
 
