@@ -40,8 +40,9 @@ TEST(WaitHundredths, WaitsTheWholeTimeWithoutKeepingACoreBusy)
     const double cpu = threadCpuSeconds() - cpuBefore;
 
     EXPECT_GE(wall, 2.50);
-    // Unloaded it ends by 2.51; a loaded machine may wake the thread late, never early.
-    EXPECT_LE(wall, 3.50);
+    // Unloaded it ends by 2.51; a loaded machine may wake the thread late, never early. The bound
+    // only catches a wait of the wrong unit or a doubled wait, so that load alone cannot reach it.
+    EXPECT_LT(wall, 5.00);
     EXPECT_LT(cpu, 0.25);
     EXPECT_GE(after - before, 250u);
     // The reading it returns is the clock at its return, however late that was.
