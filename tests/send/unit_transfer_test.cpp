@@ -458,7 +458,6 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveFromItsLastReadBack)
 // says nothing: a stage gets the coefficients last read back for it, a stage never read none.
 TEST_F(UnitTransfers, SaveFromTheModelAloneAsksTheUnitNothing)
 {
-    useFastClock();
     connect();
     m.NumFilters = 2;
     for (int s = 1; s <= 2; ++s) {
