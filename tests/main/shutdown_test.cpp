@@ -72,6 +72,19 @@ TEST_F(MainFixture, ShutDownSavesTheSettingsAndWritesTheObjectLogAndARestartLoad
     EXPECT_TRUE(again.mnuBaudSelect[2]->isChecked());
 }
 
+// The input level at position 100, then "-12" typed into its box without Enter.
+void typeLevelWithoutEnter(MasterControl& w)
+{
+    settings::Model().LevelControlMode = 0;
+    settings::Model().InputLevelPos[0] = 100;
+    w.ConfigMasterControl();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtGain[0]->setFocus(Qt::TabFocusReason);
+    w.txtGain[0]->selectAll();
+    QTest::keyClicks(w.txtGain[0], "-12");
+}
+
 // A level typed without Enter is what the settings file keeps, whichever way the program ends,
 // also while another window is active (an end of session): -12 dB is position -12 x 2 + 192 = 168.
 TEST_F(MainFixture, TheEndSavesALevelTypedWithoutEnter)
@@ -93,14 +106,7 @@ TEST_F(MainFixture, TheEndSavesALevelTypedWithoutEnter)
         std::filesystem::remove(file);
         freshProgramState();
         MasterControl& w = start();
-        settings::Model().LevelControlMode = 0;
-        settings::Model().InputLevelPos[0] = 100;
-        w.ConfigMasterControl();
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        w.txtGain[0]->setFocus(Qt::TabFocusReason);
-        w.txtGain[0]->selectAll();
-        QTest::keyClicks(w.txtGain[0], "-12");
+        typeLevelWithoutEnter(w);
         QWidget other;
         if (c.elsewhere) {
             other.show();
@@ -126,14 +132,7 @@ TEST_F(MainFixture, AltLetterCommitsALevelTypedWithoutEnter)
     mapCom1("/nonexistent/brimvalex-tty");
     freshProgramState();
     MasterControl& w = start();
-    settings::Model().LevelControlMode = 0;
-    settings::Model().InputLevelPos[0] = 100;
-    w.ConfigMasterControl();
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.txtGain[0]->setFocus(Qt::TabFocusReason);
-    w.txtGain[0]->selectAll();
-    QTest::keyClicks(w.txtGain[0], "-12");
+    typeLevelWithoutEnter(w);
     ASSERT_EQ(settings::Model().InputLevelPos[0], 100);
 
     QTest::keyClick(w.txtGain[0], Qt::Key_U, Qt::AltModifier);
@@ -371,7 +370,7 @@ TEST_F(MainFixture, EveryExitKeepsTheLastCoefficientsOfAStageTheUnitCannotGive)
                 {
                     master::SessionEnd end(w, [] { return true; });
                     std::raise(SIGTERM);
-                    QTest::qWaitFor([&] { return w.unloaded(); }, static_cast<int>(Patience.count()) * 1000);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return w.unloaded(); }, static_cast<int>(Patience.count()) * 1000));
                 }
                 // The session end leaves them ignored, for a program that is leaving; this one goes on.
                 for (int signal : {SIGTERM, SIGHUP, SIGINT})
