@@ -39,6 +39,25 @@ TEST_F(FixedPanels, TypedEntries)
         bool marks;
     };
     auto& m = Model();
+    // The window on stage 2 at 1000 Hz, 20 dB (length 20, width 100), nothing marked.
+    auto freshWindow = [&](const std::string& name) -> std::unique_ptr<panels::ConfigWindow> {
+        resetModel(0);
+        m.LpfCutoff[2] = m.HpfCutoff[2] = m.NotchFreq[2] = m.SlotFreq[2] = 1000;
+        m.LpfAtten[2] = m.HpfAtten[2] = m.NotchDepth[2] = m.SlotAtten[2] = 20;
+        m.LpfLength[2] = m.HpfLength[2] = 20;
+        m.NotchWidth[2] = m.SlotWidth[2] = 100;
+        std::unique_ptr<panels::ConfigWindow> w;
+        if (name == "CtlLPF")
+            w = loaded<panels::CtlLPF>();
+        else if (name == "CtlHPF")
+            w = loaded<panels::CtlHPF>();
+        else if (name == "CtlNotch")
+            w = loaded<panels::CtlNotch>();
+        else
+            w = loaded<panels::CtlSlot>();
+        clearMarks();
+        return w;
+    };
     const Case cases[] = {
         {"CtlLPF", "txtAtten", "25", [&] { return m.LpfAtten[2]; }, 25, "25", true},
         {"CtlLPF", "txtAtten", "5", [&] { return m.LpfAtten[2]; }, 10, "10", true},
@@ -63,23 +82,7 @@ TEST_F(FixedPanels, TypedEntries)
     for (const Case& c : cases) {
         for (const bool byEnter : {true, false}) {
             SCOPED_TRACE(std::string(c.window) + " " + c.box + " \"" + c.typed + "\"" + (byEnter ? " Enter" : " left"));
-            resetModel(0);
-            m.LpfCutoff[2] = m.HpfCutoff[2] = m.NotchFreq[2] = m.SlotFreq[2] = 1000;
-            m.LpfAtten[2] = m.HpfAtten[2] = m.NotchDepth[2] = m.SlotAtten[2] = 20;
-            m.LpfLength[2] = m.HpfLength[2] = 20;
-            m.NotchWidth[2] = m.SlotWidth[2] = 100;
-            std::unique_ptr<panels::ConfigWindow> w;
-            const std::string name = c.window;
-            if (name == "CtlLPF") {
-                w = loaded<panels::CtlLPF>();
-            } else if (name == "CtlHPF") {
-                w = loaded<panels::CtlHPF>();
-            } else if (name == "CtlNotch") {
-                w = loaded<panels::CtlNotch>();
-            } else {
-                w = loaded<panels::CtlSlot>();
-            }
-            clearMarks();
+            const std::unique_ptr<panels::ConfigWindow> w = freshWindow(c.window);
             auto* box = child<common::NumericBox>(w.get(), c.box);
             QSignalSpy commits(box, &common::NumericBox::commit);
             if (byEnter) {

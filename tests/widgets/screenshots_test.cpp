@@ -1,5 +1,6 @@
 // Saves pictures of every control in its states to screenshots/ beside the test program, so
-// that their look can be checked by eye.
+// that their look can be checked by eye, and checks that each picture shows its state: texts
+// whole, bars lit to their values.
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/level_bar.h"
 #include "common/widgets/numeric_box.h"
