@@ -163,6 +163,7 @@ private:
     void TraceViewChanged();
     void btnRun_Click();
     void btnClear_Click();
+    void ClearAndRun();
     void RestoreRunAndAverager();
 
     // plot and marker (spec_disp_plot.cpp)

@@ -57,6 +57,11 @@ void SpecDisp::SuspendRedraw()
 
 void SpecDisp::ResumeRedraw()
 {
+    // The user's settings are back in the model: the controls show them again.
+    for (int trace : {1, 2})
+        KeepOrResetSignal(trace);
+    ShowAveragesText();
+    RestoreRunAndAverager();
     if (isVisible())
         tmrSpecDisp.start();
 }

@@ -14,6 +14,7 @@
 #include "config/send_config.h"
 #include "settings/config_model.h"
 #include "settings/conversions.h"
+#include "settings/defaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +41,9 @@ void SpecDisp::Initialize()
     lblBandwidth->setText(QString::fromStdString(settings::GetSpectrumTopFreqText(m.BandwidthIndex)));
     for (int trace : {1, 2})
         KeepOrResetSignal(trace);
+    // A new configuration measures afresh: nothing held or averaged before it stays on screen.
+    if (!isLoading_)
+        ClearAndRun();
     InitAverager();
     TraceViewChanged();
     ShowMarkerControls(true);
@@ -65,9 +69,7 @@ void SpecDisp::KeepOrResetSignal(int trace)
         ShowGain(trace);
         return;
     }
-    const bool mono = m.ChannelConfig == settings::cmMono;
-    sourceOf(trace) = trace == 1 ? int16_t{settings::ssInput1}
-                                 : int16_t{mono ? settings::ssLineOutput1 : settings::ssLineOutput2};
+    sourceOf(trace) = settings::FirstTraceSource(trace, m.ChannelConfig);
     setIndexQuietly(c.signalSelect, GetTraceSelection(sourceOf(trace)));
     cmbSignalSelect_Click(trace);
 }
@@ -83,10 +85,8 @@ void SpecDisp::cmbSignalSelect_Click(int trace)
     const TraceControls c = traceControls(trace);
     if (!isLoading_) {
         gainOf(trace) = 0;
-        c.gain->setPosition(0);
-        Spec().clearAverager = 1;
-        if (btnRun->Value() == 0)
-            btnRun->Click();
+        ShowGain(trace);
+        ClearAndRun();
     }
     const settings::ConfigModel& m = settings::Model();
     sourceOf(trace) = SignalIndexToSource(m.ChannelConfig, m.NumFilters, c.signalSelect->currentIndex());
@@ -168,9 +168,12 @@ void SpecDisp::txtGain_Commit(int trace)
 {
     const TraceControls c = traceControls(trace);
     const std::optional<double> typed = c.gainText->number();
-    if (const std::optional<int16_t> gain = typed ? TraceGainFromTyped(*typed) : std::nullopt)
-        c.gain->setPosition(*gain);
-    c.gainText->setText(QString::number(gainOf(trace)));
+    // Stored here: a slider already at the typed value raises no change.
+    if (const std::optional<int16_t> gain = typed ? TraceGainFromTyped(*typed) : std::nullopt) {
+        gainOf(trace) = *gain;
+        markForSend();
+    }
+    ShowGain(trace);
 }
 
 void SpecDisp::chkTrace_Click(int trace)
@@ -203,6 +206,13 @@ void SpecDisp::btnRun_Click()
 {
     Spec().run = btnRun->Value() != 0 ? 1 : 0;
     markForSend();
+}
+
+void SpecDisp::ClearAndRun()
+{
+    Spec().clearAverager = 1;
+    btnRun->setValue(1);
+    btnRun_Click();
 }
 
 void SpecDisp::btnClear_Click()

@@ -37,6 +37,8 @@ void MasterControl::mnuNew_Click()
         m = std::move(*settings::FreshModelFor(m, config::Limits(), 0));
         settings::ValidateSettings(m);
     }
+    // A new setup shows the analyser as a first start does.
+    settings::FirstStartAnalyser(m);
     setWindowTitle(QString::fromStdString(common::AppTitle() + " Master Control Panel"));
     config::ConfigureDevice(true);
     settings::LoadingSetup = 0;

@@ -15,6 +15,7 @@
 #include "device/link_state.h"
 #include "main/frm_splash.h"
 #include "panels/fixed/master_state.h"
+#include "panels/spectral/analyzer_take_over.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 #include "settings/factory_defaults.h"
@@ -94,6 +95,7 @@ void MasterControl::Form_Load()
     if (!settings::LoadSetupFile(programFile(settings::SettingsFileName), 1)) {
         settings::LoadSetupFile(programFile(settings::FactoryDefaultsFileName), 1);
         settings::Model().WorkingFolder.clear();
+        settings::FirstStartAnalyser(settings::Model());
     }
 
     if (Hooks().makeSpecDisplay)
@@ -193,6 +195,8 @@ void MasterControl::SaveSettingsFile()
     // The program is ending (or the desktop saving its session): nobody waits on a unit that
     // has stopped answering.
     const device::SilenceEndsTries endingSave;
+    // A spectral window open meanwhile has only borrowed the analyser settings.
+    const panels::UsersAnalyzerSettingsInPlace users;
     settings::SaveSetupFile(programFile(settings::SettingsFileName), 0);
 }
 

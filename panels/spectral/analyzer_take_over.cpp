@@ -12,7 +12,25 @@
 
 namespace panels {
 
+namespace {
+
+// Take-overs nest (a full configuration loads the stages' windows hidden while a spectral window
+// is open): the first one taken holds the user's settings.
+const AnalyzerTakeOver*& firstTaken()
+{
+    static const AnalyzerTakeOver* first = nullptr;
+    return first;
+}
+
+} // namespace
+
 AnalyzerTakeOver::AnalyzerTakeOver(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+AnalyzerTakeOver::~AnalyzerTakeOver()
+{
+    if (firstTaken() == this)
+        firstTaken() = nullptr;
+}
 
 bool AnalyzerTakeOver::eventFilter(QObject*, QEvent* event)
 {
@@ -29,6 +47,8 @@ settings::AnalyzerSettings& AnalyzerTakeOver::Take()
             master->SuspendAnalyzerRedraw();
         saved_ = a;
         savedDisplayMode_ = master::State().DisplayMode;
+        if (!firstTaken())
+            firstTaken() = this;
     }
     master::State().DisplayMode = 3;
     taken_ = true;
@@ -40,17 +60,40 @@ void AnalyzerTakeOver::GiveBack()
     if (!taken_)
         return;
     taken_ = false;
+    if (firstTaken() == this)
+        firstTaken() = nullptr;
     settings::AnalyzerSettings& a = settings::Model().SpecSettings;
-    if (everShown_)
-        config::CopyAnalyzerSettings(a, saved_);
-    else
-        a = saved_;
-    a.clearAverager = 1;
+    a = givenBack(a);
     master::State().DisplayMode = savedDisplayMode_;
     if (MasterLink* master = MasterForm())
         master->ResumeAnalyzerRedraw();
     device::MainWindow().setStatusIconTag(device::Link().Connected ? "1" : "2");
     config::RefreshCountdown() = 5;
 }
+
+settings::AnalyzerSettings AnalyzerTakeOver::givenBack(const settings::AnalyzerSettings& current) const
+{
+    settings::AnalyzerSettings a = current;
+    if (everShown_)
+        config::CopyAnalyzerSettings(a, saved_);
+    else
+        a = saved_;
+    a.clearAverager = 1;
+    return a;
+}
+
+settings::AnalyzerSettings AnalyzerTakeOver::UsersSettings()
+{
+    const settings::AnalyzerSettings& current = settings::Model().SpecSettings;
+    const AnalyzerTakeOver* first = firstTaken();
+    return first ? first->givenBack(current) : current;
+}
+
+UsersAnalyzerSettingsInPlace::UsersAnalyzerSettingsInPlace() : current_(settings::Model().SpecSettings)
+{
+    settings::Model().SpecSettings = AnalyzerTakeOver::UsersSettings();
+}
+
+UsersAnalyzerSettingsInPlace::~UsersAnalyzerSettingsInPlace() { settings::Model().SpecSettings = current_; }
 
 } // namespace panels

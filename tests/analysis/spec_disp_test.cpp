@@ -73,7 +73,8 @@ TEST_F(AnalyserTest, LoadKeepsTheSettingsAndInitializesOutsideTheLoad)
 }
 
 // A full configuration keeps the user's signals with their gains while the lists still offer
-// them; a signal the configuration lacks goes back to the first choice as a new signal.
+// them; a signal the configuration lacks goes back to the first choice as a new signal. Either
+// way the analyser then clears its averager and runs.
 TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
 {
     analysis::SpecDisp& w = makeWindow();
@@ -109,6 +110,7 @@ TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
         m.SpecSettings.run = 0;
         w.btnRun->setValue(0);
         m.SpecSettings.clearAverager = 0;
+        config::RefreshCountdown() = 0;
         config::Shadow().OldAveragesExp = 2;
         config::Shadow().OldAveragerMode = 1;
         w.Initialize();
@@ -124,29 +126,61 @@ TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
         EXPECT_EQ(w.sldrYellowGain->Position(), c.gain1);
         EXPECT_EQ(w.txtBlueGain->text(), QString::number(c.gain2));
         EXPECT_EQ(w.sldrBlueGain->Position(), c.gain2);
-        // Only a new signal runs the analyser and clears its averager.
-        const bool changed = c.after1 != c.source1 || c.after2 != c.source2;
-        EXPECT_EQ(m.SpecSettings.run, changed ? 1 : 0);
-        EXPECT_EQ(w.btnRun->Value(), changed ? 1 : 0);
-        EXPECT_EQ(m.SpecSettings.clearAverager, changed ? 1 : 0);
+        EXPECT_EQ(m.SpecSettings.run, 1);
+        EXPECT_EQ(w.btnRun->Value(), 1);
+        EXPECT_EQ(m.SpecSettings.clearAverager, 1);
+        EXPECT_EQ(config::RefreshCountdown(), 5);
         EXPECT_FALSE(config::Shadow().OldAveragesExp.has_value());
         EXPECT_FALSE(config::Shadow().OldAveragerMode.has_value());
         EXPECT_EQ(w.btnMarker->Value(), 1);
     }
 }
 
-// A stored gain below the slider's range stays: the slider stops at its end and the box shows
-// the stored gain.
-TEST_F(AnalyserTest, InitializeShowsAStoredGainBelowTheSlider)
+// A stored gain below the slider's range stays through a full configuration: the slider stops at
+// its end and the box shows the stored gain. Any later change of the gain shows in the box, also
+// where the slider, already at 0, does not move.
+TEST_F(AnalyserTest, GainBoxShowsTheStoredGainAfterEveryChange)
 {
     analysis::SpecDisp& w = makeWindow();
-    auto& a = analyser();
-    w.sldrBlueGain->setPosition(12);
-    a.trace2Gain = -20;
-    w.Initialize();
-    EXPECT_EQ(a.trace2Gain, -20);
-    EXPECT_EQ(w.sldrBlueGain->Position(), 0);
-    EXPECT_EQ(w.txtBlueGain->text(), "-20");
+    struct Case {
+        const char* action;
+        std::function<void(QComboBox*, common::NumericBox*)> act;
+        int16_t gain;
+        int position;
+        const char* shown;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"full configuration", [&](QComboBox*, common::NumericBox*) { w.Initialize(); }, -20, 0, "-20", true},
+        {"another signal",
+         [](QComboBox* list, common::NumericBox*) { list->setCurrentIndex((list->currentIndex() + 1) % list->count()); },
+         0, 0, "0", true},
+        {"typed 0", [](QComboBox*, common::NumericBox* box) { typeAndEnter(box, "0"); }, 0, 0, "0", true},
+        {"typed -5", [](QComboBox*, common::NumericBox* box) { typeAndEnter(box, "-5"); }, 0, 0, "0", true},
+        {"typed 12", [](QComboBox*, common::NumericBox* box) { typeAndEnter(box, "12"); }, 12, 12, "12", true},
+        {"typed nonsense", [](QComboBox*, common::NumericBox* box) { typeAndEnter(box, "x"); }, -20, 0, "-20", false},
+    };
+    for (int trace : {1, 2}) {
+        QComboBox* list = trace == 1 ? w.cmbYellowSignalSelect : w.cmbBlueSignalSelect;
+        common::Slider* slider = trace == 1 ? w.sldrYellowGain : w.sldrBlueGain;
+        common::NumericBox* box = trace == 1 ? w.txtYellowGain : w.txtBlueGain;
+        int16_t& gain = trace == 1 ? analyser().trace1Gain : analyser().trace2Gain;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(trace) + ": " + c.action);
+            // A settings file held -20, and the window shows it.
+            slider->setPosition(12);
+            gain = -20;
+            w.Initialize();
+            ASSERT_EQ(box->text(), "-20");
+            ASSERT_EQ(slider->Position(), 0);
+            config::RefreshCountdown() = 0;
+            c.act(list, box);
+            EXPECT_EQ(gain, c.gain);
+            EXPECT_EQ(slider->Position(), c.position);
+            EXPECT_EQ(box->text(), c.shown);
+            EXPECT_EQ(config::RefreshCountdown(), c.marked ? 5 : 0);
+        }
+    }
 }
 
 TEST_F(AnalyserTest, SignalChangeOutsideTheLoadResetsGainAndRuns)
