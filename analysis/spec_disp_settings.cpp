@@ -14,7 +14,6 @@
 #include "config/send_config.h"
 #include "settings/config_model.h"
 #include "settings/conversions.h"
-#include "settings/defaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,7 +68,7 @@ void SpecDisp::KeepOrResetSignal(int trace)
         ShowGain(trace);
         return;
     }
-    sourceOf(trace) = settings::FirstTraceSource(trace, m.ChannelConfig);
+    sourceOf(trace) = config::FirstTraceSource(trace, m.ChannelConfig);
     setIndexQuietly(c.signalSelect, GetTraceSelection(sourceOf(trace)));
     cmbSignalSelect_Click(trace);
 }

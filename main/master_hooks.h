@@ -31,8 +31,7 @@ public:
     // Analyser: its Run button goes down. Coefficient display: nothing.
     virtual void PressRun() = 0;
     // Analyser: stops its redraw while a spectral inverse window reads the spectra, and starts it
-    // again; each only while the window is shown. Given back, its lists and gain boxes show the
-    // model's settings again. Coefficient display: nothing.
+    // again; each only while the window is shown. Coefficient display: nothing.
     virtual void SuspendRedraw() {}
     virtual void ResumeRedraw() {}
 };

@@ -4,6 +4,7 @@
 
 #include "common/message_box.h"
 #include "common/number_text.h"
+#include "config/analyzer.h"
 #include "config/link_senders.h"
 #include "device/device_comm.h"
 #include "main/app_version.h"
@@ -38,7 +39,7 @@ void MasterControl::mnuNew_Click()
         settings::ValidateSettings(m);
     }
     // A new setup shows the analyser as a first start does.
-    settings::FirstStartAnalyser(m);
+    config::FirstStartAnalyser(m);
     setWindowTitle(QString::fromStdString(common::AppTitle() + " Master Control Panel"));
     config::ConfigureDevice(true);
     settings::LoadingSetup = 0;

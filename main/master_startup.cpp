@@ -10,6 +10,7 @@
 #include "common/widgets/frm_debug.h"
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
+#include "config/analyzer.h"
 #include "config/link_senders.h"
 #include "device/device_comm.h"
 #include "device/link_state.h"
@@ -95,7 +96,7 @@ void MasterControl::Form_Load()
     if (!settings::LoadSetupFile(programFile(settings::SettingsFileName), 1)) {
         settings::LoadSetupFile(programFile(settings::FactoryDefaultsFileName), 1);
         settings::Model().WorkingFolder.clear();
-        settings::FirstStartAnalyser(settings::Model());
+        config::FirstStartAnalyser(settings::Model());
     }
 
     if (Hooks().makeSpecDisplay)

@@ -187,23 +187,6 @@ void InitSettings(ConfigModel& m, const config::DspLimits& limits)
 
 void InitSettings() { InitSettings(Model(), config::Limits()); }
 
-int16_t FirstTraceSource(int trace, int16_t channelConfig)
-{
-    if (trace == 1)
-        return ssInput1;
-    return channelConfig == cmMono ? ssLineOutput1 : ssLineOutput2;
-}
-
-void FirstStartAnalyser(ConfigModel& m)
-{
-    AnalyzerSettings& a = m.SpecSettings;
-    a.trace1Source = FirstTraceSource(1, m.ChannelConfig);
-    a.trace2Source = FirstTraceSource(2, m.ChannelConfig);
-    a.trace1Gain = 0;
-    a.trace2Gain = 0;
-    a.averagerMode = avgExponential;
-}
-
 // ---- ValidateSettings -------------------------------------------------------------------------
 
 namespace {

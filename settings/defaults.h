@@ -30,13 +30,6 @@ void ValidateSettings();
 void ValidateStageLimits(ConfigModel& m, const config::DspLimits& limits);
 void ValidateStageLimits();
 
-// The analyser's signal of a trace (1 or 2) when the user has chosen none: the first input, and
-// the line output (the right one in stereo).
-int16_t FirstTraceSource(int trace, int16_t channelConfig);
-// The analyser as a new user first sees it, where no settings of his were read: both traces on
-// their first signals at 0 dB, averaging exponential.
-void FirstStartAnalyser(ConfigModel& m);
-
 // Horizontal positions (twips) of the points of printed curve graphs.
 const common::IndexedArray<int16_t, 0, 512>& SifCurveX();
 const common::IndexedArray<int16_t, 0, 114>& SpectralCurveX();
