@@ -58,7 +58,8 @@ void SpecDisp::FillSignalLists()
 }
 
 // The user's signal and gain stay while the lists still offer that signal; a signal the new
-// configuration lacks gives way to the trace's first choice, as a new signal does.
+// configuration lacks gives way to the trace's first choice at 0 dB, as a new signal does (during
+// the load too, where the signal change itself leaves the gain).
 void SpecDisp::KeepOrResetSignal(int trace)
 {
     const settings::ConfigModel& m = settings::Model();
@@ -69,6 +70,8 @@ void SpecDisp::KeepOrResetSignal(int trace)
         return;
     }
     sourceOf(trace) = config::FirstTraceSource(trace, m.ChannelConfig);
+    gainOf(trace) = 0;
+    ShowGain(trace);
     setIndexQuietly(c.signalSelect, GetTraceSelection(sourceOf(trace)));
     cmbSignalSelect_Click(trace);
 }

@@ -335,7 +335,9 @@ TEST_F(AnalyserRecordTest, WithoutTheUsersSettingsTheAnalyserStartsAsANewUsersDo
 
 // The spectral inverse window borrows the analyser: a full configuration meanwhile and a save of
 // the settings file (the desktop saving its session) see the borrowed settings in the model, but
-// the analyser shows the user's again once the window is closed, and the file gets his.
+// the analyser shows the user's again once the window is closed, and the file gets his. Stage 1,
+// whose taps the program designs, gives the equaliser code 10: word 40 is 10 x 1024 + 10 with
+// Trace 1 on the broadband output.
 TEST_F(AnalyserRecordTest, TheUsersRecordIsShownAndSavedAroundASpectralWindow)
 {
     writeSetupFile(settingsFile(), [](settings::ConfigModel& m) {
@@ -370,7 +372,7 @@ TEST_F(AnalyserRecordTest, TheUsersRecordIsShownAndSavedAroundASpectralWindow)
     EXPECT_EQ(model.trace1Source, settings::ssBroadband1);
     EXPECT_EQ(model.trace1Gain, 10);
     expectShown("Broadband Output", 10, "Equalizer Output", 20);
-    EXPECT_EQ(unit->lastValue(40), 6150);
+    EXPECT_EQ(unit->lastValue(40), 10250);
     EXPECT_EQ(unit->lastValue(157), TenDbWord);
 }
 

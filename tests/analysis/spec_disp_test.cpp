@@ -44,11 +44,14 @@ TEST_F(AnalyserTest, LoadKeepsTheSettingsAndInitializesOutsideTheLoad)
     create();
     own = std::make_unique<analysis::SpecDisp>(*window);
     display = own.get();
-    // During the load a signal change has no side effects.
+    // During the load a signal change has no side effects; a signal no longer offered gives way
+    // to the first choice at 0 dB.
     EXPECT_EQ(a.trace1Gain, 7);
-    EXPECT_EQ(a.trace2Gain, 12);
+    EXPECT_EQ(a.trace2Gain, 0);
     EXPECT_EQ(display->txtYellowGain->text(), "7");
-    EXPECT_EQ(display->sldrBlueGain->Position(), 12);
+    EXPECT_EQ(display->sldrYellowGain->Position(), 7);
+    EXPECT_EQ(display->txtBlueGain->text(), "0");
+    EXPECT_EQ(display->sldrBlueGain->Position(), 0);
     EXPECT_EQ(a.run, 0);
     EXPECT_EQ(display->btnRun->Value(), 0);
     EXPECT_EQ(a.clearAverager, 0);
