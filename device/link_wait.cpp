@@ -31,6 +31,13 @@ Exchange& exchange()
     return e;
 }
 
+// Waits alive now: one that starts inside another belongs to its exchange.
+int& liveWaits()
+{
+    static int n = 0;
+    return n;
+}
+
 // A try that has earned its name shows it; a first try still in time takes an earlier try's name
 // away. Between tries the name stays, so that it does not flicker.
 const std::string& shownTry(Exchange& e)
@@ -53,12 +60,14 @@ LinkWait::LinkWait()
 {
     Exchange& e = exchange();
     const Clock::time_point now = Clock::now();
-    if (e.lastEnd == Clock::time_point{} || now - e.lastEnd >= SameExchange)
+    if (liveWaits() == 0 && (e.lastEnd == Clock::time_point{} || now - e.lastEnd >= SameExchange))
         e = Exchange{now, {}, {}, {}, {}};
+    ++liveWaits();
 }
 
 LinkWait::~LinkWait()
 {
+    --liveWaits();
     exchange().lastEnd = Clock::now();
     if (busy_)
         MainWindow().linkWaitEnded();
