@@ -115,11 +115,12 @@ void SynthesizeOnboard(int block, int code, const SynthesisBlock& bytes)
             return;
         }
         // The pass waits from its command on; its packets have tries of their own.
-        const WaitingFor shown(kSynthesisPasses - passesLeft + 1, kSynthesisPasses);
+        WaitingFor shown(kSynthesisPasses - passesLeft + 1, kSynthesisPasses);
         SendCommand(cmdSynthesize, SynthesizeCommandValue(block, code));
         const std::string reply = ReadAnswer(3, Link().BaudAllowance + 200, kErrorPause);
         if (reply == AckReply)
             return;
+        shown.failed();
         if (--passesLeft == 0) {
             DisconnectLorn(true);
             reportFailure(" while synthesizing filters");
@@ -212,7 +213,7 @@ bool ReadBroadbandBlock(std::array<uint8_t, 48>& destination, int slot, int bloc
     LinkPort& port = Port();
     LinkState& link = Link();
     for (int attempt = 0; attempt < tries && connected(); ++attempt) {
-        const WaitingFor shown(attempt + 1, tries);
+        WaitingFor shown(attempt + 1, tries);
         SendCommand(cmdReadBroadbandBlock, (slot - 1) * 4096 + block);
         const std::uint32_t start = port.Clock();
         std::uint32_t lastByte = start;
@@ -232,6 +233,7 @@ bool ReadBroadbandBlock(std::array<uint8_t, 48>& destination, int slot, int bloc
             port.Nap();
         }
         if (queued < kBroadbandReplySize) {
+            shown.failed();
             // The reply may still arrive; it must never pass for the next block's.
             SettleBeforeResend({}, false);
             continue;
@@ -244,6 +246,7 @@ bool ReadBroadbandBlock(std::array<uint8_t, 48>& destination, int slot, int bloc
             std::copy(reply.begin() + 4, reply.begin() + 52, destination.begin());
             return true;
         }
+        shown.failed();
         SettleBeforeResend({}, false);
     }
     return false;
@@ -254,7 +257,7 @@ bool ReadCoefGroup(int block, int group, std::array<int32_t, 256>& destination, 
     constexpr int kGroupByte = 45;
     LinkState& link = Link();
     for (int attempt = 0; attempt < tries && connected(); ++attempt) {
-        const WaitingFor shown(attempt + 1, tries);
+        WaitingFor shown(attempt + 1, tries);
         SendCommand(cmdReadCoefBlock, ((block - 1) & 15) * 4096 + group);
         const int16_t errors = ReplyWait(CoefReplySize, link.BaudAllowance + 200);
         if (errors != 0)
@@ -267,6 +270,7 @@ bool ReadCoefGroup(int block, int group, std::array<int32_t, 256>& destination, 
                 destination[static_cast<std::size_t>(k)] = UnpackCoefWord(reply.data() + kGroupByte + 1 + 3 * k);
             return true;
         }
+        shown.failed();
         SettleBeforeResend({}, false);
     }
     return false;

@@ -283,7 +283,10 @@ std::string ReadAnswer(int bytes, int silence, int16_t errorPause)
 
 void SettleBeforeResend(const std::string& reply, bool honourMarkers)
 {
-    if (honourMarkers && ContainsRetryMarker(reply))
+    // Nothing follows once the tries have ended.
+    if (TriesEnded())
+        FlushComPort();
+    else if (honourMarkers && ContainsRetryMarker(reply))
         Pause(MarkerPauseHundredths);
     else
         waitForReply(INT_MAX, Link().BaudAllowance);
@@ -414,7 +417,7 @@ bool GrabInitialLornStatus(int16_t seconds)
         CompletePendingRequest();
         int tries = CommandTries;
         while (link.Connected && tries > 0) {
-            const WaitingFor shown(CommandTries - tries + 1, CommandTries);
+            WaitingFor shown(CommandTries - tries + 1, CommandTries);
             SendCommand(cmdReadBargraph, 0);
             const std::string reply = ReadAnswer(46, 2 * link.BaudAllowance + seconds * 100, 100);
             if (reply.compare(0, 3, BargraphReply) == 0) {
@@ -426,6 +429,7 @@ bool GrabInitialLornStatus(int16_t seconds)
                 unitAnswered();
                 break;
             }
+            shown.failed();
             if (--tries == 0)
                 DisconnectLorn(true);
             else
@@ -447,7 +451,7 @@ bool RequestVersion(double& firmwareVersion, double& bootVersion)
         CompletePendingRequest();
         int tries = CommandTries;
         while (link.Connected && tries > 0) {
-            const WaitingFor shown(CommandTries - tries + 1, CommandTries);
+            WaitingFor shown(CommandTries - tries + 1, CommandTries);
             SendCommand(cmdReadVersion, 0);
             const std::string reply = ReadAnswer(10, 200 + link.BaudAllowance, ErrorPauseHundredths);
             // Only the tag with six digits counts: anything else is a failed try.
@@ -457,6 +461,7 @@ bool RequestVersion(double& firmwareVersion, double& bootVersion)
                 unitAnswered();
                 return true;
             }
+            shown.failed();
             if (--tries == 0) {
                 MsgBox(title + " present but failed to respond to version request on port " + portCaption() + ".  The " +
                            title + " firmware may be corrupted.  Please contact JVX at " + SupportPhone +
@@ -510,13 +515,17 @@ bool IssueCommand(int16_t command, int32_t value, int16_t seconds)
         CompletePendingRequest();
         int tries = CommandTries;
         while (MayTry() && !accepted && tries > 0) {
-            const WaitingFor shown(CommandTries - tries + 1, CommandTries);
+            // The command's own answer time: the unit may take it without being late.
+            WaitingFor shown(CommandTries - tries + 1, CommandTries, std::max(seconds * 100, LinkWait::LateAfter));
             SendCommand(command, value);
             const std::string reply = ReadAnswer(3, seconds * 100 + link.BaudAllowance, ErrorPauseHundredths);
             if (reply == AckReply) {
                 accepted = true;
                 unitAnswered();
-            } else if (--tries == 0) {
+                break;
+            }
+            shown.failed();
+            if (--tries == 0) {
                 const std::string& title = common::AppTitle();
                 DisconnectLorn(true);
                 MsgBox("Communications have failed with " + title + " on port " + portCaption() +
@@ -550,13 +559,16 @@ bool SendDataPacket(const uint8_t* data, int16_t number, int16_t tries, bool com
         while (!accepted && tries > 0) {
             if (!MayTry())
                 break;
-            const WaitingFor shown(asked - tries + 1, asked);
+            WaitingFor shown(asked - tries + 1, asked);
             Port().WriteComm(link.CommId, packet.data(), DataPacketSize);
             const std::string reply = ReadAnswer(3, link.BaudAllowance + 200, ErrorPauseHundredths);
             if (reply == AckReply) {
                 accepted = true;
                 unitAnswered();
-            } else if (--tries == 0) {
+                break;
+            }
+            shown.failed();
+            if (--tries == 0) {
                 DisconnectLorn(true);
                 MainWindow().setStatusIconTag("2");
             } else {
@@ -573,8 +585,10 @@ void CompletePendingRequest()
     LinkState& link = Link();
     if (!link.Connected)
         return;
+    // On the way out the outstanding poll's wait counts as a try: a unit that sends nothing
+    // of its reply is taken for silent, and nothing more is tried.
     if (link.PendingTicks != 0)
-        waitForReply(link.PendingBytes, link.BaudAllowance);
+        judgeTry(waitForReply(link.PendingBytes, link.BaudAllowance));
     FlushComPort();
     clearPending();
     link.PollFailures = 0;

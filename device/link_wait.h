@@ -25,13 +25,13 @@ public:
 
     // How long an exchange runs before it looks busy.
     static constexpr std::chrono::milliseconds BusyAfter{150};
-    // Time between two repaints while busy.
+    // Time between two repaints while busy, unless the try named changes.
     static constexpr std::chrono::milliseconds RepaintEvery{40};
     // A wait that starts this soon after the last one ended belongs to the same exchange; the
     // poll tick's requests, 50 ms apart, do not.
     static constexpr std::chrono::milliseconds SameExchange{20};
     // How long a reply may keep silent beyond the wire time of its missing bytes before it is
-    // late, in hundredths.
+    // late, in hundredths, unless its command has a longer answer time of its own.
     static constexpr int LateAfter = 15;
 
 private:
@@ -40,19 +40,24 @@ private:
 };
 
 // Which try of an exchange is waiting ("Waiting for the unit on COM1: try 2 of 5"), one per try
-// for the length of the try. The busy look names it once the reply it waits for is late, so a
-// long exchange whose every try is answered in time looks busy without naming tries.
+// for the length of the try, its settle included. The busy look names a first try once its reply
+// is late or once it has failed, and every later try from its start: a long exchange whose every
+// try is answered in time looks busy without naming tries.
 class WaitingFor {
 public:
-    WaitingFor(int attempt, int tries);
+    // answerTime: hundredths the unit may take to answer beyond the wire time of its reply.
+    WaitingFor(int attempt, int tries, int32_t answerTime = LinkWait::LateAfter);
     ~WaitingFor();
     WaitingFor(const WaitingFor&) = delete;
     WaitingFor& operator=(const WaitingFor&) = delete;
 
+    // The try has been judged failed, by time or by its answer: it is named at once.
+    void failed();
+
     struct Try {
         std::string text;   // empty: no try waits
-        bool late = false;  // its reply was late once: named for the rest of the try
-        bool retry = false; // not the first try: the name shown before it stays until it is late
+        int32_t answerTime = LinkWait::LateAfter;
+        bool named = false; // late, failed or a retry: named for the rest of the try
     };
 
 private:

@@ -124,9 +124,8 @@ void SessionEnd::signalArrived()
     char bytes[16];
     while (::read(wakePipe().read, bytes, sizeof bytes) > 0) {
     }
-    // One shut-down: a further signal changes nothing.
-    if (requested_)
-        return;
+    // A further signal only takes a step again: the close waits until the event loop is at rest,
+    // so it never runs twice.
     requested_ = true;
     steps_.start();
     step();

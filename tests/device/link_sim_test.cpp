@@ -71,7 +71,10 @@ protected:
     int baud() const { return GetParam() == 0 ? 9600 : 115200; }
     void connect() { ASSERT_TRUE(InitComPort(true)); }
 
-    // Poll ticks of 50 ms until the request sent by the first one has been settled.
+    // Poll ticks of 50 ms until the request sent by the first one has been settled. Each tick
+    // comes once the unit has put on the line all it sends for the request, bytes behind the
+    // reply included, as a unit's answer is whole long before the next tick: a loaded machine
+    // may hold the unit's thread between the reply and what follows it.
     template <class F>
     void pollOnce(F request)
     {
@@ -79,6 +82,7 @@ protected:
         ASSERT_NE(Link().PendingTicks, 0);
         for (int i = 0; i < 400 && Link().PendingTicks != 0; ++i) {
             std::this_thread::sleep_for(50ms);
+            ASSERT_TRUE(unit.waitIdle(10s));
             request();
         }
         ASSERT_EQ(Link().PendingTicks, 0);

@@ -8,6 +8,11 @@
 #include "main/main_fixture.h"
 #include "main/master_services.h"
 
+#include "common/widgets/graphic_button.h"
+#include "config/readback.h"
+#include "device/bulk_transfers.h"
+#include "main/aux_ctl.h"
+
 #include <QComboBox>
 #include <set>
 
@@ -40,6 +45,7 @@ struct Baud {
     int rate;
 };
 const Baud bauds[] = {{"9600 baud", 0, 9600}, {"38400 baud", 3, 38400}};
+const Baud lowAndHigh[] = {{"9600 baud", 0, 9600}, {"115200 baud", 4, 115200}};
 
 // A reply the unit holds back until the link's clock reads inTime hundredths after the frame it
 // answers and the busy look has repainted there a few times; then, when late is set, one
@@ -120,6 +126,26 @@ protected:
             if (!t.empty())
                 out.insert(t);
         return out;
+    }
+
+    // The tries named while act runs. After each frame the program writes, the link's clock stands
+    // until the busy look has repainted: every try then runs its course in a look that is busy,
+    // so a name it earns shows whatever the machine's speed.
+    std::set<std::string> namedDuring(const std::function<void()>& act)
+    {
+        recorder->named.clear();
+        std::size_t writes = port->writes();
+        std::size_t repaints = 0;
+        port->holdClock = [&] {
+            if (port->writes() != writes) {
+                writes = port->writes();
+                repaints = recorder->named.size();
+            }
+            return recorder->named.size() == repaints;
+        };
+        act();
+        port->holdClock = nullptr;
+        return namedTries();
     }
 
     // Runs act while the unit holds the replies the holds name, one after the other.
@@ -273,6 +299,167 @@ TEST_F(LateReply, SilentUnitNamesEveryTry)
         ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(titles());
         EXPECT_EQ(shown[0].title, "Brimvale Communications Failure");
     }
+}
+
+// Every try made again is named, and the try that failed before it: tries that the unit never
+// answers in their window (the ASIF read-back), that it answers wrongly in time (retry markers,
+// "!ER"), and that it leaves silent. The same exchanges with a healthy unit name none.
+TEST_F(LateReply, EveryRetryAndTheTryBeforeItAreNamed)
+{
+    auto fault = [](unitsim::FaultKind kind, int command, const char* text = "") {
+        unitsim::Fault f;
+        f.kind = kind;
+        f.times = 5;
+        f.command = command;
+        f.text = text;
+        return f;
+    };
+    struct Case {
+        const char* name;
+        unitsim::Fault fault;
+        int command; // the frames the exchange repeats
+        std::function<void()> exchange;
+    };
+    const std::array<uint8_t, device::PacketDataSize> data{};
+    const Case cases[] = {
+        {"read-back of the ASIF solution, 124 ignored",
+         fault(unitsim::FaultKind::Silence, device::cmdReadBroadbandBlock), device::cmdReadBroadbandBlock,
+         [] {
+             config::SendContext ctx = config::ProgramContext();
+             settings::AsifSettings record{};
+             config::DownloadAsifValues(ctx, record, 1, 2);
+         }},
+        {"packet answered \"!RT\"", fault(unitsim::FaultKind::RetryMarker, unitsim::kPacket, "!RT"), unitsim::kPacket,
+         [&] { device::SendDataPacket(data.data(), 0, 5, true); }},
+        {"command answered \"!ER\"", fault(unitsim::FaultKind::Corrupt, 20, "!ER"), 20,
+         [] { device::IssueCommand(20, 1, 2); }},
+        {"command unanswered", fault(unitsim::FaultKind::Silence, 20), 20, [] { device::IssueCommand(20, 1, 2); }},
+        {"synthesis pass answered \"!R\"", fault(unitsim::FaultKind::RetryMarker, 192, "!R"), 192,
+         [] { device::SynthesizeOnboard(2, 3, device::SynthesisBlock{}); }},
+    };
+    auto frames = [this](int command) {
+        int n = 0;
+        for (const unitsim::TraceEntry& e : unit->trace())
+            if (e.dir == unitsim::TraceEntry::Dir::In &&
+                (command == unitsim::kPacket ? e.kind == unitsim::TraceEntry::Kind::Packet : e.command == command))
+                ++n;
+        return n;
+    };
+    for (const Baud& b : lowAndHigh) {
+        startAt(b);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(b.name) + ", healthy: " + c.name);
+            unit->clearTrace();
+            EXPECT_EQ(namedDuring(c.exchange), std::set<std::string>{});
+            EXPECT_GE(frames(c.command), 1);
+            EXPECT_EQ(device::Link().Connected, -1);
+        }
+        EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(b.name) + ": " + c.name);
+            unit->clearTrace();
+            unit->injectFault(c.fault);
+            EXPECT_EQ(namedDuring(c.exchange), allTriesOnCom1);
+            EXPECT_EQ(frames(c.command), 5);
+            unit->clearFaults();
+            if (!device::Link().Connected) {
+                ASSERT_TRUE(device::InitComPort(true));
+            }
+            settleTicks();
+        }
+    }
+}
+
+// The Stand-Alone store may take the unit 10 s: held 5 s it names no try; held to the last
+// hundredth of its answer time and the wire time of "!OK" (1000 + 0.3 or 0.1 hundredths) it
+// names none, a hundredth more names the first. Unanswered, it names every try.
+TEST_F(LateReply, StandAloneStoreIsLateOnlyAfterItsOwnAnswerTime)
+{
+    auto store = [this] {
+        master::AuxCtl dialog(window.get());
+        dialog.btnOK->Click();
+    };
+    for (const Baud& b : bauds) {
+        SCOPED_TRACE(b.name);
+        startAt(b);
+        const int stores = unit->commandCount(master::cmdStoreMemory);
+        std::vector<Hold> first = {{master::cmdStoreMemory, 500, false}};
+        holding(first, store);
+        std::vector<Hold> second = {{master::cmdStoreMemory, 1000, true}};
+        holding(second, store);
+        EXPECT_EQ(unit->commandCount(master::cmdStoreMemory), stores + 2) << "each store taken at its first try";
+        EXPECT_EQ(first[0].namedInTime, std::vector<std::string>(first[0].namedInTime.size()));
+        EXPECT_EQ(second[0].namedInTime, std::vector<std::string>(second[0].namedInTime.size()));
+        EXPECT_EQ(second[0].namedLate, "Waiting for the unit on COM1: try 1 of 5");
+        EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+
+        unitsim::Fault silent = unitsim::silentForever();
+        silent.command = master::cmdStoreMemory;
+        unit->injectFault(silent);
+        EXPECT_EQ(namedDuring(store), allTriesOnCom1);
+        EXPECT_EQ(unit->commandCount(master::cmdStoreMemory), stores + 7);
+        ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(titles());
+        EXPECT_EQ(shown[0].title, "Brimvale Communications Failure");
+    }
+}
+
+// A reply that stops part-way is late by the wire time of the bytes still missing: at 9600 baud
+// 415 bytes of an 815-byte read-back take 43.2 hundredths, so the try is in time 58 hundredths
+// after the last byte came and named at 59 (15 + 415 x 10 / 9600 x 100 = 58.2).
+TEST_F(LateReply, PartOfAReplyIsLateByTheWireTimeOfTheRest)
+{
+    startAt(bauds[0]);
+    unitsim::Fault part;
+    part.kind = unitsim::FaultKind::Truncate;
+    part.command = device::cmdReadCoefBlock;
+    part.length = 400;
+    unit->injectFault(part);
+    const std::size_t faulted = unit->faultedReplies();
+    // The quiet time since the program saw the last byte of the part.
+    enum class Phase { Coming, At58, At59, Done } phase = Phase::Coming;
+    std::size_t mark = 0; // repaints before the clock reached where it stands
+    std::vector<std::string> at58;
+    std::string at59;
+    auto quiet = [&] { return port->Clock() - port->lastArrival(); };
+    auto standing = [&] { return phase == Phase::At58 ? 58u : 59u; };
+    port->holdClock = [&] { return phase != Phase::Done && unit->faultedReplies() > faulted && quiet() >= standing(); };
+    const auto since = std::chrono::steady_clock::now();
+    port->onRest = [&] {
+        const std::vector<std::string>& named = recorder->named;
+        if (phase == Phase::Done || unit->faultedReplies() == faulted)
+            return;
+        if (phase == Phase::Coming) {
+            phase = Phase::At58;
+            ASSERT_LE(quiet(), 58u) << "the clock ran while the unit was at work";
+        }
+        if (quiet() < standing())
+            return;
+        if (mark == 0)
+            mark = named.size();
+        if (std::chrono::steady_clock::now() - since > Patience) {
+            ADD_FAILURE() << "the busy look did not name what was expected";
+            phase = Phase::Done;
+        } else if (phase == Phase::At58 && named.size() >= mark + 5) {
+            at58.assign(named.begin() + static_cast<long>(mark), named.end());
+            phase = Phase::At59;
+            mark = named.size();
+        } else if (phase == Phase::At59) {
+            for (std::size_t i = mark; i < named.size() && phase != Phase::Done; ++i)
+                if (!named[i].empty()) {
+                    at59 = named[i];
+                    phase = Phase::Done;
+                }
+        }
+    };
+    const int reads = unit->commandCount(device::cmdReadCoefBlock);
+    ASSERT_TRUE(settings::SaveSetupFile(settings::Model(), (common::programDataDir() / "saved.jvx").string(), 0));
+    port->onRest = nullptr;
+    port->holdClock = nullptr;
+    EXPECT_EQ(unit->commandCount(device::cmdReadCoefBlock), reads + 5) << "the first group read again";
+    EXPECT_FALSE(at58.empty());
+    EXPECT_EQ(at58, std::vector<std::string>(at58.size()));
+    EXPECT_EQ(at59, "Waiting for the unit on COM1: try 1 of 5");
+    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
 }
 
 } // namespace

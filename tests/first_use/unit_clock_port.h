@@ -18,9 +18,14 @@ public:
     explicit UnitClockPort(const unitsim::SimulatedUnit& unit) : unit_(unit) { restartCounts(); }
 
     std::function<void()> onRest; // after each rest, the clock moved or not
+    std::function<bool()> holdClock; // while it says so, a rest moves the clock not at all
     void step(uint32_t hundredths) { now_ += hundredths; }
     // The clock's reading when the program last wrote to the unit.
     uint32_t lastWrite() const { return lastWrite_; }
+    // Writes so far.
+    std::size_t writes() const { return writes_; }
+    // The clock's reading when the program last saw its input queue change.
+    uint32_t lastArrival() const { return lastArrival_; }
 
     uint32_t Clock() override { return now_; }
     int16_t OpenComm(const char* name, int16_t inQueue, int16_t outQueue) override
@@ -39,6 +44,7 @@ public:
     int16_t WriteComm(int16_t id, const uint8_t* buffer, int16_t count) override
     {
         lastWrite_ = now_;
+        ++writes_;
         const int16_t n = device::LibraryLinkPort::WriteComm(id, buffer, count);
         written_ += static_cast<std::size_t>(std::max<int16_t>(n, 0));
         return n;
@@ -46,8 +52,13 @@ public:
     int16_t GetCommError(int16_t id, support::CommStatus16* status) override
     {
         const int16_t errors = device::LibraryLinkPort::GetCommError(id, status);
-        if (errors != support::commBadRequest)
+        if (errors != support::commBadRequest) {
             queued_ = status->cbInQue;
+            if (!peeking_ && status->cbInQue != programSaw_) {
+                programSaw_ = status->cbInQue;
+                lastArrival_ = now_;
+            }
+        }
         return errors;
     }
     int16_t ReadComm(int16_t id, uint8_t* buffer, int16_t count) override
@@ -84,7 +95,10 @@ private:
     bool lookAtQueue()
     {
         support::CommStatus16 status{};
-        return id_ >= 0 && GetCommError(id_, &status) != support::commBadRequest;
+        peeking_ = true;
+        const bool looked = id_ >= 0 && GetCommError(id_, &status) != support::commBadRequest;
+        peeking_ = false;
+        return looked;
     }
     void restartCounts()
     {
@@ -102,7 +116,8 @@ private:
     {
         // Idle first: an idle unit starts nothing new while the program rests. A pause does not
         // look at the queue: the port looks itself before it holds the clock for bytes to come.
-        if (unit_.idle() && (nothingOnTheWay() || (lookAtQueue() && nothingOnTheWay())))
+        if (!(holdClock && holdClock()) && unit_.idle() &&
+            (nothingOnTheWay() || (lookAtQueue() && nothingOnTheWay())))
             ++now_;
         if (onRest)
             onRest();
@@ -117,6 +132,10 @@ private:
     int16_t id_ = -1;
     uint32_t now_ = 0;
     uint32_t lastWrite_ = 0;
+    std::size_t writes_ = 0;
+    bool peeking_ = false;    // the port's own look at the queue, not the program's
+    uint16_t programSaw_ = 0; // the queue as the program last saw it
+    uint32_t lastArrival_ = 0;
 };
 
 } // namespace firstuse

@@ -273,21 +273,30 @@ std::optional<std::vector<int32_t>> stage1Block(const std::string& text)
 // belongs to no filter the stage has: the save writes none, and the backup is not replaced.
 TEST_F(MainFixture, EveryExitKeepsTheLastCoefficientsOfAStageTheUnitCannotGive)
 {
-    enum class Silence { NotConnected, Known, OneSecond };
+    enum class Silence { NotConnected, Known, OneSecond, NoPollOutstanding };
     enum class End { FileExit, Sigterm, CloseBox };
     struct Case {
         const char* name;
         Silence silence;
         End end;
         int tries;  // frames other than polls the unit receives after the end action
+        int16_t baudIndex = 4;
     };
+    // Silent for 1 s, a poll is outstanding at the end: its wait decides, and nothing is tried.
+    // With no poll outstanding one try decides. Either way the link waits once.
     const Case cases[] = {
         {"not connected, File > Exit", Silence::NotConnected, End::FileExit, 0},
         {"known silent, SIGTERM", Silence::Known, End::Sigterm, 0},
         {"known silent, close box", Silence::Known, End::CloseBox, 0},
-        {"silent for 1 s, close box", Silence::OneSecond, End::CloseBox, 1},
+        {"silent for 1 s, close box", Silence::OneSecond, End::CloseBox, 0},
+        {"9600 baud, not connected, File > Exit", Silence::NotConnected, End::FileExit, 0, 0},
+        {"9600 baud, known silent, SIGTERM", Silence::Known, End::Sigterm, 0, 0},
+        {"9600 baud, known silent, close box", Silence::Known, End::CloseBox, 0, 0},
+        {"9600 baud, silent for 1 s, close box", Silence::OneSecond, End::CloseBox, 0, 0},
+        {"silent, no poll outstanding, close box", Silence::NoPollOutstanding, End::CloseBox, 1},
+        {"9600 baud, silent, no poll outstanding, close box", Silence::NoPollOutstanding, End::CloseBox, 1, 0},
     };
-    constexpr uint32_t ExitBudgetHundredths = 500;  // 5 s of the link's waits from the end action
+    constexpr uint32_t ExitBudgetHundredths = 500;  // 5 s of the link's waits from the end action, at any rate
     const std::vector<int32_t> known = knownCoefficients();
     const std::filesystem::path folder = common::programDataDir();
     const std::filesystem::path settingsFile = folder / "brimvalex.set";
@@ -314,6 +323,7 @@ TEST_F(MainFixture, EveryExitKeepsTheLastCoefficientsOfAStageTheUnitCannotGive)
                 auto initial = std::make_unique<settings::ConfigModel>();
                 settings::InitSettings(*initial, config::DspLimits{});
                 initial->ComPort = 1;
+                initial->BaudIndex = c.baudIndex;
                 initial->NumFilters = 1;
                 oneAdaptiveStage(*initial, 1);
                 initial->OneChFilterSize[1] = 256;
@@ -355,6 +365,14 @@ TEST_F(MainFixture, EveryExitKeepsTheLastCoefficientsOfAStageTheUnitCannotGive)
                     tick();
                 }
                 ASSERT_FALSE(device::Link().NoReply) << "taken for silent already";
+            } else if (c.silence == Silence::NoPollOutstanding) {
+                ASSERT_TRUE(tickUntil(
+                    [&] {
+                        stepped.step(5);
+                        return device::Link().PollFailures > 0 && device::Link().PendingTicks == 0;
+                    },
+                    "a poll given up"));
+                ASSERT_FALSE(device::Link().NoReply) << "taken for silent already";
             }
             ASSERT_TRUE(unit->waitIdle(Patience));
             unit->clearTrace();
@@ -383,6 +401,8 @@ TEST_F(MainFixture, EveryExitKeepsTheLastCoefficientsOfAStageTheUnitCannotGive)
             ASSERT_TRUE(w.unloaded());
             EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
             EXPECT_LT(linkWaits, ExitBudgetHundredths);
+            // One wait at most, a command's (2 s and the allowance; a rest may add a hundredth).
+            EXPECT_LE(linkWaits, 200u + static_cast<uint32_t>(device::BaudTimeAllowance(c.baudIndex)) + 1);
             ASSERT_TRUE(unit->waitIdle(Patience));
             const std::vector<std::string> frames = sendtest::wire(unit->trace());
             EXPECT_EQ(std::count_if(frames.begin(), frames.end(), notPoll), c.tries) << ::testing::PrintToString(frames);

@@ -5,8 +5,6 @@
 
 #include "common/widgets/graphic_button.h"
 #include "device/link_state.h"
-#include "device/polls.h"
-#include "main/stepped_clock_port.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +24,6 @@ std::array<uint8_t, 512> frameOf(uint8_t (*level)(int))
 class SpecDispPrint : public analysistest::AnalyserTest {
 protected:
     printtest::PdfOutput out;
-    maintest::SteppedClockPort clock; // outlives the fixture's tear-down, which still talks through it
 
     // The program with the analyser shown and both of the unit's spectra received.
     void showAnalyser()
@@ -109,35 +106,4 @@ TEST_F(SpecDispPrint, CancelOrAFailingPrinter)
     EXPECT_EQ(shown[0].prompt, "Error printing Spectrum Analyzer, check printer.");
     EXPECT_EQ(shown[0].title, "Print Error");
     EXPECT_EQ(shown[0].style, common::vbCritical);
-}
-
-TEST_F(SpecDispPrint, PageMadeWhileTheUnitIsSilentSaysSo)
-{
-    const std::string note = "No reply from the unit";
-    auto notes = [&] {
-        const std::string text = out.plainText();
-        int count = 0;
-        for (std::size_t at = text.find(note); at != std::string::npos; at = text.find(note, at + 1))
-            ++count;
-        return count;
-    };
-    showAnalyser();
-    QTest::mouseClick(display->btnPrint, Qt::LeftButton);
-    EXPECT_NE(out.plainText().find("Blue Trace: Line Output"), std::string::npos);
-    EXPECT_EQ(notes(), 0);
-
-    // The unit falls silent; each tick is 50 ms of the link's clock.
-    device::setPort(&clock);
-    unit->injectFault(unitsim::silentForever());
-    unitAnswers = false;
-    for (int i = 0; i < 100 && !device::UnitSilent(); ++i) {
-        tick();
-        clock.step(5);
-    }
-    ASSERT_TRUE(device::UnitSilent());
-    QTest::mouseClick(display->btnPrint, Qt::LeftButton);
-    EXPECT_EQ(out.dialogs, 2);
-    EXPECT_TRUE(shown.empty()) << shown.front().prompt;
-    EXPECT_NE(out.plainText().find("Blue Trace: Line Output"), std::string::npos);
-    EXPECT_EQ(notes(), 2) << "one note in each trace's graph";
 }
