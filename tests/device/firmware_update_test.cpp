@@ -149,15 +149,17 @@ TEST(FirmwareUpdate, StaysInStepWithTheBootLoaderAfterNaks)
         FirmwareWorld w(c.options);
         w.writeImages(1000, 300);
         EXPECT_TRUE(w.run());
-        std::vector<int> numbers;
+        std::vector<int> numbers, outOfStep; // outOfStep: the writes made before an answer was dealt with
         for (const auto& b : w.port.blockWrites) {
             numbers.push_back(b.number);
-            EXPECT_FALSE(b.answerOutstanding) << "block " << b.number << ", write " << numbers.size();
+            if (b.answerOutstanding)
+                outOfStep.push_back(static_cast<int>(numbers.size()));
         }
         EXPECT_EQ(numbers, c.blocks);
+        EXPECT_EQ(outOfStep, std::vector<int>{});
         EXPECT_EQ(w.unit.commands(), kFullDialogue);
-        EXPECT_EQ(asText(w.unit.section(1)), padded(w.image1));
-        EXPECT_EQ(asText(w.unit.section(2)), padded(w.image2));
+        EXPECT_TRUE(asText(w.unit.section(1)) == padded(w.image1));
+        EXPECT_TRUE(asText(w.unit.section(2)) == padded(w.image2));
         ASSERT_EQ(w.shown.size(), 1u);
         EXPECT_EQ(w.shown[0].title, "Upload Complete");
     }
@@ -173,8 +175,8 @@ TEST(FirmwareUpdate, NoiseBurstOfASecondDoesNotEndTheSection)
     FirmwareWorld w(o);
     w.writeImages(1000, 300);
     ASSERT_TRUE(w.run());
-    EXPECT_EQ(asText(w.unit.section(1)), padded(w.image1));
-    EXPECT_EQ(asText(w.unit.section(2)), padded(w.image2));
+    EXPECT_TRUE(asText(w.unit.section(1)) == padded(w.image1));
+    EXPECT_TRUE(asText(w.unit.section(2)) == padded(w.image2));
     EXPECT_EQ(w.unit.resets(), 1);
     // Section 1's copies of block 2: at least 200 ms of quiet line between two, the last one past the
     // burst and taken.
