@@ -20,13 +20,13 @@ namespace {
 
 constexpr int kImageBytes = 256 * 1024;
 
-void writeImage(const std::filesystem::path& file, std::size_t size)
+std::string imageBytes(std::size_t size)
 {
     std::mt19937 gen(42);
     std::string bytes(size, '\0');
     for (auto& b : bytes)
         b = static_cast<char>(gen() & 255);
-    testsupport::writeFile(file, bytes);
+    return bytes;
 }
 
 void BM_FirmwareSection256KiB(benchmark::State& state)
@@ -35,8 +35,7 @@ void BM_FirmwareSection256KiB(benchmark::State& state)
     sim.setMode(unitsim::Mode::BootLoader);
     sim.setWirePacing(true);
     testsupport::writeFile(common::programDataDir() / "ports", "COM1=" + sim.portPath() + "\n");
-    const auto image = device::FirmwareFolder() / device::FirmwareImage1;
-    writeImage(image, kImageBytes);
+    const std::string image = imageBytes(kImageBytes);
 
     device::QtEventPump pump;
     device::SerialFirmwarePort port;

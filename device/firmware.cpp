@@ -116,6 +116,28 @@ void dropStaleAnswers(FirmwarePort& port)
     discardInput(port);
 }
 
+// After a NAK: waits until nothing has come for the quiet time (at most an answer's wait), so that
+// what crossed the refused block on the line (its ACK after all, more NAKs of a noise burst) is over
+// before it goes again. What came is dropped; false when the receiver cancelled meanwhile.
+bool awaitQuietLine(FirmwarePort& port)
+{
+    const BootTimings& t = firmwareState().timings;
+    const auto quiet = std::chrono::milliseconds(100 * int64_t{t.quietTenths});
+    TenthsTimer timer;
+    timer.StartTimeout(t.ackTenths);
+    auto lastHeard = SteadyNow();
+    bool cancelled = false;
+    while (!cancelled && SteadyNow() - lastHeard < quiet && !timer.CheckTimeout() && !aborted()) {
+        PumpEvents(kPumpMs);
+        if (fillReceived(port))
+            lastHeard = SteadyNow();
+        for (Answer a = takeAnswer(); a != Answer::None && !cancelled; a = takeAnswer())
+            cancelled = a == Answer::Cancel;
+    }
+    timer.StopTimeout();
+    return !cancelled;
+}
+
 // The end of the part of the buffer that answers a command, or npos while it is not complete.
 std::size_t answerEnd(std::string_view received, std::string_view expected, std::size_t minLength)
 {
@@ -313,15 +335,18 @@ bool TransmitXmodemPacket(FirmwarePort& port, std::span<const uint8_t> data, int
             return false;
         const XmodemBlock block = BuildXmodemBlock(data, blockNumber);
         for (int attempt = 1; attempt <= XmodemTries && !aborted(); ++attempt) {
+            // Nothing that came before the block answers it.
+            dropStaleAnswers(port);
             if (!port.write(asText(block)) || !drainOutput(port))
                 return false;
             switch (awaitAnswer(port, firmwareState().timings.ackTenths)) {
             case Answer::Ack: return true;
             case Answer::Cancel: return false;
-            case Answer::Nak:   // refused: send it again at once
-            case Answer::None:  // no answer in time
-                dropStaleAnswers(port);
+            case Answer::Nak: // refused, or a NAK that crossed the block: again once the line is quiet
+                if (!awaitQuietLine(port))
+                    return false;
                 break;
+            case Answer::None: break; // no answer in time
             }
         }
         return false;
@@ -337,12 +362,16 @@ bool TransmitEOT(FirmwarePort& port)
         // Written even after an abort (only the waits end at once): it brings the boot loader back
         // from its upload to its commands.
         for (int attempt = 1; attempt <= 2; ++attempt) {
+            dropStaleAnswers(port);
             if (!port.write(asText(eot)))
                 return false;
             switch (awaitAnswer(port, firmwareState().timings.ackTenths)) {
             case Answer::Ack: return true;
             case Answer::Cancel: return false;
             case Answer::Nak:
+                if (!awaitQuietLine(port))
+                    return false;
+                break;
             case Answer::None: break;
             }
         }
@@ -357,12 +386,21 @@ bool WaitForXmodemResult(FirmwarePort& port, std::string& reply)
     try {
         reply.clear();
         std::string& received = firmwareState().received;
+        // The four characters are hexadecimal: an ACK or NAK among them is a late answer to a block
+        // or to the end, not part of the sum.
+        const auto fill = [&] {
+            fillReceived(port);
+            std::erase_if(received, [](char c) {
+                const auto u = static_cast<uint8_t>(c);
+                return u == ACK || u == NAK;
+            });
+        };
         TenthsTimer timer;
         timer.StartTimeout(firmwareState().timings.resultTenths);
-        fillReceived(port);
+        fill();
         while (received.size() < 4 && !timer.CheckTimeout() && !aborted()) {
             PumpEvents(kPumpMs);
-            fillReceived(port);
+            fill();
         }
         timer.StopTimeout();
         if (received.size() < 4)
@@ -375,28 +413,12 @@ bool WaitForXmodemResult(FirmwarePort& port, std::string& reply)
     }
 }
 
-bool SendFileXModem(FirmwarePort& port, const std::filesystem::path& path, int32_t length, int32_t start,
-                    XmodemOwner* owner)
+bool SendXModem(FirmwarePort& port, std::string_view bytes, XmodemOwner* owner)
 {
     bool failed = true;
     try {
         failed = !port.isOpen() || !WaitForNak(port);
-        std::vector<uint8_t> bytes; // the file from start on, at most length - start + 1 bytes
-        if (!failed) {
-            start = std::max(start, int32_t{1});
-            std::ifstream file(path, std::ios::binary);
-            if (!file)
-                failed = true;
-            else if (length >= start) {
-                file.seekg(start - 1);
-                bytes.resize(static_cast<std::size_t>(length - start + 1));
-                file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-                if (file.bad())
-                    failed = true;
-                bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
-            }
-        }
-        const int32_t blocks = length > 0 ? static_cast<int32_t>((int64_t{length} + 127) / 128) : 0;
+        const auto blocks = static_cast<int32_t>((bytes.size() + XmodemDataSize - 1) / XmodemDataSize);
         if (!failed && owner && !owner->SetXmodemResults(blocks, 0, failed)) {
             SetFirmwareAbort();
             failed = true;
@@ -405,7 +427,7 @@ bool SendFileXModem(FirmwarePort& port, const std::filesystem::path& path, int32
         std::size_t p = 0; // next byte of bytes
         for (int32_t n = 1; n <= blocks && !failed; ++n) {
             for (auto& b : data)
-                b = p < bytes.size() ? bytes[p++] : 0;
+                b = p < bytes.size() ? static_cast<uint8_t>(bytes[p++]) : 0;
             failed = !TransmitXmodemPacket(port, data, n);
             if (!failed && owner && !owner->SetXmodemResults(blocks, n, failed)) {
                 SetFirmwareAbort();
@@ -418,6 +440,35 @@ bool SendFileXModem(FirmwarePort& port, const std::filesystem::path& path, int32
     }
     const bool ended = TransmitEOT(port);
     return !failed && ended;
+}
+
+bool SendFileXModem(FirmwarePort& port, const std::filesystem::path& path, int32_t length, int32_t start,
+                    XmodemOwner* owner)
+{
+    // The file is read before the receiver is heard: a NAK that piled up while the disk was read
+    // would be taken for a refusal of block 1.
+    std::string bytes; // the file from start on, zeros from its end to length
+    bool read = false;
+    try {
+        start = std::max(start, int32_t{1});
+        std::ifstream file(path, std::ios::binary);
+        read = static_cast<bool>(file);
+        if (read && length >= start) {
+            file.seekg(start - 1);
+            bytes.resize(static_cast<std::size_t>(length - start + 1));
+            file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            read = !file.bad();
+            bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+        }
+        bytes.resize(static_cast<std::size_t>(std::max(length, int32_t{0})), '\0');
+    } catch (...) {
+        read = false;
+    }
+    if (!read) {
+        TransmitEOT(port);
+        return false;
+    }
+    return SendXModem(port, bytes, owner);
 }
 
 } // namespace device

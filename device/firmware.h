@@ -58,6 +58,7 @@ struct BootTimings {
     int32_t resetTenths = 5;        // "?X" (per try)
     int32_t nakTenths = 210;        // the receiver's first NAK
     int32_t ackTenths = 210;        // the answer to a block or to EOT
+    int32_t quietTenths = 2;        // the line quiet after a NAK before the block goes again
     int32_t drainTenths = 30;       // a block leaving the output queue
     int32_t resultTenths = 300;     // the section checksum after the end
     int32_t resetPauseTenths = 30;  // the pause after the reset (no events)
@@ -109,25 +110,30 @@ bool ResetDevice(FirmwarePort& port);
 
 // --- XMODEM sender ---
 XmodemBlock BuildXmodemBlock(std::span<const uint8_t> data, int32_t blockNumber);
+// Sends bytes after the receiver's first NAK, the last block padded with zeros; owner may be null.
+bool SendXModem(FirmwarePort& port, std::string_view bytes, XmodemOwner* owner);
 // Sends length bytes of the file from start (1-based) after the receiver's first NAK; owner may be null.
 bool SendFileXModem(FirmwarePort& port, const std::filesystem::path& path, int32_t length, int32_t start,
                     XmodemOwner* owner);
+// Writes the block after dropping what came before it; a NAK sends it again once the line is quiet.
 bool TransmitXmodemPacket(FirmwarePort& port, std::span<const uint8_t> data, int32_t blockNumber);
 bool WaitForNak(FirmwarePort& port);
 bool WaitForAck(FirmwarePort& port);
 bool TransmitEOT(FirmwarePort& port);
-// The unit's four characters after a section: the hexadecimal 16-bit sum of its bytes.
+// The unit's four characters after a section: the hexadecimal 16-bit sum of its bytes. ACK and NAK
+// bytes on the way are passed over.
 bool WaitForXmodemResult(FirmwarePort& port, std::string& reply);
 
 // --- the update ---
 // Folder of the firmware images.
 std::filesystem::path FirmwareFolder();
-// What is wrong with the image file, or nothing when it can be sent.
-std::optional<std::string> CheckFirmwareImage(const std::filesystem::path& path);
-// Sends one section (0: "brvlmain.fwr", 1: "brvldaug.fwr") and compares the unit's checksum.
-bool UpdateFirmware(FirmwarePort& port, const std::filesystem::path& path, int16_t section,
-                    FirmwareUpdateDisplay* display);
-// The whole update on COM port comPort, with its outcome message; true when it succeeded.
+// What is wrong with the image file, or nothing when it can be sent; then image holds its bytes.
+std::optional<std::string> CheckFirmwareImage(const std::filesystem::path& path, std::string& image);
+// Sends one section (0: "brvlmain.fwr", 1: "brvldaug.fwr") from its image in memory and compares
+// the unit's checksum with the image's.
+bool UpdateFirmware(FirmwarePort& port, std::string_view image, int16_t section, FirmwareUpdateDisplay* display);
+// The whole update on COM port comPort, with its outcome message; true when it succeeded, which it
+// has once both sections matched and the reset went out.
 bool StartFirmwareUpdate(FirmwarePort& port, int16_t comPort, FirmwareUpdateDisplay* display);
 
 } // namespace device

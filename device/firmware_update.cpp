@@ -1,6 +1,7 @@
 // The update sequence that the firmware window runs: identify the boot loader, send and verify both
 // sections, reset the unit, and tell the user the outcome.
-#include <fstream>
+#include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #include "common/app_paths.h"
@@ -14,11 +15,15 @@ namespace device {
 
 namespace {
 
+// The one way back into the boot loader's update: a unit waiting there does not answer the
+// program's start-up, so a restart never offers the update.
+constexpr std::string_view RetryRoute = "press Alt+U twice in the main window and answer Yes";
+
 std::string retryAdvice()
 {
     const std::string& unit = common::AppTitle();
-    return "  To try again, leave the " + unit + " switched on and connected, then restart the " + unit +
-           " software or press Alt+U twice in its main window.";
+    return "  While the " + unit + " waits for its firmware, the main window will say it is not present.  To try "
+           "again, leave the " + unit + " switched on and connected, " + std::string(RetryRoute) + ".";
 }
 
 bool fail(FirmwarePort& port, FirmwareUpdateDisplay* display)
@@ -37,26 +42,27 @@ std::filesystem::path FirmwareFolder()
     return common::programDataDir();
 }
 
-std::optional<std::string> CheckFirmwareImage(const std::filesystem::path& path)
+std::optional<std::string> CheckFirmwareImage(const std::filesystem::path& path, std::string& image)
 {
+    image.clear();
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status))
         return "is missing";
     if (!std::filesystem::is_regular_file(status))
         return "is not a regular file";
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || !std::ifstream(path, std::ios::binary))
+    if (!common::readWholeFile(path, image, FirmwareImageMaxBytes + 1))
         return "cannot be read";
-    if (size == 0)
+    if (image.empty())
         return "is empty";
-    if (size > FirmwareImageMaxBytes)
+    if (image.size() > FirmwareImageMaxBytes) {
+        image.clear();
         return "is larger than 1 MiB";
+    }
     return std::nullopt;
 }
 
-bool UpdateFirmware(FirmwarePort& port, const std::filesystem::path& path, int16_t section,
-                    FirmwareUpdateDisplay* display)
+bool UpdateFirmware(FirmwarePort& port, std::string_view image, int16_t section, FirmwareUpdateDisplay* display)
 {
     const BootTimings& t = firmwareState().timings;
     std::string reply;
@@ -64,19 +70,16 @@ bool UpdateFirmware(FirmwarePort& port, const std::filesystem::path& path, int16
     bool ok = TransmitCommand(port, first ? BootCmdSelectSection1 : BootCmdSelectSection2, reply,
                               first ? BootAckSection1 : BootAckSection2, 3, t.commandTenths, 5) &&
               TransmitCommand(port, BootCmdConfirm, reply, BootAckConfirm, 2, t.confirmTenths, 5);
-    if (ok) {
-        std::error_code ec;
-        const auto length = std::filesystem::file_size(path, ec);
-        ok = !ec && length <= FirmwareImageMaxBytes &&
-             SendFileXModem(port, path, static_cast<int32_t>(length), 1, display);
-    }
+    ok = ok && image.size() <= FirmwareImageMaxBytes && SendXModem(port, image, display);
     if (ok && display) {
         display->SetBlinking(true);
         display->ShowSection("Verifying Section Checksum");
     }
     ok = ok && WaitForXmodemResult(port, reply);
-    int32_t sum = 0;
-    ok = ok && common::GetFileChecksum(path.string(), sum) && reply == common::HexPad(sum & 0xFFFF, 4);
+    uint32_t sum = 0;
+    for (char c : image)
+        sum += static_cast<uint8_t>(c);
+    ok = ok && reply == common::HexPad(static_cast<int32_t>(sum & 0xFFFF), 4);
     if (!ok)
         TransmitEOT(port);
     return ok;
@@ -85,15 +88,17 @@ bool UpdateFirmware(FirmwarePort& port, const std::filesystem::path& path, int16
 bool StartFirmwareUpdate(FirmwarePort& port, int16_t comPort, FirmwareUpdateDisplay* display)
 {
     const std::filesystem::path images[] = {FirmwareFolder() / FirmwareImage1, FirmwareFolder() / FirmwareImage2};
-    // Both images are checked before the unit is touched: a bad second file must not leave the unit
-    // with a new first section and an erased second one.
-    for (const auto& image : images) {
-        if (auto problem = CheckFirmwareImage(image)) {
-            common::MsgBox("The firmware file \"" + image.string() + "\" " + *problem +
+    // Both images are checked, and read, before the unit is touched: a bad second file must not
+    // leave the unit with a new first section and an erased second one, and no disk read holds up
+    // the upload while the boot loader talks.
+    std::string bytes[2];
+    for (int i = 0; i < 2; ++i) {
+        if (auto problem = CheckFirmwareImage(images[i], bytes[i])) {
+            common::MsgBox("The firmware file \"" + images[i].string() + "\" " + *problem +
                                ".  The update was not started and the " + common::AppTitle() +
                                " was not changed.  Put valid copies of " + std::string(FirmwareImage1) + " and " +
-                               std::string(FirmwareImage2) + " in \"" + FirmwareFolder().string() +
-                               "\" and try again.",
+                               std::string(FirmwareImage2) + " in \"" + FirmwareFolder().string() + "\", then " +
+                               std::string(RetryRoute) + ".",
                            common::vbCritical, std::string(UploadErrorTitle));
             return false;
         }
@@ -115,7 +120,7 @@ bool StartFirmwareUpdate(FirmwarePort& port, int16_t comPort, FirmwareUpdateDisp
             display->ClearProgress();
         if (display)
             display->ShowSection("Updating Section " + std::to_string(section + 1) + " of 2");
-        if (!std::ifstream(images[section], std::ios::binary) || !UpdateFirmware(port, images[section], section, display))
+        if (!UpdateFirmware(port, bytes[section], section, display))
             return fail(port, display);
     }
     if (display)
@@ -128,8 +133,11 @@ bool StartFirmwareUpdate(FirmwarePort& port, int16_t comPort, FirmwareUpdateDisp
         display->SetBlinking(false);
     }
     SetFirmwareAbort();
+    // Both sections matched and the unit runs its new firmware: a port that closes badly changes
+    // nothing of that.
     if (!CloseComPort(port))
-        return fail(port, display);
+        std::fprintf(stderr, "brimvalex: firmware update complete, but closing its port COM%d failed\n",
+                     std::clamp<int>(comPort, 1, 9));
     common::MsgBox(std::string(UploadCompleteText), common::vbInformation, std::string(UploadCompleteTitle));
     return true;
 }

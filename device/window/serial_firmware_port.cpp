@@ -45,6 +45,8 @@ bool SerialFirmwarePort::close()
     port_.clearError();
     port_.close();
     const bool ok = port_.error() == QSerialPort::NoError;
+    if (!ok)
+        reportPortError(port_, "Cannot close");
     port_.clearError();
     return ok;
 }

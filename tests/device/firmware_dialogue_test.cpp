@@ -140,3 +140,36 @@ TEST(BootDialogue, AbortEndsTheWaits)
     EXPECT_LE(clock.now() - start, 100ms);
     EXPECT_EQ(port.writes.size(), 1u);
 }
+
+// The section checksum is four hexadecimal characters: answers that arrive late, before or among
+// them, are passed over.
+TEST(BootDialogue, ChecksumIsReadPastStrayAnswers)
+{
+    struct Case {
+        const char* name;
+        Answer answer; // to the end of the file
+        bool found;
+        const char* reply;
+        std::chrono::milliseconds atLeast, atMost;
+    };
+    const std::string ack(1, char{device::ACK}), nak(1, char{device::NAK});
+    const Case cases[] = {
+        {"ACK and NAK among the digits", {{0ms, ack + "0A"}, {30ms, nak + "3F" + ack}}, true, "0A3F", 30ms, 50ms},
+        {"a NAK after two ACKs", {{0ms, ack + ack}, {10ms, nak + "BEEF"}}, true, "BEEF", 10ms, 30ms},
+        {"nothing but answers", {{0ms, ack + nak + ack + ack}}, false, "", 30000ms, 30100ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        firmwaretest::resetFirmwareState();
+        firmwaretest::FakeClock clock;
+        const std::string eot(1, char{device::EOT});
+        ScriptedPort port(clock, {{eot, {c.answer}}});
+        port.write(eot);
+        const auto start = clock.now();
+        std::string reply;
+        EXPECT_EQ(device::WaitForXmodemResult(port, reply), c.found);
+        EXPECT_EQ(reply, c.reply);
+        EXPECT_GE(clock.now() - start, c.atLeast);
+        EXPECT_LE(clock.now() - start, c.atMost);
+    }
+}

@@ -33,7 +33,7 @@ bool BootLoaderPort::close()
 {
     open_ = false;
     input_.clear();
-    return true;
+    return !failClose;
 }
 
 int32_t BootLoaderPort::bytesWaiting()
@@ -54,6 +54,10 @@ bool BootLoaderPort::write(std::string_view bytes)
     if (!open_)
         return false;
     writes.emplace_back(bytes);
+    if (bytes.size() == device::XmodemBlockSize) {
+        const bool outstanding = unit_.saying() || !input_.empty() || !device::firmwareState().received.empty();
+        blockWrites.push_back({static_cast<uint8_t>(bytes[1]), clock_.now(), outstanding});
+    }
     for (char c : bytes)
         unit_.receive(static_cast<uint8_t>(c), clock_.now());
     return true;

@@ -44,10 +44,20 @@ public:
     bool write(std::string_view bytes) override;
     int32_t bytesToSend() override { return 0; }
 
+    // A block as it went out: its number byte, when, and whether an answer to an earlier write was
+    // still on its way or unread (then the sender was not in step with the receiver).
+    struct BlockWrite {
+        int number;
+        Clock::time_point at;
+        bool answerOutstanding;
+    };
+
     int16_t portNumber = 0;
     bool refuseOpen = false;
+    bool failClose = false; // closes, but reports an error
     int opens = 0;
     std::vector<std::string> writes; // every write, in order
+    std::vector<BlockWrite> blockWrites;
 
 private:
     void pump(int maxWaitMs);

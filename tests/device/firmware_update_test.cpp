@@ -112,25 +112,105 @@ TEST(FirmwareUpdate, CopesWithTheBootLoadersHabits)
         EXPECT_EQ(w.unit.section(2).size(), 256u);
         ASSERT_EQ(w.shown.size(), 1u);
         EXPECT_EQ(w.shown[0].title, "Upload Complete");
-        // Nothing waits for a time-out: refused blocks go again at once, one NAK starts the upload.
-        EXPECT_LT(w.clock.now() - start, c.options.eraseTime * 2 + 2s);
+        // Nothing waits for a time-out: a refused block goes again once the line has been quiet for
+        // 200 ms (nine times in each section at most), one NAK starts the upload.
+        EXPECT_LT(w.clock.now() - start, c.options.eraseTime * 2 + 5s);
     }
 }
 
-TEST(FirmwareUpdate, RefusedBlockIsSentAgainAtOnce)
+// A NAK that crosses a block on the line, and a block refused later: the refused block goes again
+// once, each block goes only when every answer to what went before has arrived and been dealt
+// with, and so both checksums match.
+TEST(FirmwareUpdate, StaysInStepWithTheBootLoaderAfterNaks)
+{
+    struct Case {
+        const char* name;
+        unitsim::BootLoaderOptions options;
+        std::vector<int> blocks; // the block numbers as they went out, both sections
+    };
+    auto opts = [](auto change) {
+        unitsim::BootLoaderOptions o;
+        change(o);
+        return o;
+    };
+    const Case cases[] = {
+        // As the boot loader's repeated start NAK crossing block 1.
+        {"stale NAK on block 1", opts([](auto& o) { o.staleNakBlock = 1; }), {1, 1, 2, 3, 4, 5, 6, 7, 8, 1, 1, 2, 3}},
+        {"stale NAK on block 3, block 6 refused",
+         opts([](auto& o) {
+             o.staleNakBlock = 3;
+             o.nakBlock = 6;
+             o.nakTimes = 1;
+         }),
+         {1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 1, 2, 3, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirmwareWorld w(c.options);
+        w.writeImages(1000, 300);
+        EXPECT_TRUE(w.run());
+        std::vector<int> numbers, outOfStep; // outOfStep: the writes made before an answer was dealt with
+        for (const auto& b : w.port.blockWrites) {
+            numbers.push_back(b.number);
+            if (b.answerOutstanding)
+                outOfStep.push_back(static_cast<int>(numbers.size()));
+        }
+        EXPECT_EQ(numbers, c.blocks);
+        EXPECT_EQ(outOfStep, std::vector<int>{});
+        EXPECT_EQ(w.unit.commands(), kFullDialogue);
+        EXPECT_TRUE(asText(w.unit.section(1)) == padded(w.image1));
+        EXPECT_TRUE(asText(w.unit.section(2)) == padded(w.image2));
+        ASSERT_EQ(w.shown.size(), 1u);
+        EXPECT_EQ(w.shown[0].title, "Upload Complete");
+    }
+}
+
+// A second of noise: every copy of block 2 is refused for 1 s. Each try waits for a quiet line, so
+// the ten tries outlast the burst and the section completes.
+TEST(FirmwareUpdate, NoiseBurstOfASecondDoesNotEndTheSection)
 {
     unitsim::BootLoaderOptions o;
-    o.nakBlock = 3;
-    o.nakTimes = 2;
+    o.nakBlock = 2;
+    o.nakFor = 1s;
     FirmwareWorld w(o);
-    w.writeImages(1000, 128);
+    w.writeImages(1000, 300);
     ASSERT_TRUE(w.run());
-    int block3 = 0;
-    for (const auto& wr : w.port.writes)
-        if (wr.size() == device::XmodemBlockSize && wr[1] == 3)
-            ++block3;
-    EXPECT_EQ(block3, 3);
-    EXPECT_EQ(w.unit.blocksRefused(), 2);
+    EXPECT_TRUE(asText(w.unit.section(1)) == padded(w.image1));
+    EXPECT_TRUE(asText(w.unit.section(2)) == padded(w.image2));
+    EXPECT_EQ(w.unit.resets(), 1);
+    // Section 1's copies of block 2: at least 200 ms of quiet line between two, the last one past the
+    // burst and taken.
+    std::vector<firmwaretest::Clock::time_point> copies;
+    for (const auto& b : w.port.blockWrites) {
+        if (b.number == 3)
+            break;
+        if (b.number == 2)
+            copies.push_back(b.at);
+    }
+    ASSERT_GE(copies.size(), 2u);
+    EXPECT_LE(copies.size(), static_cast<std::size_t>(device::XmodemTries));
+    for (std::size_t i = 1; i < copies.size(); ++i)
+        EXPECT_GE(copies[i] - copies[i - 1], 200ms) << "copy " << i + 1;
+    EXPECT_GE(copies.back() - copies.front(), 1s);
+}
+
+// Once both checksums matched and the reset went out the unit runs its new firmware: a port that
+// then fails to close is no failed update.
+TEST(FirmwareUpdate, PortThatClosesBadlyAfterTheResetIsReportedOnStandardError)
+{
+    FirmwareWorld w;
+    w.writeImages(300, 200);
+    w.port.failClose = true;
+    testing::internal::CaptureStderr();
+    const bool updated = w.run(3);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(updated);
+    EXPECT_EQ(w.unit.resets(), 1);
+    ASSERT_EQ(w.shown.size(), 1u);
+    EXPECT_EQ(w.shown[0].title, "Upload Complete");
+    EXPECT_EQ(w.shown[0].text, "Firmware uploaded successfully.  Click OK to continue");
+    EXPECT_NE(errors.find("firmware update complete, but closing its port COM3 failed"), std::string::npos)
+        << errors;
 }
 
 // Each failure: the error message with the way to try again, the port closed, and the program goes on.
@@ -153,8 +233,9 @@ TEST(FirmwareUpdate, FailuresEndWithTheErrorMessageAndTheClosedPort)
         {"no identification", opts([](auto& o) { o.identify = false; }), fiveIdents, false, 5s, 6s},
         {"another device", opts([](auto& o) { o.ident = "BRIMVALE "; }), fiveIdents, false, 5s, 6s},
         {"endless retry markers", opts([](auto& o) { o.retryMarkers = 100; }), fiveIdents, false, 0s, 6s},
-        // After a failed section EOT goes once more, unanswered by a boot loader that has left XMODEM.
-        {"NAK storm", opts([](auto& o) { o.nakBlock = 2; o.nakTimes = -1; }), {"?TERMIN", "?M", "YY"}, true, 42s, 45s},
+        // Ten tries, each after 200 ms of quiet line; after the failed section EOT goes once more,
+        // unanswered by a boot loader that has left XMODEM.
+        {"NAK storm", opts([](auto& o) { o.nakBlock = 2; o.nakTimes = -1; }), {"?TERMIN", "?M", "YY"}, true, 44s, 46s},
         // The receiver's CAN CAN ends the update at once: no waits for the answers to EOT.
         {"cancelled", opts([](auto& o) { o.cancelBlock = 4; }), {"?TERMIN", "?M", "YY"}, true, 0s, 1s},
         {"wrong checksum", opts([](auto& o) { o.wrongChecksum = true; }), {"?TERMIN", "?M", "YY"}, true, 42s, 45s},
@@ -178,7 +259,13 @@ TEST(FirmwareUpdate, FailuresEndWithTheErrorMessageAndTheClosedPort)
         EXPECT_EQ(w.shown[0].title, "Firmware Upload Error");
         EXPECT_EQ(w.shown[0].style, common::vbCritical);
         EXPECT_EQ(w.shown[0].text.rfind(std::string(device::UploadErrorText), 0), 0u) << w.shown[0].text;
-        EXPECT_NE(w.shown[0].text.find("To try again"), std::string::npos);
+        // The one way that works for a unit left in its boot loader, which a restart does not find.
+        EXPECT_NE(w.shown[0].text.find("  While the Brimvale waits for its firmware, the main window will say it is "
+                                       "not present.  To try again, leave the Brimvale switched on and connected, "
+                                       "press Alt+U twice in the main window and answer Yes."),
+                  std::string::npos)
+            << w.shown[0].text;
+        EXPECT_EQ(w.shown[0].text.find("restart"), std::string::npos);
         EXPECT_EQ(w.display.events.back(), "blink 0");
     }
 }
@@ -221,6 +308,8 @@ TEST(FirmwareUpdate, BadImageFilesStopTheUpdateBeforeTheUnitIsTouched)
         EXPECT_NE(w.shown[0].text.find("\"" + path.string() + "\" " + c.problem), std::string::npos)
             << w.shown[0].text;
         EXPECT_NE(w.shown[0].text.find("was not changed"), std::string::npos);
+        EXPECT_NE(w.shown[0].text.find("\", then press Alt+U twice in the main window and answer Yes."),
+                  std::string::npos);
     }
     // A full-size image is fine.
     FirmwareWorld w;

@@ -252,7 +252,8 @@ void uploadToRx(const RxCase& c)
     const std::size_t blocks = (c.size + 127) / 128;
     EXPECT_EQ(port.blockWrites.size(), blocks + (c.spoilBlock ? 1 : 0));
     if (c.spoilBlock) {
-        // rx refuses the spoilt block once the line is quiet (about a second); it goes again at once.
+        // rx refuses the spoilt block once the line is quiet (about a second); it goes again once the
+        // line has been quiet for a moment.
         const auto& writes = port.blockWrites;
         auto first = std::find_if(writes.begin(), writes.end(), [&](auto& w) { return w.first == c.spoilBlock; });
         ASSERT_NE(first, writes.end());

@@ -9,6 +9,8 @@ namespace unitsim {
 
 namespace {
 constexpr uint8_t kSoh = 1, kEot = 4, kAck = 6, kNak = 21, kCan = 24;
+// 132 bytes of 10 bits at 115200 baud.
+constexpr std::chrono::microseconds kBlockTime{132 * 10 * 1000000LL / 115200};
 } // namespace
 
 BootLoader::BootLoader(BootLoaderOptions options) : options_(std::move(options))
@@ -79,6 +81,9 @@ void BootLoader::textByte(char c, Clock::time_point at)
         sections_[static_cast<std::size_t>(selected_ - 1)].clear();
         expected_ = 1;
         refusedSoFar_ = 0;
+        burstStart_.reset();
+        staleNakSent_ = false;
+        staleAckLate_ = false;
         block_.clear();
         state_ = State::AwaitFirstBlock;
         nextNak_.reset();
@@ -109,6 +114,10 @@ void BootLoader::xmodemByte(uint8_t byte, Clock::time_point at)
         block_.push_back(byte);
         state_ = State::Blocks;
         nextNak_.reset();
+        if (expected_ == options_.staleNakBlock && !staleNakSent_) {
+            staleNakSent_ = staleAckLate_ = true;
+            say(std::string(1, static_cast<char>(kNak)), at);
+        }
     } else if (byte == kEot) {
         nextNak_.reset();
         say(std::string(1, static_cast<char>(kAck)), at);
@@ -137,7 +146,7 @@ void BootLoader::blockDone(Clock::time_point at)
         ++blocksRefused_;
         answer(kNak);
     } else if (number == (expected_ & 255)) {
-        if (expected_ == options_.nakBlock && (options_.nakTimes < 0 || refusedSoFar_ < options_.nakTimes)) {
+        if (refuses(at)) {
             ++refusedSoFar_;
             ++blocksRefused_;
             answer(kNak);
@@ -148,7 +157,10 @@ void BootLoader::blockDone(Clock::time_point at)
             auto& data = sections_[static_cast<std::size_t>(selected_ - 1)];
             data.insert(data.end(), block.begin() + 3, block.begin() + 131);
             ++blocksAccepted_;
-            answer(kAck);
+            if (std::exchange(staleAckLate_, false))
+                say(std::string(1, static_cast<char>(kAck)), at + kBlockTime);
+            else
+                answer(kAck);
             if (expected_ == options_.silentAfterBlock)
                 state_ = State::Silent;
             ++expected_;
@@ -159,6 +171,18 @@ void BootLoader::blockDone(Clock::time_point at)
         say(std::string(2, static_cast<char>(kCan)), at);
         state_ = State::Text;
     }
+}
+
+bool BootLoader::refuses(Clock::time_point at)
+{
+    if (expected_ != options_.nakBlock)
+        return false;
+    if (options_.nakFor.count() > 0) {
+        if (!burstStart_)
+            burstStart_ = at;
+        return at - *burstStart_ < options_.nakFor;
+    }
+    return options_.nakTimes < 0 || refusedSoFar_ < options_.nakTimes;
 }
 
 std::string BootLoader::takeDue(Clock::time_point now)

@@ -27,6 +27,8 @@ struct BootLoaderOptions {
     bool nakWithOk = false;                        // the first NAK goes out together with "OK"
     int nakBlock = 0;                              // refuse this block ...
     int nakTimes = 0;                              // ... this many times (-1: always)
+    std::chrono::milliseconds nakFor{0};           // ... or every copy for this long after the first (a noise burst)
+    int staleNakBlock = 0;                         // a NAK while this block arrives (once), its ACK a block's time late
     int cancelBlock = 0;                           // answer this block with CAN CAN
     int silentAfterBlock = 0;                      // answer nothing more once this block was acknowledged
     std::chrono::milliseconds checksumDelay{100};  // between the ACK of EOT and the checksum (0: same write)
@@ -56,6 +58,8 @@ public:
     int blocksAccepted() const { return blocksAccepted_; }
     int blocksRefused() const { return blocksRefused_; }
     int resets() const { return resets_; }
+    // Something said is still on its way to the program.
+    bool saying() const { return !out_.empty(); }
     bool receiving() const { return state_ != State::Text; }
 
 private:
@@ -64,6 +68,7 @@ private:
     void textByte(char c, Clock::time_point at);
     void xmodemByte(uint8_t byte, Clock::time_point at);
     void blockDone(Clock::time_point at);
+    bool refuses(Clock::time_point at);
     void say(std::string bytes, Clock::time_point at);
 
     BootLoaderOptions options_;
@@ -74,6 +79,9 @@ private:
     std::vector<uint8_t> block_;             // the block being received
     int expected_ = 1;                       // next block number
     int refusedSoFar_ = 0;
+    std::optional<Clock::time_point> burstStart_; // the first copy of the refused block
+    bool staleNakSent_ = false;
+    bool staleAckLate_ = false;
     std::optional<Clock::time_point> nextNak_;
     std::deque<std::pair<Clock::time_point, std::string>> out_;
     std::vector<std::string> commands_;
