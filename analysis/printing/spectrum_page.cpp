@@ -45,7 +45,7 @@ void printTraceBlock(PrintSurface& printer, const PageContext& context, const Sp
         for (int k = 0; k <= 459; ++k)
             printer.lineTo(x + g::Left + lineOffset(k), y + SpectrumLevelToPrintY(bytes[k]));
     });
-    // With the marker off its magnitudes are left from an older spectrum: neither is printed.
+    // With the marker off its readout is left from an older spectrum: neither it nor the line is printed.
     if (view.marker)
         steps("marker", [&] {
             if (view.markerLine < 0 || view.markerLine > 459)
