@@ -3,6 +3,7 @@
 
 #include "analysis/printing/page_context_source.h"
 #include "analysis/printing/standalone_print.h"
+#include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
 #include "device/link_state.h"
 #include "device/polls.h"
@@ -26,6 +27,7 @@ CoefficientPageView FrmCoeffDisp::PageView() const
     view.txtMarkerTime = txtMarkerTime->text().toStdString();
     view.txtMarkerCoef = txtMarkerCoef->text().toStdString();
     view.lblMarkerValue = lblMarkerValue->text().toStdString();
+    view.marker = btnMarker->Value() != 0;
     view.graphStartCoef = GetGraphStartCoef();
     view.coefficients = &device::Status().CoefBuffer;
     view.stale = device::UnitSilent();

@@ -4,6 +4,7 @@
 #include "analysis/printing/page_context_source.h"
 #include "analysis/printing/spectrum_page.h"
 #include "analysis/printing/standalone_print.h"
+#include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
 #include "device/link_state.h"
 #include "device/polls.h"
@@ -29,6 +30,7 @@ SpectrumPageView SpecDisp::PageView() const
     view.cmbAveragerMode = cmbAveragerMode->currentText().toStdString();
     view.txtAverages = txtAverages->text().toStdString();
     view.markerLine = GetSpecMarkerValue();
+    view.marker = btnMarker->Value() != 0;
     view.traceSelect = s.traceSelect;
     view.averagerMode = s.averagerMode;
     view.trace1 = &device::Status().SpecTrace1Data;

@@ -55,7 +55,10 @@ void AssignStageRouting(const ConfigModel& m, DeviceState& dev, int stage, int b
             bypassed ? dev.BlockInputCode[block] : outputCode(block, m.OneChProcOutput[stage]);
     } else {
         // Reference canceller, and any type without a branch of its own.
-        const auto reference = static_cast<int16_t>(ChannelFlag(m, m.RefSecondChannel[stage]));
+        // The reference is the other channel's input, known from where the stage lies; the
+        // stored flag is set only when the stage's window loads.
+        const int16_t secondChannel = IsStereo(m.ChannelConfig) && stage >= 4 ? 1 : 0;
+        const auto reference = static_cast<int16_t>(ChannelFlag(m, secondChannel));
         if (m.RcDelayChannel[stage] == dcInput) {
             dev.BlockInputCode[block] = OwnCodeTable[block];
             dev.BlockOwnCode[block] = reference;

@@ -282,7 +282,10 @@ void MasterControl::cmbFilter_Click(int n)
 {
     settings::ConfigModel& m = model();
     config::DeviceState& dev = config::Device();
-    const bool wasOversized = config::IsAdaptiveType(m.StageType[n]) && config::Limits().ExtraDspStages[n] > 0;
+    // In stereo the fit keeps a pair's extra DSP stages on its left block.
+    const int extraBlock = m.ChannelConfig == settings::cmMono ? n : 2 * (n <= 3 ? n : n - 3) - 1;
+    const bool wasOversized =
+        config::IsAdaptiveType(m.StageType[n]) && config::Limits().ExtraDspStages[extraBlock] > 0;
     if (!cmbFilter[n]->isEnabled() || cmbFilter[n]->currentIndex() < 0)
         return;
     BusyCursor busy;
@@ -343,6 +346,15 @@ void MasterControl::cmbEq_Click(int n)
     if (!loadingSetup())
         for (int k = 0; k <= 128; ++k)
             m.SpectralCurve(n, k) = 0;
+    if (n == 1 && m.EqType[1] == settings::eqCompressorExpander && m.ChannelConfig == settings::cmStereoLinked) {
+        // Block 10 follows equaliser 1, and the link copies no compressor values.
+        m.BlockLimitThresh[10] = m.BlockLimitThresh[9];
+        m.BlockCompThresh[10] = m.BlockCompThresh[9];
+        m.BlockCompRatio[10] = m.BlockCompRatio[9];
+        m.BlockExpRatio[10] = m.BlockExpRatio[9];
+        m.BlockAttack[10] = m.BlockAttack[9];
+        m.BlockRelease[10] = m.BlockRelease[9];
+    }
     markEdited();
 }
 

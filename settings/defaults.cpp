@@ -373,7 +373,7 @@ void ValidateStageLimits(ConfigModel& m, const config::DspLimits& limits)
         clampToLimit(m.BpfUpperCutoff[s], m.BpfLowerCutoff[s] + 10, bw, bwKnown);
         clampToLimit(m.BsfLowerCutoff[s], 0, bw - 10, bwKnown);
         clampToLimit(m.BsfUpperCutoff[s], m.BsfLowerCutoff[s] + 10, bw, bwKnown);
-        clampToLimit(m.LpfCutoff[s], 100, bw, bwKnown);
+        clampToLimit(m.LpfCutoff[s], 0, bw, bwKnown);
         clampToLimit(m.LpfLength[s], 3, L, fixedKnown);
         ClampInteger(m.LpfAtten[s], 10, 60);
         clampToLimit(m.HpfLength[s], 3, L, fixedKnown);
@@ -382,10 +382,10 @@ void ValidateStageLimits(ConfigModel& m, const config::DspLimits& limits)
         ClampInteger(m.BpfAtten[s], 10, 60);
         clampToLimit(m.BsfLength[s], 3, L, fixedKnown);
         ClampInteger(m.BsfAtten[s], 10, 60);
-        clampToLimit(m.NotchFreq[s], 100, bw, bwKnown);
+        clampToLimit(m.NotchFreq[s], 10, bw, bwKnown);
         ClampInteger(m.NotchDepth[s], 10, 60);
         clampToLimit(m.NotchWidth[s], 3, L, fixedKnown);
-        clampToLimit(m.SlotFreq[s], 100, bw, bwKnown);
+        clampToLimit(m.SlotFreq[s], 10, bw, bwKnown);
         ClampInteger(m.SlotAtten[s], 10, 60);
         clampToLimit(m.SlotWidth[s], 3, L, fixedKnown);
         ClampInteger(m.CombDelay[s], 5, 800);

@@ -117,14 +117,17 @@ bool PrintCoefficientDisplay(PrintSurface& printer, const PageContext& context, 
     steps("labels", [&] {
         printAt(printer, x, y + 2400, view.lblTimeSpanLeft);
         printAt(printer, x + 6200, y + 2400, view.lblTimeSpanRight);
-        printAt(printer, x + 900, y + 2700,
-                "Time: " + view.txtMarkerTime + " msec  (Coeff # " + view.txtMarkerCoef + ")  Value: " +
-                    view.lblMarkerValue);
+        // With the marker off its readout is left from older taps: neither it nor the line is printed.
+        if (view.marker)
+            printAt(printer, x + 900, y + 2700,
+                    "Time: " + view.txtMarkerTime + " msec  (Coeff # " + view.txtMarkerCoef + ")  Value: " +
+                        view.lblMarkerValue);
         printAt(printer, x, y - 200, view.cmbFilter);
         printAt(printer, x + 3000, y - 200, "# of Coefs Displayed: " + view.cmbNumCoeffs);
     });
     steps("curve", [&] { printCurve(printer, x, y, view, zoom); });
-    steps("marker", [&] { printMarker(printer, x, y, view); });
+    if (view.marker)
+        steps("marker", [&] { printMarker(printer, x, y, view); });
     if (view.stale)
         steps("no reply note", [&] { printAt(printer, x + 100, y + 100, common::NoReplyText); });
     steps("end", [&] {

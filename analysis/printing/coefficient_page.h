@@ -28,6 +28,7 @@ struct CoefficientPageView {
     std::string txtMarkerTime;
     std::string txtMarkerCoef;
     std::string lblMarkerValue;
+    bool marker = true;          // the Marker button is down: the line and its readout are shown
     int32_t graphStartCoef = 0;  // GetGraphStartCoef
     const CoefficientValues* coefficients = nullptr;
     bool stale = false;          // the unit is silent: the graph carries the window's note

@@ -45,12 +45,14 @@ void printTraceBlock(PrintSurface& printer, const PageContext& context, const Sp
         for (int k = 0; k <= 459; ++k)
             printer.lineTo(x + g::Left + lineOffset(k), y + SpectrumLevelToPrintY(bytes[k]));
     });
-    steps("marker", [&] {
-        if (view.markerLine < 0 || view.markerLine > 459)
-            throw PrintError("marker line out of range");
-        const int markerX = x + g::Left + lineOffset(view.markerLine);
-        printer.line(markerX, y + g::Top, markerX, y + 2864);
-    });
+    // With the marker off its readout is left from an older spectrum: neither it nor the line is printed.
+    if (view.marker)
+        steps("marker", [&] {
+            if (view.markerLine < 0 || view.markerLine > 459)
+                throw PrintError("marker line out of range");
+            const int markerX = x + g::Left + lineOffset(view.markerLine);
+            printer.line(markerX, y + g::Top, markerX, y + 2864);
+        });
     if (view.stale)
         steps("no reply note", [&] {
             printer.setPosition(x + g::Left + 100, y + g::Top + 100);
@@ -60,10 +62,11 @@ void printTraceBlock(PrintSurface& printer, const PageContext& context, const Sp
         printer.setPosition(x + 500, y - 200);
         printer.printLine(block.heading + block.signal + "   Gain: " + block.gain);
     });
-    steps("marker readout", [&] {
-        printer.setPosition(x + 1000, y + 3000);
-        printer.printLine("Freq: " + view.txtMarkerFreq + " Hz    Mag: " + block.magnitude + " dB");
-    });
+    if (view.marker)
+        steps("marker readout", [&] {
+            printer.setPosition(x + 1000, y + 3000);
+            printer.printLine("Freq: " + view.txtMarkerFreq + " Hz    Mag: " + block.magnitude + " dB");
+        });
     steps("averager", [&] {
         printer.setPosition(x, y + 3500);
         printer.print("Averager Mode:" + view.cmbAveragerMode, false);

@@ -28,6 +28,7 @@ struct SpectrumPageView {
     std::string cmbAveragerMode;
     std::string txtAverages;
     int16_t markerLine = 0;  // GetSpecMarkerValue
+    bool marker = true;      // the Marker button is down: the line and its readout are shown
     int16_t traceSelect = 0;   // TraceChoice
     int16_t averagerMode = 0;  // AveragerType
     const SpectrumBytes* trace1 = nullptr;

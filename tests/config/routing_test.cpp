@@ -212,3 +212,37 @@ TEST_F(Routing, AnalyserTapPoints)
 }
 
 } // namespace
+
+// The reference of a Ref Canceller is the other channel's input, by where the stage lies: a
+// stored flag that its window never set (the stage picked from the list) does not count.
+TEST_F(Routing, ReferenceCancellerTakesTheOtherChannelsInput)
+{
+    struct Case {
+        int16_t config;
+        int stage;
+        int16_t storedFlag;
+        int16_t reference;  // input code: 0 left (channel 1), 1 right (channel 2)
+    };
+    const Case cases[] = {
+        {cmMono, 1, 0, 1},           {cmMono, 1, 1, 1},           {cmMono, 4, 0, 1},
+        {cmMono, 4, 1, 1},           {cmStereoLinked, 1, 0, 1},   {cmStereoLinked, 1, 1, 1},
+        {cmStereoLinked, 4, 0, 0},   {cmStereoLinked, 4, 1, 0},   {cmStereoIndependent, 1, 0, 1},
+        {cmStereoIndependent, 1, 1, 1}, {cmStereoIndependent, 4, 0, 0}, {cmStereoIndependent, 4, 1, 0},
+    };
+    for (const Case& c : cases) {
+        for (const int16_t delayed : {dcInput, dcReference}) {
+            SCOPED_TRACE(::testing::Message() << "config " << c.config << " stage " << c.stage << " flag "
+                                              << c.storedFlag << " delayed " << delayed);
+            m.ChannelConfig = c.config;
+            m.RefSecondChannel[c.stage] = c.storedFlag;
+            m.RcDelayChannel[c.stage] = delayed;
+            for (int s = 1; s < c.stage; ++s)
+                route(s, ftLowpass);
+            route(c.stage, ftRefCanceller);
+            const bool stereo = IsStereo(c.config);
+            const int block = !stereo ? c.stage : (c.stage <= 3 ? 2 * c.stage - 1 : 2 * (c.stage - 3));
+            // Delayed input: the reference is the second field; delayed reference: the third.
+            EXPECT_EQ(delayed == dcInput ? dev.BlockOwnCode[block] : dev.BlockInput2Code[block], c.reference);
+        }
+    }
+}

@@ -475,15 +475,21 @@ const Case stageCases[] = {
     {"frequencies limited by the bandwidth",
      [](ConfigModel& m) {
          m.HpfCutoff[1] = 3200;
-         m.LpfCutoff[1] = 50;
+         m.LpfCutoff[1] = -5;
          m.LpfCutoff[2] = 4000;
-         m.NotchFreq[1] = 99;
+         m.LpfCutoff[3] = 50;
+         m.NotchFreq[1] = 9;
+         m.NotchFreq[2] = 60;
          m.SlotFreq[1] = 3300;
+         m.SlotFreq[2] = 9;
+         m.SlotFreq[3] = 50;
          m.CombLimit[1] = 5000;
      },
      [](const ConfigModel& m) {
-         return m.HpfCutoff[1] == 3100 && m.LpfCutoff[1] == 100 && m.LpfCutoff[2] == 3200 && m.NotchFreq[1] == 100 &&
-                m.SlotFreq[1] == 3200 && m.CombLimit[1] == 3200;
+         // The windows offer a lowpass cutoff from 0 Hz and a notch or slot from 10 Hz.
+         return m.HpfCutoff[1] == 3100 && m.LpfCutoff[1] == 0 && m.LpfCutoff[2] == 3200 && m.LpfCutoff[3] == 50 &&
+                m.NotchFreq[1] == 10 && m.NotchFreq[2] == 60 && m.SlotFreq[1] == 3200 && m.SlotFreq[2] == 10 &&
+                m.SlotFreq[3] == 50 && m.CombLimit[1] == 3200;
      }},
     {"depths and attenuations 10..60, comb words",
      [](ConfigModel& m) {
@@ -554,7 +560,8 @@ TEST(ValidateStageLimits, LimitsNotYetComputedHoldOnlyTheLowerBoundsAndSettle)
     m->OneChFilterSize[1] = 512;
     m->RcFilterSize[2] = 2;
     m->OneChPredSpan[3] = 300;
-    m->NotchFreq[4] = 20;
+    m->NotchFreq[4] = 5;
+    m->SlotFreq[4] = 20;
     m->BpfLowerCutoff[5] = 1000;
     m->BpfUpperCutoff[5] = 1005;
     ValidateStageLimits(*m, atStart);
@@ -562,8 +569,8 @@ TEST(ValidateStageLimits, LimitsNotYetComputedHoldOnlyTheLowerBoundsAndSettle)
     EXPECT_EQ(m->OneChFilterSize[1], 512);
     EXPECT_EQ(m->RcFilterSize[2], 4);
     EXPECT_EQ(m->OneChPredSpan[3], 300);
-    EXPECT_EQ(m->NotchFreq[4], 100);
-    EXPECT_EQ(m->LpfCutoff[1], 100);
+    EXPECT_EQ(m->NotchFreq[4], 10);
+    EXPECT_EQ(m->SlotFreq[4], 20);
     EXPECT_EQ(m->BpfUpperCutoff[5], 1010);
     // Validating again never moves a value back.
     auto again = std::make_unique<ConfigModel>(*m);
@@ -574,11 +581,11 @@ TEST(ValidateStageLimits, LimitsNotYetComputedHoldOnlyTheLowerBoundsAndSettle)
 TEST(ValidateStageLimits, CrossingLimitsGiveTheLowerBoundAndSettle)
 {
     config::DspLimits lim = stageLimits();
-    lim.BandwidthHz = 50;  // below every frequency's lower limit
+    lim.BandwidthHz = 5;  // below the notch's lower limit
     auto m = defaultModel(lim);
-    m->LpfCutoff[1] = 4000;
+    m->NotchFreq[1] = 4000;
     ValidateStageLimits(*m, lim);
-    EXPECT_EQ(m->LpfCutoff[1], 100);
+    EXPECT_EQ(m->NotchFreq[1], 10);
     ValidateStageLimits(*m, lim);
-    EXPECT_EQ(m->LpfCutoff[1], 100);
+    EXPECT_EQ(m->NotchFreq[1], 10);
 }
