@@ -133,6 +133,7 @@ TEST_F(CoefBlocks, APlaceholderBlockNeitherReplacesAFullerBackupNorComesBack)
         testing::internal::CaptureStderr();
         MasterControl& w = start();
         const std::string atStart = testing::internal::GetCapturedStderr();
+        shown.clear();  // the port that does not open
         ASSERT_EQ(settings::Model().OneChFilterSize[1], c.size);
         EXPECT_EQ(blockOf(testsupport::readFile(backup), 1), c.backupAfter);
         if (*c.startLine) {
@@ -297,6 +298,7 @@ TEST_F(CoefBlocks, ADamagedSettingsFileIsKeptAndTheUserTold)
     testing::internal::CaptureStderr();
     MasterControl& w = start();
     const std::string errors = testing::internal::GetCapturedStderr();
+    shown.clear();  // the port that does not open
     const std::string told = "brimvalex.set could not be read: the defaults are used, the file is kept as "
                              "brimvalex.set.unreadable";
     EXPECT_EQ(testsupport::readFile(kept), text);

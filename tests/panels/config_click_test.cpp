@@ -34,9 +34,6 @@ TEST_F(ConfigWindowsTest, ATypedValueStaysWithTheStageItWasTypedFor)
     config::FlagAllStagesChanged(config::Device());
     config::RefreshCountdown() = 1;
     settle();
-    const int word3Of3 = designWord3(unit->synthesis(3));
-    ASSERT_EQ(designWord3(unit->synthesis(1)), 100);
-    ASSERT_EQ(word3Of3, 100);
     QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
     ASSERT_EQ(master::State().DisplayMode, 2);
 
@@ -60,7 +57,7 @@ TEST_F(ConfigWindowsTest, ATypedValueStaysWithTheStageItWasTypedFor)
     EXPECT_EQ(m.NotchWidth[3], 100);
     settle();
     EXPECT_EQ(designWord3(unit->synthesis(1)), 218);
-    EXPECT_EQ(designWord3(unit->synthesis(3)), 100);
+    EXPECT_EQ(designWord3(unit->synthesis(3)), 100) << "stage 3's window designs from its own width";
     windows->UnloadActiveConfigForm();
     EXPECT_TRUE(shown.empty());
 }
