@@ -1,6 +1,7 @@
 #include "config/setup_coefs.h"
 
 #include "common/app_paths.h"
+#include "common/files.h"
 #include "config/link_senders.h"
 #include "config/readback.h"
 #include "device/link_state.h"
@@ -11,6 +12,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <string>
 
 namespace config {
 
@@ -38,6 +41,31 @@ bool writeUnread(settings::ValueWriter& file, const settings::ConfigModel& m, in
     return settings::WriteKeptCoefficients(file, m, s);
 }
 
+std::string valuesText(int n)
+{
+    return std::to_string(n) + (n == 1 ? " value" : " values");
+}
+
+// The number of coefficients an existing ".cof" backup holds; 0 when there is none or it does
+// not read.
+int backupCoefCount(const std::filesystem::path& path)
+{
+    std::string bytes;
+    if (!common::readWholeFile(path, bytes))
+        return 0;
+    settings::ValueReader in(std::move(bytes));
+    try {
+        for (int line = 0; line < 6 && !in.atEnd(); ++line)
+            in.skipValue();
+    } catch (const std::exception&) {
+        return 0;
+    }
+    auto coefs = std::make_unique<settings::AdaptiveCoefBuffer>();
+    int16_t stage = 0;
+    int16_t count = 0;
+    return settings::ReadCoefficients(in, stage, count, *coefs) ? count : 0;
+}
+
 } // namespace
 
 bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file)
@@ -57,25 +85,37 @@ bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file)
     return true;
 }
 
-void LoadSetupAdaptiveCoefs(settings::ValueReader& file, settings::ConfigModel& m)
+void LoadSetupAdaptiveCoefs(settings::ValueReader& file, settings::ConfigModel& m, settings::PendingFiles& backups)
 {
     for (int16_t s = 1; s <= 6; ++s) {
         if (!adaptiveInUse(m, s))
             continue;
-        const bool holdsCoefficients = settings::ReadSetupCoefficientBlock(file, m, s);
+        const settings::SetupBlock block = settings::ReadSetupCoefficientBlock(file, m, s);
         // The backup lets a ".cof" recall send these coefficients later; it is best effort, and
-        // one that holds coefficients is never replaced by one without.
+        // one that holds more coefficients is never replaced by a block with fewer.
         const std::filesystem::path folder =
             m.WorkingFolder.empty() ? common::programDataDir() : std::filesystem::path(m.WorkingFolder);
-        const std::filesystem::path backupPath = folder / settings::PreviousCoefFileName(m.ChannelConfig, s);
+        const std::string name = settings::PreviousCoefFileName(m.ChannelConfig, s);
+        const std::filesystem::path backupPath = folder / name;
+        const int16_t length = settings::AdaptiveFilterLength(m, s, m.StageType[s]);
         std::error_code ec;
-        if (!holdsCoefficients && std::filesystem::exists(backupPath, ec))
+        if (block == settings::SetupBlock::none && std::filesystem::exists(backupPath, ec))
             continue;
+        if (block == settings::SetupBlock::other) {
+            const int held = backupCoefCount(backupPath);
+            std::cerr << "brimvalex: stage " << s << ": the setup's block of " << valuesText(m.AdaptiveCoefCount)
+                      << " is not the filter's " << length << " coefficients; it is not saved back";
+            if (held > m.AdaptiveCoefCount) {
+                std::cerr << ", and " << name << " keeps its " << valuesText(held) << "\n";
+                continue;
+            }
+            std::cerr << ", only written to " << name << "\n";
+        }
         settings::ValueWriter backup;
         const bool written = m.StageType[s] == settings::ftRefCanceller ? settings::WriteRefCancellerSettings(backup, m, s)
                                                                           : settings::Write1ChAdaptiveSettings(backup, m, s);
         if (written)
-            settings::writeFileReplacing(backupPath, backup.bytes());
+            backups.push_back({backupPath, backup.bytes()});
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config/send_config.h"
+#include "settings/setup_file.h"
 #include "settings/value_stream.h"
 
 namespace config {
@@ -12,10 +13,12 @@ namespace config {
 // model keeps for it, or without any (one line on standard error says which), so the file is
 // still written whole.
 bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file);
-// Reads them and writes each stage's "Previous ... Settings.cof" backup (best effort) into the
-// working folder, or the program data folder when it is empty; a block without coefficients
-// leaves an existing backup alone. Throws to fail the load.
-void LoadSetupAdaptiveCoefs(settings::ValueReader& file, settings::ConfigModel& m);
+// Reads them and adds each stage's "Previous ... Settings.cof" backup, for the working folder
+// or the program data folder when it is empty, to the files the load writes once it succeeded.
+// A block without coefficients leaves an existing backup alone, and one of another count than
+// the filter length (a placeholder) one that holds more values; such a block says so on standard
+// error. Throws to fail the load.
+void LoadSetupAdaptiveCoefs(settings::ValueReader& file, settings::ConfigModel& m, settings::PendingFiles& backups);
 
 // Makes the setup files use the two routines above on the program's instances.
 void InstallSetupCoefficientBlocks();

@@ -175,6 +175,9 @@ ConfigWindows::~ConfigWindows()
 
 void ConfigWindows::btnConfig_Click(StageKind kind, int slot)
 {
+    // The window it replaces commits its pending value while the index still names its stage.
+    if (kind != StageKind::Broadband)
+        UnloadActiveConfigForm();
     panels::CurrentSlot(slotKindOf(kind)) = static_cast<int16_t>(slot);
     ShowConfig(kind, typeOf(kind, slot), CaptionSuffix(kind, slot, settings::Model().ChannelConfig));
 }

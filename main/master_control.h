@@ -294,6 +294,8 @@ private:
     int16_t shownComPort_ = 0;
     int16_t shownBaudIndex_ = -1;
     bool shownSilent_ = false;
+    // Shown under the link's text for the whole session: what the start could not load.
+    QString settingsNotice_;
     bool LinkIconAnimating = false;
     int infoPicTag_ = 1;
 };

@@ -15,11 +15,13 @@
 #include "config/stage_mapping.h"
 #include "main/type_names.h"
 #include "panels/fixed/master_state.h"
+#include "settings/adaptive_coefs.h"
 #include "settings/asif_settings.h"
 #include "settings/config_model.h"
 #include "settings/dsp_limits.h"
 #include "settings/noise_params.h"
 #include "settings/setup_file.h"
+#include "settings/stage_use.h"
 
 #include <QAction>
 #include <QApplication>
@@ -319,6 +321,8 @@ void MasterControl::cmbFilter_Click(int n)
     default: break;
     }
     if (!loadingSetup()) {
+        // The unit's filter of the old type is gone, also where the fit runs without a clear.
+        settings::DropKeptCoefficients(m, static_cast<int16_t>(n));
         if (wasOversized) {
             // The freed DSP stages go to the others.
             MasterState& st = State();
@@ -327,7 +331,7 @@ void MasterControl::cmbFilter_Click(int n)
             config::ConfigureDevice(true);
             st.DisplayMode = mode;
         } else {
-            m.AdaptClearRequest[n] = -1;
+            settings::RequestAdaptiveClear(m, static_cast<int16_t>(n));
             flagAllStages();
             dev.BuildRequested[n] = 0;
         }
@@ -435,7 +439,13 @@ void MasterControl::optNumFilters_Click(int i)
 {
     if (State().EventsEnabled == 0)
         return;
-    model().NumFilters = static_cast<int16_t>(i + 1);
+    settings::ConfigModel& m = model();
+    m.NumFilters = static_cast<int16_t>(i + 1);
+    // A stage taken out of use has its block switched off: what its filter holds when the
+    // stage comes back is not known.
+    for (int16_t s = 1; s <= 6; ++s)
+        if (!settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig))
+            settings::DropKeptCoefficients(m, s);
     ConfigureBlocks();
     flagAllStages();
     markEdited();
@@ -457,7 +467,7 @@ void MasterControl::btnFilterAdapt_Click(int n)
 
 void MasterControl::btnFilterClear_Click(int n)
 {
-    model().AdaptClearRequest[n] = -1;
+    settings::RequestAdaptiveClear(model(), static_cast<int16_t>(n));
     flagAllStages();
     markEdited();
 }

@@ -94,6 +94,8 @@ void MasterControl::Form_Load()
     settings::InitSettings();
     settings::WriteMissingFactoryDefaults(programFile(settings::FactoryDefaultsFileName));
     if (!settings::LoadSetupFile(programFile(settings::SettingsFileName), 1)) {
+        settingsNotice_ =
+            QString::fromStdString(settings::KeepUnreadableSettingsFile(programFile(settings::SettingsFileName)));
         settings::LoadSetupFile(programFile(settings::FactoryDefaultsFileName), 1);
         settings::Model().WorkingFolder.clear();
         config::FirstStartAnalyser(settings::Model());

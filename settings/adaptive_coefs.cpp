@@ -118,13 +118,27 @@ int16_t AdaptiveFilterLength(const ConfigModel& m, int16_t stage, int16_t type)
 
 void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type)
 {
-    const int16_t n = std::clamp<int16_t>(m.AdaptiveCoefCount, 0, AdaptiveCoefCapacity);
-    if (n == 0)
+    const int16_t length = AdaptiveFilterLength(m, stage, type);
+    const int16_t n = m.AdaptiveCoefCount;
+    if (n <= 0 || n > AdaptiveCoefCapacity || n != length) {
+        DropKeptCoefficients(m, stage);
         return;
+    }
     KeptCoefficients& kept = m.KeptCoefs[stage];
     kept.type = type;
-    kept.length = AdaptiveFilterLength(m, stage, type);
+    kept.length = length;
     kept.values.assign(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.begin() + n);
+}
+
+void DropKeptCoefficients(ConfigModel& m, int16_t stage)
+{
+    m.KeptCoefs[stage] = KeptCoefficients{};
+}
+
+void RequestAdaptiveClear(ConfigModel& m, int16_t stage)
+{
+    m.AdaptClearRequest[stage] = -1;
+    DropKeptCoefficients(m, stage);
 }
 
 bool HasKeptCoefficients(const ConfigModel& m, int16_t stage)
@@ -132,7 +146,8 @@ bool HasKeptCoefficients(const ConfigModel& m, int16_t stage)
     // A new type or length gives the unit a new filter: what was kept belongs to the old one.
     const KeptCoefficients& kept = m.KeptCoefs[stage];
     return !kept.values.empty() && kept.type == m.StageType[stage] &&
-           kept.length == AdaptiveFilterLength(m, stage, kept.type);
+           kept.length == AdaptiveFilterLength(m, stage, kept.type) &&
+           kept.values.size() == static_cast<std::size_t>(kept.length);
 }
 
 bool WriteKeptCoefficients(ValueWriter& file, const ConfigModel& m, int16_t stage)
@@ -142,12 +157,12 @@ bool WriteKeptCoefficients(ValueWriter& file, const ConfigModel& m, int16_t stag
     return writeBlock(file, stage, m.KeptCoefs[stage].values);
 }
 
-bool ReadSetupCoefficientBlock(ValueReader& file, ConfigModel& m, int16_t stage)
+SetupBlock ReadSetupCoefficientBlock(ValueReader& file, ConfigModel& m, int16_t stage)
 {
     const long line = file.line();
     if (file.atEnd()) {
         m.AdaptiveCoefCount = 0;
-        return false;
+        return SetupBlock::none;
     }
     int16_t read = 0;
     if (!ReadCoefficients(file, read, m.AdaptiveCoefCount, m.AdaptiveCoefs))
@@ -156,7 +171,9 @@ bool ReadSetupCoefficientBlock(ValueReader& file, ConfigModel& m, int16_t stage)
         throw ValueFormatError(line, "coefficient block of stage " + std::to_string(read) + " in the place of stage " +
                                          std::to_string(stage));
     KeepCoefficients(m, stage, m.StageType[stage]);
-    return m.AdaptiveCoefCount > 0;
+    if (m.AdaptiveCoefCount <= 0)
+        return SetupBlock::none;
+    return HasKeptCoefficients(m, stage) ? SetupBlock::whole : SetupBlock::other;
 }
 
 std::string PreviousCoefFileName(int16_t channelConfig, int16_t stage)

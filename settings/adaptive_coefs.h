@@ -30,17 +30,29 @@ bool Read1ChAdaptiveSettings(ValueReader& file, ConfigModel& m, int16_t stage);
 
 // The filter length (taps) a stage has as an adaptive filter of type.
 int16_t AdaptiveFilterLength(const ConfigModel& m, int16_t stage, int16_t type);
-// Keeps the buffer's coefficients (when it holds any) as the stage's last ones, those of a
-// filter of type with the stage's present length for it.
+// The buffer now stands for the stage's filter: its coefficients are kept as the stage's last
+// ones when they are a whole filter of type, one per tap of the stage's length for it; any other
+// count (a writer's one-value placeholder) keeps nothing, and what was kept before goes.
 void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type);
-// True when the stage keeps coefficients for its present type and length.
+// The unit's filter of the stage is gone or unknown: nothing kept for it any more.
+void DropKeptCoefficients(ConfigModel& m, int16_t stage);
+// Asks the unit to clear the stage's adaptive filter at the next send; the coefficients kept for
+// it go with it. A recall's own upload sets the request itself, as the recalled block is kept.
+void RequestAdaptiveClear(ConfigModel& m, int16_t stage);
+// True when the stage keeps a whole filter for its present type and length.
 bool HasKeptCoefficients(const ConfigModel& m, int16_t stage);
 // The stage's block from what the model keeps for it: its kept coefficients, or none (count 0).
 bool WriteKeptCoefficients(ValueWriter& file, const ConfigModel& m, int16_t stage);
-// Reads stage's block of a setup file into the buffer and keeps what it holds; a block that
-// does not read or names another stage throws. False when it held no coefficients (the file
-// ended before it, or its count is 0); the buffer then holds none.
-bool ReadSetupCoefficientBlock(ValueReader& file, ConfigModel& m, int16_t stage);
+
+// What a setup file's block gave a stage.
+enum class SetupBlock {
+    none,   // the file ended before it, or its count is 0
+    whole,  // one value per tap of the stage's filter: kept
+    other,  // a count other than the filter length (such as a placeholder of one value): not kept
+};
+// Reads stage's block of a setup file into the buffer and keeps it when it is whole; a block
+// that does not read or names another stage throws. With none the buffer holds no coefficients.
+SetupBlock ReadSetupCoefficientBlock(ValueReader& file, ConfigModel& m, int16_t stage);
 
 // Name of the automatic backup of an adaptive stage's record written while a setup loads.
 std::string PreviousCoefFileName(int16_t channelConfig, int16_t stage);

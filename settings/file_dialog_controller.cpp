@@ -214,8 +214,10 @@ void MemSelectController::ok()
         if (recall_) {
             // The stage's settings before the recall, so that it can be undone by name.
             const std::string backup = pathInListFolder(PreviousFilterSettingsName + ext_);
-            if (path != backup)
-                StoreIndivSettings(model_, limits_, backup, type_, slots_);
+            if (path != backup && !StoreRecallBackup(model_, limits_, backup, type_, slots_))
+                common::MsgBox("No backup of the filter's present settings could be made, so this recall cannot be "
+                               "undone.",
+                               common::vbExclamation, "Recall without a backup");
             done = RecallIndivSettings(model_, limits_, path, type_, slots_);
         } else {
             result = StoreIndivMemory(model_, limits_, path, type_, slots_);

@@ -2,6 +2,9 @@
 #include "settings/adaptive_coefs.h"
 #include "settings/indiv_settings.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace settings {
 
 bool LoadAdaptiveMemory(ConfigModel& m, int16_t type, ValueReader& file, int16_t slot)
@@ -25,6 +28,19 @@ bool StoreAdaptiveMemory(ConfigModel& m, int16_t type, ValueWriter& file, int16_
 {
     return type == istReferenceCanceller ? WriteRefCancellerSettings(file, m, slot)
                                          : Write1ChAdaptiveSettings(file, m, slot);
+}
+
+// The record from the whole filter the program keeps for the stage, for when the unit cannot
+// give it; false when nothing is kept for the stage as it is.
+bool StoreKeptAdaptiveMemory(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot)
+{
+    const int16_t filterType = type == istReferenceCanceller ? ftRefCanceller : ftOneChAdaptive;
+    if (m.StageType[slot] != filterType || !HasKeptCoefficients(m, slot))
+        return false;
+    const std::vector<int32_t>& kept = m.KeptCoefs[slot].values;
+    std::copy(kept.begin(), kept.end(), m.AdaptiveCoefs.begin());
+    m.AdaptiveCoefCount = static_cast<int16_t>(kept.size());
+    return StoreAdaptiveMemory(m, type, file, slot);
 }
 
 } // namespace settings

@@ -169,6 +169,7 @@ std::filesystem::path defaultFolder(const ConfigModel& m)
 
 bool LoadAdaptiveMemory(ConfigModel& m, int16_t type, ValueReader& file, int16_t slot);
 bool StoreAdaptiveMemory(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot);
+bool StoreKeptAdaptiveMemory(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot);
 
 std::string GetIndivSettingsFileExt(int16_t type)
 {
@@ -359,6 +360,34 @@ bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const s
                         const CurrentSlots& slots)
 {
     return StoreIndivMemory(m, limits, path, type, slots) == IndivStoreResult::stored;
+}
+
+bool StoreRecallBackup(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
+                       const CurrentSlots& slots)
+{
+    const IndivStoreResult result = StoreIndivMemory(m, limits, path, type, slots);
+    if (result == IndivStoreResult::stored)
+        return true;
+    if (result == IndivStoreResult::noFilterFromUnit) {
+        // What the program holds of the stage's adapted state stands in for the unit's.
+        const int16_t slot = GetIndivSettingsChannel(type, slots);
+        ValueWriter file;
+        bool held = false;
+        if (type == istReferenceCanceller || type == istOneChannelAdaptive) {
+            held = StoreKeptAdaptiveMemory(m, type, file, slot);
+        } else if (type == istAutomaticSif) {
+            m.AsifScratch = m.Asif[slot];
+            m.AsifScratch.adaptOn = 0;
+            WriteAsifMemory(file, m, slot, m.AsifScratch);
+            held = true;
+        }
+        if (held && writeFileReplacing(path, file.bytes()))
+            return true;
+    }
+    // An older backup would bring back another stage's or session's settings.
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return false;
 }
 
 bool StoreIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots)

@@ -90,6 +90,12 @@ enum class IndivStoreResult { stored, noFilterFromUnit, failed };
 IndivStoreResult StoreIndivMemory(ConfigModel& m, const config::DspLimits& limits, const std::string& path,
                                   int16_t type, const CurrentSlots& slots);
 bool StoreIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots);
+// The backup of the kind's slot that lets a recall be undone. When the unit cannot give the
+// stage's adapted state it is written from what the program holds (the whole filter kept for an
+// adaptive stage, the model's ASIF record); when nothing is held, or the file cannot be written,
+// an older file at path is removed and the result is false.
+bool StoreRecallBackup(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
+                       const CurrentSlots& slots);
 
 inline constexpr const char* PreviousFilterSettingsName = "Previous Filter Settings";
 // Stores the kind's slot as "Previous Filter Settings" + extension in the working folder (the

@@ -355,8 +355,8 @@ std::string usableFolder(const std::string& folder)
 // keeps what the model held.
 class SetupReader {
 public:
-    SetupReader(ValueReader& in, bool applyPrefs, bool keepDescription)
-        : in_(in), applyPrefs_(applyPrefs), keepDescription_(keepDescription)
+    SetupReader(ValueReader& in, bool applyPrefs, bool keepDescription, PendingFiles& backups)
+        : in_(in), applyPrefs_(applyPrefs), keepDescription_(keepDescription), backups_(backups)
     {
     }
 
@@ -402,12 +402,13 @@ public:
     }
     void noiseParams(Label, NoiseParams& rec) { ReadNoiseParams(in_, rec); }
     void asifSettings(Label, AsifSettings& rec) { ReadAsifSettings(in_, rec); }
-    void coefficientBlocks(ConfigModel& m) { setupCoefficientBlocks().load(in_, m); }
+    void coefficientBlocks(ConfigModel& m) { setupCoefficientBlocks().load(in_, m, backups_); }
 
 private:
     ValueReader& in_;
     bool applyPrefs_;
     bool keepDescription_;
+    PendingFiles& backups_;
 };
 
 // ---- Line map ------------------------------------------------------------------------------
@@ -491,7 +492,7 @@ bool saveBlocksFromModel(ValueWriter& out, ConfigModel& m)
     return ok;
 }
 
-void loadBlocksIntoModel(ValueReader& in, ConfigModel& m)
+void loadBlocksIntoModel(ValueReader& in, ConfigModel& m, PendingFiles&)
 {
     forEachAdaptiveStageInUse(m, [&](int16_t s) { ReadSetupCoefficientBlock(in, m, s); });
 }
@@ -567,19 +568,23 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
 {
     // Nothing of the previous setup leaks into a file that ends early.
     std::unique_ptr<ConfigModel> fresh = FreshModelFor(m, limits, applyPrefs);
+    PendingFiles backups;
     try {
         std::string bytes;
         if (!common::readWholeFile(path, bytes))
             return false;
         ValueReader in(std::move(bytes));
-        SetupReader reader(in, applyPrefs == 1, loadingSetup != 0);
+        SetupReader reader(in, applyPrefs == 1, loadingSetup != 0, backups);
         std::string modelId;
         int16_t protect = 0;
         setupFileLayout(reader, *fresh, modelId, protect);
     } catch (const std::exception&) {
         return false;
     }
-    // Best effort: a backup that cannot be written does not fail the load.
+    // Only a setup that loaded whole leaves backups. Best effort: a backup that cannot be
+    // written does not fail the load.
+    for (const PendingFile& backup : backups)
+        writeFileReplacing(backup.path, backup.bytes);
     SavePreviousAsifSettings(*fresh, fresh->ChannelConfig, fresh->WorkingFolder);
     ValidateSettings(*fresh);
     m = std::move(*fresh);
@@ -589,6 +594,21 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
 bool LoadSetupFile(const std::string& path, int16_t applyPrefs)
 {
     return LoadSetupFile(Model(), config::Limits(), path, applyPrefs, LoadingSetup);
+}
+
+std::string KeepUnreadableSettingsFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return {};
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string kept = path + ".unreadable";
+    std::filesystem::rename(path, kept, ec);
+    const std::string told = ec ? name + " could not be read, nor kept: the defaults are used"
+                                : name + " could not be read: the defaults are used, the file is kept as " + name +
+                                      ".unreadable";
+    std::cerr << "brimvalex: " << told << (ec ? " (" + ec.message() + ")" : "") << '\n';
+    return told;
 }
 
 bool ReadSetupFileHeader(const std::string& path, std::string& model, std::string& description, int16_t& protect)

@@ -58,18 +58,31 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
                    int16_t loadingSetup);
 bool LoadSetupFile(const std::string& path, int16_t applyPrefs);
 
+// A settings file at path that did not load is kept as path + ".unreadable" (replacing an
+// older one), so that the file written at exit does not take the user's configuration with it;
+// standard error says so. Gives the line that tells the user, empty when there was no file.
+std::string KeepUnreadableSettingsFile(const std::string& path);
+
 // The first three lines; a missing line keeps the caller's value, protect ends as protect And 1.
 bool ReadSetupFileHeader(const std::string& path, std::string& model, std::string& description, int16_t& protect);
 
 bool IsKnownSetupModel(const std::string& model);
 
+// A file that a setup load writes (a backup), held until the whole load has succeeded.
+struct PendingFile {
+    std::filesystem::path path;
+    std::string bytes;
+};
+using PendingFiles = std::vector<PendingFile>;
+
 // Where a setup's adaptive coefficient blocks come from and go to. save writes the block of
-// every adaptive stage in use (false fails the save); load reads them and throws to fail the
-// load. By default the save writes what the model keeps for those stages and the load checks
-// each block and keeps its coefficients (AdaptiveCoefs, KeptCoefs).
+// every adaptive stage in use (false fails the save); load reads them, adds the backups it makes
+// to the pending files and throws to fail the load. By default the save writes what the model
+// keeps for those stages and the load checks each block and keeps its coefficients
+// (AdaptiveCoefs, KeptCoefs).
 struct SetupCoefficientBlocks {
     std::function<bool(ValueWriter&, ConfigModel&)> save;
-    std::function<void(ValueReader&, ConfigModel&)> load;
+    std::function<void(ValueReader&, ConfigModel&, PendingFiles&)> load;
 };
 SetupCoefficientBlocks& setupCoefficientBlocks();
 

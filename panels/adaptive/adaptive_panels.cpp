@@ -23,6 +23,7 @@
 #include "panels/fixed/level_meter.h"
 #include "panels/fixed/panel_look.h"
 #include "panels/fixed/param_row.h"
+#include "settings/adaptive_coefs.h"
 #include "settings/dsp_limits.h"
 #include "settings/indiv_settings.h"
 
@@ -149,7 +150,7 @@ float sampleRate() { return currentRate().sampleRate; }
 
 void FilterSizeChanged(int stage, bool mark)
 {
-    settings::Model().AdaptClearRequest[stage] = -1;
+    settings::RequestAdaptiveClear(settings::Model(), static_cast<int16_t>(stage));
     if (mark)
         MarkSlotChanged(SlotKind::General, stage, 7);
     config::Device().CoefDisplayStale = -1;

@@ -188,7 +188,6 @@ std::vector<Kind> kinds()
              m.AdaptiveCoefs[1] = -2000006;
              m.AdaptiveCoefs[2] = 3000009;
              m.AdaptiveCoefCount = 3;
-             m.KeptCoefs[4] = {ftRefCanceller, 300, {1000003, -2000006, 3000009}};
          },
          lines({"300", "1000", "12", "2", "3", "5", "\"Coefficients\"", "4", "3", "1000003", "-2000006", "3000009"})},
 
@@ -202,7 +201,6 @@ std::vector<Kind> kinds()
              m.AdaptiveCoefs[0] = -40000;
              m.AdaptiveCoefs[1] = 50001;
              m.AdaptiveCoefCount = 2;
-             m.KeptCoefs[4] = {ftOneChAdaptive, 500, {-40000, 50001}};
          },
          lines({"500", "77", "9", "2", "3", "0", "\"Coefficients\"", "4", "2", "-40000", "50001"})},
     };

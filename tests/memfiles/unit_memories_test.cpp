@@ -1,6 +1,7 @@
 // Stores of ASIF memories while the simulated unit is connected.
 #include "config/configure_device.h"
 #include "config/indiv_readbacks.h"
+#include "settings/adaptive_coefs.h"
 #include "settings/dsp_limits.h"
 #include "settings/file_dialog_controller.h"
 #include "settings/indiv_settings.h"
@@ -136,4 +137,106 @@ TEST_F(UnitMemories, AStoreTheUnitDoesNotAnswerSaysSoAndKeepsTheOldFile)
         EXPECT_EQ(testsupport::readFile(dir / c.name), "old\r\n");
     }
     unit.clearFaults();
+}
+
+// A recall made without the unit leaves a backup that undoes it, taken from what the program holds
+// of the stage: for an adaptive stage the whole filter kept for it, for an ASIF stage the model's
+// record. With nothing kept, the older backup (another stage's, another session's) goes and one
+// message says that the recall cannot be undone.
+TEST_F(UnitMemories, ARecallWithoutTheUnitCanBeUndoneOrSaysItCannot)
+{
+    ASSERT_EQ(device::Link().Connected, 0);
+    m.WorkingFolder = dir.path().string();
+    m.StageType[1] = settings::ftOneChAdaptive;
+    m.BbType[1] = settings::bbAsif;
+    const std::string stale = "999\r\n";
+    // Size 4, mu 80, span 2, auto-normalize 1, output 0, reserved, then the block of 4 values.
+    testsupport::writeFile(dir / "m.cof", "4\r\n80\r\n2\r\n1\r\n0\r\n0\r\n\"Coefficients\"\r\n1\r\n4\r\n"
+                                          "1\r\n2\r\n3\r\n4\r\n");
+    struct Case {
+        const char* name;
+        int16_t type;
+        const char* memory;
+        bool kept;  // a whole filter kept for stage 1 before the recall
+        bool undone;
+    };
+    const Case cases[] = {
+        {".cof, whole filter kept", settings::istOneChannelAdaptive, "m.cof", true, true},
+        {".cof, nothing kept", settings::istOneChannelAdaptive, "m.cof", false, false},
+        {".asf", settings::istAutomaticSif, "m.asf", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const std::string ext = settings::GetIndivSettingsFileExt(c.type);
+        const std::filesystem::path backup = dir / ("Previous Filter Settings" + ext);
+        testsupport::writeFile(backup, stale);
+        // The stage before the recall.
+        m.OneChFilterSize[1] = 4;
+        m.OneChMu[1] = 30;
+        m.OneChPredSpan[1] = 1;
+        settings::DropKeptCoefficients(m, 1);
+        if (c.kept) {
+            const int32_t before[] = {-500, 600, -700, 800};
+            std::copy(std::begin(before), std::end(before), m.AdaptiveCoefs.begin());
+            m.AdaptiveCoefCount = 4;
+            settings::KeepCoefficients(m, 1, settings::ftOneChAdaptive);
+            ASSERT_TRUE(settings::HasKeptCoefficients(m, 1));
+        }
+        m.Asif[1].adaptOn = 0;
+        for (int k = 0; k < 512; ++k)
+            m.Asif[1].solutionData[k] = 0.5f;
+        m.BlockOutputGain[7] = 11;
+        if (c.type == settings::istAutomaticSif) {
+            // The memory: the same stage with another solution and output gain.
+            auto other = std::make_unique<settings::ConfigModel>(m);
+            for (int k = 0; k < 512; ++k)
+                other->Asif[1].solutionData[k] = 0.25f;
+            other->BlockOutputGain[7] = 22;
+            settings::ValueWriter memory;
+            settings::WriteAsifMemory(memory, *other, 1, other->Asif[1]);
+            testsupport::writeFile(dir / c.memory, memory.bytes());
+        }
+        const auto before = std::make_unique<settings::ConfigModel>(m);
+
+        auto recall = [&](const std::string& name) {
+            int closes = 0;
+            settings::IndivMemRecall = settings::imrRecall;
+            settings::IndivMemType = c.type;
+            settings::MemSelectController dialog(m, config::Limits(), {1, 1, 1}, {{}, {}, [&] { ++closes; }});
+            dialog.setListFolder(dir.path().string());
+            dialog.nameEnter(name);
+            return closes == 1;
+        };
+        ASSERT_TRUE(recall(c.memory));
+        if (c.type == settings::istAutomaticSif) {
+            ASSERT_EQ(m.BlockOutputGain[7], 22);
+        } else {
+            ASSERT_EQ(m.OneChMu[1], 80);
+            ASSERT_EQ(m.AdaptiveCoefs[3], 4);
+        }
+        if (!c.undone) {
+            EXPECT_FALSE(std::filesystem::exists(backup));
+            EXPECT_EQ(messages, (std::vector<std::string>{"Recall without a backup | No backup of the filter's present "
+                                                          "settings could be made, so this recall cannot be undone."}));
+            continue;
+        }
+        EXPECT_TRUE(messages.empty());
+        ASSERT_NE(testsupport::readFile(backup), stale);
+        ASSERT_TRUE(recall(backup.filename().string()));
+        if (c.type == settings::istAutomaticSif) {
+            EXPECT_EQ(m.BlockOutputGain[7], 11);
+            EXPECT_EQ(m.Asif[1].solutionData[0], 0.5f);
+            EXPECT_EQ(m.Asif[1].solutionData[511], 0.5f);
+            EXPECT_TRUE(m.Asif[1] == before->Asif[1]);
+        } else {
+            EXPECT_EQ(m.OneChFilterSize[1], 4);
+            EXPECT_EQ(m.OneChMu[1], 30);
+            EXPECT_EQ(m.OneChPredSpan[1], 1);
+            ASSERT_EQ(m.AdaptiveCoefCount, 4);
+            EXPECT_EQ(std::vector<int32_t>(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.begin() + 4),
+                      (std::vector<int32_t>{-500, 600, -700, 800}));
+        }
+        EXPECT_TRUE(messages.empty());
+    }
 }

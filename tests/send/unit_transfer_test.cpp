@@ -368,43 +368,54 @@ TEST_F(UnitTransfers, MissingCoefficientGroupFailsTheReadBack)
 }
 
 // A setup save never waits on the unit. A stage the unit cannot give now (its read-back fails,
-// or the unit is known silent) is written from the last coefficients the program read back for
-// it, or without coefficients before any read-back, and no later stage is asked; the file is
-// still written whole, and standard error names each such stage. The cases run in turn: the
-// answering one gives the program the coefficients the later ones write.
+// or the unit is known silent) is written from the whole filter the program last read back or
+// recalled for it, or without coefficients (never read, a recall shorter than the filter, another
+// type since), and no later stage is asked; the file is still written whole, and standard error
+// names each such stage. Each row starts with nothing kept; its own steps read back or recall.
 TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveFromItsLastReadBack)
 {
+    enum class Then { Nothing, RecallWhole, RecallShort, TypeChanged };
     struct Case {
         const char* name;
+        bool readBack;  // both stages read back from the answering unit first
+        Then then;
         bool knownSilent;
         bool groupUnanswered;  // the unit leaves stage 1's first group unanswered, every try
         std::vector<std::string> asked;
         std::vector<std::string> blocks;  // pieces of the file, each found in it
         std::string errors;
-        bool recall = false;  // stage 1 recalled first from a ".cof" memory of three values
     };
+    // The unit's ramp 37 i - 5000: -5000, -4963 first, 6026, 6063 last of 300.
     const std::string bothRead = "\"Coefficients\"\r\n1\r\n300\r\n-5000\r\n-4963\r\n";
     const std::string stage2Read = "6026\r\n6063\r\n\"Coefficients\"\r\n2\r\n300\r\n-5000\r\n";
+    const std::string stage1None = "\"Coefficients\"\r\n1\r\n0\r\n\"Coefficients\"\r\n2\r\n300\r\n-5000\r\n";
     const std::string fromEarlierCopy = "brimvalex: stage 1 saved from its earlier copy of the coefficients\n"
                                         "brimvalex: stage 2 saved from its earlier copy of the coefficients\n";
+    const std::string stage1Unread = "brimvalex: stage 1 saved without a read-back of its coefficients from the unit\n"
+                                     "brimvalex: stage 2 saved from its earlier copy of the coefficients\n";
     const Case cases[] = {
-        {"known silent, nothing read back yet", true, false, {},
+        {"known silent, nothing read back yet", false, Then::Nothing, true, false, {},
          {"\"Coefficients\"\r\n1\r\n0\r\n\"Coefficients\"\r\n2\r\n0\r\n"},
          "brimvalex: stage 1 saved without a read-back of its coefficients from the unit\n"
          "brimvalex: stage 2 saved without a read-back of its coefficients from the unit\n"},
-        {"answering", false, false, {"91:0", "91:1", "91:4096", "91:4097"}, {bothRead, stage2Read}, ""},
-        {"first group unanswered", false, true, {"91:0", "91:0", "91:0", "91:0", "91:0"}, {bothRead, stage2Read},
+        {"answering", false, Then::Nothing, false, false, {"91:0", "91:1", "91:4096", "91:4097"},
+         {bothRead, stage2Read}, ""},
+        {"first group unanswered", true, Then::Nothing, false, true, {"91:0", "91:0", "91:0", "91:0", "91:0"},
+         {bothRead, stage2Read}, fromEarlierCopy},
+        {"known silent", true, Then::Nothing, true, false, {}, {bothRead, stage2Read}, fromEarlierCopy},
+        // 300 values 10 i + 1: 1, 11 first, 2981, 2991 last.
+        {"recalled whole, known silent", true, Then::RecallWhole, true, false, {},
+         {"\"Coefficients\"\r\n1\r\n300\r\n1\r\n11\r\n", "2981\r\n2991\r\n\"Coefficients\"\r\n2\r\n300\r\n-5000\r\n"},
          fromEarlierCopy},
-        {"known silent", true, false, {}, {bothRead, stage2Read}, fromEarlierCopy},
-        {"recalled, known silent", true, false, {},
-         {"\"Coefficients\"\r\n1\r\n3\r\n9\r\n-8\r\n7\r\n\"Coefficients\"\r\n2\r\n300\r\n-5000\r\n"},
-         fromEarlierCopy, true},
+        {"recalled three values, known silent", true, Then::RecallShort, true, false, {}, {stage1None}, stage1Unread},
+        {"type changed, known silent", true, Then::TypeChanged, true, false, {}, {stage1None}, stage1Unread},
     };
     connect();
     m.NumFilters = 2;
     for (int s = 1; s <= 2; ++s) {
         m.StageType[s] = settings::ftOneChAdaptive;
         m.OneChFilterSize[s] = 300;
+        m.RcFilterSize[s] = 300;
         m.StageAdapt[s] = 0;
     }
     configure();
@@ -415,10 +426,36 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveFromItsLastReadBack)
     unit.setCoefficients(2, ramp);
     config::InstallSetupCoefficientBlocks();
     const std::filesystem::path setup = common::programDataDir() / "coefficients.jvx";
+    // A ".cof" memory of stage 1's settings with n values 10 i + 1.
+    auto recall = [&](int n) {
+        const std::filesystem::path cof = common::programDataDir() / "recalled.cof";
+        std::string text = "300\r\n" + std::to_string(m.OneChMu[1]) + "\r\n" + std::to_string(m.OneChPredSpan[1]) +
+                           "\r\n0\r\n0\r\n0\r\n\"Coefficients\"\r\n1\r\n" + std::to_string(n) + "\r\n";
+        for (int i = 0; i < n; ++i)
+            text += std::to_string(10 * i + 1) + "\r\n";
+        testsupport::writeFile(cof, text);
+        return settings::RecallIndivSettings(cof.string(), settings::istOneChannelAdaptive, {});
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(setup);
         unit.clearFaults();
+        device::Link().NoReply = false;
+        for (int16_t s = 1; s <= 2; ++s) {
+            m.StageType[s] = settings::ftOneChAdaptive;
+            settings::DropKeptCoefficients(m, s);
+        }
+        if (c.readBack) {
+            for (int s = 1; s <= 2; ++s)
+                ASSERT_TRUE(config::DownloadAdaptiveCoefs(ctx, s));
+            ASSERT_TRUE(settings::HasKeptCoefficients(m, 1));
+        }
+        switch (c.then) {
+        case Then::RecallWhole: ASSERT_TRUE(recall(300)); break;
+        case Then::RecallShort: ASSERT_TRUE(recall(3)); break;
+        case Then::TypeChanged: m.StageType[1] = settings::ftRefCanceller; break;
+        case Then::Nothing: break;
+        }
         if (c.groupUnanswered) {
             unitsim::Fault silent;
             silent.kind = unitsim::FaultKind::Silence;
@@ -427,14 +464,6 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveFromItsLastReadBack)
             injectFault(silent);
         }
         device::Link().NoReply = c.knownSilent;
-        if (c.recall) {
-            // Size 300, the stage's settings, then the block.
-            const std::filesystem::path cof = common::programDataDir() / "three.cof";
-            testsupport::writeFile(cof, "300\r\n" + std::to_string(m.OneChMu[1]) + "\r\n" +
-                                            std::to_string(m.OneChPredSpan[1]) + "\r\n0\r\n0\r\n0\r\n"
-                                            "\"Coefficients\"\r\n1\r\n3\r\n9\r\n-8\r\n7\r\n");
-            ASSERT_TRUE(settings::RecallIndivSettings(cof.string(), settings::istOneChannelAdaptive, {}));
-        }
         received();
 
         testing::internal::CaptureStderr();

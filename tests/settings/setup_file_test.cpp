@@ -696,9 +696,9 @@ TEST_F(SetupFileTest, TheCoefficientBlocksSeeOnlyAUsableWorkingFolder)
     auto& blocks = setupCoefficientBlocks();
     const auto saved = blocks.load;
     std::vector<std::string> seen;
-    blocks.load = [&](ValueReader& in, ConfigModel& model) {
+    blocks.load = [&](ValueReader& in, ConfigModel& model, PendingFiles& backups) {
         seen.push_back(model.WorkingFolder);
-        saved(in, model);
+        saved(in, model, backups);
     };
     for (const char* folder : {"/no/such/folder", "relative", "C:\\Brimvale"}) {
         lines[9852] = "\"" + std::string(folder) + "\"";

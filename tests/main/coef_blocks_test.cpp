@@ -1,0 +1,321 @@
+// Coefficient blocks of the settings file and their backups, over a start and an exit without the
+// unit, and the start with a settings file that does not read.
+#include "main_fixture.h"
+
+#include "common/widgets/graphic_button.h"
+#include "config/setup_coefs.h"
+#include "panels/adaptive/adaptive_panels.h"
+#include "settings/adaptive_coefs.h"
+#include "support/test_support.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <optional>
+#include <sstream>
+
+namespace maintest {
+namespace {
+
+using master::MasterControl;
+
+// The lines of stage's coefficient block: marker, stage, count, values.
+std::string blockText(int stage, const std::vector<int32_t>& values)
+{
+    std::string text = "\"Coefficients\"\r\n" + std::to_string(stage) + "\r\n" + std::to_string(values.size()) + "\r\n";
+    for (int32_t v : values)
+        text += std::to_string(v) + "\r\n";
+    return text;
+}
+
+// The values of stage's block in a setup or ".cof" file; none when it has no block.
+std::optional<std::vector<int32_t>> blockOf(const std::string& text, int stage)
+{
+    const std::string head = "\"Coefficients\"\r\n" + std::to_string(stage) + "\r\n";
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::istringstream in(text.substr(at + head.size()));
+    std::size_t count = 0;
+    in >> count;
+    std::vector<int32_t> values(count);
+    for (int32_t& v : values)
+        in >> v;
+    return values;
+}
+
+// n values of both signs, from first on.
+std::vector<int32_t> pattern(int n, int32_t first)
+{
+    std::vector<int32_t> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = (i % 2 == 0 ? 1 : -1) * (first + 7 * i);
+    return v;
+}
+
+// A ".cof" backup of a 1-channel adaptive stage of size taps holding coefs.
+std::string cofText(int size, const std::vector<int32_t>& coefs)
+{
+    return std::to_string(size) + "\r\n100\r\n1\r\n0\r\n1\r\n0\r\n" + blockText(1, coefs);
+}
+
+class CoefBlocks : public MainFixture {
+protected:
+    const std::filesystem::path folder = common::programDataDir();
+    const std::filesystem::path settingsFile = folder / "brimvalex.set";
+
+    // brimvalex.set with the 1-channel adaptive stage at stage of size taps, whose block holds
+    // block, and numFilters stages in use (the others lowpass).
+    void writeSettings(int stage, int size, const std::vector<int32_t>& block, int16_t numFilters = 1)
+    {
+        auto initial = std::make_unique<settings::ConfigModel>();
+        settings::InitSettings(*initial, config::DspLimits{});
+        initial->ComPort = 1;
+        initial->NumFilters = numFilters;
+        for (int s = 1; s <= 6; ++s)
+            initial->StageType[s] = settings::ftLowpass;
+        initial->StageType[stage] = settings::ftOneChAdaptive;
+        initial->OneChFilterSize[stage] = static_cast<int16_t>(size);
+        initial->StageAdapt[stage] = 0;
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*initial, settingsFile.string(), 0));
+        std::string text = testsupport::readFile(settingsFile);
+        const std::string none = blockText(stage, {});
+        const std::size_t at = text.find(none);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, none.size(), blockText(stage, block));
+        testsupport::writeFile(settingsFile, text);
+    }
+};
+
+// A block of another count than the filter length (the one-value placeholder that other programs
+// of this unit write without it) is no set of coefficients: it never replaces a backup that holds
+// more, and an exit without the unit does not write it back as the stage's earlier copy. Either
+// says so on standard error. A whole block replaces the backup and is written back.
+TEST_F(CoefBlocks, APlaceholderBlockNeitherReplacesAFullerBackupNorComesBack)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    const std::filesystem::path backup = folder / "Previous Filter 1 Settings.cof";
+    const std::vector<int32_t> placeholder{12345};
+    struct Case {
+        const char* name;
+        int size;
+        std::vector<int32_t> block;  // stage 1's block in brimvalex.set
+        bool fullBackup;             // a backup of size values there before the start
+        std::vector<int32_t> backupAfter;
+        std::vector<int32_t> savedAtExit;
+        const char* startLine;  // on standard error at the start; "" for none
+    };
+    const std::string unread = "brimvalex: stage 1 saved without a read-back of its coefficients from the unit\n";
+    const Case cases[] = {
+        {"4 taps, no backup", 4, placeholder, false, placeholder, {},
+         "brimvalex: stage 1: the setup's block of 1 value is not the filter's 4 coefficients; it is not saved back, "
+         "only written to Previous Filter 1 Settings.cof\n"},
+        {"4 taps, full backup", 4, placeholder, true, pattern(4, 900), {},
+         "brimvalex: stage 1: the setup's block of 1 value is not the filter's 4 coefficients; it is not saved back, "
+         "and Previous Filter 1 Settings.cof keeps its 4 values\n"},
+        {"256 taps, no backup", 256, placeholder, false, placeholder, {},
+         "brimvalex: stage 1: the setup's block of 1 value is not the filter's 256 coefficients; it is not saved "
+         "back, only written to Previous Filter 1 Settings.cof\n"},
+        {"256 taps, full backup", 256, placeholder, true, pattern(256, 900), {},
+         "brimvalex: stage 1: the setup's block of 1 value is not the filter's 256 coefficients; it is not saved "
+         "back, and Previous Filter 1 Settings.cof keeps its 256 values\n"},
+        {"4 taps, a whole block over a full backup", 4, pattern(4, 50), true, pattern(4, 50), pattern(4, 50), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.reset();
+        window.reset();
+        freshProgramState();
+        std::filesystem::remove(backup);
+        if (c.fullBackup)
+            testsupport::writeFile(backup, cofText(c.size, pattern(c.size, 900)));
+        writeSettings(1, c.size, c.block);
+
+        testing::internal::CaptureStderr();
+        MasterControl& w = start();
+        const std::string atStart = testing::internal::GetCapturedStderr();
+        shown.clear();  // the port that does not open
+        ASSERT_EQ(settings::Model().OneChFilterSize[1], c.size);
+        EXPECT_EQ(blockOf(testsupport::readFile(backup), 1), c.backupAfter);
+        if (*c.startLine) {
+            EXPECT_NE(atStart.find(c.startLine), std::string::npos) << atStart;
+        } else {
+            EXPECT_EQ(atStart.find("brimvalex: stage 1"), std::string::npos) << atStart;
+        }
+
+        testing::internal::CaptureStderr();
+        w.mnuExit->trigger();
+        const std::string atExit = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(w.unloaded());
+        EXPECT_EQ(blockOf(testsupport::readFile(settingsFile), 1), c.savedAtExit);
+        const std::string earlier = "brimvalex: stage 1 saved from its earlier copy of the coefficients\n";
+        EXPECT_NE(atExit.find(c.savedAtExit.empty() ? unread : earlier), std::string::npos) << atExit;
+        EXPECT_EQ(atExit.find(c.savedAtExit.empty() ? earlier : unread), std::string::npos) << atExit;
+        EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+    }
+}
+
+// Whatever asks the unit to clear a stage's adaptive filter drops the block kept for it, also
+// when the change is undone; so does taking the stage out of use. An exit without the unit then
+// writes the stage without coefficients.
+TEST_F(CoefBlocks, AClearedFilterKeepsNoBlock)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    const std::vector<int32_t> known = pattern(256, 1000);
+    struct Case {
+        const char* name;
+        std::function<void(MasterControl&, settings::ConfigModel&)> act;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing done", [](MasterControl&, settings::ConfigModel&) {}, true},
+        {"filter size changed and back",
+         [](MasterControl&, settings::ConfigModel& m) {
+             m.OneChFilterSize[2] = 512;
+             panels::FilterSizeChanged(2, true);
+             m.OneChFilterSize[2] = 256;
+             panels::FilterSizeChanged(2, true);
+         },
+         false},
+        {"type changed and back",
+         [](MasterControl& w, settings::ConfigModel&) {
+             w.cmbFilter[2]->setCurrentIndex(settings::ftLowpass);
+             w.cmbFilter[2]->setCurrentIndex(settings::ftOneChAdaptive);
+         },
+         false},
+        {"Clear", [](MasterControl& w, settings::ConfigModel&) { w.btnFilterClear[2]->Click(); }, false},
+        {"stage removed and added",
+         [](MasterControl& w, settings::ConfigModel&) {
+             w.optNumFilters[0]->click();
+             w.optNumFilters[1]->click();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.reset();
+        window.reset();
+        freshProgramState();
+        writeSettings(2, 256, known, 2);
+        MasterControl& w = start();
+        settings::ConfigModel& m = settings::Model();
+        ASSERT_TRUE(settings::HasKeptCoefficients(m, 2));
+        c.act(w, m);
+        ASSERT_EQ(m.StageType[2], settings::ftOneChAdaptive);
+        ASSERT_EQ(m.OneChFilterSize[2], 256);
+        ASSERT_EQ(m.NumFilters, 2);
+
+        testing::internal::CaptureStderr();
+        w.mnuExit->trigger();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(w.unloaded());
+        EXPECT_EQ(blockOf(testsupport::readFile(settingsFile), 2), c.kept ? known : std::vector<int32_t>{});
+        const std::string earlier = "brimvalex: stage 2 saved from its earlier copy of the coefficients\n";
+        const std::string unread = "brimvalex: stage 2 saved without a read-back of its coefficients from the unit\n";
+        EXPECT_NE(errors.find(c.kept ? earlier : unread), std::string::npos) << errors;
+        EXPECT_EQ(errors.find(c.kept ? unread : earlier), std::string::npos) << errors;
+    }
+}
+
+// A setup whose load fails after its coefficient blocks leaves the model and the backups as they
+// were; the same file without the bad line loads and writes the backup.
+TEST_F(CoefBlocks, AFailedLoadWritesNoBackup)
+{
+    struct BlocksBack {
+        settings::SetupCoefficientBlocks saved = settings::setupCoefficientBlocks();
+        ~BlocksBack() { settings::setupCoefficientBlocks() = saved; }
+    } blocksBack;
+    config::InstallSetupCoefficientBlocks();
+    const std::filesystem::path backup = folder / "Previous Filter 1 Settings.cof";
+    writeSettings(1, 256, {111, 222});
+    std::string text = testsupport::readFile(settingsFile);
+    // The line after the block is broadband stage 1's type.
+    const std::string block = blockText(1, {111, 222});
+    const std::size_t after = text.find(block) + block.size();
+    const std::size_t lineEnd = text.find("\r\n", after);
+    ASSERT_NE(lineEnd, std::string::npos);
+    std::string bad = text;
+    bad.replace(after, lineEnd - after, "abc");
+    const std::filesystem::path badFile = folder / "bad.jvx";
+    testsupport::writeFile(badFile, bad);
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // the backup's text before the load
+    };
+    const Case cases[] = {
+        {"no backup", std::nullopt},
+        {"a backup of one value", cofText(256, {7})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(backup);
+        if (c.before)
+            testsupport::writeFile(backup, *c.before);
+        auto m = std::make_unique<settings::ConfigModel>();
+        settings::InitSettings(*m, config::DspLimits{});
+        m->SetupDescription = "as it was";
+        const auto was = std::make_unique<settings::ConfigModel>(*m);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(settings::LoadSetupFile(*m, config::DspLimits{}, badFile.string(), 0, 0));
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(*m == *was);
+        EXPECT_EQ(std::filesystem::exists(backup), c.before.has_value());
+        if (c.before) {
+            EXPECT_EQ(testsupport::readFile(backup), *c.before);
+        }
+    }
+    testing::internal::CaptureStderr();
+    auto m = std::make_unique<settings::ConfigModel>();
+    EXPECT_TRUE(settings::LoadSetupFile(*m, config::DspLimits{}, settingsFile.string(), 0, 0));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(blockOf(testsupport::readFile(backup), 1), (std::vector<int32_t>{111, 222}));
+}
+
+// A settings file with one value that does not read: the start takes the defaults, keeps the file
+// byte for byte as brimvalex.set.unreadable and says so on standard error and in the status box;
+// the exit writes a new brimvalex.set and leaves the kept one alone.
+TEST_F(CoefBlocks, ADamagedSettingsFileIsKeptAndTheUserTold)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    const std::filesystem::path kept = folder / "brimvalex.set.unreadable";
+    std::filesystem::remove(kept);
+    {
+        auto initial = std::make_unique<settings::ConfigModel>();
+        settings::InitSettings(*initial, config::DspLimits{});
+        initial->ComPort = 1;
+        initial->NumFilters = 3;
+        initial->StageType[2] = settings::ftComb;
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*initial, settingsFile.string(), 0));
+    }
+    // Line 5, the baud index, does not convert.
+    std::string text = testsupport::readFile(settingsFile);
+    std::size_t at = 0;
+    for (int line = 1; line < 5; ++line)
+        at = text.find("\r\n", at) + 2;
+    text.replace(at, text.find("\r\n", at) - at, "4x");
+    testsupport::writeFile(settingsFile, text);
+
+    testing::internal::CaptureStderr();
+    MasterControl& w = start();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    shown.clear();  // the port that does not open
+    const std::string told = "brimvalex.set could not be read: the defaults are used, the file is kept as "
+                             "brimvalex.set.unreadable";
+    EXPECT_EQ(testsupport::readFile(kept), text);
+    EXPECT_FALSE(std::filesystem::exists(settingsFile));
+    EXPECT_NE(errors.find("brimvalex: " + told + "\n"), std::string::npos) << errors;
+    EXPECT_EQ(settings::Model().NumFilters, 1);
+    EXPECT_NE(settings::Model().StageType[2], settings::ftComb);
+    w.tmrIcon_Timer();
+    EXPECT_EQ(statusText(), "COM 1 is closed\n" + told);
+
+    w.mnuExit->trigger();
+    ASSERT_TRUE(w.unloaded());
+    auto saved = std::make_unique<settings::ConfigModel>();
+    EXPECT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{}, settingsFile.string(), 1, 0));
+    EXPECT_EQ(testsupport::readFile(kept), text);
+    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+}
+
+} // namespace
+} // namespace maintest
