@@ -660,14 +660,17 @@ TEST_F(StageFrames, ListsTakeTheWheelOnlyWithTheFocus)
         EXPECT_TRUE(received().empty());
     }
 
-    // With the focus, one notch towards the user picks the next type: Slot, and the bands go.
+    // With the focus, one notch towards the user picks the next type, Slot; the notch back picks
+    // Multiple Notch again, with its bands cleared.
     w.cmbFilter[2]->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(w.cmbFilter[2]->hasFocus());
     ASSERT_TRUE(testsupport::TurnWheelOver(*w.cmbFilter[2], -1));
     EXPECT_EQ(w.cmbFilter[2]->currentIndex(), settings::ftSlot);
     EXPECT_EQ(m.StageType[2], settings::ftSlot);
-    EXPECT_EQ(m.MNotchFreq(2, 1), 0);
     EXPECT_EQ(config::RefreshCountdown(), 5);
+    ASSERT_TRUE(testsupport::TurnWheelOver(*w.cmbFilter[2], 1));
+    EXPECT_EQ(m.StageType[2], settings::ftMultipleNotch);
+    EXPECT_EQ(m.MNotchFreq(2, 1), 0);
     // And over the bandwidth list with the focus, 5.4 kHz: a full configuration, sent at once.
     const int16_t bandwidth = m.BandwidthIndex;
     w.cmbBandwidth->setFocus(Qt::TabFocusReason);

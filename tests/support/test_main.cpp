@@ -1,11 +1,10 @@
-// Shared main of every test program: the program's own application, offscreen, a private data
-// folder, so that no test ever touches the user's own files, and no print queue, so that no test
-// prints on paper.
+// Shared main of every test program: an offscreen Qt application, a private data folder, so that
+// no test ever touches the user's own files, and no print queue, so that no test prints on paper.
+#include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "main/program_application.h"
-
+#include "common/widgets/wheel_focus.h"
 #include "support/print_queues.h"
 #include "support/test_support.h"
 
@@ -14,7 +13,9 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static testsupport::TempDir dataHome;
     ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
-    master::ProgramApplication app(argc, argv);
+    QApplication app(argc, argv);
+    // As the program's own application does: in every window the wheel needs the focus.
+    common::WheelNeedsFocus::install(app);
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::keepOffPrintQueues();
     return RUN_ALL_TESTS();
