@@ -65,6 +65,8 @@ HpfSetup::HpfSetup(const char* name, const QString& caption, int16_t settings::C
 
     connect(sldrCutoff, &common::Slider::positionChanged, this, &HpfSetup::sldrCutoff_Change);
     connect(txtCutoff, &common::NumericBox::commit, this, &HpfSetup::txtCutoff_Commit);
+    // A typed cutoff the slider already stands at (moved there by a key) shows as stored.
+    txtCutoff->setStoredText([this] { return cutoffText(roundedCutoff(sldrCutoff->Position())); });
 }
 
 QString HpfSetup::cutoffText(int cutoff)

@@ -245,6 +245,7 @@ void MasterControl::buildInputSection()
         box->setAlignment(Qt::AlignCenter);
         box->setMaxLength(5);
         connect(box, &common::NumericBox::commit, this, [this, i] { txtGain_LostFocus(i); });
+        box->setStoredText([this, i] { return levelShown(i); });
         txtGain[i] = box;
         btnZeroInputLevel[i] = button(fraInput, indexed("btnZeroInputLevel", i), "0 dB", false);
     }

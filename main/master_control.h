@@ -109,6 +109,8 @@ public:
     void btnClearAll_Click();
     void sldrLevel_Change(int i);
     void txtGain_LostFocus(int i);
+    // The level box text of the stored level.
+    QString levelShown(int i) const;
     void btnZeroInputLevel_Click(int i);
     void mnuLevelControls_Click();
     void mnuConnect_Click();

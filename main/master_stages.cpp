@@ -556,21 +556,24 @@ void MasterControl::sldrLevel_Change(int i)
     markEdited();
 }
 
+QString MasterControl::levelShown(int i) const
+{
+    return levelText(static_cast<int>(std::lround(sldrLevel[i]->Position())));
+}
+
+// The box then shows the slider's level (the box's stored text), also where the slider did not
+// move: at its end, or for an entry that rounds to where it stands.
 void MasterControl::txtGain_LostFocus(int i)
 {
     const std::optional<double> dB = parseLevel(txtGain[i]->text());
     if (!dB) {
         // Text that is not a number leaves the level as it is.
-        txtGain[i]->setText(levelText(static_cast<int>(std::lround(sldrLevel[i]->Position()))));
+        txtGain[i]->setText(levelShown(i));
         return;
     }
     double position = common::roundEven(*dB * 2.0) + 192.0;
     common::ClampDouble(position, 96.0, 255.0);
     sldrLevel[i]->setPosition(position);
-    // An entry outside the range, or one the slider did not move for, shows the slider's level.
-    const std::optional<double> shown = parseLevel(txtGain[i]->text());
-    if (!shown || *shown != *dB)
-        sldrLevel_Change(i);
 }
 
 void MasterControl::btnZeroInputLevel_Click(int i)

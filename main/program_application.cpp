@@ -1,8 +1,13 @@
 #include "main/program_application.h"
 
+#include "common/widgets/wheel_focus.h"
+
 namespace master {
 
-ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    common::WheelNeedsFocus::install(*this);
+}
 
 int ProgramApplication::run()
 {

@@ -86,7 +86,14 @@ void NumericBox::commitEdit()
         return;
     }
     setModified(false);
+    const QPointer<NumericBox> self(this);
     emit commit();
+    // The commit may have closed the window, and with it the box.
+    if (!self || !storedText_)
+        return;
+    const QString stored = storedText_();
+    if (text() != stored)
+        setText(stored);
 }
 
 // Each window keeps its focused control while another window is active.

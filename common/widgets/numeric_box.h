@@ -3,11 +3,16 @@
 // text since the last commit or since code last set it: leaving a box unedited, or pressing Enter
 // in it again, stores and sends nothing. Its text converts to a number the same way in every
 // locale; a leading plus is allowed; "nan", "inf", hexadecimal and empty text are not numbers.
+// A box that is given the text of what it stores is rewritten with it after every commit where
+// its text differs, also when the commit stored nothing new: a typed "2.6" that leaves 3 stored
+// shows "3", as the unit and the report have it.
 #pragma once
 
 #include <QLineEdit>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace common {
 
@@ -24,6 +29,8 @@ public:
     std::optional<int16_t> integer() const;
     // Commits the user's edit, if there is one, as Enter does.
     void commitEdit();
+    // The text of the stored value, shown after every commit.
+    void setStoredText(std::function<QString()> storedText) { storedText_ = std::move(storedText); }
 
 signals:
     // Enter released, or the focus went to another control of the window, after an edit.
@@ -34,6 +41,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    std::function<QString()> storedText_;
 };
 
 // Commits the pending edit of the focused box of every window, so that a command (a menu entry,

@@ -212,6 +212,15 @@ void LcePanel::connectParameterRows()
     connect(txtExpRatio, &common::NumericBox::commit, this, [this] { commitRatio(txtExpRatio, udExpRatio, curve_.E); });
     connect(txtAttack, &common::NumericBox::commit, this, [this] { commitTime(txtAttack, udAttack, attack_); });
     connect(txtRelease, &common::NumericBox::commit, this, [this] { commitTime(txtRelease, udRelease, release_); });
+
+    // A typed value that rounds to what is stored ("2.6" for 3 ms) changes nothing: the box then
+    // shows the stored value, as the unit and the report have it.
+    txtLimitThresh->setStoredText([this] { return integerText(curve_.L); });
+    txtCompThresh->setStoredText([this] { return integerText(curve_.C); });
+    txtCompRatio->setStoredText([this] { return ratioText(curve_.R); });
+    txtExpRatio->setStoredText([this] { return ratioText(curve_.E); });
+    txtAttack->setStoredText([this] { return integerText(attack_); });
+    txtRelease->setStoredText([this] { return integerText(release_); });
 }
 
 std::pair<common::UpDown*, common::NumericBox*> LcePanel::addPair(int top, const QString& caption,

@@ -77,9 +77,12 @@ ParamRow::ParamRow(ConfigWindow* window, RowDesign design)
 
     connect(slider, &common::Slider::positionChanged, this, &ParamRow::positionChanged);
     connect(box, &common::NumericBox::commit, this, &ParamRow::commit);
+    box->setStoredText([this] { return design_.committedText ? design_.committedText() : shownText(); });
 }
 
-void ParamRow::showText() { box->setText(design_.text ? design_.text() : integerText(slider->Position())); }
+QString ParamRow::shownText() const { return design_.text ? design_.text() : integerText(slider->Position()); }
+
+void ParamRow::showText() { box->setText(shownText()); }
 
 int16_t LoadingControls = 0;
 
@@ -163,11 +166,6 @@ void ParamRow::commit()
         CommitInteger(*box, *slider, low, high);
     } else {
         CommitInteger(*box, *slider);
-    }
-    if (design_.committedText) {
-        box->setText(design_.committedText());
-    } else {
-        showText();
     }
 }
 

@@ -112,7 +112,8 @@ public:
 
     // Rewrites the box from the window's text function.
     void showText();
-    // The commit of the box, run on Enter and when the box loses the focus after an edit.
+    // The commit of the box, run on Enter and when the box loses the focus after an edit; the box
+    // then shows the stored value (committedText, else the usual text).
     void commit();
 
     common::Slider* slider;
@@ -120,6 +121,7 @@ public:
     QLabel* unit;
 
 private:
+    QString shownText() const;
     void positionChanged(double position);
 
     ConfigWindow* window_;

@@ -9,6 +9,7 @@
 #include "panels/fixed/config_window.h"
 #include "panels/fixed/master_state.h"
 #include "support/event_wait.h"
+#include "support/wheel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -217,6 +218,44 @@ TEST_F(AnalyserProgramTest, EachActionReachesTheUnitAtTheNextTick)
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got, expected);
     }
+}
+
+// A wheel turn over a list without the focus chooses nothing: a trace's signal (which would
+// re-route it, zero its gain, clear and run) or the averager mode. With the focus it chooses.
+TEST_F(AnalyserProgramTest, ListsTakeTheWheelOnlyWithTheFocus)
+{
+    master::MasterControl& w = startProgram();
+    settings::ConfigModel& m = settings::Model();
+    m.SpecSettings.trace1Gain = 10;
+    m.SpecSettings.averagerMode = settings::avgPeakHold;  // the list's last entry
+    config::ConfigureDevice(true);
+    settle();
+    QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
+    analysis::SpecDisp& a = *display;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&a));
+    a.btnRun->setFocus(Qt::OtherFocusReason);
+    settle();
+    const auto model = std::make_unique<settings::ConfigModel>(m);
+    for (QComboBox* list : {a.cmbYellowSignalSelect, a.cmbBlueSignalSelect, a.cmbAveragerMode}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_TRUE(list->isVisible());
+        ASSERT_GT(list->count(), 1);
+        const int index = list->currentIndex();
+        ASSERT_TRUE(testsupport::TurnWheelOver(*list, -1));
+        ASSERT_TRUE(testsupport::TurnWheelOver(*list, 1));
+        EXPECT_EQ(list->currentIndex(), index);
+        EXPECT_FALSE(list->hasFocus());
+        EXPECT_TRUE(m == *model);
+        EXPECT_EQ(a.btnRun->Value(), 1);
+        EXPECT_TRUE(commandsOnly(settle()).empty());
+    }
+    // With the focus, one notch away from the user: Peak Hold becomes Exponential.
+    a.cmbAveragerMode->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(a.cmbAveragerMode->hasFocus());
+    ASSERT_TRUE(testsupport::TurnWheelOver(*a.cmbAveragerMode, 1));
+    EXPECT_EQ(a.cmbAveragerMode->currentIndex(), 1);
+    EXPECT_EQ(m.SpecSettings.averagerMode, settings::avgExponential);
+    EXPECT_FALSE(commandsOnly(settle()).empty());
 }
 
 TEST_F(AnalyserProgramTest, CloseBoxBesideAConfigurationWindowIsRefused)

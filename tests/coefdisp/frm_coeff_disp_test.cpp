@@ -8,6 +8,7 @@
 #include "panels/fixed/master_state.h"
 #include "support/alt_keys.h"
 #include "support/event_wait.h"
+#include "support/wheel.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -355,6 +356,45 @@ TEST_F(CoefWindowTest, ManyTapsToAColumnShowTheirSpan)
             atQuarter = atQuarter || image.pixelColor(x, y) == yellow;
         EXPECT_TRUE(atQuarter);
     }
+}
+
+// A wheel turn over the filter, span or zoom list without the focus changes neither the list nor
+// the view; with the focus it chooses.
+TEST_F(CoefWindowTest, ListsTakeTheWheelOnlyWithTheFocus)
+{
+    analysis::FrmCoeffDisp& w = makeWindow();
+    showSpan(256);
+    w.cmbZoom->setCurrentIndex(2);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    typeAndEnter(w.txtMarkerCoef, "300");
+    w.chkHideControls->setFocus(Qt::OtherFocusReason);
+    const int start = w.GetGraphStartCoef();
+    const int offset = w.GetMarkerOffset();
+    const int16_t shownFilter = master::State().CoefDisplayFilter;
+    for (QComboBox* list : {w.cmbFilter, w.cmbNumCoeffs, w.cmbZoom}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_TRUE(list->isVisible());
+        const int index = list->currentIndex();
+        ASSERT_TRUE(testsupport::TurnWheelOver(*list, -1));
+        ASSERT_TRUE(testsupport::TurnWheelOver(*list, 1));
+        EXPECT_EQ(list->currentIndex(), index);
+        EXPECT_FALSE(list->hasFocus());
+        EXPECT_EQ(w.GetGraphStartCoef(), start);
+        EXPECT_EQ(w.GetMarkerOffset(), offset);
+        EXPECT_EQ(master::State().CoefDisplayFilter, shownFilter);
+    }
+    // With the focus, one notch towards the user: the next filter, then the next zoom.
+    for (QComboBox* list : {w.cmbFilter, w.cmbZoom}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        const int index = list->currentIndex();
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list->hasFocus());
+        ASSERT_TRUE(testsupport::TurnWheelOver(*list, -1));
+        EXPECT_EQ(list->currentIndex(), index + 1);
+    }
+    EXPECT_EQ(master::State().CoefDisplayFilter, shownFilter + 1);
 }
 
 // Activated, the window redraws every 100 ms with the focus on Hide Controls, where the focus

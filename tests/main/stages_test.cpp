@@ -7,6 +7,7 @@
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "main/type_names.h"
+#include "support/wheel.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -614,6 +615,68 @@ TEST_F(StageFrames, EditsArriveAtTheUnit)
     EXPECT_NE(*unit->lastValue(42) & 0x8000, 0);  // linked
     EXPECT_EQ(m.StageActive[2], 0);
     EXPECT_TRUE(shown.empty());
+}
+
+// A wheel turn over a list without the focus chooses nothing: not the stage type (which would
+// clear a multiple notch's bands), not the bandwidth or input mode (each a full configuration).
+// With the focus the wheel chooses as before.
+TEST_F(StageFrames, ListsTakeTheWheelOnlyWithTheFocus)
+{
+    attachUnit();
+    MasterControl& w = start();
+    m.ChannelConfig = settings::cmStereoIndependent;
+    m.NumFilters = 3;
+    m.StageType[2] = settings::ftMultipleNotch;
+    m.MNotchFreq(2, 1) = 600;
+    m.MNotchWidth(2, 1) = 40;
+    config::ConfigureDevice(true);
+    settleTicks();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.btnLimiter->setFocus(Qt::OtherFocusReason);
+    received();
+
+    std::vector<QComboBox*> lists = {w.cmbBandwidth, w.cmbConfig};
+    for (int n = 1; n <= 6; ++n)
+        lists.push_back(w.cmbFilter[n]);
+    for (int n = 1; n <= 2; ++n) {
+        lists.push_back(w.cmbEq[n]);
+        lists.push_back(w.cmbBroadband[n]);
+    }
+    const auto model = std::make_unique<settings::ConfigModel>(m);
+    const auto device = std::make_unique<config::DeviceState>(config::Device());
+    for (QComboBox* list : lists) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_TRUE(list->isVisible());
+        const int index = list->currentIndex();
+        // Down and up again: one of the two moves any list that the wheel reaches.
+        ASSERT_TRUE(testsupport::TurnWheelOver(*list, -1));
+        ASSERT_TRUE(testsupport::TurnWheelOver(*list, 1));
+        EXPECT_EQ(list->currentIndex(), index);
+        EXPECT_FALSE(list->hasFocus());
+        EXPECT_TRUE(m == *model);
+        EXPECT_TRUE(config::Device() == *device);
+        EXPECT_EQ(config::RefreshCountdown(), 0);
+        EXPECT_TRUE(received().empty());
+    }
+
+    // With the focus, one notch towards the user picks the next type, Slot; the notch back picks
+    // Multiple Notch again, with its bands cleared.
+    w.cmbFilter[2]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(w.cmbFilter[2]->hasFocus());
+    ASSERT_TRUE(testsupport::TurnWheelOver(*w.cmbFilter[2], -1));
+    EXPECT_EQ(w.cmbFilter[2]->currentIndex(), settings::ftSlot);
+    EXPECT_EQ(m.StageType[2], settings::ftSlot);
+    EXPECT_EQ(config::RefreshCountdown(), 5);
+    ASSERT_TRUE(testsupport::TurnWheelOver(*w.cmbFilter[2], 1));
+    EXPECT_EQ(m.StageType[2], settings::ftMultipleNotch);
+    EXPECT_EQ(m.MNotchFreq(2, 1), 0);
+    // And over the bandwidth list with the focus, 5.4 kHz: a full configuration, sent at once.
+    const int16_t bandwidth = m.BandwidthIndex;
+    w.cmbBandwidth->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testsupport::TurnWheelOver(*w.cmbBandwidth, bandwidth == 0 ? -1 : 1));
+    EXPECT_EQ(m.BandwidthIndex, bandwidth == 0 ? 1 : bandwidth - 1);
+    EXPECT_FALSE(received().empty());
 }
 
 } // namespace

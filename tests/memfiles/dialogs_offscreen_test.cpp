@@ -7,8 +7,10 @@
 #include "settings/dialogs/setup_dialogs.h"
 #include "settings/setup_file.h"
 #include "support/test_support.h"
+#include "support/wheel.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QScrollBar>
@@ -672,4 +674,61 @@ TEST_F(Dialogs, TheTreeScrollsTheStartFolderIntoView)
     ASSERT_FALSE(inView()) << "the folder lies below the tree's first page";
     emit folders->directoryLoaded(QString::fromStdString((dir / "a" / "b").string()));
     EXPECT_TRUE(offscreen::waitFor(inView));
+}
+
+// A wheel turn over the "Look in:" box without the focus moves to no other folder: the list, the
+// name typed and the box stay, so that OK stores or opens where the user looked. With the focus
+// the wheel chooses: one notch towards the user is the folder above.
+TEST_F(Dialogs, LookInTakesTheWheelOnlyWithTheFocus)
+{
+    CurrentSetupPath().clear();
+    setupDialogHost() = {};
+    IndivMemType = istHiResGraphicEq;
+    struct Case {
+        const char* dialog;
+        std::function<std::unique_ptr<FileDialog>()> make;
+    };
+    const Case cases[] = {
+        {"Save Setup File", [&] { return std::make_unique<StoSet>(nullptr, *model, lim); }},
+        {"Open Setup File", [&] { return std::make_unique<RecSet>(nullptr, *model, lim); }},
+        {"Store memory",
+         [&] {
+             IndivMemRecall = imrStore;
+             return std::make_unique<MemSelect>(nullptr, CurrentSlots{1, 1, 1}, *model, lim);
+         }},
+        {"Recall memory",
+         [&] {
+             IndivMemRecall = imrRecall;
+             return std::make_unique<MemSelect>(nullptr, CurrentSlots{1, 1, 1}, *model, lim);
+         }},
+    };
+    const QString folder = QString::fromStdString(dir.path().string());
+    const QString above = QString::fromStdString(dir.path().parent_path().string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const std::unique_ptr<FileDialog> dlg = c.make();
+        dlg->show();
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        FolderBrowser* b = dlg->browser();
+        QComboBox* lookIn = b->shFolder();
+        QLineEdit* name = dlg->txtFileName();
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "kept");
+        ASSERT_EQ(b->listFolder(), folder);
+        ASSERT_EQ(lookIn->currentIndex(), 0);
+        for (int notches : {-1, 1}) {
+            ASSERT_TRUE(testsupport::TurnWheelOver(*lookIn, notches));
+            EXPECT_EQ(b->listFolder(), folder) << notches;
+            EXPECT_EQ(lookIn->currentIndex(), 0) << notches;
+            EXPECT_EQ(name->text(), "kept") << notches;
+            EXPECT_TRUE(name->hasFocus()) << notches;
+        }
+        lookIn->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(lookIn->hasFocus());
+        ASSERT_TRUE(testsupport::TurnWheelOver(*lookIn, -1));
+        EXPECT_EQ(b->listFolder(), above);
+        dlg->reject();
+    }
 }

@@ -18,6 +18,7 @@
 #include "support/test_support.h"
 #include "support/event_wait.h"
 #include "support/screenshots.h"
+#include "support/wheel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -451,6 +452,39 @@ TEST_F(AsifWindow, FilterViewFollowsThePeak)
     EXPECT_EQ(master::State().DisplayMode, 3);
     EXPECT_EQ(labels(w).back(), "-70");
     EXPECT_EQ(w.pbxSpec->ScaleHeight(), 700);
+    w.Unload();
+}
+
+// A wheel turn over the Range list without the focus changes neither the range asked of the unit
+// nor the axis; with the focus it chooses.
+TEST_F(AsifWindow, RangeTakesTheWheelOnlyWithTheFocus)
+{
+    device::StatusData& st = device::Status();
+    st.AsifTracePeak = -20;
+    panels::CtlASIF w;
+    w.Load();
+    w.optDisplay_Click(1);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(w.cmbRange->isVisible());
+    w.optDisplay[1]->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(w.cmbRange->currentText(), "100");
+    const float top = w.axisTop;
+    const std::vector<std::string> axis = labels(w);
+    for (int notches : {-1, 1}) {
+        ASSERT_TRUE(testsupport::TurnWheelOver(*w.cmbRange, notches));
+        EXPECT_EQ(w.cmbRange->currentText(), "100") << notches;
+        EXPECT_EQ(st.AsifTraceRange, 100) << notches;
+        EXPECT_EQ(w.axisTop, top) << notches;
+        EXPECT_EQ(labels(w), axis) << notches;
+        EXPECT_FALSE(w.cmbRange->hasFocus());
+    }
+    w.cmbRange->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(w.cmbRange->hasFocus());
+    ASSERT_TRUE(testsupport::TurnWheelOver(*w.cmbRange, 1));
+    EXPECT_EQ(w.cmbRange->currentText(), "50");
+    EXPECT_EQ(st.AsifTraceRange, 50);
     w.Unload();
 }
 

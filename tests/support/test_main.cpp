@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "common/widgets/wheel_focus.h"
 #include "support/print_queues.h"
 #include "support/test_support.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     static testsupport::TempDir dataHome;
     ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
     QApplication app(argc, argv);
+    // As the program's own application does: in every window the wheel needs the focus.
+    common::WheelNeedsFocus::install(app);
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::keepOffPrintQueues();
     return RUN_ALL_TESTS();
