@@ -182,6 +182,9 @@ TEST_F(UnitMemories, ARecallWithoutTheUnitCanBeUndoneOrSaysItCannot)
             m.AdaptiveCoefCount = 4;
             settings::KeepCoefficients(m, 1, settings::ftOneChAdaptive);
             ASSERT_TRUE(settings::HasKeptCoefficients(m, 1));
+            // The shared buffer has since held another stage's block: the backup takes the kept one.
+            const int32_t other[] = {41, -42, 43, -44};
+            std::copy(std::begin(other), std::end(other), m.AdaptiveCoefs.begin());
         }
         m.Asif[1].adaptOn = 0;
         for (int k = 0; k < 512; ++k)
