@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "common/numeric.h"
 #include "config/dsp_fit.h"
+#include "device/configuration_under_way.h"
 #include "settings/conversions.h"
 #include "settings/defaults.h"
 
@@ -45,6 +46,9 @@ void NormaliseBroadbandRecords(settings::ConfigModel& m, const DeviceShadow& old
 
 void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9)
 {
+    // From here to the redrawn windows the model is half built: the fit's warning and the pauses
+    // of the recompute send nothing of it.
+    const device::ConfigurationUnderWay underWay;
     settings::ConfigModel& m = ctx.model;
     DspLimits& lim = ctx.limits;
     lim.UseAltRateCode = statusBit9 ? -1 : 0;

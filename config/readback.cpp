@@ -5,6 +5,7 @@
 #include "config/stage_mapping.h"
 #include "device/bulk_transfers.h"
 #include "device/coef_packing.h"
+#include "device/configuration_under_way.h"
 #include "device/device_comm.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
@@ -22,7 +23,27 @@ constexpr int kReadTries = 5;
 
 bool connected() { return device::Link().Connected != 0; }
 
-void enableMainTimer(bool on) { device::MainWindow().setPollTimerEnabled(on); }
+// No poll meets the exchange; the tick is given back as it was found (off inside a tick, during
+// a firmware update, or already paused by an outer exchange). The exchange is a transfer under way.
+class PollsPaused {
+public:
+    PollsPaused() : wasOn_(device::MainWindow().pollTimerEnabled())
+    {
+        if (wasOn_)
+            device::MainWindow().setPollTimerEnabled(false);
+    }
+    ~PollsPaused()
+    {
+        if (wasOn_)
+            device::MainWindow().setPollTimerEnabled(true);
+    }
+    PollsPaused(const PollsPaused&) = delete;
+    PollsPaused& operator=(const PollsPaused&) = delete;
+
+private:
+    const device::ConfigurationUnderWay transfer_;
+    bool wasOn_;
+};
 
 // The stage's adaptation as the unit should see it, sent at once.
 void setStageAdapt(SendContext& ctx, int stage, int16_t adapt)
@@ -39,7 +60,7 @@ bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, i
     static const int firstBlock[3] = {0, 1, 44};
     if (!connected() || section < 0 || section > 2 || slot < 1 || slot > 2)
         return false;
-    enableMainTimer(false);
+    const PollsPaused paused;
     settings::AsifSettings& live = ctx.model.Asif[slot];
     const int32_t adaptOn = live.adaptOn;
     live.adaptOn = 0;
@@ -65,7 +86,6 @@ bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, i
         settings::ReadBytes(destination, image);
     }
 
-    enableMainTimer(true);
     live.adaptOn = adaptOn;
     ctx.device.BroadbandChanged[slot] = -1;
     SendDeviceConfig(ctx, smChanges);
@@ -79,7 +99,7 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage)
     m.AdaptiveCoefCount = 0;
     if (!connected())
         return true;
-    enableMainTimer(false);
+    const PollsPaused paused;
     if (adapting == 1)
         setStageAdapt(ctx, stage, 0);
     device::CompletePendingRequest();
@@ -103,7 +123,6 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage)
 
     if (adapting == 1)
         setStageAdapt(ctx, stage, 1);
-    enableMainTimer(true);
     return ok;
 }
 
@@ -111,7 +130,7 @@ bool UploadAdaptiveCoefs(SendContext& ctx, int stage)
 {
     settings::ConfigModel& m = ctx.model;
     const int16_t adapting = m.StageAdapt[stage];
-    enableMainTimer(false);
+    const PollsPaused paused;
     if (adapting == 1)
         m.StageAdapt[stage] = 0;
     m.AdaptClearRequest[stage] = -1;
@@ -124,7 +143,6 @@ bool UploadAdaptiveCoefs(SendContext& ctx, int stage)
 
     if (adapting == 1)
         setStageAdapt(ctx, stage, 1);
-    enableMainTimer(true);
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "config/broadband.h"
 #include "config/onboard_design.h"
 #include "config/stage_mapping.h"
+#include "device/configuration_under_way.h"
 
 #include <algorithm>
 #include <cmath>
@@ -652,6 +653,8 @@ void Walk::analyzer()
 
 void SendDeviceConfig(SendContext& ctx, int mode)
 {
+    // A box that a failed transfer raises waits with the pass half sent.
+    const device::ConfigurationUnderWay underWay;
     Walk(ctx).run(mode);
 }
 

@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "common/numeric.h"
 #include "device/coef_packing.h"
+#include "device/configuration_under_way.h"
 #include "device/device_comm.h"
 #include "device/link_port.h"
 #include "device/main_window_services.h"
@@ -141,7 +142,8 @@ void pollRequest(PollKind kind, int timeoutMs, int16_t replyBytes, Send send, Co
             link.PollFailures = 0;
         else if (ours && countFailure())
             linkLost();
-        if (link.Bit9ReactionDue) {
+        // A configuration under way finishes first; the reaction follows the next whole reply.
+        if (link.Bit9ReactionDue && !ConfigurationIsUnderWay()) {
             link.Bit9ReactionDue = false;
             if (link.Connected && configureDevice())
                 configureDevice()(true);

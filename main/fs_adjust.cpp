@@ -120,6 +120,10 @@ void FSAdjust::btnOK_Click()
     const int16_t before = size;
     // Also for the unchanged choice: the filter then takes the full size of its DSP stages.
     size = sizes_[k];
+    // The unit runs the length the window shows only once it is sent and the old filter cleared:
+    // the clear is asked for first, so that no send carries the new size without it.
+    if (sizes_[k] != before)
+        panels::FilterSizeChanged(stage, true);
     if (k != loadedChoice_) {
         const int16_t mode = st.DisplayMode;
         // No display poll during the refit; the redraw moves CurrentStage.
@@ -128,9 +132,6 @@ void FSAdjust::btnOK_Click()
         st.DisplayMode = mode;
         st.CurrentStage = stage;
     }
-    // The unit runs the length the window shows only once it is sent and the old filter cleared.
-    if (sizes_[k] != before)
-        panels::FilterSizeChanged(stage, true);
     accept();
 }
 

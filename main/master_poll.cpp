@@ -7,6 +7,7 @@
 #include "config/device_state.h"
 #include "config/level_conversions.h"
 #include "config/link_senders.h"
+#include "device/configuration_under_way.h"
 #include "device/device_comm.h"
 #include "device/link_state.h"
 #include "device/polls.h"
@@ -51,13 +52,16 @@ void MasterControl::PollDevice()
     ShowOversizeWarning(AnyStageOversized());
 
     int16_t& countdown = config::RefreshCountdown();
-    if (countdown == 5) {
+    // A tick that runs inside a configuration only polls: what is pending goes out after its
+    // end, from the finished model.
+    const bool halfBuilt = device::ConfigurationIsUnderWay();
+    if (countdown == 5 && !halfBuilt) {
         // The send clears the countdown first; an edit made while it waited set it again and
         // goes out with a later tick.
         config::SendDeviceConfig(0);
         return;
     }
-    if (countdown == 0) {
+    if (countdown == 0 || halfBuilt) {
         MasterState& st = State();
         const bool eqTurn = st.EqLceMonitor == -1 && PollToggle;
         bool flip = true;

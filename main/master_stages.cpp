@@ -13,6 +13,7 @@
 #include "config/device_state.h"
 #include "config/link_senders.h"
 #include "config/stage_mapping.h"
+#include "device/configuration_under_way.h"
 #include "main/type_names.h"
 #include "panels/fixed/master_state.h"
 #include "settings/adaptive_coefs.h"
@@ -110,6 +111,8 @@ void MasterControl::LoadFilterTypeLists()
 
 void MasterControl::ConfigMasterControl()
 {
+    // The recompute pauses between stages with the model half way.
+    const device::ConfigurationUnderWay underWay;
     ConfigSystemControls();
     ConfigStageSelectors();
     if (Hooks().recomputeStages)
@@ -420,6 +423,8 @@ void MasterControl::cmbConfig_Click()
     config::Shadow().OldProcEnabled.reset();
     const int16_t chosen = static_cast<int16_t>(cmbConfig->currentIndex());
     if (m.ChannelConfig == settings::cmStereoLinked && chosen == settings::cmStereoIndependent) {
+        // Until the broadband stages are flagged and sent, the new mode is half built.
+        const device::ConfigurationUnderWay underWay;
         // The stages keep their fit; the right channel starts from the copies Linked made.
         m.ChannelConfig = settings::cmStereoIndependent;
         ConfigureBlocks();

@@ -12,6 +12,7 @@
 #include "common/widgets/numeric_box.h"
 #include "config/analyzer.h"
 #include "config/link_senders.h"
+#include "device/configuration_under_way.h"
 #include "device/device_comm.h"
 #include "device/link_state.h"
 #include "main/frm_splash.h"
@@ -157,6 +158,8 @@ void MasterControl::CheckFirmwareVersion(bool check)
         common::vbYesNo | common::vbInformation, "Firmware Needs Update");
     if (answer == common::vbYes) {
         EnableMainTimer(false);
+        // The update holds the unit: a session save asked for meanwhile waits for its end.
+        const device::ConfigurationUnderWay transfer;
         if (Hooks().firmwareUpdate)
             Hooks().firmwareUpdate(this);
         EnableMainTimer(true);

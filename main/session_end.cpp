@@ -1,5 +1,6 @@
 #include "main/session_end.h"
 
+#include "device/configuration_under_way.h"
 #include "main/master_control.h"
 
 #include <QApplication>
@@ -85,13 +86,14 @@ SessionEnd::SessionEnd(MasterControl& window, std::function<bool()> atRest)
         if (modal && modal != standing_)
             cancel(*modal);
     });
+    // A save asked for while a configuration or transfer is under way waits for its end, as the
+    // close of a signal waits for the event loop's rest.
+    savesWaiting_.setInterval(StepMs);
+    connect(&savesWaiting_, &QTimer::timeout, this, &SessionEnd::saveSession);
     connect(&window_, &MasterControl::unloadedAll, this, [this] { finished_ = true; });
 #ifndef QT_NO_SESSIONMANAGER
     // A desktop that saves its session gets the current setup, the program going on.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        if (!window_.unloaded())
-            answering([this] { window_.SaveSettingsFile(); });
-    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { saveSession(); });
 #endif
     const WakePipe& pipe = wakePipe();
     if (pipe.read < 0)
@@ -146,6 +148,17 @@ void SessionEnd::step()
         return;
     steps_.stop();
     answering([this] { window_.close(); });
+}
+
+void SessionEnd::saveSession()
+{
+    if (device::ConfigurationIsUnderWay()) {
+        savesWaiting_.start();
+        return;
+    }
+    savesWaiting_.stop();
+    if (!window_.unloaded())
+        answering([this] { window_.SaveSettingsFile(); });
 }
 
 void SessionEnd::answering(const std::function<void()>& work)

@@ -1,7 +1,7 @@
 // The end of the session: a terminate, hang-up or interrupt signal (a desktop logging out,
 // systemctl, kill, Ctrl+C) closes the main window through its normal close path, so that the
 // shut-down saves the setup as the close box does; the session manager's save request writes
-// the settings file. Nobody is there to answer: a signal's shut-down first cancels what is
+// the settings file once no configuration is under way. Nobody is there to answer: a signal's shut-down first cancels what is
 // open, and every box that the shut-down or the session save raises gets the answer of its
 // close box, until the main window has unloaded or the save is over.
 #pragma once
@@ -37,6 +37,8 @@ private:
     void signalArrived();
     // One step towards the close: cancels what is modal, and closes the window once at rest.
     void step();
+    // The desktop's session save: the settings file, once no configuration is under way.
+    void saveSession();
     // Runs what may raise boxes (the shut-down, the session save) with every box it raises
     // answered; a dialog the user had open before stays.
     void answering(const std::function<void()>& work);
@@ -48,6 +50,7 @@ private:
     // A timer of its own: a timer does not fire again inside its own handler, and the
     // shut-down runs inside a step.
     QTimer answers_;
+    QTimer savesWaiting_;  // a session save that waits for a configuration's end
     QPointer<QWidget> standing_;  // the modal window open when the work began
     std::vector<int> caught_;  // the signals whose handler is ours
     bool requested_ = false;

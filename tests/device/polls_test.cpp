@@ -2,6 +2,7 @@
 #include "fake_port.h"
 
 #include "config/device_state.h"
+#include "device/configuration_under_way.h"
 
 #include <cmath>
 #include <cstring>
@@ -403,6 +404,38 @@ TEST_F(Polls, EqualiserRequest)
     tick(RequestEQData);
     EXPECT_EQ(Status().BlockLevelWord[9], 0x1234);
     EXPECT_EQ(Status().BlockLevelWord[10], 65535);
+}
+
+// A change of bit 9 seen by a poll that runs inside a configuration (in its warning box, or in the
+// pause between recomputed stages) starts no second configuration there: the reaction waits and
+// follows the first whole reply after the end.
+TEST_F(Polls, Bit9ReactionWaitsForTheConfigurationUnderWay)
+{
+    Link().PollingEnabled = -1;
+    settings::Model().BandwidthIndex = 4;
+    Status().PrevStatusBit9 = 0;
+    answerWith(statusReply("!MG", {{16, 0x02}}));
+    int runs = 0;
+    setConfigureDevice([&](bool) { ++runs; });
+    // One request and its whole reply.
+    auto exchange = [this] {
+        tick(RequestBargraphData);
+        tick(RequestBargraphData);
+    };
+    {
+        const ConfigurationUnderWay underWay;
+        exchange();
+        EXPECT_EQ(Status().StatusBit9, -1);
+        EXPECT_EQ(runs, 0);
+        EXPECT_TRUE(Link().Bit9ReactionDue);
+        exchange();
+        EXPECT_EQ(runs, 0);
+    }
+    exchange();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(Link().Bit9ReactionDue);
+    exchange();
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(Polls, Bit9ReactionRunsAfterTheWholeReply)

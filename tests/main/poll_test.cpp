@@ -5,8 +5,10 @@
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/level_bar.h"
 #include "config/level_conversions.h"
+#include "device/configuration_under_way.h"
 
 #include <QLabel>
+#include <optional>
 
 namespace maintest {
 namespace {
@@ -21,15 +23,20 @@ TEST_F(MainFixture, CountdownSendsOnTheTickThatReadsFive)
         int16_t start;
         std::vector<int16_t> after;  // the countdown after each tick
         int sendTick;                // 1-based; 0 = no send
+        bool underWay = false;       // the ticks run inside a configuration: they only poll
     };
     const Case cases[] = {
         {5, {0, 0}, 1}, {7, {6, 5, 0}, 3}, {10, {9, 8, 7, 6, 5, 0}, 6}, {1, {0, 0}, 0}, {-3, {0}, 0}, {6, {5, 0}, 2},
+        {5, {5, 5, 5}, 0, true}, {7, {7, 7}, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(std::to_string(c.start) + (c.underWay ? " under way" : ""));
         w.EnableMainTimer(true);
         config::RefreshCountdown() = c.start;
         config::Device().StageChanged[1] = -1;  // cleared by a send
+        std::optional<device::ConfigurationUnderWay> underWay;
+        if (c.underWay)
+            underWay.emplace();
         for (std::size_t t = 0; t < c.after.size(); ++t) {
             w.tmrBargraph_Timer();
             EXPECT_EQ(config::RefreshCountdown(), c.after[t]) << "tick " << t + 1;
@@ -37,6 +44,14 @@ TEST_F(MainFixture, CountdownSendsOnTheTickThatReadsFive)
             EXPECT_EQ(config::Device().StageChanged[1], sent ? 0 : -1) << "tick " << t + 1;
         }
         EXPECT_TRUE(w.mainTimerEnabled());
+        if (!c.underWay)
+            continue;
+        // What waited goes out once the configuration has ended.
+        underWay.reset();
+        for (int t = c.start; t >= 5; --t)
+            w.tmrBargraph_Timer();
+        EXPECT_EQ(config::RefreshCountdown(), 0);
+        EXPECT_EQ(config::Device().StageChanged[1], 0);
     }
 }
 

@@ -159,8 +159,9 @@ TEST_F(FilterSize, CancelChangesNothing)
     EXPECT_EQ(master::State().DisplayMode, 2);
 }
 
-// A size that changes, with or without a refit, clears the stage's filter in the unit and goes
-// on the main tick's third tick; a size that stays as it was asks for nothing.
+// A size that changes clears the stage's filter in the unit: without a refit on the main tick's
+// third tick, with one in the refit's own send, which carries the new size. A size that stays as
+// it was asks for nothing.
 TEST_F(FilterSize, ChangedSizeAsksForAClearOnTheThirdTick)
 {
     struct Case {
@@ -168,12 +169,12 @@ TEST_F(FilterSize, ChangedSizeAsksForAClearOnTheThirdTick)
         int16_t before;
         int choice;
         int16_t after;
-        bool cleared;
+        bool cleared;  // the clear waits for the tick
     };
     const Case cases[] = {
         {"keep, 1500 taps become 2048", 1500, 1, 2048, true},
         {"keep, already 2048", 2048, 1, 2048, false},
-        {"increase to 3072", 2048, 2, 3072, true},
+        {"increase to 3072, sent with the refit", 2048, 2, 3072, false},
     };
     startAdaptive();
     for (const Case& c : cases) {
@@ -194,6 +195,48 @@ TEST_F(FilterSize, ChangedSizeAsksForAClearOnTheThirdTick)
         EXPECT_EQ(config::Device().CoefDisplayStale, c.cleared ? -1 : 0);
         EXPECT_EQ(config::RefreshCountdown(), c.cleared ? 7 : 0);
     }
+}
+
+// A refit sends the new size in its full configuration; the clear of the stage's filter goes with
+// it there, and no clear follows on later ticks (each would restart the filter's adaptation).
+TEST_F(Menus, RefitCarriesTheClearWithTheNewSize)
+{
+    startConnected();
+    m.ChannelConfig = settings::cmMono;
+    m.BandwidthIndex = 0;
+    m.NumFilters = 1;
+    m.StageType[1] = settings::ftOneChAdaptive;
+    m.OneChFilterSize[1] = 1024;
+    config::ConfigureDevice(true);
+    settleTicks();
+    unit->clearTrace();
+    master::State().CurrentStage = 1;
+    onModal<FSAdjust>([](FSAdjust& d) {
+        d.AdjustChoice[2]->click();
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    master::ShowFSAdjust();
+    settleTicks();
+    tick(4);
+    const std::vector<std::string> frames = received();
+
+    EXPECT_EQ(m.OneChFilterSize[1], 3072);
+    EXPECT_EQ(config::Limits().ExtraDspStages[1], 2);
+    std::vector<std::string> resizes;
+    std::size_t lastResize = 0;
+    std::size_t lastLength = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].rfind("89:", 0) == 0) {
+            resizes.push_back(frames[i]);
+            lastResize = i;
+        }
+        if (frames[i].rfind("51:", 0) == 0)
+            lastLength = i;
+    }
+    // The full configuration resizes, and so clears, every general block.
+    EXPECT_EQ(resizes, std::vector<std::string>{"89:255"}) << ::testing::PrintToString(frames);
+    EXPECT_LT(lastLength, lastResize);
+    EXPECT_EQ(m.AdaptClearRequest[1], 0);
 }
 
 TEST_F(Menus, FSAdjustScreenshot)

@@ -5,6 +5,7 @@
 #include "config/stage_mapping.h"
 #include "device/bulk_transfers.h"
 #include "device/coef_packing.h"
+#include "device/configuration_under_way.h"
 #include "device/main_window_services.h"
 #include "tests/send/recording_senders.h"
 #include "settings/adaptive_coefs.h"
@@ -624,4 +625,51 @@ TEST_F(UnitTransfers, LateReadBackReplyNeverPassesForTheNextBlock)
     ASSERT_TRUE(config::DownloadAsifValues(ctx, back, 1, 2));
     EXPECT_TRUE(settings::SolutionDataEqual(back, m.Asif[1]));
     EXPECT_EQ(back.tailValue, m.Asif[1].tailValue);
+}
+
+// A read-back or a send-back switches polling off for its exchange and gives the tick back as it
+// found it: on stays on, off (a firmware update, an outer exchange, the inside of a tick) stays
+// off and is never touched. Meanwhile it counts as a transfer under way.
+TEST_F(UnitTransfers, ExchangesGiveThePollTickBackAsTheyFoundIt)
+{
+    struct Window : device::PlainMainWindowServices {
+        std::vector<std::string> calls;  // "off"/"on", and "!" when no transfer was under way
+        void setPollTimerEnabled(bool enabled) override
+        {
+            calls.push_back(std::string(enabled ? "on" : "off") + (device::ConfigurationIsUnderWay() ? "" : "!"));
+            PlainMainWindowServices::setPollTimerEnabled(enabled);
+        }
+    };
+    connect();
+    m.OneChFilterSize[1] = 300;
+    m.BbType[1] = settings::bbAsif;
+    configure();
+    received();
+    struct Exchange {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const Exchange exchanges[] = {
+        {"coefficient read-back", [&] { return config::DownloadAdaptiveCoefs(ctx, 1); }},
+        {"coefficient send-back", [&] { return config::UploadAdaptiveCoefs(ctx, 1); }},
+        {"ASIF read-back", [&] {
+             settings::AsifSettings back{};
+             return config::DownloadAsifValues(ctx, back, 1, 2);
+         }},
+    };
+    for (const Exchange& e : exchanges) {
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(std::string(e.name) + (on ? ", tick on" : ", tick off"));
+            Window window;
+            window.PlainMainWindowServices::setPollTimerEnabled(on);
+            device::MainWindowServices* before = device::setMainWindowServices(&window);
+            EXPECT_TRUE(e.run());
+            device::setMainWindowServices(before);
+            EXPECT_EQ(window.pollTimerEnabled(), on);
+            const std::vector<std::string> calls = on ? std::vector<std::string>{"off", "on"} : std::vector<std::string>{};
+            EXPECT_EQ(window.calls, calls);
+            EXPECT_FALSE(device::ConfigurationIsUnderWay());
+            received();
+        }
+    }
 }
