@@ -350,15 +350,8 @@ void MasterControl::cmbEq_Click(int n)
     if (!loadingSetup())
         for (int k = 0; k <= 128; ++k)
             m.SpectralCurve(n, k) = 0;
-    if (n == 1 && m.EqType[1] == settings::eqCompressorExpander && m.ChannelConfig == settings::cmStereoLinked) {
-        // Block 10 follows equaliser 1, and the link copies no compressor values.
-        m.BlockLimitThresh[10] = m.BlockLimitThresh[9];
-        m.BlockCompThresh[10] = m.BlockCompThresh[9];
-        m.BlockCompRatio[10] = m.BlockCompRatio[9];
-        m.BlockExpRatio[10] = m.BlockExpRatio[9];
-        m.BlockAttack[10] = m.BlockAttack[9];
-        m.BlockRelease[10] = m.BlockRelease[9];
-    }
+    if (n == 1)
+        config::LinkEqualiserCompressor(m);
     markEdited();
 }
 
