@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace config {
 
@@ -149,6 +150,21 @@ bool FitAdaptiveFilters(settings::ConfigModel& m, DspLimits& lim)
         }
     }
     return overBudget;
+}
+
+bool TypeChangeMovesFit(const settings::ConfigModel& m, const DspLimits& lim, int stage, int16_t type)
+{
+    auto trialModel = std::make_unique<settings::ConfigModel>(m);
+    trialModel->StageType[stage] = type;
+    DspLimits trial = lim;
+    LimitNumFilters(*trialModel, trial);
+    SetDspBudget(trialModel->BandwidthIndex, trial);
+    FitAdaptiveFilters(*trialModel, trial);
+    if (!isStereo(m))
+        return trial.ExtraDspStages[stage] != lim.ExtraDspStages[stage];
+    const int left = 2 * (stage <= 3 ? stage : stage - 3) - 1;
+    return trial.ExtraDspStages[left] != lim.ExtraDspStages[left] ||
+           trial.ExtraDspStages[left + 1] != lim.ExtraDspStages[left + 1];
 }
 
 } // namespace config

@@ -28,4 +28,9 @@ void GiveOneDspStageEach(DspLimits& lim);
 // not fit. Returns true when they did not fit (the caller warns the user).
 bool FitAdaptiveFilters(settings::ConfigModel& m, DspLimits& lim);
 
+// True when the fit, run with general stage `stage` of type `type`, would give the stage's pair
+// (in mono the stage alone) other extra DSP stages than `lim` holds from the last fit. Neither
+// the model nor the limits change.
+bool TypeChangeMovesFit(const settings::ConfigModel& m, const DspLimits& lim, int stage, int16_t type);
+
 } // namespace config

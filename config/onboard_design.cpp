@@ -1,9 +1,8 @@
 #include "config/onboard_design.h"
 
+#include "config/stage_coefs.h"
 #include "device/bulk_transfers.h"
-#include "device/support_binding.h"
 #include "settings/conversions.h"
-#include "support/comm_records.h"
 
 #include <cmath>
 
@@ -52,17 +51,18 @@ void SynthesizeOnboard(const settings::ConfigModel& m, const DeviceState& dev, c
     device::SynthesizeOnboard(block, code, BuildSynthesisBlock(m, dev, lim, block));
 }
 
-void DesignSpectralGraphic(const settings::ConfigModel& m, DeviceState& dev, const DspLimits& lim, int slot)
+bool DesignSpectralGraphic(const settings::ConfigModel& m, DeviceState& dev, const DspLimits& lim, int slot)
 {
     const int block = 8 + slot;
     auto& buf = dev.IfftBuffer;
     for (int k = 0; k < kSpectralBins; ++k)
         buf(0, k) = k < kSpectralCurvePoints ? static_cast<float>(settings::CurveDbToGain(m.SpectralCurve(slot, k))) : 0.0f;
     const int taps = static_cast<int>(std::nearbyint(lim.BlockLength[block]));
-    device::CalculateIFFT(static_cast<int16_t>(taps), support::fwHann, buf.data());
+    const bool designed = TransformDesignBuffer(dev, taps, block);
     // Only the designed taps are coefficients; what the transform leaves after them is not.
     for (int k = 0; k < kEqTaps; ++k)
-        dev.BlockCoefs(block, k) = k < taps ? buf(0, k) : 0.0f;
+        dev.BlockCoefs(block, k) = designed && k < taps ? buf(0, k) : 0.0f;
+    return designed;
 }
 
 int EqDesignCode(int type)
@@ -87,7 +87,8 @@ void ConfigureEqStage(const settings::ConfigModel& m, DeviceState& dev, const Ds
         SynthesizeOnboard(m, dev, lim, block);
         return;
     }
-    DesignSpectralGraphic(m, dev, lim, slot);
+    if (!DesignSpectralGraphic(m, dev, lim, slot))
+        return;
     std::array<float, kEqTaps> taps{};
     for (int k = 0; k < kEqTaps; ++k)
         taps[k] = dev.BlockCoefs(block, k);

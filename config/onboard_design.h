@@ -25,7 +25,7 @@ int EqDesignCode(int type);
 void ConfigureEqStage(const settings::ConfigModel& m, DeviceState& dev, const DspLimits& lim, int slot, int type);
 
 // Fills BlockCoefs(block, 0..255) with the Spectral Graphic design of an equaliser slot: 246
-// taps and zeros after them.
-void DesignSpectralGraphic(const settings::ConfigModel& m, DeviceState& dev, const DspLimits& lim, int slot);
+// taps and zeros after them. False, with no taps, when the transform cannot be had.
+bool DesignSpectralGraphic(const settings::ConfigModel& m, DeviceState& dev, const DspLimits& lim, int slot);
 
 } // namespace config

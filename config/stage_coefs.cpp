@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 namespace config {
 
@@ -109,14 +110,25 @@ bool FillDesignBuffer(const ConfigModel& m, const DspLimits& lim, DeviceState& d
     }
 }
 
+bool TransformDesignBuffer(DeviceState& dev, int taps, int block)
+{
+    try {
+        device::CalculateIFFT(static_cast<int16_t>(taps), support::fwHann, dev.IfftBuffer.data());
+        return true;
+    } catch (const device::SupportLibraryError& e) {
+        std::cerr << "Block " << block << " has no filter: " << e.what() << '\n';
+        return false;
+    }
+}
+
 void SynthesizeStageCoefs(const ConfigModel& m, const DspLimits& lim, DeviceState& dev, int stage, int block)
 {
     dev.CoefsPending[block] = 0;
     if (dev.BuildRequested[stage] != 0 && FillDesignBuffer(m, lim, dev, stage)) {
-        device::CalculateIFFT(GeneralTaps, support::fwHann, dev.IfftBuffer.data());
+        const bool designed = TransformDesignBuffer(dev, GeneralTaps, block);
         for (int k = 0; k < GeneralTaps; ++k)
-            dev.BlockCoefs(block, k) = dev.IfftBuffer(0, k);
-        dev.CoefsPending[block] = -1;
+            dev.BlockCoefs(block, k) = designed ? dev.IfftBuffer(0, k) : 0.0f;
+        dev.CoefsPending[block] = designed ? -1 : 0;
     }
     dev.BuildRequested[stage] = 0;
 }

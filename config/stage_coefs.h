@@ -19,8 +19,14 @@ long CentreBin(double hz, float blockLength, float sampleRate);
 // stage's type. False, with the buffer untouched, for a type the PC does not design.
 bool FillDesignBuffer(const settings::ConfigModel& m, const DspLimits& lim, DeviceState& dev, int stage);
 
+// Plane 0 of dev.IfftBuffer turned into `taps` taps by the support library's transform. False,
+// with one line on standard error naming the block, when the library cannot be had: a design
+// then has no taps, and the program runs on.
+bool TransformDesignBuffer(DeviceState& dev, int taps, int block);
+
 // Designs the stage's taps into BlockCoefs(block) and marks them for sending when the stage's
 // BuildRequested is set and its type is PC-designed; consumes BuildRequested in every case.
+// Without the transform the block gets zero taps and nothing is marked for sending.
 void SynthesizeStageCoefs(const settings::ConfigModel& m, const DspLimits& lim, DeviceState& dev, int stage,
                           int block);
 

@@ -3,6 +3,7 @@
 #include "common/numeric.h"
 #include "config/broadband.h"
 #include "config/level_conversions.h"
+#include "config/onboard_design.h"
 #include "config/routing.h"
 #include "config/stage_coefs.h"
 
@@ -241,12 +242,14 @@ void rebuildStage(ConfigModel& m, const DspLimits& lim, DeviceState& dev, int s)
     }
 }
 
-// Stereo Linked: equaliser 2 follows equaliser 1 (the compressor rows are not copied).
+// Stereo Linked: equaliser 2 follows equaliser 1.
 void linkEqualizers(ConfigModel& m, DeviceState& dev)
 {
     if (dev.EqChanged[1] != -1 || m.ChannelConfig != cmStereoLinked)
         return;
     m.EqType[2] = m.EqType[1];
+    // Designed as equaliser 1's type from the first design of the pass, not as its former one.
+    dev.BlockAlgorithm[10] = static_cast<int16_t>(EqDesignCode(m.EqType[2]));
     m.EqActive[2] = m.EqActive[1];
     copyRow(m.BlockGraphicGains, 9, 10, 0, 19);
     copyRow(m.SpectralCurve, 1, 2, 0, 128);
@@ -257,6 +260,7 @@ void linkEqualizers(ConfigModel& m, DeviceState& dev)
     copyRow(m.BlockParBoost, 9, 10, 0, 1);
     copyRow(m.BlockParActive, 9, 10, 0, 1);
     m.BlockParInputAtten[10] = m.BlockParInputAtten[9];
+    LinkEqualiserCompressor(m);
 }
 
 // A Spectral Graphic equaliser's taps come from the PC: the unit must never design over them.
@@ -365,6 +369,18 @@ void CopyStageSettings(ConfigModel& m, DeviceState& dev, int from, int to)
     copyRow(m.TriParActive, from, to, 0, 3);
 
     m.RefSecondChannel[to] = to >= 4 ? 1 : 0;
+}
+
+void LinkEqualiserCompressor(ConfigModel& m)
+{
+    if (m.ChannelConfig != cmStereoLinked || m.EqType[1] != eqCompressorExpander)
+        return;
+    m.BlockCompThresh[10] = m.BlockCompThresh[9];
+    m.BlockLimitThresh[10] = m.BlockLimitThresh[9];
+    m.BlockCompRatio[10] = m.BlockCompRatio[9];
+    m.BlockExpRatio[10] = m.BlockExpRatio[9];
+    m.BlockAttack[10] = m.BlockAttack[9];
+    m.BlockRelease[10] = m.BlockRelease[9];
 }
 
 void BuildDeviceStages(ConfigModel& m, const DspLimits& lim, DeviceState& dev, DeviceShadow& old)

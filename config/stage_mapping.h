@@ -30,6 +30,10 @@ void ConfigureFilterStage(settings::ConfigModel& m, const DspLimits& lim, Device
 // Stereo Linked: copies the per-stage settings (and the change flag) of stage `from` to `to`.
 void CopyStageSettings(settings::ConfigModel& m, DeviceState& dev, int from, int to);
 
+// Stereo Linked with a Compressor/Expander equaliser 1: row 10 takes row 9's six compressor
+// values, so that both channels compress alike. Nothing otherwise.
+void LinkEqualiserCompressor(settings::ConfigModel& m);
+
 // Derives every block from the model at the start of a send: rebuilds the changed general stages,
 // links the right channel to the left one in Stereo Linked (in the model), configures the
 // broadband blocks, unsets adapt-rate shadows whose freeze state changed, and derives the

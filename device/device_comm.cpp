@@ -269,16 +269,27 @@ int16_t ReplyWait(int bytes, int silence)
     return r.errors;
 }
 
-std::string ReadAnswer(int bytes, int silence, int16_t errorPause)
+namespace {
+
+// ReadAnswer, also telling how many characters really came.
+std::string readAnswer(int bytes, int silence, int16_t errorPause, int16_t& received)
 {
     const WaitResult r = waitForReply(bytes, silence);
     judgeTry(r);
     if (r.errors)
         Pause(errorPause);
     std::string reply;
-    ReadComString(Link().CommId, reply, static_cast<int16_t>(bytes));
+    received = ReadComString(Link().CommId, reply, static_cast<int16_t>(bytes));
     FlushComPort();
     return reply;
+}
+
+} // namespace
+
+std::string ReadAnswer(int bytes, int silence, int16_t errorPause)
+{
+    int16_t received = 0;
+    return readAnswer(bytes, silence, errorPause, received);
 }
 
 void SettleBeforeResend(const std::string& reply, bool honourMarkers)
@@ -419,8 +430,11 @@ bool GrabInitialLornStatus(int16_t seconds)
         while (link.Connected && tries > 0) {
             WaitingFor shown(CommandTries - tries + 1, CommandTries);
             SendCommand(cmdReadBargraph, 0);
-            const std::string reply = ReadAnswer(46, 2 * link.BaudAllowance + seconds * 100, 100);
-            if (reply.compare(0, 3, BargraphReply) == 0) {
+            int16_t received = 0;
+            const std::string reply =
+                readAnswer(BargraphReplySize, 2 * link.BaudAllowance + seconds * 100, 100, received);
+            // As in the polls, only a whole frame counts: missing bytes would read as 0.
+            if (received == BargraphReplySize && reply.compare(0, 3, BargraphReply) == 0) {
                 auto byte = [&](std::size_t i) { return static_cast<uint8_t>(reply[i]); };
                 status.UnitStatusWord = byte(15) + 256 * byte(16);
                 status.StatusBit9 = (status.UnitStatusWord & 0x200) ? -1 : 0;

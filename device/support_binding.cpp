@@ -1,34 +1,92 @@
 #include "device/support_binding.h"
 
-#include "common/app_paths.h"
 #include "support/brimvalex_api.h"
 
 #include <dlfcn.h>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 namespace device {
 
 namespace {
 
-const SupportLibrary& processLibrary()
+ProgramFolderFn& programFolder()
 {
-    // Not built again after a success; a failure is retried at the next call.
-    static const SupportLibrary library(supportLibraryPath());
-    return library;
+    static ProgramFolderFn fn;
+    return fn;
 }
 
-// The export `name` as a pointer of the type its declaration in support/brimvalex_api.h gives.
-template <typename Function>
-Function* bind(const char* name)
+// Changes whenever the program's folder is put elsewhere, so that everything is bound again.
+unsigned& bindingGeneration()
 {
-    return reinterpret_cast<Function*>(processLibrary().symbol(name));
+    static unsigned generation = 0;
+    return generation;
 }
+
+const SupportLibrary& processLibrary()
+{
+    // Loaded once (again only when the folder is put elsewhere); a failure is retried at the next call.
+    static std::optional<SupportLibrary> library;
+    static unsigned loadedFor = 0;
+    if (!library || loadedFor != bindingGeneration()) {
+        library.reset();
+        const std::filesystem::path file = supportLibraryPath();
+        if (file.empty())
+            throw SupportLibraryError("The program's own folder cannot be found, so the support library is missing");
+        library.emplace(file);
+        loadedFor = bindingGeneration();
+    }
+    return *library;
+}
+
+// One export, looked up by name at its first call and typed as its declaration in
+// support/brimvalex_api.h gives.
+template <typename Function>
+class Export {
+public:
+    explicit Export(const char* name)
+        : name_(name)
+    {
+    }
+    Function* operator()()
+    {
+        if (!function_ || boundFor_ != bindingGeneration()) {
+            function_ = reinterpret_cast<Function*>(processLibrary().symbol(name_));
+            boundFor_ = bindingGeneration();
+        }
+        return function_;
+    }
+
+private:
+    const char* name_;
+    Function* function_ = nullptr;
+    unsigned boundFor_ = 0;
+};
 
 } // namespace
 
+std::filesystem::path programFolderFrom(const std::filesystem::path& self)
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink(self, ec);
+    return ec || !exe.is_absolute() ? std::filesystem::path{} : exe.parent_path();
+}
+
 std::filesystem::path supportLibraryPath()
 {
-    return common::executableDir() / "libbrimvalex.so";
+    const std::filesystem::path folder =
+        programFolder() ? programFolder()() : programFolderFrom("/proc/self/exe");
+    return folder.empty() ? folder : folder / "libbrimvalex.so";
+}
+
+ProgramFolderFn setProgramFolder(ProgramFolderFn fn)
+{
+    ProgramFolderFn previous = std::move(programFolder());
+    programFolder() = std::move(fn);
+    ++bindingGeneration();
+    return previous;
 }
 
 SupportLibrary::SupportLibrary(const std::filesystem::path& file)
@@ -56,81 +114,81 @@ void* SupportLibrary::symbol(const char* name) const
 
 std::int16_t OpenComm(const char* name, std::int16_t inQueue, std::int16_t outQueue)
 {
-    static const auto function = bind<decltype(::OpenComm)>("OpenComm");
-    return function(name, inQueue, outQueue);
+    static Export<decltype(::OpenComm)> function("OpenComm");
+    return function()(name, inQueue, outQueue);
 }
 
 std::int16_t ReadComm(std::int16_t id, std::uint8_t* buffer, std::int16_t count)
 {
-    static const auto function = bind<decltype(::ReadComm)>("ReadComm");
-    return function(id, buffer, count);
+    static Export<decltype(::ReadComm)> function("ReadComm");
+    return function()(id, buffer, count);
 }
 
 std::int16_t WriteComm(std::int16_t id, const std::uint8_t* buffer, std::int16_t count)
 {
-    static const auto function = bind<decltype(::WriteComm)>("WriteComm");
-    return function(id, buffer, count);
+    static Export<decltype(::WriteComm)> function("WriteComm");
+    return function()(id, buffer, count);
 }
 
 std::int16_t CloseComm(std::int16_t id)
 {
-    static const auto function = bind<decltype(::CloseComm)>("CloseComm");
-    return function(id);
+    static Export<decltype(::CloseComm)> function("CloseComm");
+    return function()(id);
 }
 
 std::int16_t FlushComm(std::int16_t id, std::int16_t queue)
 {
-    static const auto function = bind<decltype(::FlushComm)>("FlushComm");
-    return function(id, queue);
+    static Export<decltype(::FlushComm)> function("FlushComm");
+    return function()(id, queue);
 }
 
 std::int16_t GetCommError(std::int16_t id, support::CommStatus16* status)
 {
-    static const auto function = bind<decltype(::GetCommError)>("GetCommError");
-    return function(id, status);
+    static Export<decltype(::GetCommError)> function("GetCommError");
+    return function()(id, status);
 }
 
 std::int16_t SetCommState16(const support::CommState16* state)
 {
-    static const auto function = bind<decltype(::SetCommState16)>("SetCommState16");
-    return function(state);
+    static Export<decltype(::SetCommState16)> function("SetCommState16");
+    return function()(state);
 }
 
 std::uint32_t WaitHundredths(std::int16_t hundredths)
 {
-    static const auto function = bind<decltype(::WaitHundredths)>("WaitHundredths");
-    return function(hundredths);
+    static Export<decltype(::WaitHundredths)> function("WaitHundredths");
+    return function()(hundredths);
 }
 
 std::int16_t CalculateIFFT(std::int16_t taps, std::int16_t window, float* data)
 {
-    static const auto function = bind<decltype(::CalculateIFFT)>("CalculateIFFT");
-    return function(taps, window, data);
+    static Export<decltype(::CalculateIFFT)> function("CalculateIFFT");
+    return function()(taps, window, data);
 }
 
 std::int16_t MinMax(std::int16_t value, std::int16_t low, std::int16_t high)
 {
-    static const auto function = bind<decltype(::MinMax)>("MinMax");
-    return function(value, low, high);
+    static Export<decltype(::MinMax)> function("MinMax");
+    return function()(value, low, high);
 }
 
 void CopyDataToBytes(void* destination, const void* source, std::int32_t count)
 {
-    static const auto function = bind<decltype(::CopyDataToBytes)>("CopyDataToBytes");
-    function(destination, source, count);
+    static Export<decltype(::CopyDataToBytes)> function("CopyDataToBytes");
+    function()(destination, source, count);
 }
 
 void CopyData(void* destination, std::int32_t destinationOffset, const void* source, std::int32_t sourceOffset,
               std::int32_t count)
 {
-    static const auto function = bind<decltype(::CopyData)>("CopyData");
-    function(destination, destinationOffset, source, sourceOffset, count);
+    static Export<decltype(::CopyData)> function("CopyData");
+    function()(destination, destinationOffset, source, sourceOffset, count);
 }
 
 std::int16_t DownloadCoefs(std::int16_t id, std::int32_t* coefs)
 {
-    static const auto function = bind<decltype(::DownloadCoefs)>("DownloadCoefs");
-    return function(id, coefs);
+    static Export<decltype(::DownloadCoefs)> function("DownloadCoefs");
+    return function()(id, coefs);
 }
 
 } // namespace device

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 namespace device {
@@ -17,8 +18,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// libbrimvalex.so beside the running executable.
+// libbrimvalex.so beside the running executable; empty when the program's own folder cannot be
+// found, and the library then counts as missing.
 std::filesystem::path supportLibraryPath();
+
+// The folder of the executable that the link `self` names; empty when it cannot be read. Never
+// the current folder: what lies there is wherever the program happened to be started.
+std::filesystem::path programFolderFrom(const std::filesystem::path& self);
+
+// Where the program's own folder is found: by default programFolderFrom("/proc/self/exe"). Tests
+// put another in its place (an empty folder: not found). Every function is bound again from the
+// new place. nullptr restores the default; returns the previous one.
+using ProgramFolderFn = std::function<std::filesystem::path()>;
+ProgramFolderFn setProgramFolder(ProgramFolderFn fn);
 
 // A loaded support library. It stays loaded for the rest of the process.
 class SupportLibrary {

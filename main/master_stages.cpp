@@ -11,6 +11,7 @@
 #include "config/broadband.h"
 #include "config/device_shadow.h"
 #include "config/device_state.h"
+#include "config/dsp_fit.h"
 #include "config/link_senders.h"
 #include "config/stage_mapping.h"
 #include "device/configuration_under_way.h"
@@ -287,14 +288,13 @@ void MasterControl::cmbFilter_Click(int n)
 {
     settings::ConfigModel& m = model();
     config::DeviceState& dev = config::Device();
-    // In stereo the fit keeps a pair's extra DSP stages on its left block.
-    const int extraBlock = m.ChannelConfig == settings::cmMono ? n : 2 * (n <= 3 ? n : n - 3) - 1;
-    const bool wasOversized =
-        config::IsAdaptiveType(m.StageType[n]) && config::Limits().ExtraDspStages[extraBlock] > 0;
     if (!cmbFilter[n]->isEnabled() || cmbFilter[n]->currentIndex() < 0)
         return;
     BusyCursor busy;
     const int16_t type = static_cast<int16_t>(cmbFilter[n]->currentIndex());
+    // A refit clears every adaptive filter on the unit: only worth it when DSP stages move. In
+    // stereo the extras belong to the pair, whichever of its stages needs them.
+    const bool fitMoves = !loadingSetup() && config::TypeChangeMovesFit(m, config::Limits(), n, type);
     m.StageType[n] = type;
     ConfigureFilterStageButtons(n);
     switch (type) {
@@ -326,8 +326,8 @@ void MasterControl::cmbFilter_Click(int n)
     if (!loadingSetup()) {
         // The unit's filter of the old type is gone, also where the fit runs without a clear.
         settings::DropKeptCoefficients(m, static_cast<int16_t>(n));
-        if (wasOversized) {
-            // The freed DSP stages go to the others.
+        if (fitMoves) {
+            // The freed or needed DSP stages are shared out again.
             MasterState& st = State();
             const int16_t mode = st.DisplayMode;
             st.DisplayMode = 0;
@@ -353,15 +353,8 @@ void MasterControl::cmbEq_Click(int n)
     if (!loadingSetup())
         for (int k = 0; k <= 128; ++k)
             m.SpectralCurve(n, k) = 0;
-    if (n == 1 && m.EqType[1] == settings::eqCompressorExpander && m.ChannelConfig == settings::cmStereoLinked) {
-        // Block 10 follows equaliser 1, and the link copies no compressor values.
-        m.BlockLimitThresh[10] = m.BlockLimitThresh[9];
-        m.BlockCompThresh[10] = m.BlockCompThresh[9];
-        m.BlockCompRatio[10] = m.BlockCompRatio[9];
-        m.BlockExpRatio[10] = m.BlockExpRatio[9];
-        m.BlockAttack[10] = m.BlockAttack[9];
-        m.BlockRelease[10] = m.BlockRelease[9];
-    }
+    if (n == 1)
+        config::LinkEqualiserCompressor(m);
     markEdited();
 }
 

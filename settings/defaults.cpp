@@ -126,6 +126,11 @@ void initStages(ConfigModel& m)
         m.RcThreshold[s] = -10;
         m.RefSecondChannel[s] = 0;
         m.TriParInputAtten[s] = 192;
+        // The validation's lower limits (0 and 10 Hz) let a typed low value stand, so a stage
+        // never set gets its opening frequency here.
+        m.LpfCutoff[s] = 100;
+        m.NotchFreq[s] = 100;
+        m.SlotFreq[s] = 100;
         for (long k = 0; k <= 3; ++k)
             defaultSection(m.TriParCenter(s, k), m.TriParQ(s, k), m.TriParBoost(s, k), m.TriParActive(s, k));
         defaultCompressor(lceRow(m, s));

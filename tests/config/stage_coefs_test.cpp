@@ -1,10 +1,15 @@
 #include "config/stage_coefs.h"
 #include "config/stage_mapping.h"
+#include "config/onboard_design.h"
 #include "config_fixture.h"
+#include "device/support_binding.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -267,6 +272,56 @@ TEST_F(StageCoefs, StereoLinkedDesignsTheLeftBlockOnly)
     EXPECT_EQ(dev.CoefsPending[2], 0);
     EXPECT_NE(dev.BlockCoefs(1, 511), 0.0f);
     EXPECT_EQ(dev.BlockCoefs(2, 511), 0.0f);
+}
+
+// Without the support library a design has no taps: nothing is left from an earlier design and
+// nothing is marked for sending, and one line on standard error names the block.
+TEST_F(StageCoefs, WithoutTheLibraryADesignHasNoTaps)
+{
+    // The program's folder holds no library while the test runs.
+    struct NoLibrary {
+        testsupport::TempDir folder;
+        device::ProgramFolderFn previous = device::setProgramFolder([this] { return folder.path(); });
+        ~NoLibrary() { device::setProgramFolder(previous); }
+    } noLibrary;
+    struct Case {
+        const char* what;
+        int block, taps;
+        std::function<bool()> design;  // false when the transform could not be had
+    };
+    const Case cases[] = {
+        {"Multiple Notch stage", 1, GeneralTaps,
+         [&] {
+             m.StageType[1] = ftMultipleNotch;
+             m.MNotchFreq(1, 1) = 1000, m.MNotchWidth(1, 1) = 5;
+             dev.BuildRequested[1] = -1;
+             SynthesizeStageCoefs(m, lim, dev, 1, 1);
+             EXPECT_EQ(dev.BuildRequested[1], 0);
+             return dev.CoefsPending[1] != 0;
+         }},
+        {"Hi-Res stage", 1, GeneralTaps,
+         [&] {
+             m.StageType[1] = ftHiResGraphic;
+             dev.BuildRequested[1] = -1;
+             SynthesizeStageCoefs(m, lim, dev, 1, 1);
+             return dev.CoefsPending[1] != 0;
+         }},
+        {"Spectral Graphic equaliser", 9, 256, [&] { return DesignSpectralGraphic(m, dev, lim, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        for (int k = 0; k < c.taps; ++k)
+            dev.BlockCoefs(c.block, k) = 0.5f;  // an earlier design
+        dev.CoefsPending[1] = -1;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(c.design());
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(errors.rfind("Block " + std::to_string(c.block) + " has no filter: ", 0), 0u) << errors;
+        for (int k = 0; k < c.taps; ++k)
+            ASSERT_EQ(dev.BlockCoefs(c.block, k), 0.0f) << "tap " << k;
+    }
 }
 
 } // namespace

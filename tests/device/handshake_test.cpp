@@ -313,6 +313,43 @@ TEST_F(Handshake, InitComPortFailures)
     }
 }
 
+// At connection, as in the polls, a status frame counts only with all 46 bytes: a short one
+// would read its missing status words as 0. Each short reply spends a try.
+TEST_F(Handshake, InitialStatusCountsOnlyAWholeFrame)
+{
+    struct Case {
+        std::size_t firstReply;  // bytes of the reply to the first request
+        bool allShort;           // every reply that short
+        bool connected;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {3, false, true, 2}, {16, false, true, 2}, {45, false, true, 2}, {46, false, true, 1},
+        {3, true, false, 5}, {45, true, false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firstReply) + (c.allShort ? " every time" : " first"));
+        LinkFixture f;
+        const std::string whole = statusReply("!MG", {{15, 0x00}, {16, 0x02}, {17, 0x34}, {18, 0x12}});
+        int requests = 0;
+        f.port.onWrite = [&](FakePort& p, const std::string&) {
+            ++requests;
+            p.arrive(5, requests == 1 || c.allShort ? whole.substr(0, c.firstReply) : whole);
+        };
+        EXPECT_EQ(InitComPort(true), c.connected);
+        EXPECT_EQ(f.port.commands(), std::vector<int>(c.requests, 232));
+        if (c.connected) {
+            EXPECT_TRUE(f.messages.empty());
+            EXPECT_EQ(Status().StatusBit9, -1);
+            EXPECT_EQ(Status().UnitStatusWord2, 0x1234);
+        } else {
+            ASSERT_EQ(f.messages.size(), 1u);
+            EXPECT_EQ(f.messages[0].title, "Brimvale Not Present");
+            EXPECT_EQ(Status().UnitStatusWord, 0);
+        }
+    }
+}
+
 TEST_F(Handshake, RequestVersionWantsSixDigits)
 {
     struct Case {

@@ -50,10 +50,17 @@ TEST_F(FactoryDefaults, FirstStartWritesThemAndNewLoadsThem)
     m.NumFilters = static_cast<int16_t>(numFilters == 6 ? 5 : 6);
     m.StageType[1] = static_cast<int16_t>(type == settings::ftNotch ? settings::ftSlot : settings::ftNotch);
     m.ComPort = 7;
+    m.LpfCutoff[2] = 0;
+    m.NotchFreq[3] = 10;
+    m.SlotFreq[6] = 10;
     ASSERT_TRUE(settings::LoadSetupFile(file().string(), 0));
     EXPECT_EQ(m.NumFilters, numFilters);
     EXPECT_EQ(m.StageType[1], type);
     EXPECT_EQ(m.ComPort, 7);
+    // A lowpass, notch or slot of the factory setup opens at 100 Hz.
+    EXPECT_EQ(m.LpfCutoff[2], 100);
+    EXPECT_EQ(m.NotchFreq[3], 100);
+    EXPECT_EQ(m.SlotFreq[6], 100);
 }
 
 TEST_F(FactoryDefaults, LaterStartsLeaveTheFileAlone)

@@ -1,10 +1,12 @@
-// Start-up variants: no port, a silent unit, firmware below and at the required version, and
-// connected polling that moves the meters until the unit stops answering.
+// Start-up variants: no port, no support library, a silent unit, firmware below and at the
+// required version, and connected polling that moves the meters until the unit stops answering.
 #include "main_fixture.h"
 
 #include "common/widgets/level_bar.h"
 #include "config/level_conversions.h"
+#include "device/support_binding.h"
 #include "main/frm_splash.h"
+#include "support/test_support.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -225,6 +227,113 @@ TEST_F(MainFixture, PortChoiceWhileConnectedAsksFirstAndTheStatusNamesTheNewPort
     w.mnuBaudSelect[0]->trigger();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(settings::Model().BaudIndex, 0);
+}
+
+} // namespace
+} // namespace maintest
+
+namespace maintest {
+namespace {
+
+// The binding finds no support library while it lives: as when libbrimvalex.so is not beside
+// the program.
+class NoSupportLibrary {
+public:
+    NoSupportLibrary()
+        : previous_(device::setProgramFolder([this] { return folder_.path(); }))
+    {
+    }
+    ~NoSupportLibrary() { device::setProgramFolder(previous_); }
+
+private:
+    testsupport::TempDir folder_;
+    device::ProgramFolderFn previous_;
+};
+
+// Without the support library the start says so once and the program runs on with the link
+// down; a design that needs the library's transform gets no taps, and the exit saves as usual.
+TEST_F(MainFixture, WithoutTheSupportLibraryTheProgramRunsOn)
+{
+    enum class Kind { SpectralEqualiser, MultipleNotch, HiRes };
+    struct Case {
+        const char* what;
+        Kind kind;
+        bool inSettings;  // already in the settings file at start-up, else chosen offline
+    };
+    const Case cases[] = {
+        {"Spectral Graphic equaliser at start-up", Kind::SpectralEqualiser, true},
+        {"Multiple Notch stage at start-up", Kind::MultipleNotch, true},
+        {"Hi-Res stage at start-up", Kind::HiRes, true},
+        {"Spectral Graphic equaliser chosen offline", Kind::SpectralEqualiser, false},
+        {"Multiple Notch stage chosen offline", Kind::MultipleNotch, false},
+        {"Hi-Res stage chosen offline", Kind::HiRes, false},
+    };
+    const auto settingsFile = common::programDataDir() / "brimvalex.set";
+    auto holdsType = [](const settings::ConfigModel& cm, Kind kind) {
+        switch (kind) {
+        case Kind::SpectralEqualiser: return cm.EqType[1] == settings::eqSpectralGraphic;
+        case Kind::MultipleNotch: return cm.StageType[1] == settings::ftMultipleNotch;
+        default: return cm.StageType[1] == settings::ftHiResGraphic;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(settingsFile);
+        freshProgramState();
+        answers["InitComPort_Err"] = common::vbNo;
+        if (c.inSettings) {
+            auto saved = std::make_unique<settings::ConfigModel>();
+            settings::InitSettings(*saved, config::DspLimits{});
+            switch (c.kind) {
+            case Kind::SpectralEqualiser: saved->EqType[1] = settings::eqSpectralGraphic; break;
+            case Kind::MultipleNotch:
+                saved->StageType[1] = settings::ftMultipleNotch;
+                saved->MNotchFreq(1, 1) = 1000;
+                saved->MNotchWidth(1, 1) = 9;
+                break;
+            case Kind::HiRes:
+                saved->StageType[1] = settings::ftHiResGraphic;
+                saved->HiResCurve(1, 100) = -20.0f;
+                break;
+            }
+            ASSERT_TRUE(settings::SaveSetupFile(*saved, settingsFile.string(), 0));
+        }
+        NoSupportLibrary noLibrary;
+        testing::internal::CaptureStderr();
+        MasterControl& w = start();
+        if (!c.inSettings) {
+            if (c.kind == Kind::SpectralEqualiser)
+                w.cmbEq[1]->setCurrentIndex(settings::eqSpectralGraphic);
+            else
+                w.cmbFilter[1]->setCurrentIndex(c.kind == Kind::MultipleNotch ? settings::ftMultipleNotch
+                                                                              : settings::ftHiResGraphic);
+            // The next full configuration designs what was chosen.
+            w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+        }
+        tick(8);
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(titles(), std::vector<std::string>{"InitComPort_Err"});
+        EXPECT_NE(errors.find("has no filter"), std::string::npos) << errors;
+        EXPECT_EQ(master::MasterForm(), &w);
+        EXPECT_EQ(device::Link().Connected, 0);
+        EXPECT_TRUE(w.mnuConnect->isEnabled());
+        EXPECT_TRUE(holdsType(settings::Model(), c.kind));
+        const int block = c.kind == Kind::SpectralEqualiser ? 9 : 1;
+        for (int k = 0; k < 256; ++k)
+            ASSERT_EQ(config::Device().BlockCoefs(block, k), 0.0f) << "tap " << k;
+        EXPECT_EQ(config::Device().CoefsPending[1], 0);
+
+        std::filesystem::remove(settingsFile);
+        w.close();
+        EXPECT_TRUE(std::filesystem::exists(settingsFile));
+        auto reloaded = std::make_unique<settings::ConfigModel>();
+        config::DspLimits limits;
+        ASSERT_TRUE(settings::LoadSetupFile(*reloaded, limits, settingsFile.string(), 1, -1));
+        EXPECT_TRUE(holdsType(*reloaded, c.kind));
+        services.reset();
+        window.reset();
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The stage lists in the two stereo modes against the simulated unit: a type change refits the
-// DSP stages only when the changed stage held extra ones, a Ref Canceller picked from the list
-// takes the other channel as its reference, and a Linked compressor equaliser drives both blocks.
+// DSP stages only when the fit of the changed stage's pair changes, a Ref Canceller picked from
+// the list takes the other channel as its reference, and a Linked compressor equaliser drives
+// both blocks from equaliser 1's values.
 #include "main_fixture.h"
+
+#include "support/test_support.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -66,7 +69,11 @@ protected:
 // Bit of device block b in the resize command.
 constexpr int resizeBit(int block) { return 1 << (8 - block); }
 
-TEST_F(StereoStages, TypeChangeRefitsOnlyWhenTheChangedStageWasOversized)
+// The three mode bits of block b (1..6) in its block-mode word: 85 holds blocks 1..5 (block 1
+// in bits 14..12), 86 block 6 in bits 14..12.
+constexpr int modeField(int block) { return block <= 5 ? 7 << (3 * (5 - block)) : 7 << 12; }
+
+TEST_F(StereoStages, TypeChangeRefitsOnlyWhenThePairsFitChanges)
 {
     MasterControl& w = startConnected();
     struct Case {
@@ -93,6 +100,12 @@ TEST_F(StereoStages, TypeChangeRefitsOnlyWhenTheChangedStageWasOversized)
          {1, 1, 0, 0, 0, 0}, 2, true, resizeBit(3) | resizeBit(4), 1 << 13 | 1 << 10},
         {"Independent, stage 2 oversized, stage 4 changed", settings::cmStereoIndependent, 4, 2,
          {0, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 0, 0}, 2, true, resizeBit(2), 144},
+        // The pair's extras belong to its partner stage, which keeps needing them: the fit does not
+        // change, so only the changed stage's own block is cleared.
+        {"Independent, stage 1 oversized, its partner stage 4 changed", settings::cmStereoIndependent, 4, 1,
+         {1, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}, 2, true, resizeBit(2), 1 << 13 | 1 << 10},
+        {"Independent, stage 4 oversized, its partner stage 1 changed", settings::cmStereoIndependent, 1, 4,
+         {1, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}, 2, true, resizeBit(1), 1 << 13 | 1 << 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +120,7 @@ TEST_F(StereoStages, TypeChangeRefitsOnlyWhenTheChangedStageWasOversized)
         ASSERT_EQ(extras(), c.extrasBefore);
         ASSERT_EQ(config::Limits().MaxFilters, 2);
         ASSERT_FALSE(w.lblOversizeFilters[0]->isHidden());
+        const std::optional<int> modes85 = unit->lastValue(85), modes86 = unit->lastValue(86);
 
         w.cmbFilter[c.changed]->setCurrentIndex(settings::ftLowpass);
         if (config::RefreshCountdown() != 0)
@@ -123,6 +137,16 @@ TEST_F(StereoStages, TypeChangeRefitsOnlyWhenTheChangedStageWasOversized)
         EXPECT_EQ(sent(frames, 89), c.resize) << ::testing::PrintToString(frames);
         // The broadband filters are cleared only by a full configuration.
         EXPECT_EQ(sent(frames, 113).has_value(), c.resize == 255);
+        if (c.resize != 255) {
+            // Only the resized blocks may come back in another mode.
+            int mask85 = 0, mask86 = 0;
+            for (int b = 1; b <= 6; ++b)
+                if (c.resize & resizeBit(b))
+                    (b <= 5 ? mask85 : mask86) |= modeField(b);
+            ASSERT_TRUE(modes85 && modes86);
+            EXPECT_EQ(unit->lastValue(85).value_or(-1) & ~mask85, *modes85 & ~mask85);
+            EXPECT_EQ(unit->lastValue(86).value_or(-1) & ~mask86, *modes86 & ~mask86);
+        }
         // The unit holds the extras the model holds.
         EXPECT_EQ(unit->lastValue(87), c.extrasWord);
     }
@@ -193,6 +217,106 @@ TEST_F(StereoStages, LinkedCompressorEqualiserDrivesBothBlocks)
     w.cmbEq[1]->setCurrentIndex(settings::eqGraphic20Band);
     w.cmbEq[1]->setCurrentIndex(settings::eqCompressorExpander);
     EXPECT_EQ(m.BlockCompThresh[10], -40);
+    EXPECT_TRUE(shown.empty());
+}
+
+// The designs the unit received for a block, in order: the code and the two staged packets that
+// each command 192 to the block committed.
+std::vector<std::string> designsOf(const std::vector<unitsim::TraceEntry>& trace, int block)
+{
+    std::string staged[2];
+    std::vector<std::string> out;
+    for (const unitsim::TraceEntry& e : trace) {
+        if (e.dir != unitsim::TraceEntry::Dir::In || !e.checksumOk)
+            continue;
+        if (e.kind == unitsim::TraceEntry::Kind::Packet && (e.packet == 0 || e.packet == 1))
+            staged[e.packet] = e.bytes.substr(4, 48);
+        else if (e.kind == unitsim::TraceEntry::Kind::Command && e.command == 192 && e.value / 4096 + 1 == block)
+            out.push_back(std::to_string(e.value % 4096) + ":" + staged[0] + staged[1]);
+    }
+    return out;
+}
+
+std::string designText(const unitsim::SynthesisBlock& b)
+{
+    return std::to_string(b.code) + ":" + std::string(b.bytes.begin(), b.bytes.end());
+}
+
+// A compressor equaliser 1 reaching Stereo Linked by a mode change or a setup load: block 10 is
+// designed only from row 9's values, also when row 9 holds the shortest attack and release.
+TEST_F(StereoStages, LinkedCompressorRowsFollowEqualiserOne)
+{
+    MasterControl& w = startConnected();
+    enum class Way { FromMono, FromIndependent, SetupLoad };
+    struct Case {
+        const char* what;
+        Way way;
+        int16_t attack, release;  // row 9
+    };
+    const Case cases[] = {
+        {"Mono to Linked, 1/50 ms", Way::FromMono, 1, 50},
+        {"Mono to Linked, 10/300 ms", Way::FromMono, 10, 300},
+        {"Independent to Linked, 1/50 ms", Way::FromIndependent, 1, 50},
+        {"Independent to Linked, 10/300 ms", Way::FromIndependent, 10, 300},
+        {"setup load in Linked, 1/50 ms", Way::SetupLoad, 1, 50},
+        {"setup load in Linked, 10/300 ms", Way::SetupLoad, 10, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int16_t before = c.way == Way::FromMono ? settings::cmMono
+                             : c.way == Way::FromIndependent ? settings::cmStereoIndependent
+                                                              : settings::cmStereoLinked;
+        auto rows = [&] {
+            m.EqType[1] = settings::eqCompressorExpander;
+            m.EqActive[1] = 1;
+            m.BlockCompThresh[9] = -20;
+            m.BlockLimitThresh[9] = -3;
+            m.BlockCompRatio[9] = 4.0f;
+            m.BlockExpRatio[9] = 2.0f;
+            m.BlockAttack[9] = c.attack;
+            m.BlockRelease[9] = c.release;
+            // Row 10's own values, as a former mode or an older file left them.
+            m.BlockCompThresh[10] = -40;
+            m.BlockLimitThresh[10] = -10;
+            m.BlockCompRatio[10] = 1.5f;
+            m.BlockExpRatio[10] = 1.0f;
+            m.BlockAttack[10] = 20;
+            m.BlockRelease[10] = 300;
+        };
+        testsupport::TempDir folder;
+        const std::string setup = (folder / "linked.jvx").string();
+        if (c.way == Way::SetupLoad) {
+            configure(settings::cmMono, 1, [] {});
+            m.ChannelConfig = settings::cmStereoLinked;
+            rows();
+            ASSERT_TRUE(settings::SaveSetupFile(setup, 0));
+            m.ChannelConfig = settings::cmMono;
+            m.EqType[1] = settings::eqGraphic20Band;
+            config::ConfigureDevice(true);
+            settleTicks();
+            unit->clearTrace();
+            ASSERT_TRUE(settings::LoadSetupFile(setup, 0));
+            config::ConfigureDevice(true);
+        } else {
+            configure(before, 1, rows);
+            w.cmbConfig->setCurrentIndex(settings::cmStereoLinked);
+        }
+        settleTicks();
+        unit->waitIdle(std::chrono::seconds(10));
+        const std::vector<std::string> right = designsOf(unit->trace(), 10);
+        const std::string left = designText(unit->synthesis(9));
+        ASSERT_TRUE(unit->synthesis(9).set);
+        ASSERT_FALSE(right.empty());
+        for (std::size_t i = 0; i < right.size(); ++i)
+            EXPECT_EQ(right[i], left) << "design " << i + 1 << " of " << right.size();
+        EXPECT_EQ(designText(unit->synthesis(10)), left);
+        EXPECT_EQ(m.BlockAttack[10], c.attack);
+        EXPECT_EQ(m.BlockRelease[10], c.release);
+        EXPECT_EQ(m.BlockCompThresh[10], -20);
+        EXPECT_EQ(m.BlockLimitThresh[10], -3);
+        EXPECT_EQ(m.BlockCompRatio[10], 4.0f);
+        EXPECT_EQ(m.BlockExpRatio[10], 2.0f);
+    }
     EXPECT_TRUE(shown.empty());
 }
 

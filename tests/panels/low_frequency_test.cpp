@@ -1,4 +1,5 @@
-// Low frequencies typed into the lowpass, notch and slot windows of the running program survive
+// A stage never set opens its lowpass, notch and slot at 100 Hz: window and unit alike. Low
+// frequencies typed into the lowpass, notch and slot windows of the running program survive
 // every later full configuration and a setup saved and opened again: the model, the window
 // reopened and the design word the unit received keep what was typed.
 #include "config_windows_fixture.h"
@@ -72,6 +73,35 @@ TEST_F(ConfigWindowsTest, LowFrequenciesSurviveConfigurationsAndFiles)
         EXPECT_EQ(firstDesignWord(unit->synthesis(1)), typed);
         whileOpen(w.btnFilterConfig[1], [&](panels::ConfigWindow& cw) {
             EXPECT_EQ(cw.findChild<common::NumericBox*>(c.box)->text().toStdString(), c.typed);
+        });
+        settle();
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ConfigWindowsTest, NeverSetStagesOpenAtOneHundredHertz)
+{
+    master::MasterControl& w = startWithWindows(true);
+    settle();
+    struct Case {
+        int16_t type;
+        const char* box;
+    };
+    const Case cases[] = {
+        {settings::ftLowpass, "txtCutoff"},
+        {settings::ftNotch, "txtFreq"},
+        {settings::ftSlot, "txtFreq"},
+    };
+    // Stage 1 of the defaults has never been a lowpass, notch or slot.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box + std::string(" type ") + std::to_string(c.type));
+        const int codeBefore = unit->synthesis(1).code;
+        w.cmbFilter[1]->setCurrentIndex(c.type);
+        settle();
+        ASSERT_NE(unit->synthesis(1).code, codeBefore) << "no design of the new type reached the unit";
+        EXPECT_EQ(firstDesignWord(unit->synthesis(1)), 100);
+        whileOpen(w.btnFilterConfig[1], [&](panels::ConfigWindow& cw) {
+            EXPECT_EQ(cw.findChild<common::NumericBox*>(c.box)->text().toStdString(), "100");
         });
         settle();
     }

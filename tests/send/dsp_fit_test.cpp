@@ -107,3 +107,52 @@ TEST(DspFit, BudgetTableAndOneStageEach)
     EXPECT_EQ(TooManyFiltersText(), "Specified adaptive filters do not fit within physical limits of Brimvale.  "
                                     "Filter sizes and/or Number DSP Stages will be adjusted for best fit.");
 }
+
+// A type change moves the fit only when the pair's extras (in mono the stage's) would differ: in
+// Stereo Independent they belong to whichever channel needs more. 1024 taps per DSP stage.
+TEST(DspFit, TypeChangeMovesTheFitOnlyWhenThePairsExtrasChange)
+{
+    struct TypeCase {
+        const char* name;
+        int16_t channelConfig;
+        std::array<int16_t, 6> type;  // stages 1..6, with NumFilters 1
+        std::array<int16_t, 6> size;  // in the array of the stage's type (OneCh for other types)
+        int stage;
+        int16_t newType;
+        int16_t newOneChSize;  // OneChFilterSize of the changed stage before the change
+        bool moves;
+    };
+    const TypeCase typeCases[] = {
+        // Extras 1 from stage 1 (2048); stage 4's 512 needs none.
+        {"independent, partner holds the extras", 2, {OC, LP, LP, RC, LP, LP}, {2048, 0, 0, 512, 0, 0}, 4, LP, 512,
+         false},
+        {"independent, the holder leaves", 2, {OC, LP, LP, RC, LP, LP}, {2048, 0, 0, 512, 0, 0}, 1, LP, 2048, true},
+        {"independent, right holder, left changed", 2, {RC, LP, LP, OC, LP, LP}, {512, 0, 0, 2048, 0, 0}, 1, LP, 0,
+         false},
+        {"independent, partner grows past the holder", 2, {OC, LP, LP, LP, LP, LP}, {2048, 0, 0, 0, 0, 0}, 4, OC,
+         3000, true},
+        {"mono, holder leaves", 0, {OC, LP, LP, LP, LP, LP}, {2048, 0, 0, 0, 0, 0}, 1, LP, 2048, true},
+        {"mono, one adaptive for another of the same size", 0, {RC, LP, LP, LP, LP, LP}, {2048, 0, 0, 0, 0, 0}, 1, OC,
+         2048, false},
+        {"linked, the hidden right stage does not count", 1, {OC, LP, LP, LP, LP, LP}, {2048, 0, 0, 0, 0, 0}, 4, OC,
+         3000, false},
+    };
+    for (const TypeCase& c : typeCases) {
+        SCOPED_TRACE(c.name);
+        auto m = std::make_unique<ConfigModel>();
+        DspLimits lim;
+        m->ChannelConfig = c.channelConfig;
+        m->BandwidthIndex = 0;
+        m->NumFilters = 1;
+        for (int s = 1; s <= 6; ++s) {
+            m->StageType[s] = c.type[s - 1];
+            (c.type[s - 1] == RC ? m->RcFilterSize : m->OneChFilterSize)[s] = c.size[s - 1];
+        }
+        if (c.type[c.stage - 1] != OC)
+            m->OneChFilterSize[c.stage] = c.newOneChSize;
+        LimitNumFilters(*m, lim);
+        SetDspBudget(m->BandwidthIndex, lim);
+        FitAdaptiveFilters(*m, lim);
+        EXPECT_EQ(TypeChangeMovesFit(*m, lim, c.stage, c.newType), c.moves);
+    }
+}

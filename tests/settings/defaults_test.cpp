@@ -50,6 +50,10 @@ TEST(InitSettings, GivesTheDefaultsOnAZeroModel)
         EXPECT_EQ(m->LceCompRatio[s], 1.0f);
         EXPECT_EQ(m->LceAttack[s], 50);
         EXPECT_EQ(m->LceRelease[s], 200);
+        // A stage never set opens its lowpass, notch and slot at 100 Hz.
+        EXPECT_EQ(m->LpfCutoff[s], 100);
+        EXPECT_EQ(m->NotchFreq[s], 100);
+        EXPECT_EQ(m->SlotFreq[s], 100);
     }
     for (long b = 1; b <= 8; ++b) {
         EXPECT_EQ(m->BlockAtten[b], 32767);
@@ -98,7 +102,7 @@ TEST(InitSettings, LeavesEverythingOutsideItsListAlone)
     m->SpecSettings.trace2Gain = -7;
     m->SpecSettings.trace1TapCode = 21;
     m->SpecSettings.trace2TapCode = 22;
-    m->LpfCutoff[3] = 1234;
+    m->HpfCutoff[3] = 1234;
     m->NotchWidth[6] = 33;
     m->CombDelay[2] = 99;
     m->MNotchFreq(4, 16) = 2500;
@@ -132,7 +136,7 @@ TEST(InitSettings, LeavesEverythingOutsideItsListAlone)
     EXPECT_EQ(m->SpecSettings.trace2Gain, -7);
     EXPECT_EQ(m->SpecSettings.trace1TapCode, 21);
     EXPECT_EQ(m->SpecSettings.trace2TapCode, 22);
-    EXPECT_EQ(m->LpfCutoff[3], 1234);
+    EXPECT_EQ(m->HpfCutoff[3], 1234);
     EXPECT_EQ(m->NotchWidth[6], 33);
     EXPECT_EQ(m->CombDelay[2], 99);
     EXPECT_EQ(m->MNotchFreq(4, 16), 2500);

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdio>
+#include <dlfcn.h>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -86,4 +88,29 @@ TEST(SupportBinding, NamesWhatIsMissing)
     } catch (const device::SupportLibraryError& e) {
         EXPECT_NE(std::string(e.what()).find("OpenComm32"), std::string::npos) << e.what();
     }
+}
+
+// When the program's own path cannot be read, the library counts as missing: nothing is loaded
+// from the current folder, whatever lies there. Once the path reads again, it binds as before.
+TEST(SupportBinding, AnUnreadableOwnPathLoadsNothingFromTheCurrentFolder)
+{
+    EXPECT_EQ(device::programFolderFrom("/nonexistent/brimvalex-self"), std::filesystem::path{});
+    EXPECT_EQ(device::MinMax(700, 29, 600), 600);
+
+    testsupport::TempDir dir;
+    const std::filesystem::path copy = dir / "libbrimvalex.so";
+    std::filesystem::copy_file(device::supportLibraryPath(), copy);
+    const std::filesystem::path startedIn = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const device::ProgramFolderFn previous =
+        device::setProgramFolder([] { return device::programFolderFrom("/nonexistent/brimvalex-self"); });
+
+    EXPECT_EQ(device::supportLibraryPath(), std::filesystem::path{});
+    EXPECT_THROW(device::MinMax(700, 29, 600), device::SupportLibraryError);
+    EXPECT_THROW(device::CalculateIFFT(16, 0, nullptr), device::SupportLibraryError);
+    EXPECT_EQ(::dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "loaded from the current folder";
+
+    device::setProgramFolder(previous);
+    std::filesystem::current_path(startedIn);
+    EXPECT_EQ(device::MinMax(700, 29, 600), 600);
 }
