@@ -1,5 +1,6 @@
 #include "main/session_end.h"
 
+#include "common/widgets/numeric_box.h"
 #include "main/master_control.h"
 
 #include <QApplication>
@@ -87,10 +88,14 @@ SessionEnd::SessionEnd(MasterControl& window, std::function<bool()> atRest)
     });
     connect(&window_, &MasterControl::unloadedAll, this, [this] { finished_ = true; });
 #ifndef QT_NO_SESSIONMANAGER
-    // A desktop that saves its session gets the current setup, the program going on.
+    // A desktop that saves its session gets the current setup, as the boxes show it, the program
+    // going on.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         if (!window_.unloaded())
-            answering([this] { window_.SaveSettingsFile(); });
+            answering([this] {
+                common::CommitPendingEdits();
+                window_.SaveSettingsFile();
+            });
     });
 #endif
     const WakePipe& pipe = wakePipe();
