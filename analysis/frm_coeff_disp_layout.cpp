@@ -37,6 +37,10 @@ void FrmCoeffDisp::ShowAndStart()
 
 void FrmCoeffDisp::HideAndStop()
 {
+    // However the window goes (its close box, Close, the main window's button), a value typed
+    // into it counts, as leaving the box would make it. A box left unedited commits nothing.
+    for (common::NumericBox* box : findChildren<common::NumericBox*>())
+        box->commitEdit();
     tmrCoeffDisp.stop();
     hide();
 }

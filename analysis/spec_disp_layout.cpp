@@ -36,6 +36,10 @@ void SpecDisp::ShowAndStart()
 
 void SpecDisp::HideAndStop()
 {
+    // However the window goes (its close box, Close, the main window's button), a value typed
+    // into it counts, as leaving the box would make it. A box left unedited commits nothing.
+    for (common::NumericBox* box : findChildren<common::NumericBox*>())
+        box->commitEdit();
     tmrSpecDisp.stop();
     hide();
 }

@@ -2,6 +2,7 @@
 
 #include "common/widgets/form_placement.h"
 #include "common/widgets/graphic_button.h"
+#include "common/widgets/numeric_box.h"
 #include "config/send_config.h"
 #include "main/dialog_parts.h"
 #include "main/master_control.h"
@@ -29,6 +30,13 @@ SectionSetup::SectionSetup(const char* name, const QString& caption, common::Gra
 }
 
 SectionSetup::~SectionSetup() = default;
+
+// There is nothing to cancel: every way out acts as OK, which takes what the box shows.
+void SectionSetup::done(int result)
+{
+    common::CommitPendingEdits();
+    QDialog::done(result);
+}
 
 common::GraphicButton* SectionSetup::makeOnOffButton(const char* name)
 {

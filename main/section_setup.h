@@ -36,6 +36,9 @@ public:
     common::GraphicButton* btnOK;
 
 protected:
+    // OK, Esc, the close box and a session's end all end here, keeping a typed value.
+    void done(int result) override;
+
     // name: the registration and object name; mirrored: the main window's on/off button.
     SectionSetup(const char* name, const QString& caption, common::GraphicButton* MasterControl::*mirrored,
                  QWidget* owner);

@@ -1,5 +1,6 @@
 #include "main/session_end.h"
 
+#include "common/widgets/numeric_box.h"
 #include "device/configuration_under_way.h"
 #include "main/master_control.h"
 
@@ -92,7 +93,8 @@ SessionEnd::SessionEnd(MasterControl& window, std::function<bool()> atRest)
     connect(&savesWaiting_, &QTimer::timeout, this, &SessionEnd::saveSession);
     connect(&window_, &MasterControl::unloadedAll, this, [this] { finished_ = true; });
 #ifndef QT_NO_SESSIONMANAGER
-    // A desktop that saves its session gets the current setup, the program going on.
+    // A desktop that saves its session gets the current setup, as the boxes show it, the program
+    // going on.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { saveSession(); });
 #endif
     const WakePipe& pipe = wakePipe();
@@ -158,7 +160,10 @@ void SessionEnd::saveSession()
     }
     savesWaiting_.stop();
     if (!window_.unloaded())
-        answering([this] { window_.SaveSettingsFile(); });
+        answering([this] {
+            common::CommitPendingEdits();
+            window_.SaveSettingsFile();
+        });
 }
 
 void SessionEnd::answering(const std::function<void()>& work)

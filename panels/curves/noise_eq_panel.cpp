@@ -125,7 +125,8 @@ void CtlNoiseEq::buildFilterOutput()
                                      .text = [this] { return GetOutputGainText(); },
                                      .toPosition = [](double typed) { return std::optional<double>(typed); },
                                      .commitStoresUnmoved = true,
-                                     .guarded = true});
+                                     .guarded = true,
+                                     .verticalFrame = {1500, 1980}});
     filterGain->setParent(output);
     filterGain->move(twipsToPixels(120), twipsToPixels(300));
     filterGain->show();

@@ -205,6 +205,9 @@ void ConfigWindow::mousePressEvent(QMouseEvent* event)
     QDialog::mousePressEvent(event);
 }
 
+// Only a window the user saw brings the main window back: the hidden loads of a recompute or a
+// report leave the main window and the display windows as they are. A shown window still shows
+// here: done() hides it after this.
 void ConfigWindow::runUnload()
 {
     if (unloaded_) {
@@ -212,7 +215,7 @@ void ConfigWindow::runUnload()
     }
     unloaded_ = true;
     UnloadControls();
-    if (ownedByMain_ && MasterForm()) {
+    if (isVisible() && ownedByMain_ && MasterForm()) {
         MasterForm()->DisplayMasterControl();
     }
 }

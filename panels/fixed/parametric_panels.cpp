@@ -255,8 +255,6 @@ void ParametricPanel::sldrRatio_Change(int k)
     Touch();
 }
 
-// On the reversed scale each arrow moves the pointer the way it points: this undoes the
-// slider's own step and takes one the other way.
 void ParametricPanel::sldrBoost_Change(int k)
 {
     boost(k) = common::saturateToInt16(substages[k].sldrBoost->Position());

@@ -258,6 +258,7 @@ TEST_F(AnalyserProgramTest, ListsTakeTheWheelOnlyWithTheFocus)
     EXPECT_FALSE(commandsOnly(settle()).empty());
 }
 
+// Also after a full configuration meanwhile: its hidden windows leave the main window hidden.
 TEST_F(AnalyserProgramTest, CloseBoxBesideAConfigurationWindowIsRefused)
 {
     settings::Model().StageType[1] = settings::ftLowpass;
@@ -268,6 +269,10 @@ TEST_F(AnalyserProgramTest, CloseBoxBesideAConfigurationWindowIsRefused)
     w.btnFilterConfig[1]->Click();
     QPointer<panels::ConfigWindow> beside = windows->ActiveConfigForm();
     ASSERT_TRUE(beside);
+    config::ConfigureDevice(true);
+    settle();
+    EXPECT_TRUE(beside->isVisible());
+    EXPECT_TRUE(w.isHidden());
     EXPECT_FALSE(display->btnClose->isEnabled());
     EXPECT_FALSE(display->btnPrint->isEnabled());
 
@@ -294,6 +299,57 @@ TEST_F(AnalyserProgramTest, CloseBoxBesideAConfigurationWindowIsRefused)
     EXPECT_FALSE(display->isVisible());
     EXPECT_FALSE(display->tmrSpecDisp.isActive());
     EXPECT_EQ(w.btnSpecAnalyzer->Value(), 0);
+}
+
+// A gain typed without Enter, then the analyser left: every way out stores it and the unit gets
+// it once. Command 157 carries round(10^(gain / 20) x 128): 20 dB 1280, 40 dB 12800, 0 dB 128.
+TEST_F(AnalyserProgramTest, EveryWayOutKeepsATypedGain)
+{
+    master::MasterControl& w = startProgram();
+    settings::ConfigModel& m = settings::Model();
+    m.SpecSettings.trace1Gain = 10;
+    config::ConfigureDevice(true);
+    settle();
+    analysis::SpecDisp& a = *display;
+    enum class Way { closeBox, closeButton, mainToggle };
+    struct Case {
+        const char* what;
+        Way way;
+        const char* typed;
+        int16_t gain;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {"close box", Way::closeBox, "20", 20, "157:1280"},
+        {"Close", Way::closeButton, "40", 40, "157:12800"},
+        {"the main window's analyser button", Way::mainToggle, "0", 0, "157:128"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        windows->ShowDisplay(2);
+        ASSERT_TRUE(a.isVisible());
+        a.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&a));
+        settle();
+        a.txtYellowGain->setFocus(Qt::MouseFocusReason);
+        a.txtYellowGain->selectAll();
+        QTest::keyClicks(a.txtYellowGain, c.typed);
+        ASSERT_NE(m.SpecSettings.trace1Gain, c.gain) << "stored while typed";
+        switch (c.way) {
+        case Way::closeBox: a.close(); break;
+        case Way::closeButton: QTest::mouseClick(a.btnClose, Qt::LeftButton); break;
+        case Way::mainToggle: QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton); break;
+        }
+        EXPECT_FALSE(a.isVisible());
+        EXPECT_EQ(master::State().DisplayMode, 0);
+        EXPECT_EQ(m.SpecSettings.trace1Gain, c.gain);
+        EXPECT_EQ(a.txtYellowGain->text().toStdString(), c.typed);
+        // What the shut-down commits later finds nothing left.
+        common::CommitPendingEdits();
+        const std::vector<std::string> got = commandsOnly(settle());
+        EXPECT_EQ(std::count(got.begin(), got.end(), std::string(c.frame)), 1) << ::testing::PrintToString(got);
+        EXPECT_EQ(m.SpecSettings.trace1Gain, c.gain);
+    }
 }
 
 } // namespace

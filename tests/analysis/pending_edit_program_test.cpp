@@ -4,6 +4,7 @@
 #include "analysis/analyser_fixture.h"
 
 #include "main/aux_ctl.h"
+#include "main/session_end.h"
 #include "menus/menus_fixture.h"
 #include "panels/fixed/config_window.h"
 #include "settings/dialogs/setup_dialogs.h"
@@ -12,8 +13,10 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QSessionManager>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,7 @@ long position(const std::vector<std::string>& wire, const std::string& frame)
 }
 
 enum class Box { level, notchWidth };
-enum class Command { saveByMouse, saveByCtrlS, saveEntry, storeMemory1, closeBox, escape, ok };
+enum class Command { saveByMouse, saveByCtrlS, saveEntry, storeMemory1, sessionSave, closeBox, escape, ok };
 
 class PendingEditTest : public AnalyserTest {
 protected:
@@ -140,6 +143,18 @@ protected:
                 [](master::AuxCtl& d) { QTest::mouseClick(d.btnOK, Qt::LeftButton); });
             w->mnuMemorySelect[0]->trigger();
             break;
+        case Command::sessionSave: {
+            // The desktop asks while the program goes on; its settings file is the save.
+            auto* manager = qApp->findChild<QSessionManager*>();
+            ASSERT_NE(manager, nullptr) << "no session management in this build of Qt";
+            {
+                master::SessionEnd end(*w, [] { return true; });
+                emit qApp->commitDataRequest(*manager);
+            }
+            for (int signal : {SIGTERM, SIGHUP, SIGINT})
+                std::signal(signal, SIG_DFL);
+            break;
+        }
         case Command::closeBox: notch->close(); break;
         case Command::escape: QTest::keyClick(box, Qt::Key_Escape); break;
         case Command::ok: QTest::mouseClick(notch->btnOK, Qt::LeftButton); break;
@@ -170,6 +185,7 @@ TEST_F(PendingEditTest, CommandsAndClosesTakeTheTypedValue)
         {"level, File > Save Setup File by mouse", Box::level, Command::saveByMouse, true},
         {"level, Ctrl+S", Box::level, Command::saveByCtrlS, true},
         {"level, Stand-Alone > Memory 1", Box::level, Command::storeMemory1, false},
+        {"level, the desktop's session save", Box::level, Command::sessionSave, true},
         {"notch beside the analyser, Save Setup File", Box::notchWidth, Command::saveEntry, true},
         {"notch beside the analyser, close box", Box::notchWidth, Command::closeBox, false},
         {"notch beside the analyser, Esc", Box::notchWidth, Command::escape, false},
@@ -190,8 +206,10 @@ TEST_F(PendingEditTest, CommandsAndClosesTakeTheTypedValue)
 
         run(c.command, box, file);
         if (c.saves) {
-            ASSERT_TRUE(std::filesystem::exists(dir / file));
-            const auto saved = loaded(dir / file);
+            const std::filesystem::path path =
+                c.command == Command::sessionSave ? common::programDataDir() / "brimvalex.set" : dir / file;
+            ASSERT_TRUE(std::filesystem::exists(path));
+            const auto saved = loaded(path);
             if (c.box == Box::level)
                 EXPECT_EQ(saved->InputLevelPos[0], 168);
             else

@@ -268,4 +268,52 @@ TEST_F(CoefProgramTest, ConfigurationWindowBesideTheDisplay)
     EXPECT_EQ(w.btnCoeffDisplay->Value(), 0);
 }
 
+// A coefficient number typed without Enter, then the display left: every way out moves the marker
+// there, as Enter would. Each number lies within the first half of the span shown, so the graph
+// keeps starting at coefficient 0 and the marker stands on the typed number.
+TEST_F(CoefProgramTest, EveryWayOutKeepsATypedMarker)
+{
+    master::MasterControl& w = startProgram();
+    // Stage 1 a 1-channel adaptive filter of 300 taps: all 300 are shown.
+    settings::Model().StageType[1] = settings::ftOneChAdaptive;
+    settings::Model().OneChFilterSize[1] = 300;
+    config::ConfigureDevice(true);
+    settle();
+    enum class Way { closeBox, closeButton, mainToggle };
+    struct Case {
+        const char* what;
+        Way way;
+        const char* typed;
+        int coefficient;
+    };
+    const Case cases[] = {
+        {"close box", Way::closeBox, "10", 10},
+        {"Close", Way::closeButton, "12", 12},
+        {"the main window's coefficient button", Way::mainToggle, "14", 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        windows->ShowDisplay(1);
+        ASSERT_TRUE(coef->isVisible());
+        coef->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(coef));
+        ASSERT_EQ(coef->cmbNumCoeffs->currentText(), "300");
+        coef->txtMarkerCoef->setFocus(Qt::MouseFocusReason);
+        coef->txtMarkerCoef->selectAll();
+        QTest::keyClicks(coef->txtMarkerCoef, c.typed);
+        ASSERT_NE(coef->GetGraphStartCoef() + coef->GetMarkerOffset(), c.coefficient) << "moved while typed";
+        switch (c.way) {
+        case Way::closeBox: coef->close(); break;
+        case Way::closeButton: QTest::mouseClick(coef->btnClose, Qt::LeftButton); break;
+        case Way::mainToggle: QTest::mouseClick(w.btnCoeffDisplay, Qt::LeftButton); break;
+        }
+        EXPECT_FALSE(coef->isVisible());
+        EXPECT_EQ(master::State().DisplayMode, 0);
+        EXPECT_EQ(coef->GetGraphStartCoef(), 0);
+        EXPECT_EQ(coef->GetMarkerOffset(), c.coefficient);
+        EXPECT_EQ(coef->txtMarkerCoef->text().toStdString(), c.typed);
+        EXPECT_FALSE(coef->txtMarkerCoef->isModified());
+    }
+}
+
 } // namespace

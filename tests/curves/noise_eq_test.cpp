@@ -441,6 +441,17 @@ TEST_F(NoiseEq, Screenshot)
     device::Status().BlockLevelWord[7] = 2067;
     whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&cw));
+        // The output gain stands upright under its box, as in the noise reducer window.
+        auto* box = cw.findChild<common::NumericBox*>("txtFilterGain");
+        auto* slider = cw.findChild<common::Slider*>("sldrFilterGain");
+        ASSERT_TRUE(box && slider);
+        EXPECT_EQ(slider->orientation(), Qt::Vertical);
+        EXPECT_GT(slider->height(), 3 * slider->width());
+        const QRect boxAt(box->mapTo(&cw, QPoint()), box->size());
+        const QRect sliderAt(slider->mapTo(&cw, QPoint()), slider->size());
+        EXPECT_GT(sliderAt.top(), boxAt.bottom());
+        EXPECT_GE(sliderAt.left(), boxAt.left());
+        EXPECT_LE(sliderAt.right(), boxAt.right());
         static_cast<panels::CtlNoiseEq&>(cw).tmrBargraph_Timer();
         testsupport::saveReadableScreenshot(cw, "panel_" + cw.objectName());
     });

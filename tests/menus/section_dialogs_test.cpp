@@ -12,13 +12,19 @@
 #include "main/hpf_setup.h"
 #include "main/limiter_setup.h"
 #include "main/section_dialogs.h"
+#include "main/session_end.h"
+#include "settings/setup_file.h"
 #include "support/event_wait.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QSessionManager>
 #include <QTest>
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 
 namespace menustest {
 namespace {
@@ -261,6 +267,125 @@ TEST_F(Menus, SectionValuesReachTheUnitAtTheNextTick)
     for (const std::string& frame : expected)
         EXPECT_TRUE(sent(frames, frame)) << frame << " in " << ::testing::PrintToString(frames);
 }
+
+enum class WayOut { ok, closeBox, escape, sessionSave };
+
+// A cutoff typed without Enter, then the dialog left: every way out keeps it, as OK does. The
+// desktop's session save, with the dialog still open, saves it too.
+TEST_F(Menus, EveryWayOutOfTheCutoffDialogsKeepsATypedCutoff)
+{
+    MasterControl& w = startConnected();
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    auto* manager = qApp->findChild<QSessionManager*>();
+    ASSERT_NE(manager, nullptr) << "no session management in this build of Qt";
+    m.InputHpfCutoff = 200;
+    m.OutputHpfCutoff = 200;
+    config::RefreshCountdown() = 5;
+    settleTicks();
+    struct Case {
+        const char* what;
+        common::GraphicButton* config;
+        int16_t* cutoff;
+        int command;
+        WayOut way;
+        const char* typed;
+        int16_t stored;  // whole tens, ties to the even tens digit
+    };
+    const Case cases[] = {
+        {"Input HPF, OK", w.btnIhpfConfig, &m.InputHpfCutoff, 17, WayOut::ok, "310", 310},
+        {"Input HPF, close box", w.btnIhpfConfig, &m.InputHpfCutoff, 17, WayOut::closeBox, "325", 320},
+        {"Input HPF, Esc", w.btnIhpfConfig, &m.InputHpfCutoff, 17, WayOut::escape, "335", 340},
+        {"Input HPF, session save", w.btnIhpfConfig, &m.InputHpfCutoff, 17, WayOut::sessionSave, "440", 440},
+        {"Output HPF, OK", w.btnOhpfConfig, &m.OutputHpfCutoff, 18, WayOut::ok, "360", 360},
+        {"Output HPF, close box", w.btnOhpfConfig, &m.OutputHpfCutoff, 18, WayOut::closeBox, "99", 100},
+        {"Output HPF, Esc", w.btnOhpfConfig, &m.OutputHpfCutoff, 18, WayOut::escape, "480", 480},
+        {"Output HPF, session save", w.btnOhpfConfig, &m.OutputHpfCutoff, 18, WayOut::sessionSave, "255", 260},
+    };
+    const std::filesystem::path settingsFile = common::programDataDir() / "brimvalex.set";
+    {
+        master::SessionEnd end(w, [] { return true; });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const int16_t before = *c.cutoff;
+            int16_t whileOpen = 0;
+            std::unique_ptr<settings::ConfigModel> saved;
+            unit->clearTrace();
+            onModal<master::SectionSetup>([&](master::SectionSetup& d) {
+                auto& hpf = static_cast<master::HpfSetup&>(d);
+                hpf.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&hpf));
+                hpf.txtCutoff->setFocus(Qt::TabFocusReason);
+                hpf.txtCutoff->selectAll();
+                QTest::keyClicks(hpf.txtCutoff, c.typed);
+                whileOpen = *c.cutoff;
+                switch (c.way) {
+                case WayOut::ok: QTest::mouseClick(d.btnOK, Qt::LeftButton); break;
+                case WayOut::closeBox: d.close(); break;
+                case WayOut::escape: QTest::keyClick(hpf.txtCutoff, Qt::Key_Escape); break;
+                case WayOut::sessionSave:
+                    std::filesystem::remove(settingsFile);
+                    emit qApp->commitDataRequest(*manager);
+                    EXPECT_TRUE(d.isVisible());
+                    saved = std::make_unique<settings::ConfigModel>();
+                    EXPECT_TRUE(settings::LoadSetupFile(*saved, config::Limits(), settingsFile.string(), 0, 0));
+                    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+                    break;
+                }
+            });
+            c.config->Click();
+            EXPECT_EQ(whileOpen, before) << "stored while typed";
+            EXPECT_EQ(*c.cutoff, c.stored);
+            if (saved) {
+                EXPECT_EQ(c.command == 17 ? saved->InputHpfCutoff : saved->OutputHpfCutoff, c.stored);
+            }
+            settleTicks();
+            const std::vector<std::string> frames = received();
+            const std::string frame = std::to_string(c.command) + ":" + std::to_string(c.stored);
+            EXPECT_EQ(std::count(frames.begin(), frames.end(), frame), 1) << ::testing::PrintToString(frames);
+        }
+    }
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(signal, SIG_DFL);
+}
+
+// The end of the session by a signal cancels an open cutoff dialog: the shut-down keeps the cutoff
+// typed into it and saves it.
+class CutoffAtSessionEnd : public Menus, public ::testing::WithParamInterface<master::SectionDialog> {};
+
+TEST_P(CutoffAtSessionEnd, SignalKeepsTheTypedCutoff)
+{
+    MasterControl& w = startConnected();
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    const bool input = GetParam() == master::SectionDialog::InputHpf;
+    int16_t& cutoff = input ? m.InputHpfCutoff : m.OutputHpfCutoff;
+    cutoff = 200;
+    w.show();
+    std::signal(SIGTERM, SIG_DFL);  // whatever the test runner left
+    bool rest = false;  // the main window closes only once the dialog's own loop has ended
+    {
+        master::SessionEnd end(w, [&] { return rest; });
+        onModal<master::SectionSetup>([&](master::SectionSetup& d) {
+            auto& hpf = static_cast<master::HpfSetup&>(d);
+            hpf.txtCutoff->setFocus(Qt::TabFocusReason);
+            hpf.txtCutoff->selectAll();
+            QTest::keyClicks(hpf.txtCutoff, "470");
+            std::raise(SIGTERM);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !d.isVisible(); }));
+        });
+        (input ? w.btnIhpfConfig : w.btnOhpfConfig)->Click();
+        rest = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.unloaded(); }, 10'000));
+    }
+    EXPECT_EQ(cutoff, 470);
+    settings::ConfigModel saved;
+    ASSERT_TRUE(settings::LoadSetupFile(saved, config::Limits(), (common::programDataDir() / "brimvalex.set").string(), 0, 0));
+    EXPECT_EQ(input ? saved.InputHpfCutoff : saved.OutputHpfCutoff, 470);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(signal, SIG_DFL);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCutoffs, CutoffAtSessionEnd,
+                         ::testing::Values(master::SectionDialog::InputHpf, master::SectionDialog::OutputHpf));
 
 // Each dialog takes its final size before it centres, so its middle is the main window's.
 TEST_F(Menus, SmallDialogsAreCentredOnTheMainWindow)

@@ -78,14 +78,16 @@ TEST_F(Frame, ActiveButtonMirrorsAndClicksTheSlotButton)
     EXPECT_EQ(settings::Model().StageActive[2], 0);
 }
 
-TEST_F(Frame, UnloadRestoresTheMainWindowOnceAlsoWhenHidden)
+// Only a window the user saw brings the main window back: the hidden loads of a recompute or a
+// report leave it as it is.
+TEST_F(Frame, OnlyAShownWindowRestoresTheMainWindowAtUnload)
 {
     {
         panels::CtlLPF hidden;
         hidden.Load();
         hidden.Unload();
         hidden.Unload();
-        EXPECT_EQ(master.masterControlCalls, 1);
+        EXPECT_EQ(master.masterControlCalls, 0);
     }
     // A shown window: OK unloads it and it goes away by itself.
     QPointer<panels::ConfigWindow> shown = new panels::CtlHPF;
@@ -93,7 +95,7 @@ TEST_F(Frame, UnloadRestoresTheMainWindowOnceAlsoWhenHidden)
     shown->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
     QTest::mouseClick(shown->btnOK, Qt::LeftButton);
-    EXPECT_EQ(master.masterControlCalls, 2);
+    EXPECT_EQ(master.masterControlCalls, 1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown.isNull(); }));
 
     // The close box unloads too, and activation selects the stage in the coefficient display.
@@ -104,7 +106,7 @@ TEST_F(Frame, UnloadRestoresTheMainWindowOnceAlsoWhenHidden)
     ASSERT_TRUE(QTest::qWaitForWindowActive(closed));
     EXPECT_GE(master.thisFilterCalls, 1);
     closed->close();
-    EXPECT_EQ(master.masterControlCalls, 3);
+    EXPECT_EQ(master.masterControlCalls, 2);
     ASSERT_TRUE(testsupport::waitUntil([&] { return closed.isNull(); }));
 }
 
