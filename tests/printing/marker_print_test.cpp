@@ -1,6 +1,6 @@
 // The printed analyser and coefficient pages show the marker only while the window shows it: with
-// the marker switched off, its readout (left from an older spectrum or older taps) and its line
-// are not printed beside the current trace. A minimised window keeps its readouts from the last
+// the marker switched off, neither its readout nor its line is printed beside the current trace.
+// A minimised window keeps its readouts from the last
 // redraw while the data moves on; the report prints them from the data it draws.
 #include "analysis/analyser_fixture.h"
 #include "coefdisp/coef_fixture.h"
@@ -18,6 +18,7 @@
 #include <QLabel>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 
 namespace {
