@@ -26,7 +26,6 @@ CoefficientPageView FrmCoeffDisp::PageView() const
     view.lblTimeSpanRight = lblTimeSpan[1]->text().toStdString();
     view.txtMarkerTime = txtMarkerTime->text().toStdString();
     view.txtMarkerCoef = txtMarkerCoef->text().toStdString();
-    view.lblMarkerValue = lblMarkerValue->text().toStdString();
     view.marker = btnMarker->Value() != 0;
     view.graphStartCoef = GetGraphStartCoef();
     view.coefficients = &device::Status().CoefBuffer;
@@ -41,8 +40,12 @@ void FrmCoeffDisp::btnPrint_Click()
     tmrCoeffDisp.stop();
     PrintStandalonePage(
         this,
-        [this](PrintSurface& printer) {
-            return PrintCoefficientDisplay(printer, CurrentPageContext(master_), PageView(), true);
+        [this]() -> StandaloneDocument {
+            return [context = CurrentPageContext(master_), view = PageView()](PrintSurface& printer,
+                                                                              int16_t totalPages) mutable {
+                context.totalPages = totalPages;
+                return PrintCoefficientDisplay(printer, context, view, true);
+            };
         },
         "Error printing coefficient display, check printer.");
     if (running)

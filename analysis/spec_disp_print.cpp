@@ -25,8 +25,6 @@ SpectrumPageView SpecDisp::PageView() const
     view.cmbYellowSignalSelect = cmbYellowSignalSelect->currentText().toStdString();
     view.txtYellowGain = txtYellowGain->text().toStdString();
     view.txtMarkerFreq = txtMarkerFreq->text().toStdString();
-    view.lblTrace2Mag = lblTrace2Mag->text().toStdString();
-    view.lblTrace1Mag = lblTrace1Mag->text().toStdString();
     view.cmbAveragerMode = cmbAveragerMode->currentText().toStdString();
     view.txtAverages = txtAverages->text().toStdString();
     view.markerLine = GetSpecMarkerValue();
@@ -44,8 +42,12 @@ void SpecDisp::btnPrint_Click()
     // The redraw goes on while the page prints: the page reads the window as it is now.
     PrintStandalonePage(
         this,
-        [this](PrintSurface& printer) {
-            return PrintSpectrumAnalyzer(printer, CurrentPageContext(master_), PageView(), true);
+        [this]() -> StandaloneDocument {
+            return [context = CurrentPageContext(master_), view = PageView()](PrintSurface& printer,
+                                                                              int16_t totalPages) mutable {
+                context.totalPages = totalPages;
+                return PrintSpectrumAnalyzer(printer, context, view, true);
+            };
         },
         "Error printing Spectrum Analyzer, check printer.");
 }

@@ -2,6 +2,7 @@
 
 #include "analysis/printing/print_graph.h"
 #include "analysis/printing/print_steps.h"
+#include "analysis/rules/coef_view.h"
 #include "common/number_text.h"
 #include "common/numeric.h"
 #include "common/widgets/stale_look.h"
@@ -66,13 +67,26 @@ void printCurve(PrintSurface& printer, int16_t x, int16_t y, const CoefficientPa
     }
 }
 
-void printMarker(PrintSurface& printer, int16_t x, int16_t y, const CoefficientPageView& view)
+int32_t markerCoefficient(const CoefficientPageView& view)
 {
     const auto coefficient = common::parseInt32(view.txtMarkerCoef);
     if (!coefficient)
         throw PrintError("no marker coefficient: \"" + view.txtMarkerCoef + "\"");
+    return *coefficient;
+}
+
+// The value at the marker from the taps the curve is drawn from: the window's readout may be
+// older (it changes only while the window is shown and not minimised).
+std::string markerValue(const CoefficientPageView& view)
+{
+    const CoefficientValues& values = view.coefficients ? *view.coefficients : throw PrintError("no coefficients");
+    return FormatMarkerValue(CoefValue(values[markerCoefficient(view)]));
+}
+
+void printMarker(PrintSurface& printer, int16_t x, int16_t y, const CoefficientPageView& view)
+{
     const float w = static_cast<float>(c::Width / shownCount(view));
-    const float m = static_cast<float>(*coefficient - view.graphStartCoef);
+    const float m = static_cast<float>(markerCoefficient(view) - view.graphStartCoef);
     const float markerX = static_cast<float>(x + w * m + w / 2);
     printer.line(markerX, y, markerX, y + c::Height);
 }
@@ -93,8 +107,11 @@ bool PrintCoefficientDisplay(PrintSurface& printer, const PageContext& context, 
     if (!view.visible)
         return true;
     PrintSteps steps;
-    if (isStandalone)
+    if (isStandalone) {
         PrintStandaloneOpening(printer, context, StandalonePage::Coefficients, steps);
+        // In the report the report's own room test has kept the lines for the graph.
+        steps("room", [&] { MakeRoomForGraph(printer, context); });
+    }
     steps("first column", [&] {
         printer.newLine();
         printer.newLine();
@@ -114,14 +131,18 @@ bool PrintCoefficientDisplay(PrintSurface& printer, const PageContext& context, 
     });
     double zoom = 1;
     steps("zoom", [&] { zoom = CoefficientZoomFactor(view.zoomIndex); });
-    steps("labels", [&] {
+    steps("time labels", [&] {
         printAt(printer, x, y + 2400, view.lblTimeSpanLeft);
         printAt(printer, x + 6200, y + 2400, view.lblTimeSpanRight);
-        // With the marker off its readout is left from older taps: neither it nor the line is printed.
-        if (view.marker)
+    });
+    // With the marker off the window shows neither the line nor its readout: neither is printed.
+    if (view.marker)
+        steps("marker readout", [&] {
             printAt(printer, x + 900, y + 2700,
                     "Time: " + view.txtMarkerTime + " msec  (Coeff # " + view.txtMarkerCoef + ")  Value: " +
-                        view.lblMarkerValue);
+                        markerValue(view));
+        });
+    steps("names", [&] {
         printAt(printer, x, y - 200, view.cmbFilter);
         printAt(printer, x + 3000, y - 200, "# of Coefs Displayed: " + view.cmbNumCoeffs);
     });

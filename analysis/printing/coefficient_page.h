@@ -26,8 +26,7 @@ struct CoefficientPageView {
     std::string lblTimeSpanLeft;   // lblTimeSpan(0)
     std::string lblTimeSpanRight;  // lblTimeSpan(1)
     std::string txtMarkerTime;
-    std::string txtMarkerCoef;
-    std::string lblMarkerValue;
+    std::string txtMarkerCoef;   // the marker's coefficient: its line, and its value from the taps
     bool marker = true;          // the Marker button is down: the line and its readout are shown
     int32_t graphStartCoef = 0;  // GetGraphStartCoef
     const CoefficientValues* coefficients = nullptr;
@@ -46,7 +45,8 @@ inline constexpr double CurveBottom = 2283;
 // The zoom factor of a cmbZoom list position; nothing for a position outside the list.
 double CoefficientZoomFactor(int listPosition);
 
-// True when every step printed. A hidden window prints nothing and gives True.
+// True when every step printed. A hidden window prints nothing and gives True. Stand-alone, a
+// graph that would run below the paper starts a new page headed with the context's page total.
 bool PrintCoefficientDisplay(PrintSurface& printer, const PageContext& context, const CoefficientPageView& view,
                              bool isStandalone);
 

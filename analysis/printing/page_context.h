@@ -23,6 +23,7 @@ struct PageContext {
     int versionMinor = 0;
     std::string date;             // short date, system format
     std::string time;             // time, system format
+    int16_t totalPages = 1;       // the page total every page header gives
 };
 
 } // namespace analysis

@@ -161,4 +161,11 @@ void PainterPrintSurface::setFontSize(double points)
         painter_.setFont(font_);
 }
 
+ScratchPrinter::ScratchPrinter(const QPrinter& like)
+{
+    printer_.setOutputFormat(QPrinter::PdfFormat);
+    printer_.setOutputFileName(dir_.filePath("pages.pdf"));
+    printer_.setPageLayout(like.pageLayout());
+}
+
 } // namespace analysis

@@ -7,8 +7,8 @@
 
 #include <QFont>
 #include <QPainter>
-
-class QPrinter;
+#include <QPrinter>
+#include <QTemporaryDir>
 
 namespace analysis {
 
@@ -56,6 +56,18 @@ private:
     bool pagePending_ = false;
     bool ended_ = false;
     bool refused_ = false;
+};
+
+// A PDF copy of a printer's page in a folder of its own: a document printed on it first counts
+// the pages it will take on that printer.
+class ScratchPrinter {
+public:
+    explicit ScratchPrinter(const QPrinter& like);
+    QPrinter& printer() { return printer_; }
+
+private:
+    QTemporaryDir dir_;
+    QPrinter printer_{QPrinter::HighResolution};
 };
 
 } // namespace analysis

@@ -63,6 +63,15 @@ void printAtColumn(PrintSurface& printer, int column, std::string_view text)
     printer.printLine(text);
 }
 
+// A line of a page that may run longer than the paper: one that would end below it goes on a
+// headed new page.
+void printKeptOnPage(PrintSurface& printer, const PageContext& context, int column, std::string_view text)
+{
+    if (printer.currentY() + printer.textHeight() > printer.pageHeight())
+        StartHeadedPage(printer, context);
+    printAtColumn(printer, column, text);
+}
+
 } // namespace
 
 void PrintGraphFrame(PrintSurface& printer, int16_t x, int16_t y)
@@ -166,58 +175,69 @@ std::vector<std::string> WrapDescription(const std::string& description)
     return lines;
 }
 
-void PrintDescription(PrintSurface& printer, const std::string& description)
+void PrintDescription(PrintSurface& printer, const PageContext& context)
 {
-    for (const std::string& line : WrapDescription(description))
-        printAtColumn(printer, TextColumn, line);
+    for (const std::string& line : WrapDescription(context.description))
+        printKeptOnPage(printer, context, TextColumn, line);
+}
+
+void StartHeadedPage(PrintSurface& printer, const PageContext& context)
+{
+    printer.newPage();
+    if (!PrintPageHeader(printer, context.description, context.date, context.totalPages))
+        throw PrintError("page header not printed");
+}
+
+bool MakeRoomForGraph(PrintSurface& printer, const PageContext& context)
+{
+    if (printer.currentY() <= printer.pageHeight() - GraphRoom)
+        return false;
+    StartHeadedPage(printer, context);
+    return true;
 }
 
 void PrintStandaloneOpening(PrintSurface& printer, const PageContext& context, StandalonePage page,
                             PrintSteps& steps)
 {
     const bool coefficients = page == StandalonePage::Coefficients;
+    auto line = [&](int column, std::string_view text) { printKeptOnPage(printer, context, column, text); };
     steps("font", [&] {
         const std::string preferred = "Courier New";
         printer.setFontName(printer.isFixedPitch(preferred) ? preferred : printer.systemFixedFont());
     });
     steps("font size", [&] { printer.setFontSize(9); });
     steps("page header", [&] {
-        if (!PrintPageHeader(printer, context.description, context.date, 1))
+        if (!PrintPageHeader(printer, context.description, context.date, context.totalPages))
             throw PrintError("page header not printed");
     });
     steps("empty lines", [&] {
         for (int i = coefficients ? 2 : 1; i > 0; --i)
             printer.newLine();
     });
-    steps("title", [&] {
-        printAtColumn(printer, HeaderColumn, coefficients ? "Coefficient Display Data" : "Spectrum Analyzer Data");
-    });
+    steps("title", [&] { line(HeaderColumn, coefficients ? "Coefficient Display Data" : "Spectrum Analyzer Data"); });
     steps("empty line", [&] { printer.newLine(); });
     steps("version", [&] {
-        printAtColumn(printer, HeaderColumn,
-                      context.appTitle + " Master Control Version " + common::formatInteger(context.versionMajor) +
-                          "." + common::formatInteger(context.versionMinor));
+        line(HeaderColumn, context.appTitle + " Master Control Version " + common::formatInteger(context.versionMajor) +
+                               "." + common::formatInteger(context.versionMinor));
     });
-    steps("date", [&] { printAtColumn(printer, HeaderColumn, "Setup Report for " + context.date + " " + context.time); });
-    steps("description title", [&] { printAtColumn(printer, HeaderColumn, "Description:"); });
-    steps("description", [&] { PrintDescription(printer, context.description); });
+    steps("date", [&] { line(HeaderColumn, "Setup Report for " + context.date + " " + context.time); });
+    steps("description title", [&] { line(HeaderColumn, "Description:"); });
+    steps("description", [&] { PrintDescription(printer, context); });
     steps("empty line", [&] { printer.newLine(); });
-    steps("settings title", [&] { printAtColumn(printer, HeaderColumn, "System Settings:"); });
-    steps("bandwidth", [&] { printAtColumn(printer, TextColumn, "Bandwidth: " + context.bandwidthText); });
+    steps("settings title", [&] { line(HeaderColumn, "System Settings:"); });
+    steps("bandwidth", [&] { line(TextColumn, "Bandwidth: " + context.bandwidthText); });
     steps("sample frequency", [&] {
-        printAtColumn(printer, TextColumn, "Sample Frequency: " + common::formatFixed(context.sampleRate / 1000, 4) + " kHz");
+        line(TextColumn, "Sample Frequency: " + common::formatFixed(context.sampleRate / 1000, 4) + " kHz");
     });
-    steps("configuration", [&] { printAtColumn(printer, TextColumn, "Configuration: " + context.configText); });
-    steps("stages", [&] { printAtColumn(printer, TextColumn, "Number DSP Stages: " + context.numFiltersText.value()); });
+    steps("configuration", [&] { line(TextColumn, "Configuration: " + context.configText); });
+    steps("stages", [&] { line(TextColumn, "Number DSP Stages: " + context.numFiltersText.value()); });
     if (coefficients)
-        steps("broadband stages", [&] { printAtColumn(printer, TextColumn, "Number Broadband Stages: 1"); });
-    steps("eq stages", [&] { printAtColumn(printer, TextColumn, "Number EQ Stages: 1"); });
+        steps("broadband stages", [&] { line(TextColumn, "Number Broadband Stages: 1"); });
+    steps("eq stages", [&] { line(TextColumn, "Number EQ Stages: 1"); });
     steps("adaptation", [&] {
-        printAtColumn(printer, TextColumn, std::string("Adaptation: ") + (context.adaptEnabled ? "Enabled" : "Disabled"));
+        line(TextColumn, std::string("Adaptation: ") + (context.adaptEnabled ? "Enabled" : "Disabled"));
     });
-    steps("processor", [&] {
-        printAtColumn(printer, TextColumn, std::string("Processor: ") + (context.procEnabled ? "In" : "Out"));
-    });
+    steps("processor", [&] { line(TextColumn, std::string("Processor: ") + (context.procEnabled ? "In" : "Out")); });
 }
 
 } // namespace analysis

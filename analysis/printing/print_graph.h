@@ -50,13 +50,22 @@ bool PrintPageHeader(PrintSurface& printer, const std::string& description, cons
 // follow one; a line ends after the first blank that follows its 60th character; the last
 // character ends the last line.
 std::vector<std::string> WrapDescription(const std::string& description);
-// The description's lines at text column 15.
-void PrintDescription(PrintSurface& printer, const std::string& description);
+// The context's description lines at text column 15; a line that would run below the paper
+// goes on a headed new page.
+void PrintDescription(PrintSurface& printer, const PageContext& context);
+
+// Below this distance from the bottom of the printable area a display's graph starts a new page.
+inline constexpr double GraphRoom = 4500;
+// A new page with the context's page header on it.
+void StartHeadedPage(PrintSurface& printer, const PageContext& context);
+// A headed new page when the print position lies within GraphRoom of the bottom; true when one
+// was started.
+bool MakeRoomForGraph(PrintSurface& printer, const PageContext& context);
 
 enum class StandalonePage { Spectrum, Coefficients };
 
-// Font, page header of a one-page document, title, version, date, description and system
-// settings; each a step of its own.
+// Font, page header, title, version, date, description and system settings; each a step of its
+// own. Every header gives the context's page total.
 void PrintStandaloneOpening(PrintSurface& printer, const PageContext& context, StandalonePage page,
                             PrintSteps& steps);
 

@@ -2,6 +2,7 @@
 
 #include "analysis/printing/print_graph.h"
 #include "analysis/printing/print_steps.h"
+#include "analysis/rules/spectrum_math.h"
 #include "common/numeric.h"
 #include "common/widgets/stale_look.h"
 
@@ -11,22 +12,33 @@ namespace {
 
 namespace g = spectrum_graph;
 
-// Below this distance from the bottom of the printable area a trace block starts a new page.
-constexpr double TraceBlockRoom = 4500;
 constexpr int TraceColumn = 15;
-
-bool nearPageEnd(const PrintSurface& printer)
-{
-    return printer.currentY() > printer.pageHeight() - TraceBlockRoom;
-}
 
 struct TraceBlock {
     const SpectrumBytes* bytes;
     const char* heading;
     const std::string& signal;
     const std::string& gain;
-    const std::string& magnitude;
 };
+
+const SpectrumBytes& bytesOf(const TraceBlock& block)
+{
+    return block.bytes ? *block.bytes : throw PrintError("no trace data");
+}
+
+int16_t markerLineOf(const SpectrumPageView& view)
+{
+    if (view.markerLine < 0 || view.markerLine > 459)
+        throw PrintError("marker line out of range");
+    return view.markerLine;
+}
+
+// The magnitude at the marker from the bytes the graph is drawn from: the window's readout may
+// be older (it changes only while the window is shown and not minimised).
+std::string magnitudeAtMarker(const SpectrumPageView& view, const TraceBlock& block)
+{
+    return DbReadout(LevelToPlotY(bytesOf(block)[markerLineOf(view)]));
+}
 
 // x offset of analyser line k: the 460 lines over the 6400-twip curve scale.
 int lineOffset(int k)
@@ -41,16 +53,14 @@ void printTraceBlock(PrintSurface& printer, const PageContext& context, const Sp
     int16_t y = 0;
     steps("graph frame", [&] { PrintSpectrumGraphFrame(printer, x, y, context.topFrequency); });
     steps("trace", [&] {
-        const SpectrumBytes& bytes = block.bytes ? *block.bytes : throw PrintError("no trace data");
+        const SpectrumBytes& bytes = bytesOf(block);
         for (int k = 0; k <= 459; ++k)
             printer.lineTo(x + g::Left + lineOffset(k), y + SpectrumLevelToPrintY(bytes[k]));
     });
-    // With the marker off its readout is left from an older spectrum: neither it nor the line is printed.
+    // With the marker off the window shows neither the line nor its readout: neither is printed.
     if (view.marker)
         steps("marker", [&] {
-            if (view.markerLine < 0 || view.markerLine > 459)
-                throw PrintError("marker line out of range");
-            const int markerX = x + g::Left + lineOffset(view.markerLine);
+            const int markerX = x + g::Left + lineOffset(markerLineOf(view));
             printer.line(markerX, y + g::Top, markerX, y + 2864);
         });
     if (view.stale)
@@ -65,7 +75,7 @@ void printTraceBlock(PrintSurface& printer, const PageContext& context, const Sp
     if (view.marker)
         steps("marker readout", [&] {
             printer.setPosition(x + 1000, y + 3000);
-            printer.printLine("Freq: " + view.txtMarkerFreq + " Hz    Mag: " + block.magnitude + " dB");
+            printer.printLine("Freq: " + view.txtMarkerFreq + " Hz    Mag: " + magnitudeAtMarker(view, block) + " dB");
         });
     steps("averager", [&] {
         printer.setPosition(x, y + 3500);
@@ -77,17 +87,12 @@ void printTraceBlock(PrintSurface& printer, const PageContext& context, const Sp
     });
 }
 
-void printPageStep(PrintSurface& printer, PrintSteps& steps)
+void printPageStep(PrintSurface& printer, const PageContext& context, PrintSteps& steps)
 {
     steps("page step", [&] {
-        if (nearPageEnd(printer)) {
-            printer.newPage();
-            for (int i = 0; i < 2; ++i)
-                printer.newLine();
-        } else {
-            for (int i = 0; i < 4; ++i)
-                printer.newLine();
-        }
+        const int emptyLines = MakeRoomForGraph(printer, context) ? 2 : 4;
+        for (int i = 0; i < emptyLines; ++i)
+            printer.newLine();
         printer.tab(TraceColumn);
     });
 }
@@ -103,10 +108,7 @@ bool PrintSpectrumAnalyzer(PrintSurface& printer, const PageContext& context, co
     if (isStandalone)
         PrintStandaloneOpening(printer, context, StandalonePage::Spectrum, steps);
     steps("font size", [&] { printer.setFontSize(9); });
-    steps("room", [&] {
-        if (nearPageEnd(printer))
-            printer.newPage();
-    });
+    steps("room", [&] { MakeRoomForGraph(printer, context); });
     steps("first column", [&] {
         printer.newLine();
         printer.newLine();
@@ -114,14 +116,13 @@ bool PrintSpectrumAnalyzer(PrintSurface& printer, const PageContext& context, co
     });
     const int16_t choice = view.traceSelect;
     if (choice == 2 || choice == 0) {
-        printTraceBlock(printer, context, view,
-                        {view.trace2, "Blue Trace: ", view.cmbBlueSignalSelect, view.txtBlueGain, view.lblTrace2Mag}, steps);
-        printPageStep(printer, steps);
+        printTraceBlock(printer, context, view, {view.trace2, "Blue Trace: ", view.cmbBlueSignalSelect, view.txtBlueGain},
+                        steps);
+        printPageStep(printer, context, steps);
     }
     if (choice == 2 || choice == 1)
         printTraceBlock(printer, context, view,
-                        {view.trace1, "Yellow Trace: ", view.cmbYellowSignalSelect, view.txtYellowGain, view.lblTrace1Mag},
-                        steps);
+                        {view.trace1, "Yellow Trace: ", view.cmbYellowSignalSelect, view.txtYellowGain}, steps);
     steps("empty line", [&] { printer.newLine(); });
     if (isStandalone)
         steps("end of document", [&] { printer.endDoc(); });

@@ -23,11 +23,9 @@ struct SpectrumPageView {
     std::string cmbYellowSignalSelect;
     std::string txtYellowGain;
     std::string txtMarkerFreq;
-    std::string lblTrace2Mag;
-    std::string lblTrace1Mag;
     std::string cmbAveragerMode;
     std::string txtAverages;
-    int16_t markerLine = 0;  // GetSpecMarkerValue
+    int16_t markerLine = 0;  // GetSpecMarkerValue; each trace's magnitude is printed from its bytes there
     bool marker = true;      // the Marker button is down: the line and its readout are shown
     int16_t traceSelect = 0;   // TraceChoice
     int16_t averagerMode = 0;  // AveragerType
@@ -36,7 +34,8 @@ struct SpectrumPageView {
     bool stale = false;        // the unit is silent: each graph carries the window's note
 };
 
-// True when every step printed. A hidden window prints nothing and gives True.
+// True when every step printed. A hidden window prints nothing and gives True. A graph that would
+// run below the paper starts a new page headed with the context's page total.
 bool PrintSpectrumAnalyzer(PrintSurface& printer, const PageContext& context, const SpectrumPageView& view,
                            bool isStandalone);
 

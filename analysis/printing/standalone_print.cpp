@@ -1,22 +1,30 @@
 #include "analysis/printing/standalone_print.h"
 
+#include "analysis/printing/page_counter.h"
 #include "analysis/printing/painter_print_surface.h"
 #include "analysis/printing/printer_choice.h"
 #include "common/message_box.h"
 
 #include <QPrinter>
 
+#include <algorithm>
+
 namespace analysis {
 
-void PrintStandalonePage(QWidget* parent, const std::function<bool(PrintSurface&)>& page, const std::string& errorText)
+void PrintStandalonePage(QWidget* parent, const std::function<StandaloneDocument()>& read,
+                         const std::string& errorText)
 {
     QPrinter* printer = ChoosePrinter(parent);
     if (!printer)
         return;
+    const StandaloneDocument document = read();
     bool printed = false;
     {
+        ScratchPrinter scratch(*printer);
+        PainterPrintSurface counter(scratch.printer());
+        const int pages = CountPages(counter, [&](PrintSurface& copy) { document(copy, 0); });
         PainterPrintSurface surface(*printer);
-        printed = page(surface);
+        printed = document(surface, static_cast<int16_t>(std::clamp(pages, 1, 32767)));
     }
     if (!printed)
         common::MsgBox(errorText, common::vbCritical, "Print Error");

@@ -4,6 +4,7 @@
 
 #include "analysis/printing/print_surface.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -11,8 +12,13 @@ class QWidget;
 
 namespace analysis {
 
-// Cancel in the dialog prints nothing and shows nothing. page prints with isStandalone True.
-void PrintStandalonePage(QWidget* parent, const std::function<bool(PrintSurface&)>& page,
+// A page as a document of its own, each page headed with the page total given.
+using StandaloneDocument = std::function<bool(PrintSurface& printer, int16_t totalPages)>;
+
+// Cancel in the dialog prints nothing and shows nothing. Once a printer is chosen, read gives the
+// document as the window shows it then; it is printed on a scratch copy of the printer to count
+// its pages, then on the printer.
+void PrintStandalonePage(QWidget* parent, const std::function<StandaloneDocument()>& read,
                          const std::string& errorText);
 
 } // namespace analysis

@@ -12,7 +12,6 @@
 #include "panels/fixed/master_state.h"
 
 #include <QPrinter>
-#include <QTemporaryDir>
 
 namespace analysis {
 
@@ -31,12 +30,14 @@ ProgramReportGraphs::ProgramReportGraphs(master::MasterControl& master)
 {
 }
 
-bool ProgramReportGraphs::Analyser(PrintSurface& printer)
+bool ProgramReportGraphs::Analyser(PrintSurface& printer, int16_t totalPages)
 {
     const auto* analyser = dynamic_cast<const SpecDisp*>(master_.SpecDisplay());
     if (!analyser)
         return true;  // no analyser window: nothing to print, as for a hidden one
-    return PrintSpectrumAnalyzer(printer, context_, analyser->PageView(), false);
+    PageContext context = context_;
+    context.totalPages = totalPages;
+    return PrintSpectrumAnalyzer(printer, context, analyser->PageView(), false);
 }
 
 bool ProgramReportGraphs::ShowsCoefficients(int stage)
@@ -70,16 +71,11 @@ bool ProgramReportGraphs::Curve(PrintSurface& printer, int index, bool isEqualiz
 bool PrintSetupReport(master::MasterControl& master, const std::string& report, bool doubleSpaced)
 {
     QPrinter& printer = CurrentPrinter();
-    // The pages are counted by printing on a PDF copy of the printer's page.
-    QTemporaryDir scratchDir;
-    QPrinter scratch(QPrinter::HighResolution);
-    scratch.setOutputFormat(QPrinter::PdfFormat);
-    scratch.setOutputFileName(scratchDir.filePath("pages.pdf"));
-    scratch.setPageLayout(printer.pageLayout());
+    ScratchPrinter scratch(printer);
     ProgramReportGraphs graphs(master);
     const PageContext context = CurrentPageContext(master);
     const ReportPrintJob job{report, doubleSpaced, context.description, context.date, graphs};
-    PainterPrintSurface counter(scratch);
+    PainterPrintSurface counter(scratch.printer());
     PainterPrintSurface surface(printer);
     return PrintReport(surface, counter, job);
 }

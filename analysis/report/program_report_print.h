@@ -17,7 +17,7 @@ class ProgramReportGraphs : public ReportGraphPrinter {
 public:
     explicit ProgramReportGraphs(master::MasterControl& master);
 
-    bool Analyser(PrintSurface& printer) override;
+    bool Analyser(PrintSurface& printer, int16_t totalPages) override;
     bool ShowsCoefficients(int stage) override;
     bool Coefficients(PrintSurface& printer) override;
     bool Sif(PrintSurface& printer, int stage) override;

@@ -95,7 +95,7 @@ private:
                 p_.setFontSize(FontPoints);
                 header();
             }
-            const bool printed = job_.graphs.Analyser(p_);
+            const bool printed = job_.graphs.Analyser(p_, total_);
             pageBreak();
             return printed;
         }
@@ -173,19 +173,6 @@ bool walk(PrintSurface& printer, const ReportPrintJob& job, int16_t totalPages, 
 
 } // namespace
 
-void PageCounter::print(std::string_view text, bool endLine)
-{
-    if (!text.empty())
-        drawnPage_ = inner_.pageNumber();
-    inner_.print(text, endLine);
-}
-
-void PageCounter::line(double x1, double y1, double x2, double y2)
-{
-    drawnPage_ = inner_.pageNumber();
-    inner_.line(x1, y1, x2, y2);
-}
-
 int16_t CalculateLinesPerPage(const PrintSurface& printer)
 {
     if (printer.textHeight() <= 0)
@@ -202,13 +189,7 @@ int16_t CalculateLinesPerGraph(const PrintSurface& printer)
 
 int CountReportPages(PrintSurface& counter, const ReportPrintJob& job)
 {
-    PageCounter pages(counter);
-    try {
-        walk(pages, job, 0, false);
-    } catch (const std::exception& e) {
-        std::cerr << "Report: counting pages: " << e.what() << '\n';
-    }
-    return pages.pagesDrawn();
+    return CountPages(counter, [&](PrintSurface& pages) { walk(pages, job, 0, false); });
 }
 
 bool PrintReport(PrintSurface& printer, PrintSurface& counter, const ReportPrintJob& job)

@@ -3,6 +3,7 @@
 // counted by printing the same report on a surface that only counts, so both agree.
 #pragma once
 
+#include "analysis/printing/page_counter.h"
 #include "analysis/printing/print_surface.h"
 
 #include <cstdint>
@@ -14,41 +15,14 @@ namespace analysis {
 class ReportGraphPrinter {
 public:
     virtual ~ReportGraphPrinter() = default;
-    virtual bool Analyser(PrintSurface& printer) = 0;
+    // New pages the analyser starts carry the report's header with totalPages.
+    virtual bool Analyser(PrintSurface& printer, int16_t totalPages) = 0;
     // Whether the coefficient display is shown with general stage n.
     virtual bool ShowsCoefficients(int stage) = 0;
     virtual bool Coefficients(PrintSurface& printer) = 0;
     virtual bool Sif(PrintSurface& printer, int stage) = 0;
     virtual bool Asif(PrintSurface& printer, int slot) = 0;
     virtual bool Curve(PrintSurface& printer, int index, bool isEqualizer) = 0;
-};
-
-// A surface that prints on another and notes the last page anything was drawn on.
-class PageCounter : public PrintSurface {
-public:
-    explicit PageCounter(PrintSurface& inner) : inner_(inner) {}
-    int pagesDrawn() const { return drawnPage_; }
-
-    double currentX() const override { return inner_.currentX(); }
-    double currentY() const override { return inner_.currentY(); }
-    void setPosition(double x, double y) override { inner_.setPosition(x, y); }
-    void print(std::string_view text, bool endLine) override;
-    void tab(int column) override { inner_.tab(column); }
-    double textHeight() const override { return inner_.textHeight(); }
-    void setLineStyle(LineStyle style) override { inner_.setLineStyle(style); }
-    void line(double x1, double y1, double x2, double y2) override;
-    int pageNumber() const override { return inner_.pageNumber(); }
-    double pageHeight() const override { return inner_.pageHeight(); }
-    void newPage() override { inner_.newPage(); }
-    void endDoc() override {}
-    bool isFixedPitch(const std::string& family) const override { return inner_.isFixedPitch(family); }
-    std::string systemFixedFont() const override { return inner_.systemFixedFont(); }
-    void setFontName(const std::string& family) override { inner_.setFontName(family); }
-    void setFontSize(double points) override { inner_.setFontSize(points); }
-
-private:
-    PrintSurface& inner_;
-    int drawnPage_ = 0;
 };
 
 // Page and graph heights in report lines for the printer's font; 0, after a message box, when

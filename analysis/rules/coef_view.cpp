@@ -17,10 +17,12 @@ int16_t to16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT
 
 } // namespace
 
+float CoefValue(int32_t raw) { return static_cast<float>(raw / FullScale); }
+
 void ScaleCoefficients(const RawCoefficients& raw, CoefValues& values)
 {
     for (int i = 0; i < MaxCoefficients; ++i)
-        values[static_cast<std::size_t>(i)] = static_cast<float>(raw[i] / FullScale);
+        values[static_cast<std::size_t>(i)] = CoefValue(raw[i]);
 }
 
 void CoefView::CenterGraphOn(int32_t k)

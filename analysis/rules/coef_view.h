@@ -16,7 +16,8 @@ namespace analysis {
 using RawCoefficients = common::IndexedArray<int32_t, 0, MaxCoefficients - 1>;
 using CoefValues = std::array<float, MaxCoefficients>;
 
-// Raw 24-bit taps as values: raw / 2^23.
+// A raw 24-bit tap as a value: raw / 2^23.
+float CoefValue(int32_t raw);
 void ScaleCoefficients(const RawCoefficients& raw, CoefValues& values);
 
 struct CoefView {

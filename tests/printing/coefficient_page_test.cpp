@@ -16,19 +16,9 @@ struct CoefficientPage : ::testing::Test {
 
     void SetUp() override
     {
-        view.visible = true;
-        view.zoomIndex = 0;
-        view.cmbNumCoeffs = "32";
-        view.cmbFilter = "Filter 1";
-        view.lblAxisTop = "+1.000";
-        view.lblAxisBottom = "-1.000";
-        view.lblTimeSpanLeft = "0.000 msec";
-        view.lblTimeSpanRight = "4.444 msec";
-        view.txtMarkerTime = "0.139";
-        view.txtMarkerCoef = "1";
-        view.lblMarkerValue = "0.5000";
-        view.graphStartCoef = 0;
-        view.coefficients = &taps;
+        taps.fill(0);
+        taps[1] = 1 << 22;  // the marker's tap: 0.5
+        view = sampleCoefficientView(taps);
     }
 
     bool print(bool standalone) { return PrintCoefficientDisplay(printer, sampleContext(), view, standalone); }
@@ -190,6 +180,46 @@ TEST_F(CoefficientPage, StandaloneAndHidden)
     view.visible = false;
     EXPECT_TRUE(print(true));
     EXPECT_TRUE(printer.ops.empty());
+}
+
+// Stand-alone on a page of 15000 twips (75 lines): the opening takes 21 lines and the
+// description's, and the graph moves to a new page when the position before it lies below 10500
+// twips (52.5 lines); a description line that would end below the paper goes on a new page too.
+TEST_F(CoefficientPage, StandaloneGraphKeepsToThePaperOnHeadedPages)
+{
+    struct Case {
+        int descriptionLines;
+        int pages;
+        int graphPage;
+    };
+    const Case cases[] = {
+        {0, 1, 1},
+        {31, 1, 1},  // the opening ends at 10400
+        {32, 2, 2},  // and here at 10600
+        {40, 2, 2},
+        {70, 2, 2},  // description lines 1 to 64 on page 1, below its 11 opening lines
+    };
+    for (const Case& c : cases) {
+        printer = RecordingSurface{};
+        PageContext context = sampleContext();
+        context.description = descriptionOfLines(c.descriptionLines);
+        context.totalPages = static_cast<int16_t>(c.pages);
+        ASSERT_TRUE(PrintCoefficientDisplay(printer, context, view, true)) << c.descriptionLines;
+        const std::string what = std::to_string(c.descriptionLines) + " lines";
+        expectHeadedPagesOnPaper(printer, c.pages, what);
+        ASSERT_NE(printer.find("Filter 1"), nullptr) << what;
+        EXPECT_EQ(printer.find("Filter 1")->page, c.graphPage) << what;
+        const PrintOp* readout = printer.find("Time: 0.139 msec  (Coeff # 1)  Value: 0.5000");
+        ASSERT_NE(readout, nullptr) << what;
+        EXPECT_EQ(readout->page, c.graphPage) << what;
+    }
+    const PrintOp* last = printer.find("Line 64");
+    const PrintOp* next = printer.find("Line 65");
+    ASSERT_TRUE(last && next);
+    EXPECT_EQ(last->page, 1);
+    EXPECT_EQ(last->y, 74 * RecordingSurface::LineHeight);
+    EXPECT_EQ(next->page, 2);
+    EXPECT_EQ(next->y, 4 * RecordingSurface::LineHeight);
 }
 
 TEST_F(CoefficientPage, SilentUnitIsNotedInTheGraph)

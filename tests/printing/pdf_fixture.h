@@ -72,6 +72,18 @@ public:
         return QString::fromStdString(text).replace(QRegularExpression(" +"), " ").toStdString();
     }
     std::string pdfInfo() const { return runTool("pdfinfo", {QString::fromStdString(pdfPath)}); }
+    // The number of pages pdfinfo reports; 0 when it reports none.
+    int pageCount() const
+    {
+        const auto m = QRegularExpression(R"(Pages:\s+(\d+))").match(QString::fromStdString(pdfInfo()));
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    // The plain text of one page.
+    std::string pageText(int page) const
+    {
+        const QString n = QString::number(page);
+        return squeezed(runTool("pdftotext", {"-layout", "-f", n, "-l", n, QString::fromStdString(pdfPath), "-"}));
+    }
 
     std::vector<PdfWord> words() const
     {
@@ -97,14 +109,15 @@ public:
         return {};
     }
 
-    // Renders page 1 at the resolution into the build tree's screenshots folder as name.png.
-    QImage render(int dpi, const std::string& name) const
+    // Renders a page at the resolution into the build tree's screenshots folder as name.png.
+    QImage render(int dpi, const std::string& name, int page = 1) const
     {
         const auto folder = testsupport::buildBinDir() / "screenshots";
         std::filesystem::create_directories(folder);
         const std::string base = (folder / name).string();
-        runTool("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", QString::fromStdString(pdfPath),
-                             QString::fromStdString(base)});
+        const QString n = QString::number(page);
+        runTool("pdftoppm", {"-r", QString::number(dpi), "-png", "-f", n, "-l", n, "-singlefile",
+                             QString::fromStdString(pdfPath), QString::fromStdString(base)});
         return QImage(QString::fromStdString(base + ".png"));
     }
 

@@ -1,4 +1,5 @@
 // The spectrum page on a real PDF printer, read back with the poppler tools.
+#include "analysis/printing/coefficient_page.h"
 #include "analysis/printing/report_graphs.h"
 #include "analysis/printing/spectrum_page.h"
 #include "analysis/printing/standalone_print.h"
@@ -9,7 +10,10 @@
 #include "settings/config_model.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace analysis;
 using namespace printtest;
@@ -17,6 +21,22 @@ using namespace printtest;
 namespace {
 
 const std::string ErrorText = "Error printing Spectrum Analyzer, check printer.";
+
+// A page as a document of its own, as a Print button prints it: its headers give the page total
+// counted before it prints.
+void printStandalone(const PageContext& context, const std::function<bool(PrintSurface&, const PageContext&)>& page)
+{
+    PrintStandalonePage(
+        nullptr,
+        [&]() -> StandaloneDocument {
+            return [&](PrintSurface& printer, int16_t totalPages) {
+                PageContext counted = context;
+                counted.totalPages = totalPages;
+                return page(printer, counted);
+            };
+        },
+        ErrorText);
+}
 
 struct SpectrumPdf : PdfPrinting {
     SpectrumBytes trace{};
@@ -27,19 +47,88 @@ struct SpectrumPdf : PdfPrinting {
         PdfPrinting::SetUp();
         for (int k = 0; k <= 512; ++k)
             trace[k] = static_cast<uint8_t>(k < 230 ? 192 : 7);
+        trace[142] = 150;  // -15.9 dB at the marker
         view = sampleSpectrumView(trace, trace);
         view.traceSelect = 0;
     }
 
     void printPage()
     {
-        PrintStandalonePage(
-            nullptr, [&](PrintSurface& printer) { return PrintSpectrumAnalyzer(printer, sampleContext(), view, true); },
-            ErrorText);
+        printStandalone(sampleContext(), [&](PrintSurface& printer, const PageContext& context) {
+            return PrintSpectrumAnalyzer(printer, context, view, true);
+        });
+    }
+};
+
+// Both displays as documents of their own.
+struct DisplayPagesPdf : PdfPrinting {
+    CoefficientValues taps{};
+    SpectrumBytes trace1{};
+    SpectrumBytes trace2{};
+
+    void printDisplay(bool spectrum, const std::string& description)
+    {
+        const SpectrumPageView spectrumView = sampleSpectrumView(trace1, trace2);
+        const CoefficientPageView coefficientView = sampleCoefficientView(taps);
+        PageContext context = sampleContext();
+        context.description = description;
+        printStandalone(context, [&](PrintSurface& printer, const PageContext& counted) {
+            return spectrum ? PrintSpectrumAnalyzer(printer, counted, spectrumView, true)
+                            : PrintCoefficientDisplay(printer, counted, coefficientView, true);
+        });
     }
 };
 
 } // namespace
+
+// Descriptions of 0, 12 and 40 lines on Letter paper with half-inch margins (720 points, about
+// 70 lines of 9-point text): the page count in every header is the document's, every page is
+// headed, nothing lies outside the printable area and the marker readouts are there.
+TEST_F(DisplayPagesPdf, PageTable)
+{
+    trace1.fill(100);   // -34.8 dB
+    trace2.fill(150);   // -15.9 dB
+    taps[1] = 1 << 22;  // 0.5 under the marker
+    struct Case {
+        bool spectrum;
+        int descriptionLines;
+        int pages;
+    };
+    // The spectrum page's opening takes 19 lines and the description's, the coefficient page's
+    // 21: a graph that begins within 4500 twips (about 22 lines) of the bottom goes to page 2.
+    const Case cases[] = {{true, 0, 1},  {true, 12, 2},  {true, 40, 2},
+                          {false, 0, 1}, {false, 12, 1}, {false, 40, 2}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.spectrum ? "spectrum" : "coefficients") + ", " +
+                                 std::to_string(c.descriptionLines) + " lines";
+        printDisplay(c.spectrum, descriptionOfLines(c.descriptionLines));
+        ASSERT_TRUE(boxes.empty()) << what << ": " << boxes.front();
+        ASSERT_EQ(out.pageCount(), c.pages) << what;
+
+        const std::string text = out.plainText();
+        static const QRegularExpression pageOf(R"(Page (\d+) of (\d+))");
+        int headers = 0;
+        for (auto it = pageOf.globalMatch(QString::fromStdString(text)); it.hasNext(); ++headers)
+            EXPECT_EQ(it.next().captured(2).toInt(), c.pages) << what;
+        EXPECT_EQ(headers, c.pages) << what;
+        for (int page = 1; page <= c.pages; ++page) {
+            const std::string onPage = out.pageText(page);
+            const std::string header = "Page " + std::to_string(page) + " of " + std::to_string(c.pages);
+            EXPECT_NE(onPage.find(header), std::string::npos) << what << ": " << header << "\n" << onPage;
+            EXPECT_NE(onPage.find("Date Printed:"), std::string::npos) << what << ": page " << page;
+            const QImage image = out.render(72, "print_PageTable", page);
+            EXPECT_FALSE(inkOutside(image, out.printable())) << what << ": page " << page;
+        }
+        if (c.spectrum) {
+            EXPECT_NE(text.find("Freq: 1005 Hz Mag: -15.9 dB"), std::string::npos) << what << "\n" << text;
+            EXPECT_NE(text.find("Freq: 1005 Hz Mag: -34.8 dB"), std::string::npos) << what << "\n" << text;
+        } else {
+            EXPECT_NE(text.find("Time: 0.139 msec (Coeff # 1) Value: 0.5000"), std::string::npos) << what << "\n" << text;
+            EXPECT_NE(text.find("0.000 msec"), std::string::npos) << what;
+            EXPECT_NE(text.find("4.444 msec"), std::string::npos) << what;
+        }
+    }
+}
 
 TEST_F(SpectrumPdf, PageTextsPlacesPaperAndInk)
 {

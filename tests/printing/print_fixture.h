@@ -1,6 +1,7 @@
 // Shared inputs of the printing tests: a page context with fixed texts, date and time.
 #pragma once
 
+#include "analysis/printing/coefficient_page.h"
 #include "analysis/printing/page_context.h"
 #include "analysis/printing/spectrum_page.h"
 
@@ -25,7 +26,8 @@ inline analysis::PageContext sampleContext()
     return c;
 }
 
-// The analyser as it shows both traces, the marker at line 142 and exponential averaging.
+// The analyser as it shows both traces, the marker at line 142 and exponential averaging; the
+// magnitudes printed there come from the trace bytes.
 inline analysis::SpectrumPageView sampleSpectrumView(const analysis::SpectrumBytes& trace1,
                                                      const analysis::SpectrumBytes& trace2)
 {
@@ -36,8 +38,6 @@ inline analysis::SpectrumPageView sampleSpectrumView(const analysis::SpectrumByt
     view.cmbYellowSignalSelect = "Left In";
     view.txtYellowGain = "6";
     view.txtMarkerFreq = "1005";
-    view.lblTrace2Mag = "-15.9";
-    view.lblTrace1Mag = "-34.8";
     view.cmbAveragerMode = "Exponential";
     view.txtAverages = "16";
     view.markerLine = 142;
@@ -46,6 +46,35 @@ inline analysis::SpectrumPageView sampleSpectrumView(const analysis::SpectrumByt
     view.trace1 = &trace1;
     view.trace2 = &trace2;
     return view;
+}
+
+// The coefficient display as it shows the first 32 taps at zoom 1x with the marker on tap 1; the
+// value printed there comes from the taps.
+inline analysis::CoefficientPageView sampleCoefficientView(const analysis::CoefficientValues& taps)
+{
+    analysis::CoefficientPageView view;
+    view.visible = true;
+    view.zoomIndex = 0;
+    view.cmbNumCoeffs = "32";
+    view.cmbFilter = "Filter 1";
+    view.lblAxisTop = "+1.000";
+    view.lblAxisBottom = "-1.000";
+    view.lblTimeSpanLeft = "0.000 msec";
+    view.lblTimeSpanRight = "4.444 msec";
+    view.txtMarkerTime = "0.139";
+    view.txtMarkerCoef = "1";
+    view.graphStartCoef = 0;
+    view.coefficients = &taps;
+    return view;
+}
+
+// A description of count lines, "Line 1" to "Line <count>".
+inline std::string descriptionOfLines(int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += (i > 1 ? "\r\n" : "") + std::string("Line ") + std::to_string(i);
+    return text;
 }
 
 } // namespace printtest

@@ -116,7 +116,9 @@ TEST(PrintGraph, DescriptionBreaksAtReturnsAndAtTheFirstBlankAfterSixtyCharacter
     };
     for (const Case& c : cases) {
         RecordingSurface printer;
-        PrintDescription(printer, c.description);
+        PageContext context;
+        context.description = c.description;
+        PrintDescription(printer, context);
         const auto texts = printer.texts();
         ASSERT_EQ(texts.size(), c.lines.size()) << c.name;
         for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -5,6 +5,9 @@
 
 #include "analysis/printing/print_surface.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -158,5 +161,32 @@ private:
     int page_ = 1;
     LineStyle style_ = LineStyle::Solid;
 };
+
+// The pages anything was drawn on: each begins with its header line ("... Page <i> of <pages>"),
+// and no text or line runs below the printable area (an empty line prints nothing).
+inline void expectHeadedPagesOnPaper(const RecordingSurface& printer, int pages, const std::string& what)
+{
+    int last = 0;
+    for (const PrintOp& op : printer.ops)
+        if (op.kind == PrintOp::Text || op.kind == PrintOp::Line)
+            last = std::max(last, op.page);
+    EXPECT_EQ(last, pages) << what;
+    for (int page = 1; page <= last; ++page) {
+        const auto first = std::find_if(printer.ops.begin(), printer.ops.end(), [&](const PrintOp& op) {
+            return op.kind == PrintOp::Text && op.page == page;
+        });
+        ASSERT_NE(first, printer.ops.end()) << what << ": page " << page;
+        const std::string header = "   Page " + std::to_string(page) + " of " + std::to_string(pages);
+        EXPECT_TRUE(first->text.ends_with(header)) << what << ": page " << page << " begins with " << first->text;
+        EXPECT_EQ(first->y, 0) << what << ": page " << page;
+    }
+    for (const PrintOp& op : printer.ops) {
+        if (op.kind == PrintOp::Text && !op.text.empty()) {
+            EXPECT_LE(op.y + RecordingSurface::LineHeight, printer.printableHeight) << what << ": " << op.text;
+        } else if (op.kind == PrintOp::Line) {
+            EXPECT_LE(std::max(op.y, op.y2), printer.printableHeight) << what << ": a line on page " << op.page;
+        }
+    }
+}
 
 } // namespace printtest

@@ -118,7 +118,7 @@ TEST_F(SpectrumPage, TraceBlockGeometryAndTexts)
         double dx, dy;
     };
     const Text texts[] = {{"Blue Trace: Line Output   Gain: 0", 500, -200},
-                          {"Freq: 1005 Hz    Mag: -15.9 dB", 1000, 3000},
+                          {"Freq: 1005 Hz    Mag: 0.0 dB", 1000, 3000},  // byte 192 under the marker
                           {"Averager Mode:Exponential", 0, 3500},
                           {"  (Num. Avgs = 16)", 25 * RecordingSurface::CharWidth, 3500}};
     for (const Text& t : texts) {
@@ -154,21 +154,33 @@ TEST_F(SpectrumPage, MarkerAtLineZeroAndAveragerLineByMode)
     }
 }
 
-TEST_F(SpectrumPage, NearThePageEndTheGraphsMoveToNewPages)
+TEST_F(SpectrumPage, NearThePageEndTheGraphsMoveToNewHeadedPages)
 {
     // The blue block starts near the bottom: a new page first; after it, the yellow block needs
-    // another.
+    // another. Each new page carries the page header with the total it is given.
     printer.printableHeight = 6000;
     printer.setPosition(0, 1600);
-    ASSERT_TRUE(print(false));
+    PageContext context = sampleContext();
+    context.totalPages = 3;
+    ASSERT_TRUE(PrintSpectrumAnalyzer(printer, context, view, false));
     const auto h = headings();
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h[0].second, 2);
     EXPECT_EQ(h[1].second, 3);
     const auto o = origins();
-    EXPECT_EQ(o[0].y, 2 * RecordingSurface::LineHeight);
-    EXPECT_EQ(o[1].y, 2 * RecordingSurface::LineHeight);
+    // Below the four header lines and two empty lines.
+    EXPECT_EQ(o[0].y, 6 * RecordingSurface::LineHeight);
+    EXPECT_EQ(o[1].y, 6 * RecordingSurface::LineHeight);
     EXPECT_EQ(o[1].page, 3);
+    for (int page : {2, 3}) {
+        std::vector<std::string> top;
+        for (const PrintOp& op : printer.texts())
+            if (op.page == page && op.y < 4 * RecordingSurface::LineHeight)
+                top.push_back(op.text);
+        ASSERT_EQ(top.size(), 4u) << page;
+        EXPECT_EQ(top[0], "Bench setup" + std::string(54, ' ') + "   Page " + std::to_string(page) + " of 3");
+        EXPECT_EQ(top[1].rfind("Date Printed: 12/14/26", 0), 0u) << top[1];
+    }
 
     // With room enough no page is started.
     printer = RecordingSurface{};
@@ -186,6 +198,45 @@ TEST_F(SpectrumPage, StandaloneOpensAndEndsItsDocument)
     EXPECT_NE(printer.find("Spectrum Analyzer Data"), nullptr);
     EXPECT_EQ(printer.ops.back().kind, PrintOp::EndDoc);
     EXPECT_EQ(printer.count(PrintOp::EndDoc), 1);
+}
+
+// Stand-alone on a page of 15000 twips (75 lines): the opening takes 19 lines and the
+// description's; a graph block starts on a new page when the position before it lies below
+// 10500 twips (52.5 lines). The blue block begins 2 lines below the opening and ends 18.5 lines
+// lower; the yellow one needs a page of its own when the blue one ends below 10500.
+TEST_F(SpectrumPage, StandaloneGraphsKeepToThePaperOnHeadedPages)
+{
+    struct Case {
+        int descriptionLines;
+        int pages;
+        int bluePage;
+        int yellowPage;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 1},
+        {12, 1, 1, 1},
+        {13, 1, 1, 1},  // the blue block ends at 10500 exactly; the yellow one ends at 15000
+        {14, 2, 1, 2},
+        {33, 2, 1, 2},  // the opening ends at 10400
+        {34, 2, 2, 2},  // and here at 10600: both blocks on page 2
+        {40, 2, 2, 2},
+    };
+    for (const Case& c : cases) {
+        printer = RecordingSurface{};
+        PageContext context = sampleContext();
+        context.description = descriptionOfLines(c.descriptionLines);
+        context.totalPages = static_cast<int16_t>(c.pages);
+        ASSERT_TRUE(PrintSpectrumAnalyzer(printer, context, view, true)) << c.descriptionLines;
+        const std::string what = std::to_string(c.descriptionLines) + " lines";
+        expectHeadedPagesOnPaper(printer, c.pages, what);
+        const auto h = headings();
+        ASSERT_EQ(h.size(), 2u) << what;
+        EXPECT_EQ(h[0].second, c.bluePage) << what;
+        EXPECT_EQ(h[1].second, c.yellowPage) << what;
+        // Both readouts, each from its trace at the marker.
+        EXPECT_NE(printer.find("Freq: 1005 Hz    Mag: -15.9 dB"), nullptr) << what;
+        EXPECT_NE(printer.find("Freq: 1005 Hz    Mag: -34.8 dB"), nullptr) << what;
+    }
 }
 
 TEST_F(SpectrumPage, HiddenWindowPrintsNothing)

@@ -2,6 +2,7 @@
 // break, where graphs go, and that every header's page total is the number of pages printed.
 #include "printing/recording_surface.h"
 
+#include "analysis/printing/print_graph.h"
 #include "analysis/report/report_file.h"
 #include "analysis/report/report_printer.h"
 #include "common/message_box.h"
@@ -26,11 +27,13 @@ struct FakeGraphs : analysis::ReportGraphPrinter {
         p.printLine(name);
         return result;
     }
-    bool Analyser(analysis::PrintSurface& p) override
+    bool Analyser(analysis::PrintSurface& p, int16_t totalPages) override
     {
-        // The analyser page steps to a second page of its own for its second trace.
+        // The analyser page steps to a second page of its own for its second trace, headed with
+        // the report's page total.
         draw(p, "analyser");
         p.newPage();
+        analysis::PrintPageHeader(p, "Setup", "07/03/2026", totalPages);
         return draw(p, "analyser trace 1");
     }
     bool ShowsCoefficients(int stage) override { return stage == shownCoefficients; }
