@@ -1,8 +1,8 @@
 // The unit's analyser as a spectral window borrows it: Take saves the analyser settings, the
 // display mode and the ASIF trace range, stops the analyser window's redraw and asks for the
-// window's spectra (display mode 3); GiveBack restores them. A window the user saw leaves averaging exponential, as he last saw
-// it; one loaded only to read its values (the recompute, the report) changes nothing of the
-// analyser but the clear request.
+// window's spectra (display mode 3); GiveBack restores them. A window the user saw leaves
+// averaging exponential, as he last saw it; one loaded only to read its values (the recompute,
+// the report) changes nothing of the analyser but the clear request.
 #pragma once
 
 #include "settings/config_model.h"
