@@ -159,7 +159,8 @@ private:
     void sldrGain_Change(int trace);
     void ShowGain(int trace);
     void chkTrace_Click(int trace);
-    void SetTraceChecks(int16_t choice);
+    void ShowTraceChecks(int16_t choice);
+    void ShowAveragesAndTraceChecks();
     void TraceViewChanged();
     void btnRun_Click();
     void btnClear_Click();
@@ -186,6 +187,9 @@ private:
     master::MasterControl& master_;
     common::LiveObject registration_{"SpecDisp"};
     bool isLoading_ = false;
+    // A spectral window borrows the analyser, and a full configuration ran meanwhile.
+    bool lentOut_ = false;
+    bool configuredWhileLent_ = false;
     int16_t markerLine_ = 0;
     float legendFontSize_ = 8.0f;
     LoadSizeRule sizeRule_;

@@ -5,7 +5,6 @@
 #include "analysis/display_controls.h"
 #include "analysis/spec_disp_geometry.h"
 #include "analysis/spectrum_plot.h"
-#include "common/numeric.h"
 #include "common/widgets/form_placement.h"
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
@@ -201,12 +200,9 @@ void SpecDisp::Form_Load()
         ShowGain(trace);
     s.averagerMode = settings::avgExponential;
     btnRun->setValue(s.run == 1 ? 1 : 0);
-    common::ClampInteger(s.averagesExp, 0, MaxAveragesExp);
-    ShowAveragesText();
+    // Initialize also shows the number of averages and the trace choice.
     isLoading_ = true;
     Initialize();
-    common::ClampInteger(s.traceSelect, settings::tcTrace2, settings::tcBoth);
-    SetTraceChecks(s.traceSelect);
     isLoading_ = false;
     config::RefreshCountdown() = 5;
     MoveSpecMarker(0);

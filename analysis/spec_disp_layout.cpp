@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 namespace analysis {
 
@@ -55,17 +56,24 @@ void SpecDisp::PressRun() { btnRun->setValue(1); }
 
 void SpecDisp::SuspendRedraw()
 {
+    lentOut_ = true;
     if (isVisible())
         tmrSpecDisp.stop();
 }
 
 void SpecDisp::ResumeRedraw()
 {
-    // The user's settings are back in the model: the controls show them again.
-    for (int trace : {1, 2})
-        KeepOrResetSignal(trace);
-    ShowAveragesText();
-    RestoreRunAndAverager();
+    lentOut_ = false;
+    if (std::exchange(configuredWhileLent_, false)) {
+        // The user's settings are back in the model and meet the configuration made meanwhile.
+        Initialize();
+    } else {
+        // The user's settings are back in the model: the controls show them again.
+        for (int trace : {1, 2})
+            KeepOrResetSignal(trace);
+        ShowAveragesText();
+        RestoreRunAndAverager();
+    }
     if (isVisible())
         tmrSpecDisp.start();
 }

@@ -6,6 +6,7 @@
 #include "analysis/rules/analyser_values.h"
 #include "analysis/rules/signal_sources.h"
 #include "analysis/spectrum_plot.h"
+#include "common/numeric.h"
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
@@ -32,11 +33,17 @@ void markForSend() { config::RefreshCountdown() = 5; }
 
 void SpecDisp::Initialize()
 {
-    const settings::ConfigModel& m = settings::Model();
-    FillSignalLists();
     // The averaging command goes out again with the next update.
     config::Shadow().OldAveragesExp.reset();
     config::Shadow().OldAveragerMode.reset();
+    // A window that borrows the analyser keeps the traces and Run it chose; the user's settings
+    // meet this configuration when they come back.
+    if (lentOut_) {
+        configuredWhileLent_ = true;
+        return;
+    }
+    const settings::ConfigModel& m = settings::Model();
+    FillSignalLists();
     lblBandwidth->setText(QString::fromStdString(settings::GetSpectrumTopFreqText(m.BandwidthIndex)));
     for (int trace : {1, 2})
         KeepOrResetSignal(trace);
@@ -44,6 +51,7 @@ void SpecDisp::Initialize()
     if (!isLoading_)
         ClearAndRun();
     InitAverager();
+    ShowAveragesAndTraceChecks();
     TraceViewChanged();
     ShowMarkerControls(true);
     // The marker keeps its line, whose frequency moved with the bandwidth.
@@ -185,22 +193,35 @@ void SpecDisp::chkTrace_Click(int trace)
     TraceViewChanged();
 }
 
-void SpecDisp::SetTraceChecks(int16_t choice)
+// Sets the boxes only: their click handling does not run.
+void SpecDisp::ShowTraceChecks(int16_t choice)
 {
     chkYellowTrace->setChecked(choice == settings::tcBoth || choice == settings::tcTrace1);
     chkBlueTrace->setChecked(choice != settings::tcTrace1);
-    chkTrace_Click(choice == settings::tcTrace2 ? 2 : 1);
+}
+
+// The averages box and the trace boxes show the model, clamped as the load clamps it.
+void SpecDisp::ShowAveragesAndTraceChecks()
+{
+    settings::AnalyzerSettings& s = Spec();
+    common::ClampInteger(s.averagesExp, 0, MaxAveragesExp);
+    ShowAveragesText();
+    common::ClampInteger(s.traceSelect, settings::tcTrace2, settings::tcBoth);
+    ShowTraceChecks(s.traceSelect);
 }
 
 void SpecDisp::TraceViewChanged()
 {
-    if (isMinimized() || isLoading_)
+    if (isLoading_)
         return;
-    ResetTraces();
     const bool one = chkYellowTrace->isChecked();
     const bool two = chkBlueTrace->isChecked();
     Spec().traceSelect = one && two ? settings::tcBoth : one ? settings::tcTrace1 : settings::tcTrace2;
-    DisplaySpectrum(Spec().traceSelect);
+    // Minimised, only the drawing waits: the poll asks for the traces the boxes show.
+    if (!isMinimized()) {
+        ResetTraces();
+        DisplaySpectrum(Spec().traceSelect);
+    }
     ShowMagnitudeLabels(btnMarker->Value() != 0);
 }
 

@@ -241,8 +241,9 @@ void ConfigWindows::Recompute(StageKind kind)
         std::unique_ptr<panels::ConfigWindow> window = NewConfigWindow(kind, type);
         window->Load();
         window->Unload();
+        // Between the stages a shown window and the poll see their own slot.
+        index = saved;
     }
-    index = saved;
 }
 
 void ConfigWindows::ConfigGeneralFilters() { Recompute(StageKind::General); }

@@ -30,8 +30,9 @@ public:
     virtual void DisplayFilter(int stage) = 0;
     // Analyser: its Run button goes down. Coefficient display: nothing.
     virtual void PressRun() = 0;
-    // Analyser: stops its redraw while a spectral inverse window reads the spectra, and starts it
-    // again; each only while the window is shown. Coefficient display: nothing.
+    // Analyser: stops its redraw while a spectral window borrows the analyser, and starts it
+    // again; each only while the window is shown. A full configuration meanwhile reaches the
+    // user's settings when they are given back. Coefficient display: nothing.
     virtual void SuspendRedraw() {}
     virtual void ResumeRedraw() {}
 };

@@ -47,6 +47,8 @@ settings::AnalyzerSettings& AnalyzerTakeOver::Take()
             master->SuspendAnalyzerRedraw();
         saved_ = a;
         savedDisplayMode_ = master::State().DisplayMode;
+        // An ASIF window loaded hidden sets the range that a shown one asks the unit for.
+        savedAsifTraceRange_ = device::Status().AsifTraceRange;
         if (!firstTaken())
             firstTaken() = this;
     }
@@ -65,6 +67,7 @@ void AnalyzerTakeOver::GiveBack()
     settings::AnalyzerSettings& a = settings::Model().SpecSettings;
     a = givenBack(a);
     master::State().DisplayMode = savedDisplayMode_;
+    device::Status().AsifTraceRange = savedAsifTraceRange_;
     if (MasterLink* master = MasterForm())
         master->ResumeAnalyzerRedraw();
     device::MainWindow().setStatusIconTag(device::Link().Connected ? "1" : "2");

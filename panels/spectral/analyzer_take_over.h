@@ -1,8 +1,8 @@
-// The unit's analyser as a spectral window borrows it: Take saves the analyser settings and the
-// display mode, stops the analyser window's redraw and asks for the window's spectra (display mode
-// 3); GiveBack restores them. A window the user saw leaves averaging exponential, as he last saw
-// it; one loaded only to read its values (the recompute, the report) changes nothing of the
-// analyser but the clear request.
+// The unit's analyser as a spectral window borrows it: Take saves the analyser settings, the
+// display mode and the ASIF trace range, stops the analyser window's redraw and asks for the
+// window's spectra (display mode 3); GiveBack restores them. A window the user saw leaves
+// averaging exponential, as he last saw it; one loaded only to read its values (the recompute,
+// the report) changes nothing of the analyser but the clear request.
 #pragma once
 
 #include "settings/config_model.h"
@@ -39,6 +39,7 @@ private:
 
     settings::AnalyzerSettings saved_{};
     int16_t savedDisplayMode_ = 0;
+    int16_t savedAsifTraceRange_ = 0;
     bool taken_ = false;
     bool everShown_ = false;
 };

@@ -225,7 +225,15 @@ void CtlSIF::TakeOverAnalyzer()
     a.averagerMode = 1;
     a.run = 1;
     a.trace1Gain = m.SifAnalyzerGain[slot()];
+    // A setup may hold a gain below the slider: the unit gets what box and slider show.
+    clampToGainSlider(a.trace1Gain);
     a.traceSelect = 1;
+}
+
+void CtlSIF::clampToGainSlider(int16_t& gain) const
+{
+    common::ClampInteger(gain, common::saturateToInt16(sldrGain->PositionMin()),
+                         common::saturateToInt16(sldrGain->PositionMax()));
 }
 
 void CtlSIF::GiveAnalyzerBack()
@@ -413,9 +421,9 @@ void CtlSIF::sldrGain_Change(double position)
 void CtlSIF::txtGain_Commit()
 {
     if (std::optional<int16_t> typed = txtGain->integer()) {
-        common::ClampInteger(*typed, common::saturateToInt16(sldrGain->PositionMin()),
-                             common::saturateToInt16(sldrGain->PositionMax()));
-        sldrGain->setPosition(*typed);
+        clampToGainSlider(*typed);
+        // Stored also where the slider already stands at the typed gain.
+        CommitPositionStoring(*sldrGain, *typed, [this](double position) { sldrGain_Change(position); });
     }
     txtGain->setText(GetGainText());
 }

@@ -100,6 +100,7 @@ private:
     void buildButtons();
 
     void TakeOverAnalyzer();
+    void clampToGainSlider(int16_t& gain) const;
     void GiveAnalyzerBack();
     void LoadSifControls();
     void RefreshAnalyzerControls();

@@ -4,17 +4,22 @@
 // where the user has none the analyser starts as a new user first sees it.
 #include "analysis/analyser_fixture.h"
 
+#include "analysis/printing/page_context_source.h"
+#include "analysis/printing/spectrum_page.h"
 #include "analysis/report/current_report.h"
 #include "common/widgets/graphic_button.h"
 #include "menus/menus_fixture.h"
+#include "printing/recording_surface.h"
 #include "settings/dialogs/setup_dialogs.h"
 #include "support/event_wait.h"
 #include "support/test_support.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -101,6 +106,64 @@ protected:
         EXPECT_EQ(display->txtBlueGain->text().toInt(), gain2);
         EXPECT_EQ(display->sldrYellowGain->Position(), gain1);
         EXPECT_EQ(display->sldrBlueGain->Position(), gain2);
+    }
+
+    // File > Open of a setup file in the folder, named in the dialog.
+    void openSetupFile(const std::string& folder, const char* name)
+    {
+        settings::Model().WorkingFolder = folder;
+        menustest::onModal<settings::dialogs::RecSet>([name](settings::dialogs::RecSet& d) {
+            d.txtFileName()->clear();
+            QTest::keyClicks(d.txtFileName(), name);
+            QTest::mouseClick(d.btnOK(), Qt::LeftButton);
+        });
+        window->mnuOpen_Click();
+    }
+
+    // Counts the full configurations from here on.
+    void countFullConfigurations(int& count)
+    {
+        const auto recompute = master::Hooks().recomputeStages;
+        master::Hooks().recomputeStages = [&count, recompute](master::MasterControl& w) {
+            ++count;
+            recompute(w);
+        };
+    }
+
+    // The unit's status bit 9 flips at the 11 kHz bandwidth: the program configures the unit anew.
+    void statusBit9Configuration(const int& fullConfigurations)
+    {
+        const int before = fullConfigurations;
+        unit->setToggleBit9(true);
+        tickUntil([&] { return fullConfigurations > before; }, "the status bit's full configuration");
+        unit->setToggleBit9(false);
+    }
+
+    // The traces the poll asked for in some ticks: 161 for Trace 1, 162 for Trace 2.
+    std::set<int> tracesPolled(int ticks)
+    {
+        received();
+        std::set<int> asked;
+        for (int i = 0; i < ticks; ++i) {
+            tickUntil([] { return device::Link().PendingTicks == 0; }, "no poll outstanding");
+            tick();
+            for (const std::string& e : received())
+                if (e.rfind("161:", 0) == 0 || e.rfind("162:", 0) == 0)
+                    asked.insert(std::stoi(e.substr(0, 3)));
+        }
+        return asked;
+    }
+
+    // The averager line of the analyser's printed page.
+    std::string printedAverages()
+    {
+        printtest::RecordingSurface page;
+        EXPECT_TRUE(analysis::PrintSpectrumAnalyzer(page, analysis::CurrentPageContext(*window), display->PageView(),
+                                                    false));
+        for (const printtest::PrintOp& op : page.ops)
+            if (op.kind == printtest::PrintOp::Text && op.text.find("Num. Avgs") != std::string::npos)
+                return op.text;
+        return "";
     }
 
     // The main window's close box: the shut-down writes the settings file.
@@ -199,23 +262,8 @@ TEST_F(AnalyserRecordTest, FullConfigurationsClearRunAndKeepTheUsersSignals)
              window->mnuConnect_Click();
          }},
         {"bandwidth change", settings::bw3k2, [&] { window->cmbBandwidth->setCurrentIndex(1); }},
-        {"status bit 9", 4,
-         [&] {
-             const int before = fullConfigurations;
-             unit->setToggleBit9(true);
-             tickUntil([&] { return fullConfigurations > before; }, "the status bit's full configuration");
-             unit->setToggleBit9(false);
-         }},
-        {"File > Open", settings::bw3k2,
-         [&] {
-             settings::Model().WorkingFolder = folder.path().string();
-             menustest::onModal<settings::dialogs::RecSet>([](settings::dialogs::RecSet& d) {
-                 d.txtFileName()->clear();
-                 QTest::keyClicks(d.txtFileName(), "opened.jvx");
-                 QTest::mouseClick(d.btnOK(), Qt::LeftButton);
-             });
-             window->mnuOpen_Click();
-         }},
+        {"status bit 9", 4, [&] { statusBit9Configuration(fullConfigurations); }},
+        {"File > Open", settings::bw3k2, [&] { openSetupFile(folder.path().string(), "opened.jvx"); }},
     };
     struct Setup {
         const char* name;
@@ -242,11 +290,7 @@ TEST_F(AnalyserRecordTest, FullConfigurationsClearRunAndKeepTheUsersSignals)
             writeSetupFile(settingsFile(), users);
             writeSetupFile(opened, users);
             startProgram();
-            const auto recompute = master::Hooks().recomputeStages;
-            master::Hooks().recomputeStages = [&, recompute](master::MasterControl& w) {
-                ++fullConfigurations;
-                recompute(w);
-            };
+            countFullConfigurations(fullConfigurations);
             quiet();
             if (std::string(row.name) != "start-up") {
                 // The user's record as a setup left it, the spectrum held, peaks kept.
@@ -374,6 +418,130 @@ TEST_F(AnalyserRecordTest, TheUsersRecordIsShownAndSavedAroundASpectralWindow)
     expectShown("Broadband Output", 10, "Equalizer Output", 20);
     EXPECT_EQ(unit->lastValue(40), 10250);
     EXPECT_EQ(unit->lastValue(157), TenDbWord);
+}
+
+} // namespace
+
+namespace {
+
+// Every full configuration shows the averages count and the trace choice the model holds, in the
+// boxes, on the printed page and in what the unit gets: command 151 is n x 257 + 0x1010 for 2^n
+// averages, exponential. From 256 averages with both traces: File > New (2 averages, Trace 2
+// only), File > Open of a setup with 8 averages and Trace 1 only, also while the analyser is
+// minimised, and a bandwidth change, which keeps both.
+TEST_F(AnalyserRecordTest, BoxesShowTheAveragesAndTracesOfEveryFullConfiguration)
+{
+    testsupport::TempDir folder;
+    const std::string opened = (folder / "opened.jvx").string();
+    writeSetupFile(opened, [](settings::ConfigModel& m) {
+        m.SpecSettings.averagesExp = 3;
+        m.SpecSettings.averagerMode = settings::avgExponential;
+        m.SpecSettings.traceSelect = settings::tcTrace1;
+    });
+    const auto fileOpen = [&] { openSetupFile(folder.path().string(), "opened.jvx"); };
+    struct Row {
+        const char* name;
+        bool minimised;
+        std::function<void()> act;
+        int16_t averagesExp;
+        const char* averages;
+        int word151;
+        int16_t select;
+        bool yellow, blue;
+        std::set<int> polled;
+    };
+    const Row rows[] = {
+        {"File > New", false, [&] { window->mnuNew_Click(); }, 1, "2", 0x1111, settings::tcTrace2, false, true, {162}},
+        {"File > Open", false, fileOpen, 3, "8", 0x1313, settings::tcTrace1, true, false, {161}},
+        {"File > Open while minimised", true, fileOpen, 3, "8", 0x1313, settings::tcTrace1, true, false, {161}},
+        {"bandwidth change", false, [&] { window->cmbBandwidth->setCurrentIndex(1); }, 8, "256", 0x1818,
+         settings::tcBoth, true, true, {161, 162}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshProgramState();
+        writeSetupFile(settingsFile(), [](settings::ConfigModel& m) {
+            m.SpecSettings.averagesExp = 8;
+            m.SpecSettings.averagerMode = settings::avgExponential;
+            m.SpecSettings.traceSelect = settings::tcBoth;
+        });
+        startProgram();
+        windows->ShowDisplay(2);
+        quiet();
+        ASSERT_EQ(display->txtAverages->text(), "256");
+        ASSERT_EQ(unit->lastValue(151), 0x1818);
+        if (row.minimised) {
+            display->showMinimized();
+            ASSERT_TRUE(display->isMinimized());
+        }
+        row.act();
+        if (row.minimised)
+            display->showNormal();
+        quiet();
+        const settings::AnalyzerSettings& a = settings::Model().SpecSettings;
+        EXPECT_EQ(a.averagesExp, row.averagesExp);
+        EXPECT_EQ(display->txtAverages->text().toStdString(), row.averages);
+        EXPECT_EQ(unit->lastValue(151), row.word151);
+        EXPECT_EQ(a.traceSelect, row.select);
+        EXPECT_EQ(display->chkYellowTrace->isChecked(), row.yellow);
+        EXPECT_EQ(display->chkBlueTrace->isChecked(), row.blue);
+        EXPECT_EQ(tracesPolled(6), row.polled);
+        EXPECT_EQ(printedAverages(), "  (Num. Avgs = " + std::string(row.averages) + ")");
+        exitProgram();
+    }
+}
+
+// While the spectral inverse or ASIF window borrows the analyser, the status bit's full
+// configuration leaves the borrowed trace choice and Run alone: the window's spectrum (Trace 1,
+// command 161) keeps coming. The user held the analyser on Trace 2 only; at the close his choice
+// is back, and the analyser is cleared and runs as after every full configuration.
+TEST_F(AnalyserRecordTest, AFullConfigurationLeavesABorrowedAnalyserAlone)
+{
+    struct Case {
+        const char* name;
+        bool asif;
+    };
+    const Case cases[] = {{"spectral inverse", false}, {"ASIF", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProgramState();
+        writeSetupFile(settingsFile(), [&](settings::ConfigModel& m) {
+            m.BandwidthIndex = 4;
+            if (c.asif)
+                m.BbType[1] = settings::bbAsif;
+            else
+                m.StageType[1] = settings::ftSpectralInverse;
+            m.SpecSettings.traceSelect = settings::tcTrace2;
+        });
+        startProgram();
+        int fullConfigurations = 0;
+        countFullConfigurations(fullConfigurations);
+        windows->ShowDisplay(2);
+        quiet();
+        display->btnRun->Click();
+        quiet();
+        const settings::AnalyzerSettings& a = settings::Model().SpecSettings;
+        ASSERT_EQ(unit->lastValue(150), Held);
+        ASSERT_EQ(a.traceSelect, settings::tcTrace2);
+        ASSERT_FALSE(display->chkYellowTrace->isChecked());
+        openAndClose(c.asif ? window->btnBroadbandConfig[1] : window->btnFilterConfig[1], [&] {
+            ASSERT_EQ(a.traceSelect, settings::tcTrace1);
+            ASSERT_EQ(a.run, 1);
+            statusBit9Configuration(fullConfigurations);
+            EXPECT_EQ(a.traceSelect, settings::tcTrace1);
+            EXPECT_EQ(a.run, 1);
+            EXPECT_EQ(tracesPolled(6), std::set<int>{161});
+        });
+        quiet();
+        EXPECT_EQ(a.traceSelect, settings::tcTrace2);
+        EXPECT_FALSE(display->chkYellowTrace->isChecked());
+        EXPECT_TRUE(display->chkBlueTrace->isChecked());
+        EXPECT_EQ(a.run, 1);
+        EXPECT_EQ(display->btnRun->Value(), 1);
+        EXPECT_EQ(unit->lastValue(150), ClearedAndRunning);
+        EXPECT_EQ(tracesPolled(6), std::set<int>{162});
+        exitProgram();
+    }
 }
 
 } // namespace

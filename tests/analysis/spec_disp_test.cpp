@@ -77,7 +77,8 @@ TEST_F(AnalyserTest, LoadKeepsTheSettingsAndInitializesOutsideTheLoad)
 
 // A full configuration keeps the user's signals with their gains while the lists still offer
 // them; a signal the configuration lacks goes back to the first choice as a new signal. Either
-// way the analyser then clears its averager and runs.
+// way the analyser then clears its averager and runs. The averages box and the trace boxes show
+// the model's settings, clamped as the load clamps them, whatever they showed before.
 TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
 {
     analysis::SpecDisp& w = makeWindow();
@@ -90,13 +91,23 @@ TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
         int16_t after1, after2;
         int items;
         int16_t gain1, gain2;  // after, from 10 and 20
+        int16_t averagesExp, select;  // before
+        int16_t expAfter;
+        const char* averages;  // 2^expAfter
+        int16_t selectAfter;
+        bool yellow, blue;
     };
     const Case cases[] = {
-        {settings::cmMono, 3, 0, "3234", 7, 4, "Filter 2 Output", "Line Output", 7, 4, 8, 10, 20},
-        {settings::cmStereoLinked, 2, 2, "6469", 9, 13, "Right Filter 1 Output", "Right Broadband Output", 9, 13, 12, 10, 20},
-        {settings::cmStereoIndependent, 3, 5, "16172", 1, 8, "Right In", "Left Filter 3 Output", 1, 8, 14, 10, 20},
-        {settings::cmMono, 2, 0, "3234", 8, 13, "Left In", "Line Output", 0, 4, 7, 0, 0},
-        {settings::cmStereoLinked, 1, 0, "3234", 12, 10, "Left Broadband Output", "Right Line Output", 12, 5, 10, 10, 0},
+        {settings::cmMono, 3, 0, "3234", 7, 4, "Filter 2 Output", "Line Output", 7, 4, 8, 10, 20,
+         1, settings::tcTrace2, 1, "2", settings::tcTrace2, false, true},
+        {settings::cmStereoLinked, 2, 2, "6469", 9, 13, "Right Filter 1 Output", "Right Broadband Output", 9, 13, 12, 10, 20,
+         3, settings::tcTrace1, 3, "8", settings::tcTrace1, true, false},
+        {settings::cmStereoIndependent, 3, 5, "16172", 1, 8, "Right In", "Left Filter 3 Output", 1, 8, 14, 10, 20,
+         22, 9, 15, "32768", settings::tcBoth, true, true},
+        {settings::cmMono, 2, 0, "3234", 8, 13, "Left In", "Line Output", 0, 4, 7, 0, 0,
+         -3, -1, 0, "1", settings::tcTrace2, false, true},
+        {settings::cmStereoLinked, 1, 0, "3234", 12, 10, "Left Broadband Output", "Right Line Output", 12, 5, 10, 10, 0,
+         8, settings::tcBoth, 8, "256", settings::tcBoth, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.top) + " " + c.item1 + " / " + c.item2);
@@ -113,6 +124,12 @@ TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
         m.SpecSettings.run = 0;
         w.btnRun->setValue(0);
         m.SpecSettings.clearAverager = 0;
+        m.SpecSettings.averagesExp = c.averagesExp;
+        m.SpecSettings.traceSelect = c.select;
+        // The boxes show an older setup: 256 averages, Trace 1 only.
+        w.txtAverages->setText("256");
+        w.chkYellowTrace->setChecked(true);
+        w.chkBlueTrace->setChecked(false);
         config::RefreshCountdown() = 0;
         config::Shadow().OldAveragesExp = 2;
         config::Shadow().OldAveragerMode = 1;
@@ -136,6 +153,11 @@ TEST_F(AnalyserTest, InitializeAfterAFullConfiguration)
         EXPECT_FALSE(config::Shadow().OldAveragesExp.has_value());
         EXPECT_FALSE(config::Shadow().OldAveragerMode.has_value());
         EXPECT_EQ(w.btnMarker->Value(), 1);
+        EXPECT_EQ(m.SpecSettings.averagesExp, c.expAfter);
+        EXPECT_EQ(w.txtAverages->text(), c.averages);
+        EXPECT_EQ(m.SpecSettings.traceSelect, c.selectAfter);
+        EXPECT_EQ(w.chkYellowTrace->isChecked(), c.yellow);
+        EXPECT_EQ(w.chkBlueTrace->isChecked(), c.blue);
     }
 }
 
@@ -343,15 +365,24 @@ TEST_F(AnalyserTest, ShowTraceBoxesKeepOneTraceAndMarkNothing)
         {w.chkYellowTrace, false, true, settings::tcTrace2},
         {w.chkBlueTrace, false, true, settings::tcTrace2},
     };
-    for (const Case& c : cases) {
-        config::RefreshCountdown() = 0;
-        c.click->click();
-        EXPECT_EQ(w.chkYellowTrace->isChecked(), c.yellow);
-        EXPECT_EQ(w.chkBlueTrace->isChecked(), c.blue);
-        EXPECT_EQ(analyser().traceSelect, c.select);
-        EXPECT_EQ(w.lblTrace1Mag->isHidden(), !c.yellow);
-        EXPECT_EQ(w.lblTrace2Mag->isHidden(), !c.blue);
-        EXPECT_EQ(config::RefreshCountdown(), 0);
+    // Minimised, the poll still asks for the traces the boxes show.
+    for (bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "not shown");
+        if (minimised) {
+            w.chkYellowTrace->click();  // both shown again, as at the start
+            w.showMinimized();
+            ASSERT_TRUE(w.isMinimized());
+        }
+        for (const Case& c : cases) {
+            config::RefreshCountdown() = 0;
+            c.click->click();
+            EXPECT_EQ(w.chkYellowTrace->isChecked(), c.yellow);
+            EXPECT_EQ(w.chkBlueTrace->isChecked(), c.blue);
+            EXPECT_EQ(analyser().traceSelect, c.select);
+            EXPECT_EQ(w.lblTrace1Mag->isHidden(), !c.yellow);
+            EXPECT_EQ(w.lblTrace2Mag->isHidden(), !c.blue);
+            EXPECT_EQ(config::RefreshCountdown(), 0);
+        }
     }
 }
 

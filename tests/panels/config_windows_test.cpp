@@ -8,6 +8,7 @@
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "config/onboard_design.h"
+#include "device/link_state.h"
 #include "device/synthesis_block.h"
 #include "main/config_windows.h"
 #include "panels/fixed/config_window.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -226,7 +228,9 @@ TEST_F(ConfigWindowsTest, CaptionSuffixes)
 }
 
 // Every full configuration reloads the windows of all stages hidden: values the new bandwidth
-// cannot take are brought into range and flagged, the indexes come back, nothing is shown.
+// cannot take are brought into range and flagged, the indexes come back, nothing is shown. Timers
+// that run between the stages see the user's stage, and a hidden ASIF window leaves the range
+// that a shown one asks the unit for.
 TEST_F(ConfigWindowsTest, HiddenRecomputeAfterAFullConfiguration)
 {
     master::MasterControl& w = startWithWindows(false);
@@ -241,6 +245,12 @@ TEST_F(ConfigWindowsTest, HiddenRecomputeAfterAFullConfiguration)
     master::State().CurrentStage = 3;
     master::State().CurrentEq = 2;
     master::State().CurrentBroadband = 2;
+    m.BbType[2] = settings::bbAsif;
+    device::Status().AsifTraceRange = 200;
+    std::set<int16_t> stagesSeen;
+    QTimer between;
+    between.setInterval(0);
+    QObject::connect(&between, &QTimer::timeout, [&] { stagesSeen.insert(master::State().CurrentStage); });
     int shownWindows = 0;
     struct ShowCounter : QObject {
         int& count;
@@ -253,7 +263,9 @@ TEST_F(ConfigWindowsTest, HiddenRecomputeAfterAFullConfiguration)
         }
     } counter(shownWindows);
     qApp->installEventFilter(&counter);
+    between.start();
     w.cmbBandwidth->setCurrentIndex(0);
+    between.stop();
     qApp->removeEventFilter(&counter);
 
     EXPECT_EQ(m.HpfCutoff[2], 3100);
@@ -265,6 +277,8 @@ TEST_F(ConfigWindowsTest, HiddenRecomputeAfterAFullConfiguration)
     EXPECT_EQ(master::State().CurrentStage, 3);
     EXPECT_EQ(master::State().CurrentEq, 2);
     EXPECT_EQ(master::State().CurrentBroadband, 2);
+    EXPECT_EQ(stagesSeen, std::set<int16_t>{3});
+    EXPECT_EQ(device::Status().AsifTraceRange, 200);
     EXPECT_EQ(shownWindows, 0);
     EXPECT_EQ(windows->ActiveConfigForm(), nullptr);
     for (const auto& [id, name] : common::objectRegistry().ObjectList)

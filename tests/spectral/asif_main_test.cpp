@@ -40,7 +40,7 @@ protected:
         settle();
     }
 
-    void whileOpen(const std::function<void(panels::CtlASIF&)>& body)
+    void whileOpen(const std::function<void(panels::CtlASIF&)>& body, int slot = 1)
     {
         bool ran = false;
         QTimer::singleShot(0, window.get(), [&] {
@@ -52,7 +52,7 @@ protected:
             ran = true;
             QTest::mouseClick(w->btnOK, Qt::LeftButton);
         });
-        window->btnBroadbandConfig[1]->Click();
+        window->btnBroadbandConfig[slot]->Click();
         EXPECT_TRUE(ran);
     }
 
@@ -292,6 +292,86 @@ TEST_F(AsifInProgram, MemoryKeepsTheUnitsSolutionAndBringsTheSettingsBack)
         EXPECT_FLOAT_EQ(floatAt(curveAt + 4 * 10), 0.1f) << "-20 dB of the custom curve";
         EXPECT_FLOAT_EQ(floatAt(curveAt + 4 * 300), 1.0f);
     });
+}
+
+// The status bit's full configuration loads a hidden copy of each ASIF window; the shown window
+// keeps its range, for what the unit is asked (command 125: range x 256 + slot - 1) and for its
+// drawing. With the peak at -20 dB the axis top lies at -12.5 dB for range 50 and at 10 dB for
+// range 200 (the peak plus 10 % and 5 % of the range, to the nearest 5 %); byte b is the level
+// -20 - b x range / 255 dB, drawn 10 plot units per dB below the top: byte 0 at 75 or 300, byte
+// 51 (10 or 40 dB down) at 175 or 700, byte 255 at the bottom, range x 10.
+TEST_F(AsifInProgram, AFullConfigurationKeepsTheShownWindowsRange)
+{
+    startConnected();
+    int fullConfigurations = 0;
+    const auto recompute = master::Hooks().recomputeStages;
+    master::Hooks().recomputeStages = [&fullConfigurations, recompute](master::MasterControl& w) {
+        ++fullConfigurations;
+        recompute(w);
+    };
+    std::array<uint8_t, 513> trace{};
+    trace.fill(255);
+    trace[100] = 0;
+    trace[200] = 51;
+    unit->setAsifTrace(-20, trace);
+    struct Case {
+        int16_t channels;
+        int slot;
+        int rangeIndex;  // in the list "50", "100", "200"
+        const char* request;
+        float top;
+        float y0, y51, bottom;
+    };
+    const Case cases[] = {
+        {settings::cmMono, 1, 0, "125:12800", -12.5f, 75, 175, 500},
+        {settings::cmMono, 1, 2, "125:51200", 10, 300, 700, 2000},
+        {settings::cmStereoIndependent, 2, 0, "125:12801", -12.5f, 75, 175, 500},
+        {settings::cmStereoIndependent, 2, 2, "125:51201", 10, 300, 700, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        master::MasterControl& w = *window;
+        w.cmbConfig->setCurrentIndex(c.channels);
+        w.cmbBandwidth->setCurrentIndex(4);
+        w.cmbBroadband[c.slot]->setCurrentIndex(settings::bbAsif);
+        ASSERT_EQ(m.BbType[c.slot], settings::bbAsif);
+        settle();
+        whileOpen(
+            [&](panels::CtlASIF& asif) {
+                asif.optDisplay[1]->click();
+                const device::StatusData& st = device::Status();
+                ASSERT_TRUE(tickUntil([&] { return st.AsifSpectrumSlot == c.slot && st.AsifTracePeak == -20; },
+                                      "the slot's trace"));
+                asif.cmbRange->setCurrentIndex(c.rangeIndex);
+                emit asif.cmbRange->activated(c.rangeIndex);
+                ASSERT_EQ(asif.axisTop, c.top);
+
+                const int before = fullConfigurations;
+                unit->setToggleBit9(true);
+                tickUntil([&] { return fullConfigurations > before; }, "the status bit's full configuration");
+                unit->setToggleBit9(false);
+                received();
+                std::vector<std::string> asked;
+                tickUntil(
+                    [&] {
+                        for (const std::string& e : received())
+                            if (e.rfind("125:", 0) == 0)
+                                asked.push_back(e);
+                        return !asked.empty();
+                    },
+                    "an ASIF trace request");
+                ASSERT_FALSE(asked.empty());
+                EXPECT_EQ(asked.front(), c.request);
+                tickUntil([] { return device::Link().PendingTicks == 0; }, "its reply");
+                asif.DisplaySpectrum();
+                EXPECT_EQ(asif.axisTop, c.top);
+                EXPECT_NEAR(asif.filterTraceY[100], c.y0, 0.01);
+                EXPECT_NEAR(asif.filterTraceY[200], c.y51, 0.01);
+                EXPECT_NEAR(asif.filterTraceY[300], c.bottom, 0.01);
+            },
+            c.slot);
+        settle();
+    }
 }
 
 } // namespace

@@ -76,8 +76,9 @@ protected:
     }
 };
 
-// Load takes the analyser over and Unload gives it back, shown or hidden; a view switch on an
-// instance not yet loaded loads it first, so it gives back what was there before the call.
+// Load takes the analyser over and Unload gives it back, shown or hidden, with the range of the
+// ASIF trace; a view switch on an instance not yet loaded loads it first, so it gives back what
+// was there before the call.
 TEST_F(AsifWindow, AnalyzerTakeOverAndReturn)
 {
     enum class Use { Shown, Hidden, FilterViewFirst };
@@ -85,6 +86,7 @@ TEST_F(AsifWindow, AnalyzerTakeOverAndReturn)
         SCOPED_TRACE(static_cast<int>(use));
         m.SpecSettings = userAnalyzer();
         master::State().DisplayMode = 2;
+        device::Status().AsifTraceRange = 200;  // as another ASIF window left it
         master.suspended = master.resumed = 0;
         QPointer<panels::CtlASIF> w = new panels::CtlASIF;
         if (use == Use::FilterViewFirst) {
@@ -129,6 +131,7 @@ TEST_F(AsifWindow, AnalyzerTakeOverAndReturn)
             expected.averagerMode = 1;
         EXPECT_EQ(m.SpecSettings, expected);
         EXPECT_EQ(master::State().DisplayMode, 2);
+        EXPECT_EQ(device::Status().AsifTraceRange, 200);
         EXPECT_EQ(master.resumed, 1);
         EXPECT_EQ(config::RefreshCountdown(), 5);
     }

@@ -236,6 +236,7 @@ TEST_F(SifWindow, Edits)
         {"txtFilterGain", "-3", gain, 16, "0.0", Marks::AllStages},
         {"txtGain", "50", analyserGain, 40, "40", Marks::Countdown},
         {"txtGain", "-3", analyserGain, 0, "0", Marks::Countdown},
+        {"txtGain", "0", analyserGain, 0, "0", Marks::Countdown},  // stored, the slider not moving
         {"txtAverages", "100", averages, 7, "128", Marks::Countdown},
         {"txtAverages", "95", averages, 6, "64", Marks::Countdown},
         {"txtAverages", "0", averages, 0, "1", Marks::Countdown},

@@ -5,6 +5,7 @@
 
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
+#include "common/widgets/slider.h"
 #include "config/routing.h"
 #include "device/coef_packing.h"
 #include "main/config_windows.h"
@@ -282,6 +283,44 @@ TEST_F(SifInProgram, EditsReachTheUnitByTheirClass)
         EXPECT_EQ(m.SifShape[2], settings::osVoice);
         EXPECT_EQ(m.SifLowerBin[2], 141);
     });
+}
+
+// A setup may hold an analyser gain below the window's slider (0 to 40 dB): the window opens with
+// box, slider and the unit's gain (command 157, 10^(dB/20) x 128) on the slider's end, and a
+// typed gain is stored clamped to the slider although the slider does not move.
+TEST_F(SifInProgram, AStoredGainBelowTheSliderIsShownAndSentAtItsEnd)
+{
+    startConnected();
+    setUpStage(settings::cmMono, 2);
+    struct Case {
+        int16_t stored;
+        const char* typed;
+    };
+    const Case cases[] = {{-20, "0"}, {-40, "-10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        m.SifAnalyzerGain[2] = c.stored;
+        whileOpen(2, [&](panels::CtlSIF& sif) {
+            settle();
+            EXPECT_EQ(sif.txtGain->text(), "0");
+            EXPECT_EQ(sif.sldrGain->Position(), 0);
+            EXPECT_EQ(m.SpecSettings.trace1Gain, 0);
+            EXPECT_EQ(unit->lastValue(157), 128);
+
+            config::RefreshCountdown() = 0;
+            QTest::mouseClick(sif.txtGain, Qt::LeftButton);
+            sif.txtGain->selectAll();
+            QTest::keyClicks(sif.txtGain, c.typed);
+            QTest::keyClick(sif.txtGain, Qt::Key_Return);
+            EXPECT_EQ(m.SifAnalyzerGain[2], 0);
+            EXPECT_EQ(m.SpecSettings.trace1Gain, 0);
+            EXPECT_EQ(sif.txtGain->text(), "0");
+            EXPECT_EQ(config::RefreshCountdown(), 5);
+            settle();
+            EXPECT_EQ(unit->lastValue(157), 128);
+        });
+        settle();
+    }
 }
 
 TEST_F(SifInProgram, StoreAndRecall)
