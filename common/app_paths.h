@@ -23,12 +23,4 @@ inline std::filesystem::path programDataDir()
     return dir;
 }
 
-// Folder of the running executable (where the support library and the help file lie).
-inline std::filesystem::path executableDir()
-{
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path(ec) : exe.parent_path();
-}
-
 } // namespace common
