@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,36 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+bool failed(std::error_code& ec, int why)
+{
+    ec.assign(why != 0 ? why : EIO, std::generic_category());
+    return false;
+}
+
+// The file a write to path lands in: a symbolic link is followed to its target (also one that
+// does not exist yet), so that the link stays.
+bool finalTarget(const std::filesystem::path& path, std::filesystem::path& file, std::error_code& ec)
+{
+    constexpr int MaxLinks = 40;
+    file = path;
+    for (int links = 0;; ++links) {
+        if (file.filename().empty() || file.filename() == "." || file.filename() == "..")
+            return failed(ec, EISDIR);
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        if (links == MaxLinks)
+            return failed(ec, ELOOP);
+        std::error_code readEc;
+        const std::filesystem::path to = std::filesystem::read_symlink(file, readEc);
+        if (readEc) {
+            ec = readEc;
+            return false;
+        }
+        file = to.is_absolute() ? to : file.parent_path() / to;
+    }
+}
+
 // Opens for reading without blocking on a fifo; refuses a folder, and with regularOnly
 // everything that is not a regular file.
 int openForReading(const std::string& path, bool regularOnly)
@@ -95,8 +126,12 @@ bool WriteTextFile(const std::string& path, std::string_view text, int16_t mode)
     std::string bytes;
     if (mode == wtfAppend) {
         std::error_code ec;
-        if (std::filesystem::exists(path, ec) && !readWholeFile(path, bytes))
+        if (std::filesystem::exists(path, ec) && !readWholeFile(path, bytes)) {
+            const int why = errno != 0 ? errno : EIO;
+            tellSaveFailed(path, std::error_code(why, std::generic_category()).message());
+            errno = why;
             return false;
+        }
     }
     bytes += utf8ToWindows1252(text);
     bytes += "\r\n";
@@ -132,28 +167,64 @@ bool FileExists(const std::string& path)
     return fd.ok();
 }
 
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes)
+bool isWriteProtected(const std::filesystem::path& path)
 {
-    if (target.filename().empty())
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    if (target.parent_path().empty())
-        temp = "." + target.filename().string() + ".XXXXXX";
+    // A file without any write bit is read-only for root too.
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 || (st.st_mode & 0222) == 0;
+}
+
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::error_code& ec)
+{
+    ec.clear();
+    std::filesystem::path file;
+    if (!finalTarget(target, file, ec))
+        return false;
+    std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    if (file.parent_path().empty())
+        temp = "." + file.filename().string() + ".XXXXXX";
+    struct stat st {};
+    const bool replacing = ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // A file the user may not write stays as it is, as under a plain write.
+    errno = 0;
+    if (replacing && isWriteProtected(file))
+        return failed(ec, errno == EROFS ? EROFS : EACCES);
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.ok())
-        return false;
-    struct stat st {};
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : newFileMode();
+        return failed(ec, errno);
+    const mode_t mode = replacing ? (st.st_mode & 07777) : newFileMode();
     const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-    if (!fd.close() || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
+    int why = written ? 0 : errno;
+    if (!fd.close() && why == 0)
+        why = errno;
+    if (why == 0 && ::rename(temp.c_str(), file.c_str()) != 0)
+        why = errno;
+    if (why != 0) {
         ::unlink(temp.c_str());
-        return false;
+        return failed(ec, why);
     }
     // Make the rename itself durable; a folder that cannot be synced does not undo the write.
-    Fd dir(::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.ok())
         ::fsync(dir.get());
     return true;
+}
+
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes)
+{
+    std::error_code ec;
+    if (writeFileAtomically(target, bytes, ec))
+        return true;
+    tellSaveFailed(target.string(), ec.message());
+    errno = ec.value();
+    return false;
+}
+
+void tellSaveFailed(const std::string& path, const std::string& why)
+{
+    std::cerr << "brimvalex: " << path << " could not be saved: " << why << '\n';
 }
 
 bool readWholeFile(const std::filesystem::path& file, std::string& bytes, std::size_t maxBytes)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace common {
 
@@ -29,10 +30,21 @@ bool GetFileChecksum(const std::string& path, int32_t& sum);
 // True when path names something that is not a folder and can be opened for reading.
 bool FileExists(const std::string& path);
 
+// True when path (a link followed) is a regular file that a save must not replace: the user may
+// not write it, or it has no write permission at all.
+bool isWriteProtected(const std::filesystem::path& path);
+
 // Replaces target with bytes through a temporary file in the same folder, so that a failure
 // at any point leaves the old file as it was. A new file gets the usual permissions, a
-// replaced one keeps its own.
+// replaced one keeps its own. A symbolic link is followed: its target is replaced and the link
+// stays. A file the user may not write, or that has no write permission at all, is refused
+// (EACCES) as a plain write would be. ec gets the reason of a failure.
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::error_code& ec);
+// The same, telling standard error the path and the reason of a failure, which errno keeps.
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// The line on standard error for a save that failed.
+void tellSaveFailed(const std::string& path, const std::string& why);
 
 // Reads a regular file, or its first maxBytes; false for a folder, a missing file or a read error.
 bool readWholeFile(const std::filesystem::path& file, std::string& bytes, std::size_t maxBytes = SIZE_MAX);

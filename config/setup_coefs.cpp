@@ -1,6 +1,5 @@
 #include "config/setup_coefs.h"
 
-#include "common/app_paths.h"
 #include "common/files.h"
 #include "config/link_senders.h"
 #include "config/readback.h"
@@ -9,6 +8,7 @@
 #include "settings/adaptive_coefs.h"
 #include "settings/setup_file.h"
 #include "settings/stage_use.h"
+#include "settings/working_folder.h"
 
 #include <filesystem>
 #include <iostream>
@@ -93,8 +93,7 @@ void LoadSetupAdaptiveCoefs(settings::ValueReader& file, settings::ConfigModel& 
         const settings::SetupBlock block = settings::ReadSetupCoefficientBlock(file, m, s);
         // The backup lets a ".cof" recall send these coefficients later; it is best effort, and
         // one that holds more coefficients is never replaced by a block with fewer.
-        const std::filesystem::path folder =
-            m.WorkingFolder.empty() ? common::programDataDir() : std::filesystem::path(m.WorkingFolder);
+        const std::filesystem::path folder = settings::WorkingFolderPath(m.WorkingFolder);
         const std::string name = settings::PreviousCoefFileName(m.ChannelConfig, s);
         const std::filesystem::path backupPath = folder / name;
         const int16_t length = settings::AdaptiveFilterLength(m, s, m.StageType[s]);

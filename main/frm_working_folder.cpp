@@ -1,6 +1,5 @@
 #include "main/frm_working_folder.h"
 
-#include "common/app_paths.h"
 #include "common/widgets/folder_tree.h"
 #include "common/widgets/form_placement.h"
 #include "common/widgets/graphic_button.h"
@@ -9,6 +8,7 @@
 #include "panels/fixed/panel_look.h"
 #include "settings/config_model.h"
 #include "settings/file_dialog_controller.h"
+#include "settings/working_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,13 +22,10 @@ namespace master {
 
 namespace {
 
-// The working folder, or the program data folder when it is "" or no longer there.
+// The working folder, or the program data folder when it is "" or not there now.
 QString startFolder(const std::string& working)
 {
-    const QString folder = QString::fromStdString(working);
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        return QFileInfo(folder).absoluteFilePath();
-    return QString::fromStdString(common::programDataDir().string());
+    return QFileInfo(QString::fromStdString(settings::WorkingFolderPath(working).string())).absoluteFilePath();
 }
 
 } // namespace

@@ -54,9 +54,12 @@ public:
     void Form_Load();
     void Form_Activate();
     void Form_Unload();
-    // The whole model, preferences included, to the program's settings file; the result is not
-    // examined (shut-down and the session manager's save request).
-    void SaveSettingsFile();
+    // The whole model, preferences included, to the program's settings file (shut-down and the
+    // session manager's save request); a failure goes to standard error, and why gets its reason.
+    bool SaveSettingsFile(std::string* why = nullptr);
+    // The close at the end of a session: nobody is there to read a box, so a failed save is
+    // told on standard error only.
+    void CloseUnattended();
     void QueueRefresh(bool refresh) { RefreshPending = refresh; }
     void CheckFirmwareVersion(bool check);
     void ShowSplash();
@@ -283,6 +286,7 @@ private:
     bool RefreshPending = false;
     int16_t UpdateKeyCount = 0;
     bool unloaded_ = false;
+    bool unattended_ = false;  // closed by the end of the session
 
     // poll tick
     bool pollEnabled_ = false;
@@ -296,8 +300,6 @@ private:
     int16_t shownComPort_ = 0;
     int16_t shownBaudIndex_ = -1;
     bool shownSilent_ = false;
-    // Shown under the link's text for the whole session: what the start could not load.
-    QString settingsNotice_;
     bool LinkIconAnimating = false;
     int infoPicTag_ = 1;
 };

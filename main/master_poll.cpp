@@ -199,8 +199,6 @@ void MasterControl::ShowLinkState()
             txtComInfo->setPlainText(QString::fromStdString("COM " + std::to_string(m.ComPort) + " is closed"));
             LinkIconAnimating = false;
         }
-        if (!settingsNotice_.isEmpty())
-            txtComInfo->appendPlainText(settingsNotice_);
         shownSilent_ = silent;
         shownComPort_ = m.ComPort;
         shownBaudIndex_ = m.BaudIndex;

@@ -94,9 +94,9 @@ void MasterControl::Form_Load()
 
     settings::InitSettings();
     settings::WriteMissingFactoryDefaults(programFile(settings::FactoryDefaultsFileName));
+    std::string notReadNotice;
     if (!settings::LoadSetupFile(programFile(settings::SettingsFileName), 1)) {
-        settingsNotice_ =
-            QString::fromStdString(settings::KeepUnreadableSettingsFile(programFile(settings::SettingsFileName)));
+        notReadNotice = settings::KeepUnreadableSettingsFile(programFile(settings::SettingsFileName));
         settings::LoadSetupFile(programFile(settings::FactoryDefaultsFileName), 1);
         settings::Model().WorkingFolder.clear();
         config::FirstStartAnalyser(settings::Model());
@@ -126,6 +126,9 @@ void MasterControl::Form_Load()
     tmrIcon.start();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+    // Once the start is over, where the user looks: standard error is not seen from a desktop.
+    if (!notReadNotice.empty())
+        common::MsgBox(notReadNotice, common::vbExclamation, "Unable to Load File");
 }
 
 void MasterControl::Form_Activate()
@@ -189,21 +192,27 @@ void MasterControl::Form_Unload()
     unloaded_ = true;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    SaveSettingsFile();
+    std::string why;
+    const bool saved = SaveSettingsFile(&why);
     device::DisconnectLorn(false);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+    // Before the window goes; at the end of a session standard error has it.
+    if (!saved && !unattended_)
+        common::MsgBox(std::string(settings::SettingsFileName) + " could not be saved in " +
+                           common::programDataDir().string() + ": " + why + ".  The settings of this session are lost.",
+                       common::vbExclamation, "Unable to Save File");
     ShutDownForms();
 }
 
-void MasterControl::SaveSettingsFile()
+bool MasterControl::SaveSettingsFile(std::string* why)
 {
     // The program is ending (or the desktop saving its session): nobody waits on a unit that
     // has stopped answering.
     const device::SilenceEndsTries endingSave;
     // A spectral window open meanwhile has only borrowed the analyser settings.
     const panels::UsersAnalyzerSettingsInPlace users;
-    settings::SaveSetupFile(programFile(settings::SettingsFileName), 0);
+    return settings::SaveSetupFile(settings::Model(), programFile(settings::SettingsFileName), 0, why);
 }
 
 void MasterControl::ShutDownForms()
@@ -229,6 +238,12 @@ void MasterControl::ShutDownForms()
 
 void MasterControl::mnuExit_Click()
 {
+    close();
+}
+
+void MasterControl::CloseUnattended()
+{
+    unattended_ = true;
     close();
 }
 

@@ -149,7 +149,7 @@ void SessionEnd::step()
     if (window_.unloaded() || !atRest_())
         return;
     steps_.stop();
-    answering([this] { window_.close(); });
+    answering([this] { window_.CloseUnattended(); });
 }
 
 void SessionEnd::saveSession()

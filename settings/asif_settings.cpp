@@ -1,11 +1,11 @@
 #include "settings/asif_settings.h"
 
-#include "common/app_paths.h"
 #include "common/numeric.h"
 #include "settings/config_model.h"
 #include "settings/conversions.h"
 #include "settings/indiv_settings.h"
 #include "settings/value_stream.h"
+#include "settings/working_folder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -293,7 +293,7 @@ bool SavePreviousAsifSettings(const ConfigModel& m, int16_t channelConfig, const
 {
     bool allWritten = true;
     try {
-        const std::filesystem::path dir = folder.empty() ? common::programDataDir() : std::filesystem::path(folder);
+        const std::filesystem::path dir = WorkingFolderPath(folder);
         const int16_t stages = channelConfig == 0 ? 1 : 2;
         for (int16_t b = 1; b <= stages; ++b) {
             if (!IsAsifBroadbandType(m.BbType[b]))

@@ -1,11 +1,11 @@
 #include "settings/file_dialog_controller.h"
 
-#include "common/app_paths.h"
 #include "common/files.h"
 #include "common/message_box.h"
 #include "common/strings.h"
 #include "settings/config_model.h"
 #include "settings/setup_file.h"
+#include "settings/working_folder.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -85,7 +85,7 @@ bool IsUsableFileName(const std::string& name)
 
 std::string FileDialogController::startFolder(const ConfigModel& m)
 {
-    return m.WorkingFolder.empty() ? common::programDataDir().string() : m.WorkingFolder;
+    return WorkingFolderPath(m.WorkingFolder).string();
 }
 
 void FileDialogController::nameLeft(const std::string& text)

@@ -1,12 +1,13 @@
 #include "settings/indiv_settings.h"
 
-#include "common/app_paths.h"
+#include "common/files.h"
 #include "common/message_box.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 #include "settings/dsp_limits.h"
 #include "settings/noise_params.h"
 #include "settings/value_stream.h"
+#include "settings/working_folder.h"
 
 #include <filesystem>
 #include <memory>
@@ -162,7 +163,7 @@ void resetBeforeRead(ConfigModel& m, int16_t type, int16_t s)
 
 std::filesystem::path defaultFolder(const ConfigModel& m)
 {
-    return m.WorkingFolder.empty() ? common::programDataDir() : std::filesystem::path(m.WorkingFolder);
+    return WorkingFolderPath(m.WorkingFolder);
 }
 
 } // namespace
@@ -384,9 +385,11 @@ bool StoreRecallBackup(ConfigModel& m, const config::DspLimits& limits, const st
         if (held && writeFileReplacing(path, file.bytes()))
             return true;
     }
-    // An older backup would bring back another stage's or session's settings.
+    // An older backup would bring back another stage's or session's settings; one the user made
+    // read-only is theirs to keep.
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    if (!common::isWriteProtected(path))
+        std::filesystem::remove(path, ec);
     return false;
 }
 

@@ -12,7 +12,10 @@
 #include "settings/stage_use.h"
 #include "settings/value_stream.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <fcntl.h>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -341,16 +344,6 @@ private:
 
 // ---- Reader --------------------------------------------------------------------------------
 
-// A working folder taken from a file names an existing folder, or it is the default. It is
-// checked as it is read, since the coefficient blocks later in the same file write backups there.
-std::string usableFolder(const std::string& folder)
-{
-    std::error_code ec;
-    if (folder.empty() || !std::filesystem::path(folder).is_absolute() || !std::filesystem::is_directory(folder, ec))
-        return {};
-    return folder;
-}
-
 // Before every value the reader looks for the end of the file: a value past it is not read and
 // keeps what the model held.
 class SetupReader {
@@ -398,7 +391,7 @@ public:
         if (rule == Rule::Description && !keepDescription_)
             v = std::move(read);
         else if (rule == Rule::PrefFolder && applyPrefs_)
-            v = usableFolder(read);
+            v = std::move(read);  // kept also while absent; its users fall back to the data folder
     }
     void noiseParams(Label, NoiseParams& rec) { ReadNoiseParams(in_, rec); }
     void asifSettings(Label, AsifSettings& rec) { ReadAsifSettings(in_, rec); }
@@ -497,17 +490,53 @@ void loadBlocksIntoModel(ValueReader& in, ConfigModel& m, PendingFiles&)
     forEachAdaptiveStageInUse(m, [&](int16_t s) { ReadSetupCoefficientBlock(in, m, s); });
 }
 
-bool saveSetupFileWith(ConfigModel& m, const std::string& path, int16_t protect, const BlockSaver& blocks)
+bool saveSetupFileWith(ConfigModel& m, const std::string& path, int16_t protect, const BlockSaver& blocks,
+                       std::string* why)
 {
-    // A save that cannot be made reports False; the old file stays and the caller (the shut-down
-    // among them) goes on.
+    // A save that cannot be made reports False and says why; the old file stays and the caller
+    // (the shut-down among them) goes on. errno keeps the system's reason.
+    std::error_code ec;
+    std::string reason;
     try {
         common::ReplaceAll(m.SetupDescription, "\"", "'");
         ValueWriter out;
-        return writeSetupFileWith(out, m, protect, blocks) && common::writeFileAtomically(path, out.bytes());
+        if (!writeSetupFileWith(out, m, protect, blocks))
+            reason = "the coefficient blocks could not be written";
+        else if (common::writeFileAtomically(path, out.bytes(), ec))
+            return true;
+        else
+            reason = ec.message();
     } catch (const std::exception& e) {
-        std::cerr << "Setup not saved to " << path << ": " << e.what() << '\n';
-        return false;
+        reason = e.what();
+    }
+    common::tellSaveFailed(path, reason);
+    if (why)
+        *why = reason;
+    errno = ec ? ec.value() : EIO;
+    return false;
+}
+
+// Moves path to path + ".unreadable", or the first of ".unreadable.1", ".unreadable.2", ... that
+// is free: a file kept earlier is never replaced.
+std::string keepUnderFreeName(const std::string& path, std::error_code& ec)
+{
+    ec.clear();
+    for (int n = 0;; ++n) {
+        const std::string kept = path + ".unreadable" + (n == 0 ? "" : "." + std::to_string(n));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
+            return kept;
+        if (errno == EEXIST)
+            continue;
+        // A folder that cannot promise not to replace: look first.
+        if (errno == EINVAL || errno == ENOSYS) {
+            std::error_code lookEc;
+            if (std::filesystem::exists(std::filesystem::symlink_status(kept, lookEc)))
+                continue;
+            std::filesystem::rename(path, kept, ec);
+            return ec ? std::string() : kept;
+        }
+        ec.assign(errno, std::generic_category());
+        return {};
     }
 }
 
@@ -534,14 +563,14 @@ bool writeSetupFile(ValueWriter& out, ConfigModel& m, int16_t protect)
     return writeSetupFileWith(out, m, protect, setupCoefficientBlocks().save);
 }
 
-bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect)
+bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect, std::string* why)
 {
-    return saveSetupFileWith(m, path, protect, setupCoefficientBlocks().save);
+    return saveSetupFileWith(m, path, protect, setupCoefficientBlocks().save, why);
 }
 
 bool SaveSetupFileFromModel(ConfigModel& m, const std::string& path, int16_t protect)
 {
-    return saveSetupFileWith(m, path, protect, saveBlocksFromModel);
+    return saveSetupFileWith(m, path, protect, saveBlocksFromModel, nullptr);
 }
 
 bool SaveSetupFile(const std::string& path, int16_t protect)
@@ -602,12 +631,12 @@ std::string KeepUnreadableSettingsFile(const std::string& path)
     if (!std::filesystem::exists(path, ec))
         return {};
     const std::string name = std::filesystem::path(path).filename().string();
-    const std::string kept = path + ".unreadable";
-    std::filesystem::rename(path, kept, ec);
-    const std::string told = ec ? name + " could not be read, nor kept: the defaults are used"
-                                : name + " could not be read: the defaults are used, the file is kept as " + name +
-                                      ".unreadable";
-    std::cerr << "brimvalex: " << told << (ec ? " (" + ec.message() + ")" : "") << '\n';
+    const std::string kept = keepUnderFreeName(path, ec);
+    const std::string told =
+        ec ? name + " could not be read, nor kept (" + ec.message() + ").  The defaults are used."
+           : name + " could not be read.  The defaults are used; the file is kept as " +
+                 std::filesystem::path(kept).filename().string() + ".";
+    std::cerr << "brimvalex: " << told << '\n';
     return told;
 }
 

@@ -33,9 +33,10 @@ std::string factoryDefaultsPath();
 // is kept), else 0.
 extern int16_t LoadingSetup;
 
-// Writes the whole model to path; a failed save leaves an existing file as it was. Double
+// Writes the whole model to path; a failed save leaves an existing file as it was and tells
+// standard error the path and why (why gets the reason too, errno the system's). Double
 // quotes in the description become apostrophes, in the model too.
-bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect);
+bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect, std::string* why = nullptr);
 bool SaveSetupFile(const std::string& path, int16_t protect);
 // The same from the model alone: the unit is never asked, each coefficient block is what the
 // model keeps for its stage.
@@ -58,9 +59,10 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
                    int16_t loadingSetup);
 bool LoadSetupFile(const std::string& path, int16_t applyPrefs);
 
-// A settings file at path that did not load is kept as path + ".unreadable" (replacing an
-// older one), so that the file written at exit does not take the user's configuration with it;
-// standard error says so. Gives the line that tells the user, empty when there was no file.
+// A settings file at path that did not load is kept as path + ".unreadable", or under the next
+// free name (".unreadable.1", ".unreadable.2", ...) so that an older kept file stays, and the
+// file written at exit does not take the user's configuration with it; standard error says so.
+// Gives the text that tells the user, empty when there was no file.
 std::string KeepUnreadableSettingsFile(const std::string& path);
 
 // The first three lines; a missing line keeps the caller's value, protect ends as protect And 1.

@@ -3,28 +3,10 @@
 #include "analysis/report/report_walk.h"
 #include "common/files.h"
 
-#include <unistd.h>
-
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 
 namespace analysis {
-
-namespace {
-
-// The file is replaced through a new one, which a read-only file would not stop. A file without
-// any write permission counts as read-only also for the superuser.
-bool isReadOnly(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status))
-        return false;
-    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    return (status.permissions() & writable) == fs::perms::none || ::access(path.c_str(), W_OK) != 0;
-}
-
-} // namespace
 
 std::vector<std::string> ReportFileLines(const std::string& report, bool doubleSpaced, bool& complete)
 {
@@ -52,8 +34,11 @@ std::vector<std::string> ReportFileLines(const std::string& report, bool doubleS
 
 bool WriteReportFile(const std::string& report, const std::string& path, bool append, bool doubleSpaced)
 {
-    if (isReadOnly(path))
+    // Nothing to write may still not go into a file the user made read-only.
+    if (common::isWriteProtected(path)) {
+        common::tellSaveFailed(path, std::strerror(EACCES));
         return false;
+    }
     bool complete = true;
     const std::vector<std::string> lines = ReportFileLines(report, doubleSpaced, complete);
     if (!complete)

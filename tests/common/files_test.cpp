@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,4 +93,60 @@ TEST(FileHelpers, ChecksumAndExistence)
     EXPECT_TRUE(FileExists((dir / "empty.fwr").string()));
     EXPECT_FALSE(FileExists((dir / "missing.fwr").string()));
     EXPECT_FALSE(FileExists(dir.path().string()));
+}
+
+// A save goes where a plain write would: through a link to its target, the link kept, and never
+// over a file the user may not write (no write bit at all stops root too). A refusal names the
+// path and the reason on standard error and leaves errno at the reason.
+TEST(FileHelpers, AtomicWriteFollowsLinksAndRespectsReadOnlyFiles)
+{
+    testsupport::TempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directory(dir / "real");
+    testsupport::writeFile(dir / "real" / "a.set", "old a");
+    testsupport::writeFile(dir / "real" / "ro.hrf", "old ro");
+    ::chmod((dir / "real" / "ro.hrf").c_str(), 0444);
+    fs::create_symlink(dir / "real" / "a.set", dir / "abs.set");
+    fs::create_symlink("real/a.set", dir / "rel.set");
+    fs::create_symlink("rel.set", dir / "chain.set");
+    fs::create_symlink("real/new.set", dir / "dangling.set");
+    fs::create_symlink("real/ro.hrf", dir / "ro-link.hrf");
+    struct Case {
+        const char* written;   // the path given to the writer
+        const char* lands;     // the regular file that then holds the bytes
+        bool ok;
+    } cases[] = {
+        {"abs.set", "real/a.set", true},
+        {"rel.set", "real/a.set", true},
+        {"chain.set", "real/a.set", true},
+        {"dangling.set", "real/new.set", true},
+        {"real/ro.hrf", "real/ro.hrf", false},
+        {"ro-link.hrf", "real/ro.hrf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const fs::path target = dir / c.written;
+        const bool wasLink = fs::is_symlink(target);
+        const std::string bytes = std::string("new through ") + c.written;
+        const std::string before = testsupport::readFile(dir / c.lands);
+        testing::internal::CaptureStderr();
+        errno = 0;
+        EXPECT_EQ(writeFileAtomically(target, bytes), c.ok);
+        const int why = errno;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fs::is_symlink(target), wasLink);
+        if (c.ok) {
+            EXPECT_EQ(testsupport::readFile(dir / c.lands), bytes);
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_EQ(why, EACCES);
+            EXPECT_EQ(testsupport::readFile(dir / c.lands), before);
+            EXPECT_EQ(errors, "brimvalex: " + target.string() + " could not be saved: Permission denied\n");
+        }
+    }
+    struct stat st {};
+    ::stat((dir / "real" / "ro.hrf").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    // Nothing left half-way beside the files.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), {}), 3);
 }

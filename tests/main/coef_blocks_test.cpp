@@ -272,49 +272,73 @@ TEST_F(CoefBlocks, AFailedLoadWritesNoBackup)
 }
 
 // A settings file with one value that does not read: the start takes the defaults, keeps the file
-// byte for byte as brimvalex.set.unreadable and says so on standard error and in the status box;
-// the exit writes a new brimvalex.set and leaves the kept one alone.
+// byte for byte under the first free name of brimvalex.set.unreadable, .unreadable.1, ... (an
+// earlier kept file is never replaced) and says so on standard error and in one box once the start
+// is over, not in the status box; the exit writes a new brimvalex.set and leaves the kept ones alone.
 TEST_F(CoefBlocks, ADamagedSettingsFileIsKeptAndTheUserTold)
 {
     mapCom1("/nonexistent/brimvalex-tty");
-    const std::filesystem::path kept = folder / "brimvalex.set.unreadable";
-    std::filesystem::remove(kept);
-    {
-        auto initial = std::make_unique<settings::ConfigModel>();
-        settings::InitSettings(*initial, config::DspLimits{});
-        initial->ComPort = 1;
-        initial->NumFilters = 3;
-        initial->StageType[2] = settings::ftComb;
-        ASSERT_TRUE(settings::SaveSetupFileFromModel(*initial, settingsFile.string(), 0));
+    for (const char* name : {"brimvalex.set.unreadable", "brimvalex.set.unreadable.1", "brimvalex.set.unreadable.2"})
+        std::filesystem::remove(folder / name);
+    struct Case {
+        int16_t numFilters;  // what the damaged file holds
+        const char* keptAs;
+    } cases[] = {
+        {3, "brimvalex.set.unreadable"},
+        {4, "brimvalex.set.unreadable.1"},
+    };
+    std::vector<std::pair<std::filesystem::path, std::string>> keptFiles;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keptAs);
+        freshProgramState();
+        {
+            auto initial = std::make_unique<settings::ConfigModel>();
+            settings::InitSettings(*initial, config::DspLimits{});
+            initial->ComPort = 1;
+            initial->NumFilters = c.numFilters;
+            initial->StageType[2] = settings::ftComb;
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*initial, settingsFile.string(), 0));
+        }
+        // Line 5, the baud index, does not convert.
+        std::string text = testsupport::readFile(settingsFile);
+        std::size_t at = 0;
+        for (int line = 1; line < 5; ++line)
+            at = text.find("\r\n", at) + 2;
+        text.replace(at, text.find("\r\n", at) - at, "4x");
+        testsupport::writeFile(settingsFile, text);
+        keptFiles.emplace_back(folder / c.keptAs, text);
+
+        testing::internal::CaptureStderr();
+        MasterControl& w = start();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string told = std::string("brimvalex.set could not be read.  The defaults are used; the file is kept as ") +
+                                 c.keptAs + ".";
+        for (const auto& [kept, bytes] : keptFiles)
+            EXPECT_EQ(testsupport::readFile(kept), bytes) << kept;
+        EXPECT_FALSE(std::filesystem::exists(settingsFile));
+        EXPECT_NE(errors.find("brimvalex: " + told + "\n"), std::string::npos) << errors;
+        EXPECT_EQ(settings::Model().NumFilters, 1);
+        EXPECT_NE(settings::Model().StageType[2], settings::ftComb);
+        // The last box of the start (the first: the port that does not open).
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().prompt, told);
+        EXPECT_EQ(shown.back().title, "Unable to Load File");
+        EXPECT_EQ(shown.back().style, common::vbExclamation);
+        w.tmrIcon_Timer();
+        EXPECT_EQ(statusText(), "COM 1 is closed");
+
+        shown.clear();
+        w.mnuExit->trigger();
+        ASSERT_TRUE(w.unloaded());
+        auto saved = std::make_unique<settings::ConfigModel>();
+        EXPECT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{}, settingsFile.string(), 1, 0));
+        for (const auto& [kept, bytes] : keptFiles)
+            EXPECT_EQ(testsupport::readFile(kept), bytes) << kept;
+        EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+        services.reset();
+        window.reset();
     }
-    // Line 5, the baud index, does not convert.
-    std::string text = testsupport::readFile(settingsFile);
-    std::size_t at = 0;
-    for (int line = 1; line < 5; ++line)
-        at = text.find("\r\n", at) + 2;
-    text.replace(at, text.find("\r\n", at) - at, "4x");
-    testsupport::writeFile(settingsFile, text);
-
-    testing::internal::CaptureStderr();
-    MasterControl& w = start();
-    const std::string errors = testing::internal::GetCapturedStderr();
-    shown.clear();  // the port that does not open
-    const std::string told = "brimvalex.set could not be read: the defaults are used, the file is kept as "
-                             "brimvalex.set.unreadable";
-    EXPECT_EQ(testsupport::readFile(kept), text);
-    EXPECT_FALSE(std::filesystem::exists(settingsFile));
-    EXPECT_NE(errors.find("brimvalex: " + told + "\n"), std::string::npos) << errors;
-    EXPECT_EQ(settings::Model().NumFilters, 1);
-    EXPECT_NE(settings::Model().StageType[2], settings::ftComb);
-    w.tmrIcon_Timer();
-    EXPECT_EQ(statusText(), "COM 1 is closed\n" + told);
-
-    w.mnuExit->trigger();
-    ASSERT_TRUE(w.unloaded());
-    auto saved = std::make_unique<settings::ConfigModel>();
-    EXPECT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{}, settingsFile.string(), 1, 0));
-    EXPECT_EQ(testsupport::readFile(kept), text);
-    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+    EXPECT_FALSE(std::filesystem::exists(folder / "brimvalex.set.unreadable.2"));
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -311,6 +312,27 @@ TEST_F(SessionEnd, SecondSignalDuringTheShutDownIsIgnored)
     EXPECT_TRUE(text == testsupport::readFile(copy));
     EXPECT_EQ(m->NumFilters, 6);
     EXPECT_EQ(m->AdaptiveCoefCount, 0);
+    expectShutDownRan();
+}
+
+// A terminate signal while brimvalex.set cannot be written (made read-only): the program still
+// ends cleanly, the old file stays as it was, and standard error names the file and the reason.
+TEST_F(SessionEnd, ASaveThatFailsAtASignalIsToldOnStandardError)
+{
+    writeStartSettings();
+    const std::string old = testsupport::readFile(settingsFile());
+    ::chmod(settingsFile().c_str(), 0444);
+    start("optNumFilters(2)");
+    ASSERT_TRUE(clicksDone());
+
+    send(SIGTERM);
+    expectCleanExit(UnitShutDownBudgetMs);
+    ::chmod(settingsFile().c_str(), 0644);
+    EXPECT_TRUE(testsupport::readFile(settingsFile()) == old);
+    EXPECT_EQ(saved()->NumFilters, 1);
+    EXPECT_NE(errors.find("brimvalex: " + settingsFile().string() + " could not be saved: Permission denied\n"),
+              std::string::npos)
+        << errors;
     expectShutDownRan();
 }
 

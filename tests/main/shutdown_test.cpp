@@ -22,6 +22,9 @@
 #include <optional>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace maintest {
 namespace {
 
@@ -70,6 +73,145 @@ TEST_F(MainFixture, ShutDownSavesTheSettingsAndWritesTheObjectLogAndARestartLoad
     EXPECT_TRUE(again.optNumFilters[3]->isChecked());
     EXPECT_EQ(again.cmbFilter[2]->currentIndex(), settings::ftComb);
     EXPECT_TRUE(again.mnuBaudSelect[2]->isChecked());
+}
+
+// The settings file that a start reads: the defaults with numFilters stages, and more.
+void writeSettingsFile(const std::filesystem::path& file, int16_t numFilters,
+                       const std::function<void(settings::ConfigModel&)>& edit = {})
+{
+    auto m = std::make_unique<settings::ConfigModel>();
+    settings::InitSettings(*m, config::DspLimits{});
+    m->ComPort = 1;
+    m->NumFilters = numFilters;
+    if (edit)
+        edit(*m);
+    ASSERT_TRUE(settings::SaveSetupFileFromModel(*m, file.string(), 0));
+}
+
+// The exit's save of brimvalex.set fails (a file made read-only, a full disk, a read-only folder):
+// the old file stays, standard error names the file and the reason, and a box says so before
+// the window goes when the user closed it; at a signal, standard error only.
+TEST_F(MainFixture, AFailedSaveOfTheSettingsIsToldAndTheOldFileStays)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    const auto folder = common::programDataDir();
+    const auto file = folder / "brimvalex.set";
+    enum class Fault { readOnlyFile, fullDisk, readOnlyFolder };
+    enum class End { exitMenu, closeBox, signal };
+    struct Case {
+        Fault fault;
+        End end;
+        const char* reason;
+    } cases[] = {
+        {Fault::readOnlyFile, End::exitMenu, "Permission denied"},
+        {Fault::readOnlyFile, End::signal, "Permission denied"},
+        {Fault::fullDisk, End::closeBox, "File too large"},
+        {Fault::fullDisk, End::signal, "File too large"},
+        {Fault::readOnlyFolder, End::exitMenu, "Permission denied"},
+        {Fault::readOnlyFolder, End::signal, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault) * 10 + static_cast<int>(c.end));
+        if (c.fault == Fault::readOnlyFolder && ::geteuid() == 0)
+            continue;  // root writes into read-only folders
+        std::filesystem::remove(file);
+        freshProgramState();
+        writeSettingsFile(file, 2);
+        const std::string old = testsupport::readFile(file);
+        MasterControl& w = start();
+        w.optNumFilters[3]->click();
+        ASSERT_EQ(settings::Model().NumFilters, 4);
+        shown.clear();
+
+        std::optional<testsupport::FileSizeLimit> full;
+        if (c.fault == Fault::readOnlyFile)
+            ::chmod(file.c_str(), 0444);
+        else if (c.fault == Fault::readOnlyFolder)
+            ::chmod(folder.c_str(), 0555);
+        else
+            full.emplace(1000);
+        testing::internal::CaptureStderr();
+        if (c.end == End::signal) {
+            std::signal(SIGTERM, SIG_DFL);  // whatever the test runner left
+            master::SessionEnd end(w, [] { return true; });
+            QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w.unloaded(); }, 10'000));
+        } else if (c.end == End::exitMenu) {
+            w.mnuExit->trigger();
+        } else {
+            w.close();
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        full.reset();
+        ::chmod(folder.c_str(), 0755);
+        ::chmod(file.c_str(), 0644);
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            std::signal(signal, SIG_DFL);
+
+        ASSERT_TRUE(w.unloaded());
+        EXPECT_TRUE(testsupport::readFile(file) == old);
+        EXPECT_NE(errors.find("brimvalex: " + file.string() + " could not be saved: " + c.reason + "\n"),
+                  std::string::npos)
+            << errors;
+        std::vector<Shown> boxes;
+        for (const Shown& box : shown)
+            if (box.title == "Unable to Save File")
+                boxes.push_back(box);
+        if (c.end == End::signal) {
+            EXPECT_EQ(boxes.size(), 0u);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].prompt, "brimvalex.set could not be saved in " + folder.string() + ": " + c.reason +
+                                           ".  The settings of this session are lost.");
+            EXPECT_EQ(boxes[0].style, common::vbExclamation);
+        }
+        services.reset();
+        window.reset();
+    }
+}
+
+// A brimvalex.set that is a symbolic link stays one: the exit writes the new settings into the
+// file it points to.
+TEST_F(MainFixture, TheExitWritesThroughALinkedSettingsFile)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    testsupport::TempDir elsewhere;
+    const auto link = common::programDataDir() / "brimvalex.set";
+    const auto target = elsewhere / "my settings.set";
+    writeSettingsFile(target, 2);
+    std::filesystem::create_symlink(target, link);
+    MasterControl& w = start();
+    ASSERT_EQ(settings::Model().NumFilters, 2);
+    w.optNumFilters[4]->click();
+
+    w.mnuExit->trigger();
+    ASSERT_TRUE(w.unloaded());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), target);
+    auto saved = std::make_unique<settings::ConfigModel>();
+    ASSERT_TRUE(settings::LoadSetupFile(*saved, config::Limits(), target.string(), 0, 0));
+    EXPECT_EQ(saved->NumFilters, 5);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()), {}), 1);
+    std::filesystem::remove(link);
+}
+
+// A working folder that is not there at the start (an unmounted disk) stays chosen: the dialogs
+// start in the data folder meanwhile, and the exit writes the folder back unchanged.
+TEST_F(MainFixture, AnAbsentWorkingFolderIsWrittenBackUnchanged)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    const auto file = common::programDataDir() / "brimvalex.set";
+    const std::string absent = "/nonexistent/brimvalex-disk/setups";
+    writeSettingsFile(file, 2, [&](settings::ConfigModel& m) { m.WorkingFolder = absent; });
+    MasterControl& w = start();
+    EXPECT_EQ(settings::Model().WorkingFolder, absent);
+    EXPECT_EQ(settings::FileDialogController::startFolder(settings::Model()), common::programDataDir().string());
+
+    w.mnuExit->trigger();
+    ASSERT_TRUE(w.unloaded());
+    auto saved = std::make_unique<settings::ConfigModel>();
+    ASSERT_TRUE(settings::LoadSetupFile(*saved, config::Limits(), file.string(), 1, 0));
+    EXPECT_EQ(saved->WorkingFolder, absent);
 }
 
 // The input level at position 100, then "-12" typed into its box without Enter.

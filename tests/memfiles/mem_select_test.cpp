@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace settings;
 using namespace memtest;
 namespace fs = std::filesystem;
@@ -64,15 +66,28 @@ TEST_F(MemSelectTest, TheCaptionFollowsTheRequest)
     EXPECT_EQ(box.shown[0].prompt, "InitializeWindowTitle: Invalid Individual filter settings type");
 }
 
+// A working folder that is not there now is kept, and the dialog starts in the data folder.
 TEST_F(MemSelectTest, TheDialogOpensOnTheWorkingFolder)
 {
-    model->WorkingFolder.clear();
-    EXPECT_EQ(FileDialogController::startFolder(*model), common::programDataDir().string());
-    model->WorkingFolder = "/some/where";
-    IndivMemType = istHiResGraphicEq;
-    MemSelectController ms(*model, lim, slots, {});
-    EXPECT_EQ(ms.listFolder(), "/some/where");
-    EXPECT_EQ(ms.listPattern(), "*.hrf");
+    const std::string data = common::programDataDir().string();
+    struct Case {
+        std::string stored;
+        std::string opens;
+    } cases[] = {
+        {"", data},
+        {dir.path().string(), dir.path().string()},
+        {"/some/where", data},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        model->WorkingFolder = c.stored;
+        EXPECT_EQ(FileDialogController::startFolder(*model), c.opens);
+        IndivMemType = istHiResGraphicEq;
+        MemSelectController ms(*model, lim, slots, {});
+        EXPECT_EQ(ms.listFolder(), c.opens);
+        EXPECT_EQ(ms.listPattern(), "*.hrf");
+        EXPECT_EQ(model->WorkingFolder, c.stored);
+    }
 }
 
 TEST_F(MemSelectTest, NameBoxRules)
@@ -185,6 +200,45 @@ TEST_F(MemSelectTest, FailuresSayWhyAndKeepTheDialogOpen)
     }
     EXPECT_EQ(beeps, 3);
     EXPECT_EQ(busy, 0);
+}
+
+// A memory the user made read-only is not replaced by a store: the store fails as a plain write
+// would, the dialog says so and stays open, and standard error names the file and the reason. A
+// read-only backup is not removed either: a recall then goes ahead without one, and says so.
+TEST_F(MemSelectTest, ReadOnlyMemoriesStayAsTheyWere)
+{
+    const std::string locked = file("locked.hrf");
+    testsupport::writeFile(locked, "kept as it was\r\n");
+    ::chmod(locked.c_str(), 0444);
+    auto ms = open(imrStore, istHiResGraphicEq);
+    testing::internal::CaptureStderr();
+    ms->nameEnter("locked");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(closes, 0);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].prompt, "Error storing locked.hrf.  Invalid individual filter settings file.");
+    EXPECT_EQ(box.shown[0].title, "Unable to store file.");
+    EXPECT_EQ(testsupport::readFile(locked), "kept as it was\r\n");
+    EXPECT_NE(errors.find("brimvalex: " + locked + " could not be saved: Permission denied\n"), std::string::npos)
+        << errors;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+
+    auto stored = defaultModel();
+    fillSlot(*stored, slots, 1);
+    ASSERT_TRUE(StoreIndivSettings(*stored, limits(), file("m.hrf"), istHiResGraphicEq, slots));
+    const std::string backup = file("Previous Filter Settings.hrf");
+    testsupport::writeFile(backup, "the user's own backup\r\n");
+    ::chmod(backup.c_str(), 0444);
+    box.shown.clear();
+    ms = open(imrRecall, istHiResGraphicEq);
+    testing::internal::CaptureStderr();
+    ms->nameEnter("m");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(closes, 1);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].title, "Recall without a backup");
+    EXPECT_EQ(testsupport::readFile(backup), "the user's own backup\r\n");
+    EXPECT_EQ(storedText(*model, istHiResGraphicEq, 2), testsupport::readFile(file("m.hrf")));
 }
 
 TEST_F(MemSelectTest, ListEvents)

@@ -369,9 +369,24 @@ TEST_F(PreviousAsifBackup, EmptyFolderMeansTheProgramDataFolder)
     std::filesystem::remove(file);
 }
 
+// A working folder that is not there now sends the backup to the data folder; one that cannot be
+// written, or a backup the user made read-only, fails the backup without throwing.
 TEST_F(PreviousAsifBackup, AFolderThatCannotBeWrittenIsReportedNotThrown)
 {
-    EXPECT_FALSE(SavePreviousAsifSettings(*m, 0, (dir / "missing").string()));
+    const auto fallback = common::programDataDir() / "Previous Broadband Filter Settings.asf";
+    std::filesystem::remove(fallback);
+    EXPECT_TRUE(SavePreviousAsifSettings(*m, 0, (dir / "missing").string()));
+    EXPECT_TRUE(std::filesystem::exists(fallback));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    std::filesystem::remove(fallback);
+
+    const auto readOnly = dir / "Previous Broadband Filter Settings.asf";
+    testsupport::writeFile(readOnly, "the user's own");
+    ::chmod(readOnly.c_str(), 0444);
+    EXPECT_FALSE(SavePreviousAsifSettings(*m, 0, dir.path().string()));
+    EXPECT_EQ(testsupport::readFile(readOnly), "the user's own");
+    ::chmod(readOnly.c_str(), 0644);
+
     const auto locked = dir / "locked";
     std::filesystem::create_directory(locked);
     ::chmod(locked.c_str(), 0500);

@@ -1,5 +1,6 @@
 #include "settings/setup_file.h"
 
+#include "common/app_paths.h"
 #include "common/number_text.h"
 #include "common/strings.h"
 #include "settings/config_model.h"
@@ -7,6 +8,7 @@
 #include "settings/dsp_limits.h"
 #include "settings/stage_use.h"
 #include "settings/value_stream.h"
+#include "settings/working_folder.h"
 
 #include "support/test_support.h"
 
@@ -661,8 +663,8 @@ TEST_F(SetupFileTest, PreferencesComeFromTheFileOnlyWhenAsked)
         std::string workingFolder;
     } cases[] = {
         {"19", "256", "", 1, 3, 1, ""},
-        {"3", "255", "/no/such/folder", 1, 3, 0, ""},
-        {"3", "1", "C:\\Brimvale", 1, 3, 0, ""},
+        {"3", "255", "/no/such/folder", 1, 3, 0, "/no/such/folder"},
+        {"3", "1", "C:\\Brimvale", 1, 3, 0, "C:\\Brimvale"},
         {"3", "0", dir.path().c_str(), 1, 3, 0, dir.path().string()},
         {"3", "256", dir.path().c_str(), 0, 7, 0, "/kept"},
     };
@@ -685,9 +687,11 @@ TEST_F(SetupFileTest, PreferencesComeFromTheFileOnlyWhenAsked)
     EXPECT_EQ(m->SetupDescription, "before");
 }
 
-TEST_F(SetupFileTest, TheCoefficientBlocksSeeOnlyAUsableWorkingFolder)
+// A working folder that is not there now (an unmounted disk, a name from another system) stays
+// chosen: the blocks see it as stored, a save writes it back unchanged, and files of the working
+// folder go to the data folder meanwhile.
+TEST_F(SetupFileTest, AnAbsentWorkingFolderIsKeptAsStored)
 {
-    // The block reader writes its backups into the working folder the file has just given.
     auto m = std::make_unique<ConfigModel>(*start);
     m->StageType[1] = ftOneChAdaptive;
     m->WorkingFolder = dir.path().string();
@@ -700,15 +704,30 @@ TEST_F(SetupFileTest, TheCoefficientBlocksSeeOnlyAUsableWorkingFolder)
         seen.push_back(model.WorkingFolder);
         saved(in, model, backups);
     };
-    for (const char* folder : {"/no/such/folder", "relative", "C:\\Brimvale"}) {
-        lines[9852] = "\"" + std::string(folder) + "\"";
+    const std::string data = common::programDataDir().string();
+    struct Case {
+        std::string folder;
+        std::string filesGoTo;
+    } cases[] = {
+        {"/no/such/folder", data},
+        {"relative", data},
+        {"C:\\Brimvale", data},
+        {dir.path().string(), dir.path().string()},
+    };
+    std::vector<std::string> expectedSeen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        lines[9852] = "\"" + c.folder + "\"";
         bool ok = false;
         auto loaded = load(joinLines(lines, lines.size()), ok);
-        EXPECT_TRUE(ok) << folder;
-        EXPECT_EQ(loaded->WorkingFolder, "") << folder;
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(loaded->WorkingFolder, c.folder);
+        EXPECT_EQ(WorkingFolderPath(loaded->WorkingFolder).string(), c.filesGoTo);
+        EXPECT_EQ(splitLines(save(*loaded))[9852], "\"" + c.folder + "\"");
+        expectedSeen.push_back(c.folder);
     }
     blocks.load = saved;
-    EXPECT_EQ(seen, (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(seen, expectedSeen);
 }
 
 TEST_F(SetupFileTest, HeaderAndKnownModels)

@@ -84,14 +84,14 @@ TEST(ValueFiles, ReplacingWritesWholeFilesOrNothing)
     ASSERT_TRUE(writeFileReplacing(target, "new\r\n"));
     EXPECT_EQ(testsupport::readFile(target), "new\r\n");
 
-    // A symbolic link at the target is replaced, not written through.
+    // A symbolic link at the target is followed: its target gets the bytes and the link stays.
     const auto elsewhere = dir / "elsewhere.txt";
     testsupport::writeFile(elsewhere, "keep");
     const auto link = dir / "link.txt";
     std::filesystem::create_symlink(elsewhere, link);
     ASSERT_TRUE(writeFileReplacing(link, "x"));
-    EXPECT_EQ(testsupport::readFile(elsewhere), "keep");
-    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(testsupport::readFile(elsewhere), "x");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 
     // A target that cannot be written leaves nothing behind.
     std::filesystem::create_directory(dir / "sub");
