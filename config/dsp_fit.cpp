@@ -9,9 +9,6 @@ namespace config {
 
 namespace {
 
-constexpr int kDspStages = 6;
-constexpr int kSpanPerDspStage = 4096;
-
 bool isStereo(const settings::ConfigModel& m) { return m.ChannelConfig != settings::cmMono; }
 
 // Adaptive size of a stage, or 0 for a type that takes no extra DSP stage.
@@ -38,19 +35,19 @@ int requestedExtra(settings::ConfigModel& m, int s, int tapsPerStage)
     }
     const int leftType = m.StageType[s];
     if (!stereo)
-        return std::min(extraFor(adaptiveSize(m, s, leftType), tapsPerStage), kDspStages - 1);
+        return std::min(extraFor(adaptiveSize(m, s, leftType), tapsPerStage), DspStages - 1);
     int extra = extraFor(adaptiveSize(m, s, leftType), tapsPerStage);
     // An independent right channel may run its own adaptive filter behind any left type.
     if (m.ChannelConfig == settings::cmStereoIndependent)
         extra = std::max(extra, extraFor(adaptiveSize(m, s + 3, m.StageType[s + 3]), tapsPerStage));
-    return std::min(extra, kDspStages / 2 - 1);
+    return std::min(extra, DspStages / 2 - 1);
 }
 
 void setStageLimits(DspLimits& lim, int s, int extraIndex, int extra)
 {
     lim.ExtraDspStages[extraIndex] = static_cast<int16_t>(extra);
     lim.AdMaxTaps[s] = static_cast<int16_t>((extra + 1) * lim.MaxTapsPerDspStage);
-    lim.AdMaxPredSpan[s] = static_cast<int16_t>((extra + 1) * kSpanPerDspStage - 1);
+    lim.AdMaxPredSpan[s] = static_cast<int16_t>((extra + 1) * SpanPerDspStage - 1);
 }
 
 } // namespace
@@ -98,14 +95,14 @@ void GiveOneDspStageEach(DspLimits& lim)
         lim.ExtraDspStages[s] = 0;
         lim.AdMaxTaps[s] = lim.MaxTapsPerDspStage;
         lim.StageMaxTapsFixed[s] = lim.MaxTapsFixed;
-        lim.AdMaxPredSpan[s] = kSpanPerDspStage - 1;
+        lim.AdMaxPredSpan[s] = SpanPerDspStage - 1;
     }
 }
 
 bool FitAdaptiveFilters(settings::ConfigModel& m, DspLimits& lim)
 {
     const bool stereo = isStereo(m);
-    const int budget = stereo ? kDspStages / 2 : kDspStages;
+    const int budget = stereo ? DspStages / 2 : DspStages;
     const int perStage = lim.MaxTapsPerDspStage;
     auto extraIndex = [&](int s) { return stereo ? 2 * s - 1 : s; };
     int n = m.NumFilters;

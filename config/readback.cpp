@@ -133,11 +133,13 @@ bool UploadAdaptiveCoefs(SendContext& ctx, int stage)
     const PollsPaused paused;
     if (adapting == 1)
         m.StageAdapt[stage] = 0;
-    m.AdaptClearRequest[stage] = -1;
+    settings::RequestClearBeforeUpload(m, static_cast<int16_t>(stage));
     FlagAllStagesChanged(ctx.device);
     SendDeviceConfig(ctx, smChanges);
 
-    const int count = std::clamp<int>(m.AdaptiveCoefCount, 0, settings::AdaptiveCoefCapacity);
+    // A recalled filter longer than its fit leaves the rest out: the block holds no more.
+    const int fitted = std::clamp<int>(ctx.device.StageLastTap[stage] + 1, 0, settings::AdaptiveCoefCapacity);
+    const int count = std::clamp<int>(m.AdaptiveCoefCount, 0, fitted);
     const bool ok = device::SendCoefficientArray(
         BlockOfStage(m.ChannelConfig, stage), std::span<const int32_t>(m.AdaptiveCoefs.data(), static_cast<std::size_t>(count)));
 

@@ -46,8 +46,8 @@ std::string valuesText(int n)
     return std::to_string(n) + (n == 1 ? " value" : " values");
 }
 
-// The number of coefficients an existing ".cof" backup holds; 0 when there is none or it does
-// not read.
+// The number of coefficients an existing ".cof" backup holds, whatever its count line says; 0
+// when there is none or it does not read.
 int backupCoefCount(const std::filesystem::path& path)
 {
     std::string bytes;
@@ -63,7 +63,8 @@ int backupCoefCount(const std::filesystem::path& path)
     auto coefs = std::make_unique<settings::AdaptiveCoefBuffer>();
     int16_t stage = 0;
     int16_t count = 0;
-    return settings::ReadCoefficients(in, stage, count, *coefs) ? count : 0;
+    settings::CoefficientBlockExtent extent;
+    return settings::ReadCoefficients(in, stage, count, *coefs, extent) ? static_cast<int>(extent.values) : 0;
 }
 
 } // namespace
@@ -98,7 +99,8 @@ void LoadSetupAdaptiveCoefs(settings::ValueReader& file, settings::ConfigModel& 
         const std::filesystem::path backupPath = folder / name;
         const int16_t length = settings::AdaptiveFilterLength(m, s, m.StageType[s]);
         std::error_code ec;
-        if (block == settings::SetupBlock::none && std::filesystem::exists(backupPath, ec))
+        const bool noBlock = block == settings::SetupBlock::none || block == settings::SetupBlock::cut;
+        if (noBlock && std::filesystem::exists(backupPath, ec))
             continue;
         if (block == settings::SetupBlock::other) {
             const int held = backupCoefCount(backupPath);

@@ -15,9 +15,9 @@ namespace config {
 bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file);
 // Reads them and adds each stage's "Previous ... Settings.cof" backup, for the working folder
 // or the program data folder when it is empty, to the files the load writes once it succeeded.
-// A block without coefficients leaves an existing backup alone, and one of another count than
-// the filter length (a placeholder) one that holds more values; such a block says so on standard
-// error. Throws to fail the load.
+// A block without coefficients, or cut by the end of the file, leaves an existing backup alone,
+// and one of another count than the filter length (a placeholder) one that holds more values;
+// such a block says so on standard error. Throws to fail the load.
 void LoadSetupAdaptiveCoefs(settings::ValueReader& file, settings::ConfigModel& m, settings::PendingFiles& backups);
 
 // Makes the setup files use the two routines above on the program's instances.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <thread>
 #include <utility>
@@ -447,7 +448,7 @@ bool SendFileXModem(FirmwarePort& port, const std::filesystem::path& path, int32
 {
     // The file is read before the receiver is heard: a NAK that piled up while the disk was read
     // would be taken for a refusal of block 1.
-    std::string bytes; // the file from start on, zeros from its end to length
+    std::string bytes; // the file from start on to length
     bool read = false;
     try {
         start = std::max(start, int32_t{1});
@@ -457,8 +458,13 @@ bool SendFileXModem(FirmwarePort& port, const std::filesystem::path& path, int32
             file.seekg(start - 1);
             bytes.resize(static_cast<std::size_t>(length - start + 1));
             file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            read = !file.bad();
-            bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+            // An image shorter than its length is cut: zeros in its place would go into the unit.
+            if (!file.bad() && file.gcount() < static_cast<std::streamsize>(bytes.size())) {
+                std::cerr << "brimvalex: " << path.string() << " holds " << std::max<std::streamsize>(0, file.gcount())
+                          << " of the " << bytes.size() << " bytes to send; it is not sent\n";
+                read = false;
+            }
+            read = read && !file.bad();
         }
         bytes.resize(static_cast<std::size_t>(std::max(length, int32_t{0})), '\0');
     } catch (...) {

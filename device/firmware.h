@@ -113,6 +113,7 @@ XmodemBlock BuildXmodemBlock(std::span<const uint8_t> data, int32_t blockNumber)
 // Sends bytes after the receiver's first NAK, the last block padded with zeros; owner may be null.
 bool SendXModem(FirmwarePort& port, std::string_view bytes, XmodemOwner* owner);
 // Sends length bytes of the file from start (1-based) after the receiver's first NAK; owner may be null.
+// A file that does not hold them all is refused (one line on standard error) and nothing is sent.
 bool SendFileXModem(FirmwarePort& port, const std::filesystem::path& path, int32_t length, int32_t start,
                     XmodemOwner* owner);
 // Writes the block after dropping what came before it; a NAK sends it again once the line is quiet.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,29 +31,53 @@ bool WriteCoefficients(ValueWriter& file, int16_t stage, int16_t count, const Ad
 
 bool ReadCoefficients(ValueReader& file, int16_t& stage, int16_t& count, AdaptiveCoefBuffer& coefs)
 {
+    CoefficientBlockExtent extent;
+    return ReadCoefficients(file, stage, count, coefs, extent);
+}
+
+bool ReadCoefficients(ValueReader& file, int16_t& stage, int16_t& count, AdaptiveCoefBuffer& coefs,
+                      CoefficientBlockExtent& extent)
+{
     // Read into locals: a block that fails leaves stage, count and coefficients as they were.
+    extent = {};
     int16_t readStage = stage;
-    int16_t readCount = count;
+    int lines = 0;
     std::vector<int32_t> values;
     try {
-        if (!file.atEnd() && file.readString() != CoefficientBlockMarker && !file.atEnd())
-            return false;
-        if (!file.atEnd())
+        if (!file.atEnd()) {
+            ++lines;
+            if (file.readString() != CoefficientBlockMarker && !file.atEnd())
+                return false;
+        }
+        if (!file.atEnd()) {
+            ++lines;
             readStage = file.readInteger();
-        if (!file.atEnd())
-            readCount = file.readInteger();
+        }
+        if (!file.atEnd()) {
+            ++lines;
+            extent.declared = file.readInteger();
+        }
         // The writer's limit, so that every block written reads back whole; more does not fit.
-        if (readCount > AdaptiveCoefCapacity)
+        if (extent.declared > AdaptiveCoefCapacity)
             return false;
-        readCount = std::max<int16_t>(readCount, 0);
-        values.reserve(static_cast<std::size_t>(readCount));
-        for (int i = 0; i < readCount && !file.atEnd(); ++i)
+        extent.declared = std::max<int16_t>(extent.declared, 0);
+        values.reserve(static_cast<std::size_t>(extent.declared));
+        for (int i = 0; i < extent.declared && !file.atEnd(); ++i)
             values.push_back(file.readLong());
     } catch (const ValueFormatError&) {
         return false;
     }
+    extent.values = static_cast<long>(values.size());
     stage = std::clamp<int16_t>(readStage, 1, 6);
-    count = readCount;
+    // Only a whole block counts: missing values would be whatever the buffer held before.
+    if (lines < 3 || extent.values < extent.declared) {
+        extent.cut = lines > 0;
+        if (extent.cut)
+            file.markCutShort();
+        count = 0;
+        return true;
+    }
+    count = extent.declared;
     for (std::size_t i = 0; i < values.size(); ++i)
         coefs[static_cast<long>(i)] = values[i];
     return true;
@@ -121,7 +146,7 @@ void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type)
     const int16_t length = AdaptiveFilterLength(m, stage, type);
     const int16_t n = m.AdaptiveCoefCount;
     if (n <= 0 || n > AdaptiveCoefCapacity || n != length) {
-        DropKeptCoefficients(m, stage);
+        m.KeptCoefs[stage] = KeptCoefficients{};
         return;
     }
     KeptCoefficients& kept = m.KeptCoefs[stage];
@@ -130,15 +155,33 @@ void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type)
     kept.values.assign(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.begin() + n);
 }
 
+namespace {
+
+// A left stage's settings, its clear request among them, go to its right copy in Stereo Linked.
+void dropLinkedCopy(ConfigModel& m, int16_t stage)
+{
+    if (m.ChannelConfig == cmStereoLinked && stage >= 1 && stage <= 3)
+        m.KeptCoefs[stage + 3] = KeptCoefficients{};
+}
+
+} // namespace
+
 void DropKeptCoefficients(ConfigModel& m, int16_t stage)
 {
     m.KeptCoefs[stage] = KeptCoefficients{};
+    dropLinkedCopy(m, stage);
 }
 
 void RequestAdaptiveClear(ConfigModel& m, int16_t stage)
 {
     m.AdaptClearRequest[stage] = -1;
     DropKeptCoefficients(m, stage);
+}
+
+void RequestClearBeforeUpload(ConfigModel& m, int16_t stage)
+{
+    m.AdaptClearRequest[stage] = -1;
+    dropLinkedCopy(m, stage);
 }
 
 bool HasKeptCoefficients(const ConfigModel& m, int16_t stage)
@@ -165,12 +208,21 @@ SetupBlock ReadSetupCoefficientBlock(ValueReader& file, ConfigModel& m, int16_t 
         return SetupBlock::none;
     }
     int16_t read = 0;
-    if (!ReadCoefficients(file, read, m.AdaptiveCoefCount, m.AdaptiveCoefs))
+    CoefficientBlockExtent extent;
+    if (!ReadCoefficients(file, read, m.AdaptiveCoefCount, m.AdaptiveCoefs, extent))
         throw ValueFormatError(line, "coefficient block expected");
     if (!file.atEnd() && read != stage)
         throw ValueFormatError(line, "coefficient block of stage " + std::to_string(read) + " in the place of stage " +
                                          std::to_string(stage));
     KeepCoefficients(m, stage, m.StageType[stage]);
+    if (extent.cut) {
+        std::cerr << "brimvalex: stage " << stage << ": the setup ends inside its coefficient block"
+                  << (extent.declared > 0 ? ", after " + std::to_string(extent.values) + " of its " +
+                                                std::to_string(extent.declared) + " values"
+                                          : "")
+                  << "; it counts as no block: no coefficients are kept and no backup is replaced\n";
+        return SetupBlock::cut;
+    }
     if (m.AdaptiveCoefCount <= 0)
         return SetupBlock::none;
     return HasKeptCoefficients(m, stage) ? SetupBlock::whole : SetupBlock::other;

@@ -17,10 +17,20 @@ using AdaptiveCoefBuffer = common::IndexedArray<int32_t, 0, AdaptiveCoefCapacity
 
 // The marker, the stage, the count (0..8192) and that many coefficients.
 bool WriteCoefficients(ValueWriter& file, int16_t stage, int16_t count, const AdaptiveCoefBuffer& coefs);
+// How much of a coefficient block came from the file.
+struct CoefficientBlockExtent {
+    int16_t declared = 0;  // the count its line gave; 0 when the file ended before that line
+    long values = 0;       // coefficients read
+    bool cut = false;      // the file ended inside the block
+};
 // Reads a block; at the end of the file it reads nothing and succeeds. The stage is clamped to
 // 1..6 and a negative count to 0; a marker other than "Coefficients", a count above 8192 or a
-// value that does not convert fails.
+// value that does not convert fails. A block the file does not hold whole (no block at all, or
+// one cut inside) is no block: count 0 and the coefficients left as they were; a cut one marks
+// the file cut short.
 bool ReadCoefficients(ValueReader& file, int16_t& stage, int16_t& count, AdaptiveCoefBuffer& coefs);
+bool ReadCoefficients(ValueReader& file, int16_t& stage, int16_t& count, AdaptiveCoefBuffer& coefs,
+                      CoefficientBlockExtent& extent);
 
 // The ".cof" records: six lines of the stage's settings, then the model's coefficient block.
 bool WriteRefCancellerSettings(ValueWriter& file, const ConfigModel& m, int16_t stage);
@@ -34,11 +44,15 @@ int16_t AdaptiveFilterLength(const ConfigModel& m, int16_t stage, int16_t type);
 // ones when they are a whole filter of type, one per tap of the stage's length for it; any other
 // count (a writer's one-value placeholder) keeps nothing, and what was kept before goes.
 void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type);
-// The unit's filter of the stage is gone or unknown: nothing kept for it any more.
+// The unit's filter of the stage is gone or unknown: nothing kept for it any more. In Stereo
+// Linked the unit's right copy of a left stage goes with it, and so does what is kept for it.
 void DropKeptCoefficients(ConfigModel& m, int16_t stage);
 // Asks the unit to clear the stage's adaptive filter at the next send; the coefficients kept for
-// it go with it. A recall's own upload sets the request itself, as the recalled block is kept.
+// it go with it.
 void RequestAdaptiveClear(ConfigModel& m, int16_t stage);
+// The clear that comes before a recalled block is sent: the recalled block stays kept, while a
+// Stereo Linked right copy, cleared with the stage and not sent the block, keeps nothing.
+void RequestClearBeforeUpload(ConfigModel& m, int16_t stage);
 // True when the stage keeps a whole filter for its present type and length.
 bool HasKeptCoefficients(const ConfigModel& m, int16_t stage);
 // The stage's block from what the model keeps for it: its kept coefficients, or none (count 0).
@@ -49,9 +63,11 @@ enum class SetupBlock {
     none,   // the file ended before it, or its count is 0
     whole,  // one value per tap of the stage's filter: kept
     other,  // a count other than the filter length (such as a placeholder of one value): not kept
+    cut,    // the file ended inside it: no block, nothing kept (one line on standard error)
 };
 // Reads stage's block of a setup file into the buffer and keeps it when it is whole; a block
-// that does not read or names another stage throws. With none the buffer holds no coefficients.
+// that does not read or names another stage throws. With none or cut the buffer holds no
+// coefficients.
 SetupBlock ReadSetupCoefficientBlock(ValueReader& file, ConfigModel& m, int16_t stage);
 
 // Name of the automatic backup of an adaptive stage's record written while a setup loads.

@@ -211,35 +211,46 @@ void WriteAsifParams(ValueWriter& file, const AsifSettings& rec)
 
 namespace {
 
+// Counts the lines it takes, so that a cut record is told from a whole one.
 struct LenientReader {
     ValueReader& file;
+    long lines = 0;
     void operator()(int32_t& v)
     {
-        if (!file.atEnd())
+        if (!file.atEnd()) {
             v = file.readLong();
+            ++lines;
+        }
     }
     void operator()(float& v)
     {
-        if (!file.atEnd())
+        if (!file.atEnd()) {
             v = file.readSingle();
+            ++lines;
+        }
     }
     void operator()(uint8_t& v)
     {
-        if (!file.atEnd())
+        if (!file.atEnd()) {
             v = file.readByte();
+            ++lines;
+        }
     }
     template <class Range> void each(Range& r)
     {
         for (auto& v : r)
             (*this)(v);
     }
+    long counted(long expected)
+    {
+        if (lines > 0 && lines < expected)
+            file.markCutShort();
+        return lines;
+    }
 };
 
-} // namespace
-
-void ReadAsifParams(ValueReader& file, AsifSettings& rec)
+void readAsifParams(LenientReader& read, AsifSettings& rec)
 {
-    LenientReader read{file};
     read(rec.alwaysOne);
     read(rec.nyquistHz);
     read(rec.channels);
@@ -251,6 +262,15 @@ void ReadAsifParams(ValueReader& file, AsifSettings& rec)
     read(rec.autoGain);
     read.each(rec.spare36);
     read(rec.outputShape);
+}
+
+} // namespace
+
+long ReadAsifParams(ValueReader& file, AsifSettings& rec)
+{
+    LenientReader read{file};
+    readAsifParams(read, rec);
+    return read.counted(AsifParamsLines);
 }
 
 void WriteAsifSettings(ValueWriter& file, const AsifSettings& rec)
@@ -268,15 +288,16 @@ void WriteAsifSettings(ValueWriter& file, const AsifSettings& rec)
         file.writeByte(b);
 }
 
-void ReadAsifSettings(ValueReader& file, AsifSettings& rec)
+long ReadAsifSettings(ValueReader& file, AsifSettings& rec)
 {
-    ReadAsifParams(file, rec);
     LenientReader read{file};
+    readAsifParams(read, rec);
     read.each(rec.shapingCurve);
     read.each(rec.spare2096);
     read.each(rec.solutionData);
     read.each(rec.spare4160);
     read.each(rec.spare4180);
+    return read.counted(AsifSettingsLines);
 }
 
 bool IsAsifBroadbandType(int16_t broadbandType) { return broadbandType == bbAsif; }
@@ -289,14 +310,16 @@ std::string PreviousAsifSettingsName(int16_t channelConfig, int16_t stage)
     return "Previous Broadband " + side + "Filter Settings.asf";
 }
 
-bool SavePreviousAsifSettings(const ConfigModel& m, int16_t channelConfig, const std::string& folder)
+bool SavePreviousAsifSettings(const ConfigModel& m, int16_t channelConfig, const std::string& folder,
+                              std::array<bool, 2> recordWhole)
 {
     bool allWritten = true;
     try {
         const std::filesystem::path dir = WorkingFolderPath(folder);
         const int16_t stages = channelConfig == 0 ? 1 : 2;
         for (int16_t b = 1; b <= stages; ++b) {
-            if (!IsAsifBroadbandType(m.BbType[b]))
+            // A record the setup did not hold whole is no settings of the user's.
+            if (!IsAsifBroadbandType(m.BbType[b]) || !recordWhole[static_cast<std::size_t>(b - 1)])
                 continue;
             // The layout of an ASIF settings file, so that the backup recalls like one.
             ValueWriter file;

@@ -104,12 +104,14 @@ void BuildShapingCurve(AsifCurve& curve, int16_t stage, int32_t sampleRate, int3
 
 // Text forms: 18 lines of scalar settings, or the whole record in 1118 lines (tailValue is not
 // kept). The readers take each value only while the file is not at its end; fields without a
-// line keep their contents. A value that does not convert throws ValueFormatError.
-void WriteAsifParams(ValueWriter& file, const AsifSettings& rec);
-void ReadAsifParams(ValueReader& file, AsifSettings& rec);
-void WriteAsifSettings(ValueWriter& file, const AsifSettings& rec);
-void ReadAsifSettings(ValueReader& file, AsifSettings& rec);
+// line keep their contents. They give the number of lines read and mark the file cut short when
+// it ended inside the record. A value that does not convert throws ValueFormatError.
+constexpr long AsifParamsLines = 18;
 constexpr long AsifSettingsLines = 1118;
+void WriteAsifParams(ValueWriter& file, const AsifSettings& rec);
+long ReadAsifParams(ValueReader& file, AsifSettings& rec);
+void WriteAsifSettings(ValueWriter& file, const AsifSettings& rec);
+long ReadAsifSettings(ValueReader& file, AsifSettings& rec);
 
 bool IsAsifBroadbandType(int16_t broadbandType);
 
@@ -117,8 +119,10 @@ bool IsAsifBroadbandType(int16_t broadbandType);
 std::string PreviousAsifSettingsName(int16_t channelConfig, int16_t stage);
 // Writes "Previous Broadband ... Filter Settings.asf" for each broadband stage in use that runs
 // ASIF, into folder (the program data folder when empty), in the layout of an ASIF settings
-// file so that it can be recalled. Best effort: returns false when a backup could not be
+// file so that it can be recalled. A stage whose record did not come whole from the setup
+// (recordWhole[b - 1] false) writes none. Best effort: returns false when a backup could not be
 // written and never throws.
-bool SavePreviousAsifSettings(const ConfigModel& m, int16_t channelConfig, const std::string& folder);
+bool SavePreviousAsifSettings(const ConfigModel& m, int16_t channelConfig, const std::string& folder,
+                              std::array<bool, 2> recordWhole = {true, true});
 
 } // namespace settings

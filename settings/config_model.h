@@ -129,6 +129,11 @@ template <class T, long Lo, long Hi> using PerBlockOf = common::IndexedArray2<T,
 
 constexpr int AdaptiveCoefCapacity = 8192;
 
+// The parametric stages' input attenuator: 0.5 dB a step from ParAttenZero (0 dB) down to
+// ParAttenMin (-60 dB), the range of their windows' slider.
+constexpr int16_t ParAttenZero = 192;
+constexpr int16_t ParAttenMin = 72;
+
 // The last coefficients the program had for an adaptive stage (from a loaded file, the unit's
 // read-back or a ".cof" recall), with the stage's type and filter length they were had for.
 // Empty values: nothing kept.

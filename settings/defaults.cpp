@@ -306,19 +306,33 @@ void validateParametric(float& q, float& center, int16_t& boost)
     ClampInteger(boost, -60, 16);
 }
 
+// A section switch is on (-1) or off (0): the unit runs any other value, which the window would
+// show as off. The attenuator stays within its slider.
+void validateParametricSwitches(int16_t& inputAtten, auto activeOf)
+{
+    ClampInteger(inputAtten, ParAttenMin, ParAttenZero);
+    for (long k = 0; k <= 3; ++k)
+        if (int16_t& active = activeOf(k); active != 0)
+            active = -1;
+}
+
 void validateDynamicsAndParametric(ConfigModel& m)
 {
     for (long s = 1; s <= 6; ++s)
         validateCompressor(lceRow(m, s));
     for (long b = 9; b <= 10; ++b)
         validateCompressor(blockCompressorRow(m, b));
-    for (long s = 1; s <= 6; ++s)
+    for (long s = 1; s <= 6; ++s) {
         for (long k = 0; k <= 3; ++k)
             validateParametric(m.TriParQ(s, k), m.TriParCenter(s, k), m.TriParBoost(s, k));
-    // Section 3 of the equaliser blocks is left as it is.
-    for (long b = 9; b <= 10; ++b)
+        validateParametricSwitches(m.TriParInputAtten[s], [&](long k) -> int16_t& { return m.TriParActive(s, k); });
+    }
+    // Section 3 of the equaliser blocks keeps its values; only its switch is mapped.
+    for (long b = 9; b <= 10; ++b) {
         for (long k = 0; k <= 2; ++k)
             validateParametric(m.BlockParQ(b, k), m.BlockParCenter(b, k), m.BlockParBoost(b, k));
+        validateParametricSwitches(m.BlockParInputAtten[b], [&](long k) -> int16_t& { return m.BlockParActive(b, k); });
+    }
 }
 
 } // namespace

@@ -25,6 +25,16 @@ struct DspLimits {
     bool operator==(const DspLimits&) const = default;
 };
 
+// The unit's DSP stages for the general filters (half of them per channel in stereo), and the
+// prediction span or delay each one adds.
+inline constexpr int DspStages = 6;
+inline constexpr int SpanPerDspStage = 4096;
+
+// The limits with every stage's adaptive size, span and delay allowed as far as a stage could
+// ever reach at this bandwidth: all the DSP stages of its channel. Before the first full
+// configuration nothing is known and nothing changes.
+DspLimits WithWholeBudget(const DspLimits& limits, int16_t channelConfig);
+
 // The process-wide limits.
 DspLimits& Limits();
 

@@ -17,8 +17,11 @@ bool LoadAdaptiveMemory(ConfigModel& m, int16_t type, ValueReader& file, int16_t
     // another stage) to be sent to the unit as if they had been recalled.
     constexpr long headLines = 6 + 3;
     // A memory without coefficients would clear the stage's adapted filter and put nothing back.
-    if (!read || m.AdaptiveCoefCount <= 0 || file.line() - first != headLines + m.AdaptiveCoefCount)
+    if (!read || m.AdaptiveCoefCount <= 0 || file.line() - first != headLines + m.AdaptiveCoefCount) {
+        if (file.atEnd() && file.line() > first && file.line() - first < headLines)
+            file.markCutShort();
         return false;
+    }
     KeepCoefficients(m, slot, type == istReferenceCanceller ? ftRefCanceller : ftOneChAdaptive);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "settings/working_folder.h"
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -112,13 +113,19 @@ struct LayoutWriter {
     void asif(const AsifSettings& rec) { WriteAsifSettings(file, rec); }
 };
 
-// Plain values are required: a missing or bad line throws. The embedded records take what
-// the file holds.
+// Plain values are required: a missing or bad line throws. The noise record must be whole too;
+// the ASIF record takes what the file holds, and the plain values after it must follow.
 struct LayoutReader {
     ValueReader& file;
     void operator()(int16_t& v) { v = file.readInteger(); }
     void operator()(float& v) { v = file.readSingle(); }
-    void noise(NoiseParams& rec) { ReadNoiseParams(file, rec); }
+    void noise(NoiseParams& rec)
+    {
+        if (ReadNoiseParams(file, rec) != NoiseParamsLines) {
+            file.markCutShort();
+            throw ValueFormatError(file.line(), "the noise record is cut short");
+        }
+    }
     void asif(AsifSettings& rec)
     {
         const long first = file.line();
@@ -323,10 +330,16 @@ bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const 
     }
     ValueReader file(std::move(bytes));
     auto copy = std::make_unique<ConfigModel>(m);
-    if (!LoadIndivSettings(*copy, type, file, slot))
+    if (!LoadIndivSettings(*copy, type, file, slot)) {
+        if (file.cutShort())
+            std::cerr << "brimvalex: " << path << " ends inside a record it holds; nothing is recalled\n";
         return false;
-    // A file must never put an illegal value into the model or onto the wire.
-    ValidateStageLimits(*copy, limits);
+    }
+    // A file must never put an illegal value into the model or onto the wire. A recalled adaptive
+    // filter keeps the size it was stored with as far as the unit could ever run it: the fit that
+    // follows decides what it gets now.
+    const bool adaptive = type == istReferenceCanceller || type == istOneChannelAdaptive;
+    ValidateStageLimits(*copy, adaptive ? config::WithWholeBudget(limits, copy->ChannelConfig) : limits);
     m = *copy;
     return true;
 }

@@ -129,15 +129,20 @@ void WriteNoiseParams(ValueWriter& file, const NoiseParams& rec)
         file.writeByte(b);
 }
 
-void ReadNoiseParams(ValueReader& file, NoiseParams& rec)
+long ReadNoiseParams(ValueReader& file, NoiseParams& rec)
 {
+    long read = 0;
     auto readLong = [&](int32_t& v) {
-        if (!file.atEnd())
+        if (!file.atEnd()) {
             v = file.readLong();
+            ++read;
+        }
     };
     auto readSingle = [&](float& v) {
-        if (!file.atEnd())
+        if (!file.atEnd()) {
             v = file.readSingle();
+            ++read;
+        }
     };
     readLong(rec.controlFlag);
     readLong(rec.minimizationBuffers);
@@ -147,8 +152,13 @@ void ReadNoiseParams(ValueReader& file, NoiseParams& rec)
     readSingle(rec.noiseEstCompensation);
     readSingle(rec.noiseSubtractionFloor);
     for (uint8_t& b : rec.spare28)
-        if (!file.atEnd())
+        if (!file.atEnd()) {
             b = file.readByte();
+            ++read;
+        }
+    if (read > 0 && read < NoiseParamsLines)
+        file.markCutShort();
+    return read;
 }
 
 } // namespace settings

@@ -92,8 +92,11 @@ void SmoothedNoiseParams(NoiseParams& rec, int16_t bandwidthIndex);
 bool IsSmoothedNoiseParams(const NoiseParams& rec, int16_t bandwidthIndex);
 
 // The 27-line text form. The reader takes each value only while the file is not at its end;
-// fields without a line keep their contents. A value that does not convert throws ValueFormatError.
+// fields without a line keep their contents. It gives the number of lines it read and marks the
+// file cut short when the file ended inside the record. A value that does not convert throws
+// ValueFormatError.
+constexpr long NoiseParamsLines = 27;
 void WriteNoiseParams(ValueWriter& file, const NoiseParams& rec);
-void ReadNoiseParams(ValueReader& file, NoiseParams& rec);
+long ReadNoiseParams(ValueReader& file, NoiseParams& rec);
 
 } // namespace settings

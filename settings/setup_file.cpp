@@ -2,6 +2,7 @@
 
 #include "common/app_paths.h"
 #include "common/files.h"
+#include "common/message_box.h"
 #include "common/strings.h"
 #include "settings/adaptive_coefs.h"
 #include "settings/asif_settings.h"
@@ -12,6 +13,7 @@
 #include "settings/stage_use.h"
 #include "settings/value_stream.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -107,11 +109,14 @@ void arraysForStages(IO& io, ConfigModel& m, const NamedStageInts (&arrays)[N], 
             io.value(Label{a.name, s}, (m.*a.member)[s], rule);
 }
 
+// A curve or table row of one stage; a group the file holds whole or not at all.
 template <class IO, class A>
 void row(IO& io, const char* name, A& a, int s, long from, long to, Rule rule = Rule::Taken)
 {
+    io.beginGroup();
     for (long i = from; i <= to; ++i)
         io.value(Label{name, s, static_cast<int>(i)}, a(s, i), rule);
+    io.endGroup(Label{name, s});
 }
 
 template <class IO>
@@ -127,6 +132,7 @@ void zeros(IO& io, int count)
 template <class IO>
 void stageRecord(IO& io, ConfigModel& m, int s, Rule rule)
 {
+    io.beginGroup();
     io.value(Label{"StageType", s}, m.StageType[s], rule);
     io.value(Label{"StageActive", s}, m.StageActive[s], rule);
     arraysForStages(io, m, kAdaptiveArrays, s, s, rule);
@@ -139,12 +145,14 @@ void stageRecord(IO& io, ConfigModel& m, int s, Rule rule)
     row(io, "SifCurve", m.SifCurve, s, 0, 512, rule);
     row(io, "HiResCurve", m.HiResCurve, s, 0, 512, rule);
     arraysForStages(io, m, kStageTailArrays, s, s, rule);
+    io.endGroup(Label{"StageRecord", s});
 }
 
 // k = 0..3 of centre, Q, boost and active, then the input attenuator and the reference channel.
 template <class IO>
 void triParGroup(IO& io, ConfigModel& m, int s, Rule rule)
 {
+    io.beginGroup();
     for (long k = 0; k <= 3; ++k) {
         io.value(Label{"TriParCenter", s, int(k)}, m.TriParCenter(s, k), rule);
         io.value(Label{"TriParQ", s, int(k)}, m.TriParQ(s, k), rule);
@@ -153,17 +161,20 @@ void triParGroup(IO& io, ConfigModel& m, int s, Rule rule)
     }
     io.value(Label{"TriParInputAtten", s}, m.TriParInputAtten[s], rule);
     io.value(Label{"RefSecondChannel", s}, m.RefSecondChannel[s], rule);
+    io.endGroup(Label{"TriPar", s});
 }
 
 template <class IO>
 void lceGroup(IO& io, ConfigModel& m, int s, Rule rule)
 {
+    io.beginGroup();
     io.value(Label{"LceCompThresh", s}, m.LceCompThresh[s], rule);
     io.value(Label{"LceLimitThresh", s}, m.LceLimitThresh[s], rule);
     io.value(Label{"LceCompRatio", s}, m.LceCompRatio[s], rule);
     io.value(Label{"LceExpRatio", s}, m.LceExpRatio[s], rule);
     io.value(Label{"LceAttack", s}, m.LceAttack[s], rule);
     io.value(Label{"LceRelease", s}, m.LceRelease[s], rule);
+    io.endGroup(Label{"Lce", s});
 }
 
 template <class IO>
@@ -256,6 +267,7 @@ void fixedPartFromInputLevels(IO& io, ConfigModel& m)
     for (int s = 5; s <= 6; ++s)
         triParGroup(io, m, s, Rule::Dropped);
     for (int b = 9; b <= 10; ++b) {
+        io.beginGroup();
         for (long k = 0; k <= 1; ++k) {
             io.value(Label{"BlockParCenter", b, int(k)}, m.BlockParCenter(b, k), Rule::Taken);
             io.value(Label{"BlockParQ", b, int(k)}, m.BlockParQ(b, k), Rule::Taken);
@@ -263,6 +275,7 @@ void fixedPartFromInputLevels(IO& io, ConfigModel& m)
             io.value(Label{"BlockParActive", b, int(k)}, m.BlockParActive(b, k), Rule::Taken);
         }
         io.value(Label{"BlockParInputAtten", b}, m.BlockParInputAtten[b], Rule::Taken);
+        io.endGroup(Label{"BlockPar", b});
     }
     io.value(Label{"averagerMode"}, m.SpecSettings.averagerMode, Rule::Taken);
     for (int k = 0; k < 3; ++k) {
@@ -274,12 +287,14 @@ void fixedPartFromInputLevels(IO& io, ConfigModel& m)
     for (int s = 5; s <= 6; ++s)
         lceGroup(io, m, s, Rule::Dropped);
     for (int b = 9; b <= 10; ++b) {
+        io.beginGroup();
         io.value(Label{"BlockCompThresh", b}, m.BlockCompThresh[b], Rule::Taken);
         io.value(Label{"BlockLimitThresh", b}, m.BlockLimitThresh[b], Rule::Taken);
         io.value(Label{"BlockCompRatio", b}, m.BlockCompRatio[b], Rule::Taken);
         io.value(Label{"BlockExpRatio", b}, m.BlockExpRatio[b], Rule::Taken);
         io.value(Label{"BlockAttack", b}, m.BlockAttack[b], Rule::Taken);
         io.value(Label{"BlockRelease", b}, m.BlockRelease[b], Rule::Taken);
+        io.endGroup(Label{"BlockCompressor", b});
     }
     io.value(Label{"ChannelSwap"}, m.ChannelSwap, Rule::Taken);
     io.value(Label{"WorkingFolder"}, m.WorkingFolder, Rule::PrefFolder);
@@ -296,10 +311,12 @@ void variablePart(IO& io, ConfigModel& m)
 {
     io.coefficientBlocks(m);
     for (int b = 1; b <= 2; ++b) {
+        io.beginGroup();
         io.value(Label{"BbType", b}, m.BbType[b], Rule::Taken);
         io.value(Label{"BbActive", b}, m.BbActive[b], Rule::Taken);
         row(io, "NoiseEqReduction", m.NoiseEqReduction, b, 0, 19);
         io.noiseParams(Label{"BroadbandParams", b}, m.BroadbandParams[b]);
+        io.endGroup(Label{"Broadband", b});
     }
     for (int b = 1; b <= 2; ++b)
         io.asifSettings(Label{"Asif", b}, m.Asif[b]);
@@ -313,6 +330,15 @@ void setupFileLayout(IO& io, ConfigModel& m, std::string& modelId, int16_t& prot
     fixedPartToStageRecords(io, m, modelId, protect);
     fixedPartFromInputLevels(io, m);
     variablePart(io, m);
+}
+
+// "LpfCutoff(3)", "MNotchFreq(1,12)".
+std::string labelText(Label l)
+{
+    std::string s = l.name;
+    if (l.i != INT_MIN)
+        s += "(" + std::to_string(l.i) + (l.j != INT_MIN ? "," + std::to_string(l.j) : "") + ")";
+    return s;
 }
 
 // ---- Writer --------------------------------------------------------------------------------
@@ -329,6 +355,8 @@ public:
     }
     void value(Label, float& v, Rule) { out_.writeSingle(v); }
     void value(Label, std::string& v, Rule) { out_.writeString(v); }
+    void beginGroup() {}
+    void endGroup(Label) {}
     void noiseParams(Label, NoiseParams& rec) { WriteNoiseParams(out_, rec); }
     void asifSettings(Label, AsifSettings& rec) { WriteAsifSettings(out_, rec); }
     void coefficientBlocks(ConfigModel& m)
@@ -345,7 +373,9 @@ private:
 // ---- Reader --------------------------------------------------------------------------------
 
 // Before every value the reader looks for the end of the file: a value past it is not read and
-// keeps what the model held.
+// keeps what the model held. A record, curve or group of lines that the file ends inside is
+// noted, so that the load can say where the file ended; a noise or ASIF record is taken only
+// when the file holds all of it.
 class SetupReader {
 public:
     SetupReader(ValueReader& in, bool applyPrefs, bool keepDescription, PendingFiles& backups)
@@ -355,7 +385,7 @@ public:
 
     void value(Label, int16_t& v, Rule rule)
     {
-        if (in_.atEnd())
+        if (!take())
             return;
         if (rule == Rule::Dropped) {
             in_.skipValue();
@@ -372,7 +402,7 @@ public:
     }
     void value(Label, float& v, Rule rule)
     {
-        if (in_.atEnd())
+        if (!take())
             return;
         if (rule == Rule::Dropped)
             in_.skipValue();
@@ -381,7 +411,7 @@ public:
     }
     void value(Label, std::string& v, Rule rule)
     {
-        if (in_.atEnd())
+        if (!take())
             return;
         if (rule == Rule::Dropped || rule == Rule::ModelId) {
             in_.skipValue();
@@ -393,15 +423,71 @@ public:
         else if (rule == Rule::PrefFolder && applyPrefs_)
             v = std::move(read);  // kept also while absent; its users fall back to the data folder
     }
-    void noiseParams(Label, NoiseParams& rec) { ReadNoiseParams(in_, rec); }
-    void asifSettings(Label, AsifSettings& rec) { ReadAsifSettings(in_, rec); }
+    void beginGroup() { groups_.push_back({visited_, read_}); }
+    void endGroup(Label label)
+    {
+        const auto [visited, read] = groups_.back();
+        groups_.pop_back();
+        const long got = read_ - read;
+        if (got > 0 && got < visited_ - visited)
+            endedInside(label, "the values it does not hold keep their defaults");
+    }
+    void noiseParams(Label label, NoiseParams& rec)
+    {
+        NoiseParams read = rec;
+        if (record(label, ReadNoiseParams(in_, read), NoiseParamsLines))
+            rec = read;
+    }
+    void asifSettings(Label label, AsifSettings& rec)
+    {
+        AsifSettings read = rec;
+        const bool whole = record(label, ReadAsifSettings(in_, read), AsifSettingsLines);
+        if (whole)
+            rec = read;
+        asifWhole_[static_cast<std::size_t>(label.i - 1)] = whole;
+    }
     void coefficientBlocks(ConfigModel& m) { setupCoefficientBlocks().load(in_, m, backups_); }
 
+    // Whether each broadband stage's ASIF record came whole from the file.
+    std::array<bool, 2> asifRecordsWhole() const { return asifWhole_; }
+    // Where the file ended inside a record or curve, with what that left; empty when it did not.
+    const std::string& endedInside() const { return endedInside_; }
+
 private:
+    // Counts the value; false when the file has ended before it.
+    bool take()
+    {
+        ++visited_;
+        if (in_.atEnd())
+            return false;
+        ++read_;
+        return true;
+    }
+    bool record(Label label, long lines, long expected)
+    {
+        visited_ += expected;
+        read_ += lines;
+        if (lines > 0 && lines < expected)
+            endedInside(label, "the stage keeps its defaults for it");
+        return lines == expected;
+    }
+    // The file ends at one place: the innermost record or curve around it names it.
+    void endedInside(Label label, const char* left)
+    {
+        in_.markCutShort();
+        if (endedInside_.empty())
+            endedInside_ = labelText(label) + "; " + left;
+    }
+
     ValueReader& in_;
     bool applyPrefs_;
     bool keepDescription_;
     PendingFiles& backups_;
+    long visited_ = 0;  // values of the layout so far
+    long read_ = 0;     // of them, those the file held
+    std::vector<std::pair<long, long>> groups_;
+    std::array<bool, 2> asifWhole_{};
+    std::string endedInside_;
 };
 
 // ---- Line map ------------------------------------------------------------------------------
@@ -413,6 +499,8 @@ public:
     void value(Label label, int16_t&, Rule rule) { add(label, rule, 'I'); }
     void value(Label label, float&, Rule rule) { add(label, rule, 'S'); }
     void value(Label label, std::string&, Rule rule) { add(label, rule, 'T'); }
+    void beginGroup() {}
+    void endGroup(Label) {}
     void noiseParams(Label label, NoiseParams& rec)
     {
         ValueWriter w;
@@ -434,13 +522,7 @@ public:
     }
 
 private:
-    static std::string text(Label l)
-    {
-        std::string s = l.name;
-        if (l.i != INT_MIN)
-            s += "(" + std::to_string(l.i) + (l.j != INT_MIN ? "," + std::to_string(l.j) : "") + ")";
-        return s;
-    }
+    static std::string text(Label l) { return labelText(l); }
     void add(Label label, Rule rule, char kind)
     {
         lines_.push_back({(rule == Rule::Dropped ? "-" : "") + text(label), kind});
@@ -488,6 +570,15 @@ bool saveBlocksFromModel(ValueWriter& out, ConfigModel& m)
 void loadBlocksIntoModel(ValueReader& in, ConfigModel& m, PendingFiles&)
 {
     forEachAdaptiveStageInUse(m, [&](int16_t s) { ReadSetupCoefficientBlock(in, m, s); });
+}
+
+// Older, shorter files end between records and load without a word; one that ends inside a
+// record, a curve or a coefficient block was cut, and the user should know what it lost.
+void tellEndedEarly(const std::string& path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    common::MsgBox("The setup file \"" + name + "\" ends early.  The settings it does not hold whole are the defaults.",
+                   common::vbOKOnly | common::vbExclamation, "Setup File Ends Early");
 }
 
 bool saveSetupFileWith(ConfigModel& m, const std::string& path, int16_t protect, const BlockSaver& blocks,
@@ -598,6 +689,9 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
     // Nothing of the previous setup leaks into a file that ends early.
     std::unique_ptr<ConfigModel> fresh = FreshModelFor(m, limits, applyPrefs);
     PendingFiles backups;
+    std::array<bool, 2> asifWhole{};
+    std::string endedInside;
+    bool cutShort = false;
     try {
         std::string bytes;
         if (!common::readWholeFile(path, bytes))
@@ -607,6 +701,9 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
         std::string modelId;
         int16_t protect = 0;
         setupFileLayout(reader, *fresh, modelId, protect);
+        asifWhole = reader.asifRecordsWhole();
+        endedInside = reader.endedInside();
+        cutShort = in.cutShort();
     } catch (const std::exception&) {
         return false;
     }
@@ -614,9 +711,13 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
     // written does not fail the load.
     for (const PendingFile& backup : backups)
         writeFileReplacing(backup.path, backup.bytes);
-    SavePreviousAsifSettings(*fresh, fresh->ChannelConfig, fresh->WorkingFolder);
+    SavePreviousAsifSettings(*fresh, fresh->ChannelConfig, fresh->WorkingFolder, asifWhole);
     ValidateSettings(*fresh);
     m = std::move(*fresh);
+    if (!endedInside.empty())
+        std::cerr << "brimvalex: " << path << " ends inside " << endedInside << '\n';
+    if (cutShort)
+        tellEndedEarly(path);
     return true;
 }
 

@@ -55,6 +55,10 @@ public:
     void skipValue();          // reads one value as text and drops it
     // File line of the next value (1-based), for messages.
     long line() const { return line_; }
+    // Set by a reader whose record, block or curve the file did not hold whole, so that the
+    // one who opened the file can tell the user once.
+    void markCutShort() { cutShort_ = true; }
+    bool cutShort() const { return cutShort_; }
 
 private:
     std::string nextToken(bool& quoted);
@@ -62,6 +66,7 @@ private:
     std::string bytes_;
     std::size_t pos_ = 0;
     long line_ = 1;
+    bool cutShort_ = false;
 };
 
 // Reads a whole regular file; anything else (a folder, a missing file) throws

@@ -29,8 +29,8 @@ constexpr float CenterMax = 0.45f;
 constexpr int16_t BoostMin = -60;
 constexpr int16_t BoostMax = 16;
 // The attenuator's position: 0.5 dB a step, AttenZero = 0 dB, AttenMin = -60 dB.
-constexpr int16_t AttenZero = 192;
-constexpr int16_t AttenMin = 72;
+constexpr int16_t AttenZero = settings::ParAttenZero;
+constexpr int16_t AttenMin = settings::ParAttenMin;
 
 const QColor NormalBackColor(224, 224, 224);
 const QColor NormalForeColor(0, 0, 192);

@@ -611,6 +611,73 @@ TEST_P(AdaptiveWindow, RecallOfAShorterMemoryRefitsToItsSize)
     });
 }
 
+// A 2048-tap memory recalled into a 512-tap 1-channel adaptive stage of a mono setup at 3.2 kHz
+// (1024 taps a DSP stage): the recall keeps the stored size and the fit decides. The stage is the
+// last of numFilters in use, so that when no DSP stage is free the fit takes the extra one back
+// from it.
+struct LongerRecallCase {
+    const char* name;
+    int stage;  // also the number of stages in use
+    int size;   // what the window shows and the unit runs afterwards
+    bool told;  // the fit's warning
+};
+
+const LongerRecallCase longerRecallCases[] = {
+    {"three_DSP_stages_free", 3, 2048, false},
+    {"none_free", 6, 1024, true},
+};
+
+class LongerRecall : public curvestest::CurvesFixture, public ::testing::WithParamInterface<LongerRecallCase> {};
+
+TEST_P(LongerRecall, KeepsItsStoredSizeUntilTheFit)
+{
+    const LongerRecallCase& c = GetParam();
+    startWithUnit();
+    settings::ConfigModel& m = settings::Model();
+    m.AdaptEnabled = 1;
+    w->optNumFilters[c.stage - 1]->click();
+    w->cmbFilter[c.stage]->setCurrentIndex(settings::ftOneChAdaptive);
+    m.OneChFilterSize[c.stage] = 512;
+    m.StageActive[c.stage] = 0;
+    config::ConfigureDevice(true);
+    w->ConfigMasterControl();
+    settle();
+    ASSERT_EQ(m.NumFilters, c.stage);
+    ASSERT_EQ(config::Device().StageLastTap[c.stage], 511);
+    writeMemory(folder / "long.cof", 2048, c.stage, pattern(2048));
+    // Whatever the unit holds past the upload stays as this.
+    unit->setCoefficients(c.stage, std::vector<int32_t>(8192, -7));
+    shown.clear();
+
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* cw = qobject_cast<panels::AdaptivePanel*>(windows->ActiveConfigForm());
+        ASSERT_NE(cw, nullptr);
+        settle();
+        withMemSelect([&] { QTest::mouseClick(cw->btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "long.cof"); });
+        EXPECT_EQ(m.OneChFilterSize[c.stage], c.size);
+        EXPECT_EQ(cw->txtTaps->text(), QString::number(c.size));
+        EXPECT_EQ(config::Device().StageLastTap[c.stage], c.size - 1);
+        const std::vector<int32_t> inUnit = unit->coefficients(c.stage);
+        const auto sent = std::find(inUnit.begin(), inUnit.end(), -7) - inUnit.begin();
+        EXPECT_EQ(sent, c.size) << "coefficients the unit received";
+        for (int i = 0; i < c.size; ++i)
+            ASSERT_EQ(inUnit[static_cast<std::size_t>(i)], 1000 + i) << i;
+        ran = true;
+        QTest::mouseClick(cw->btnOK, Qt::LeftButton);
+    });
+    windows->btnConfig_Click(StageKind::General, c.stage);
+    EXPECT_TRUE(ran);
+    const bool told = std::any_of(shown.begin(), shown.end(), [](const maintest::Shown& s) {
+        return s.title == "Too Many Filters / Filters Too Large";
+    });
+    EXPECT_EQ(told, c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mono, LongerRecall, ::testing::ValuesIn(longerRecallCases),
+                         [](const ::testing::TestParamInfo<LongerRecallCase>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Both, AdaptiveWindow, ::testing::ValuesIn(variants),
                          [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 

@@ -83,6 +83,35 @@ TEST(XmodemSender, SendsWholeBlocksPaddedWithZeros)
     }
 }
 
+// An image that holds fewer bytes than the length to send is cut: nothing of it goes to the unit,
+// and standard error says how much it holds.
+TEST(XmodemSender, RefusesAnImageShorterThanItsLength)
+{
+    struct Case {
+        std::size_t size;  // in the file
+        int32_t length;    // to send
+    };
+    const Case cases[] = {{1000, 1050}, {0, 128}, {129, 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " of " + std::to_string(c.length));
+        firmwaretest::FirmwareWorld w;
+        const auto file = device::FirmwareFolder() / "image.bin";
+        testsupport::writeFile(file, firmwaretest::imageBytes(c.size, 7));
+        ASSERT_TRUE(device::OpenComPort(w.port, 1));
+        std::string reply;
+        ASSERT_TRUE(device::TransmitCommand(w.port, "?M", reply, "MDL", 3, 10, 5));
+        ASSERT_TRUE(device::TransmitCommand(w.port, "YY", reply, "OK", 2, 200, 5));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(device::SendFileXModem(w.port, file, c.length, 1, &w.display));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(w.unit.section(1).empty());
+        EXPECT_TRUE(w.display.events.empty()) << ::testing::PrintToString(w.display.events);
+        EXPECT_EQ(errors, "brimvalex: " + file.string() + " holds " + std::to_string(c.size) + " of the " +
+                              std::to_string(c.length) + " bytes to send; it is not sent\n");
+        std::filesystem::remove(file);
+    }
+}
+
 namespace {
 
 // A pseudo-terminal pair whose slave the port under test opens by its path. The test keeps a handle

@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QRadioButton>
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -67,23 +69,44 @@ protected:
     // block, and numFilters stages in use (the others lowpass).
     void writeSettings(int stage, int size, const std::vector<int32_t>& block, int16_t numFilters = 1)
     {
+        writeAdaptiveSettings(settings::cmMono, numFilters, size, {{stage, block}});
+    }
+
+    // brimvalex.set in channelConfig with numFilters stages in use: each stage of blocks a
+    // 1-channel adaptive filter of size taps whose block holds the values given, the others
+    // lowpass.
+    void writeAdaptiveSettings(int16_t channelConfig, int16_t numFilters, int size,
+                               const std::map<int, std::vector<int32_t>>& blocks)
+    {
         auto initial = std::make_unique<settings::ConfigModel>();
         settings::InitSettings(*initial, config::DspLimits{});
         initial->ComPort = 1;
         initial->NumFilters = numFilters;
+        initial->ChannelConfig = channelConfig;
         for (int s = 1; s <= 6; ++s)
             initial->StageType[s] = settings::ftLowpass;
-        initial->StageType[stage] = settings::ftOneChAdaptive;
-        initial->OneChFilterSize[stage] = static_cast<int16_t>(size);
-        initial->StageAdapt[stage] = 0;
+        for (const auto& [stage, values] : blocks) {
+            initial->StageType[stage] = settings::ftOneChAdaptive;
+            initial->OneChFilterSize[stage] = static_cast<int16_t>(size);
+            initial->StageAdapt[stage] = 0;
+        }
         ASSERT_TRUE(settings::SaveSetupFileFromModel(*initial, settingsFile.string(), 0));
         std::string text = testsupport::readFile(settingsFile);
-        const std::string none = blockText(stage, {});
-        const std::size_t at = text.find(none);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, none.size(), blockText(stage, block));
+        for (const auto& [stage, values] : blocks) {
+            const std::string none = blockText(stage, {});
+            const std::size_t at = text.find(none);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, none.size(), blockText(stage, values));
+        }
         testsupport::writeFile(settingsFile, text);
     }
+};
+
+// Makes setup loads use the program's coefficient blocks (with their backups) for the test.
+struct ProgramBlocks {
+    settings::SetupCoefficientBlocks saved = settings::setupCoefficientBlocks();
+    ProgramBlocks() { config::InstallSetupCoefficientBlocks(); }
+    ~ProgramBlocks() { settings::setupCoefficientBlocks() = saved; }
 };
 
 // A block of another count than the filter length (the one-value placeholder that other programs
@@ -155,64 +178,166 @@ TEST_F(CoefBlocks, APlaceholderBlockNeitherReplacesAFullerBackupNorComesBack)
 }
 
 // Whatever asks the unit to clear a stage's adaptive filter drops the block kept for it, also
-// when the change is undone; so does taking the stage out of use. An exit without the unit then
-// writes the stage without coefficients.
+// when the change is undone; so does taking the stage out of use. In Stereo Linked the unit
+// clears the right copy of a left stage with it, and its block goes too. An exit without the unit
+// then writes those stages without coefficients.
 TEST_F(CoefBlocks, AClearedFilterKeepsNoBlock)
 {
     mapCom1("/nonexistent/brimvalex-tty");
     const std::vector<int32_t> known = pattern(256, 1000);
+    const std::vector<int32_t> rightCopy = pattern(256, 3000);
+    using Act = std::function<void(MasterControl&, settings::ConfigModel&, int)>;
+    const Act nothing = [](MasterControl&, settings::ConfigModel&, int) {};
+    const Act sizeChangedAndBack = [](MasterControl&, settings::ConfigModel& m, int s) {
+        m.OneChFilterSize[s] = 512;
+        panels::FilterSizeChanged(s, true);
+        m.OneChFilterSize[s] = 256;
+        panels::FilterSizeChanged(s, true);
+    };
+    const Act typeChangedAndBack = [](MasterControl& w, settings::ConfigModel&, int s) {
+        w.cmbFilter[s]->setCurrentIndex(settings::ftLowpass);
+        w.cmbFilter[s]->setCurrentIndex(settings::ftOneChAdaptive);
+    };
+    const Act clear = [](MasterControl& w, settings::ConfigModel&, int s) { w.btnFilterClear[s]->Click(); };
     struct Case {
         const char* name;
-        std::function<void(MasterControl&, settings::ConfigModel&)> act;
+        int16_t channelConfig;
+        Act act;  // on stage 2 in mono, stage 1 in Stereo Linked
         bool kept;
     };
     const Case cases[] = {
-        {"nothing done", [](MasterControl&, settings::ConfigModel&) {}, true},
-        {"filter size changed and back",
-         [](MasterControl&, settings::ConfigModel& m) {
-             m.OneChFilterSize[2] = 512;
-             panels::FilterSizeChanged(2, true);
-             m.OneChFilterSize[2] = 256;
-             panels::FilterSizeChanged(2, true);
-         },
-         false},
-        {"type changed and back",
-         [](MasterControl& w, settings::ConfigModel&) {
-             w.cmbFilter[2]->setCurrentIndex(settings::ftLowpass);
-             w.cmbFilter[2]->setCurrentIndex(settings::ftOneChAdaptive);
-         },
-         false},
-        {"Clear", [](MasterControl& w, settings::ConfigModel&) { w.btnFilterClear[2]->Click(); }, false},
-        {"stage removed and added",
-         [](MasterControl& w, settings::ConfigModel&) {
+        {"nothing done", settings::cmMono, nothing, true},
+        {"filter size changed and back", settings::cmMono, sizeChangedAndBack, false},
+        {"type changed and back", settings::cmMono, typeChangedAndBack, false},
+        {"Clear", settings::cmMono, clear, false},
+        {"stage removed and added", settings::cmMono,
+         [](MasterControl& w, settings::ConfigModel&, int) {
              w.optNumFilters[0]->click();
              w.optNumFilters[1]->click();
          },
          false},
+        {"linked, nothing done", settings::cmStereoLinked, nothing, true},
+        {"linked, filter size changed and back", settings::cmStereoLinked, sizeChangedAndBack, false},
+        {"linked, type changed and back", settings::cmStereoLinked, typeChangedAndBack, false},
+        {"linked, Clear", settings::cmStereoLinked, clear, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         services.reset();
         window.reset();
         freshProgramState();
-        writeSettings(2, 256, known, 2);
+        const bool linked = c.channelConfig == settings::cmStereoLinked;
+        const int acted = linked ? 1 : 2;
+        std::map<int, std::vector<int32_t>> blocks{{acted, known}};
+        if (linked)
+            blocks[4] = rightCopy;
+        writeAdaptiveSettings(c.channelConfig, linked ? 1 : 2, 256, blocks);
         MasterControl& w = start();
         settings::ConfigModel& m = settings::Model();
-        ASSERT_TRUE(settings::HasKeptCoefficients(m, 2));
-        c.act(w, m);
-        ASSERT_EQ(m.StageType[2], settings::ftOneChAdaptive);
-        ASSERT_EQ(m.OneChFilterSize[2], 256);
-        ASSERT_EQ(m.NumFilters, 2);
+        for (const auto& [stage, values] : blocks)
+            ASSERT_TRUE(settings::HasKeptCoefficients(m, static_cast<int16_t>(stage))) << stage;
+        c.act(w, m, acted);
+        ASSERT_EQ(m.StageType[acted], settings::ftOneChAdaptive);
+        ASSERT_EQ(m.OneChFilterSize[acted], 256);
+        ASSERT_EQ(m.NumFilters, linked ? 1 : 2);
 
         testing::internal::CaptureStderr();
         w.mnuExit->trigger();
         const std::string errors = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(w.unloaded());
-        EXPECT_EQ(blockOf(testsupport::readFile(settingsFile), 2), c.kept ? known : std::vector<int32_t>{});
-        const std::string earlier = "brimvalex: stage 2 saved from its earlier copy of the coefficients\n";
-        const std::string unread = "brimvalex: stage 2 saved without a read-back of its coefficients from the unit\n";
-        EXPECT_NE(errors.find(c.kept ? earlier : unread), std::string::npos) << errors;
-        EXPECT_EQ(errors.find(c.kept ? unread : earlier), std::string::npos) << errors;
+        const std::string saved = testsupport::readFile(settingsFile);
+        for (const auto& [stage, values] : blocks) {
+            SCOPED_TRACE("stage " + std::to_string(stage));
+            EXPECT_EQ(blockOf(saved, stage), c.kept ? values : std::vector<int32_t>{});
+            const std::string which = "brimvalex: stage " + std::to_string(stage);
+            const std::string earlier = which + " saved from its earlier copy of the coefficients\n";
+            const std::string unread = which + " saved without a read-back of its coefficients from the unit\n";
+            EXPECT_NE(errors.find(c.kept ? earlier : unread), std::string::npos) << errors;
+            EXPECT_EQ(errors.find(c.kept ? unread : earlier), std::string::npos) << errors;
+        }
+    }
+}
+
+// A settings file that ends inside a coefficient block, with the backups a whole load of it made:
+// the start still takes the file and says once that it ended early; the cut block is no block (one
+// line on standard error), so no coefficients are kept for its stage, every backup stays byte for
+// byte, and an exit without the unit writes that stage without coefficients. A whole block
+// before it is kept as usual.
+TEST_F(CoefBlocks, ABlockCutByTheEndOfTheFileIsNoBlock)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    ProgramBlocks programBlocks;
+    const std::map<int, std::vector<int32_t>> blocks{{1, pattern(8, 100)}, {2, pattern(8, 5000)}};
+    writeAdaptiveSettings(settings::cmMono, 2, 8, blocks);
+    const std::string whole = testsupport::readFile(settingsFile);
+    const std::filesystem::path backups[] = {folder / "Previous Filter 1 Settings.cof",
+                                             folder / "Previous Filter 2 Settings.cof"};
+    for (const auto& backup : backups)
+        std::filesystem::remove(backup);
+    {
+        auto m = std::make_unique<settings::ConfigModel>();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(settings::LoadSetupFile(*m, config::DspLimits{}, settingsFile.string(), 1, 0));
+        testing::internal::GetCapturedStderr();
+    }
+    std::vector<std::string> backupTexts;
+    for (const auto& backup : backups)
+        backupTexts.push_back(testsupport::readFile(backup));
+    ASSERT_EQ(blockOf(backupTexts[1], 2), blocks.at(2));
+
+    struct Case {
+        const char* name;
+        int stage;        // whose block the file ends inside
+        int linesOfBlock; // of its lines, those the file still holds
+        const char* told; // the line on standard error
+    };
+    const Case cases[] = {
+        {"first, after the marker and stage", 1, 2, "the setup ends inside its coefficient block;"},
+        {"first, after the count", 1, 3, "the setup ends inside its coefficient block, after 0 of its 8 values;"},
+        {"first, inside the values", 1, 7, "the setup ends inside its coefficient block, after 4 of its 8 values;"},
+        {"second, after the marker and stage", 2, 2, "the setup ends inside its coefficient block;"},
+        {"second, after the count", 2, 3, "the setup ends inside its coefficient block, after 0 of its 8 values;"},
+        {"second, inside the values", 2, 7, "the setup ends inside its coefficient block, after 4 of its 8 values;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.reset();
+        window.reset();
+        freshProgramState();
+        for (std::size_t k = 0; k < std::size(backups); ++k)
+            testsupport::writeFile(backups[k], backupTexts[k]);
+        const std::size_t at = whole.find(blockText(c.stage, blocks.at(c.stage)));
+        ASSERT_NE(at, std::string::npos);
+        std::size_t cut = at;
+        for (int line = 0; line < c.linesOfBlock; ++line)
+            cut = whole.find("\r\n", cut) + 2;
+        testsupport::writeFile(settingsFile, whole.substr(0, cut));
+
+        testing::internal::CaptureStderr();
+        MasterControl& w = start();
+        const std::string atStart = testing::internal::GetCapturedStderr();
+        settings::ConfigModel& m = settings::Model();
+        // The file was taken, not the factory setup.
+        EXPECT_EQ(m.NumFilters, 2);
+        EXPECT_EQ(m.StageType[c.stage], settings::ftOneChAdaptive);
+        const std::vector<std::string> boxes = titles();
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Setup File Ends Early"), 1) << ::testing::PrintToString(boxes);
+        const std::string line = "brimvalex: stage " + std::to_string(c.stage) + ": " + c.told;
+        EXPECT_NE(atStart.find(line), std::string::npos) << atStart;
+        for (std::size_t k = 0; k < std::size(backups); ++k)
+            EXPECT_EQ(testsupport::readFile(backups[k]), backupTexts[k]) << backups[k];
+        EXPECT_FALSE(settings::HasKeptCoefficients(m, static_cast<int16_t>(c.stage)));
+        EXPECT_EQ(settings::HasKeptCoefficients(m, 1), c.stage == 2);
+
+        testing::internal::CaptureStderr();
+        w.mnuExit->trigger();
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(w.unloaded());
+        const std::string saved = testsupport::readFile(settingsFile);
+        EXPECT_EQ(blockOf(saved, c.stage), std::vector<int32_t>{});
+        if (c.stage == 2) {
+            EXPECT_EQ(blockOf(saved, 1), blocks.at(1));
+        }
     }
 }
 

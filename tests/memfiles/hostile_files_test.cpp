@@ -2,7 +2,9 @@
 // a recall either completes or leaves the model exactly as it was.
 #include "memfiles_fixture.h"
 
+#include "config/setup_coefs.h"
 #include "settings/adaptive_coefs.h"
+#include "settings/setup_file.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 using namespace settings;
 using namespace memtest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -156,5 +159,164 @@ TEST_F(HostileFiles, DamagedMemoriesRecallCleanlyOrChangeNothing)
                 EXPECT_TRUE(*m == *before);
             }
         }
+    }
+}
+
+// ---- Records cut by the end of the file ----------------------------------------------------
+
+namespace {
+
+// A setup text of m, cut after its first `lines` lines.
+std::string setupText(ConfigModel& m)
+{
+    ValueWriter out;
+    EXPECT_TRUE(writeSetupFile(out, m, 0));
+    return out.bytes();
+}
+
+// The 1-based line of a setup's line map that holds label.
+long lineOf(ConfigModel& m, const std::string& label)
+{
+    const std::vector<SetupLine> map = setupFileLineMap(m);
+    for (std::size_t k = 0; k < map.size(); ++k)
+        if (map[k].label == label)
+            return static_cast<long>(k) + 1;
+    ADD_FAILURE() << label << " is not in the layout";
+    return 0;
+}
+
+} // namespace
+
+// A setup whose ASIF record the file does not hold whole, over a good backup of it: the load still
+// takes the file and says once that it ended early, the stage keeps the default record (nothing
+// mixed goes to the unit or into the exit's save), the backup stays byte for byte and standard
+// error names where the file ended.
+TEST(CutRecords, AnAsifRecordCutShortIsNotTaken)
+{
+    testsupport::TempDir dir;
+    auto source = defaultModel();
+    fillSlot(*source, {1, 1, 1}, 4);
+    source->BbType[1] = bbAsif;
+    const std::string whole = setupText(*source);
+    const long bbType = lineOf(*source, "BbType(1)");
+    const long record = lineOf(*source, "Asif(1)[1]");
+    const fs::path backup = dir / "Previous Broadband Filter Settings.asf";
+    const std::string goodBackup = storedText(*source, istAutomaticSif, 1);
+    struct Case {
+        const char* name;
+        long lines;  // the file holds these
+        const char* endedInside;
+    };
+    const Case cases[] = {
+        {"inside the record", record + 599, "Asif(1); the stage keeps its defaults for it"},
+        {"right after BbType", bbType, "Broadband(1); the values it does not hold keep their defaults"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / "cut.jvx";
+        testsupport::writeFile(path, firstLines(whole, c.lines));
+        testsupport::writeFile(backup, goodBackup);
+        auto m = defaultModel();
+        m->WorkingFolder = dir.path().string();
+        MessageRecorder boxes;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(LoadSetupFile(*m, limits(), path.string(), 0, 0));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m->BbType[1], bbAsif);
+        // The default record at 3.2 kHz, not the file's 304..3000 Hz band and its curves.
+        EXPECT_EQ(m->Asif[1].lowerHz, 0);
+        EXPECT_EQ(m->Asif[1].upperHz, 3200);
+        EXPECT_EQ(m->Asif[1].adaptRate, 0.01f);
+        EXPECT_EQ(m->Asif[1].outputShape, osFlat);
+        EXPECT_EQ(m->Asif[1].shapingCurve[3], 1.0f);
+        EXPECT_EQ(m->Asif[1].solutionData[300], 1.0f);
+        EXPECT_EQ(testsupport::readFile(backup), goodBackup);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].title, "Setup File Ends Early");
+        EXPECT_EQ(boxes.shown[0].prompt,
+                  "The setup file \"cut.jvx\" ends early.  The settings it does not hold whole are the defaults.");
+        EXPECT_EQ(errors, "brimvalex: " + path.string() + " ends inside " + c.endedInside + "\n");
+    }
+}
+
+// A noise EQ memory cut inside its noise record, or before it: the recall fails, the stage is as
+// it was and standard error says why.
+TEST(CutRecords, ANoiseRecordCutShortFailsTheRecall)
+{
+    testsupport::TempDir dir;
+    auto source = defaultModel();
+    fillSlot(*source, {1, 1, 1}, 6);
+    const std::string whole = storedText(*source, istNoiseEq20Band, 1);
+    const long lines[] = {21, 22, 47};  // 20 reductions and the gain, then the 27-line record
+    for (long n : lines) {
+        SCOPED_TRACE(std::to_string(n) + " lines");
+        const fs::path path = dir / "cut.neq";
+        testsupport::writeFile(path, firstLines(whole, n));
+        auto m = defaultModel();
+        fillSlot(*m, {1, 1, 1}, 2);
+        const auto before = std::make_unique<ConfigModel>(*m);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(RecallIndivSettings(*m, limits(), path.string(), istNoiseEq20Band, {1, 1, 1}));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(*m == *before);
+        EXPECT_EQ(errors, "brimvalex: " + path.string() + " ends inside a record it holds; nothing is recalled\n");
+    }
+}
+
+// A ".cof" backup cut after 300 of the 1024 values its count line declares holds 300: a setup's
+// whole block replaces it, also one of another count than the filter's 1024 taps when it holds
+// more than 300.
+TEST(CutRecords, ACutBackupIsAsLargeAsWhatItHolds)
+{
+    testsupport::TempDir dir;
+    struct BlocksBack {
+        SetupCoefficientBlocks saved = setupCoefficientBlocks();
+        ~BlocksBack() { setupCoefficientBlocks() = saved; }
+    } blocksBack;
+    config::InstallSetupCoefficientBlocks();
+    auto source = defaultModel();
+    for (int16_t s = 2; s <= 6; ++s)
+        source->StageType[s] = ftLowpass;
+    source->StageType[1] = ftOneChAdaptive;
+    source->OneChFilterSize[1] = 1024;
+    const std::string empty = "\"Coefficients\"\r\n1\r\n0\r\n";
+    auto block = [](int n, int32_t first) {
+        std::string text = "\"Coefficients\"\r\n1\r\n" + std::to_string(n) + "\r\n";
+        for (int i = 0; i < n; ++i)
+            text += std::to_string(first + i) + "\r\n";
+        return text;
+    };
+    const std::string whole = setupText(*source);
+    const std::size_t at = whole.find(empty);
+    ASSERT_NE(at, std::string::npos);
+    // The six settings lines, the head of a 1024-value block and 300 of its values.
+    const std::string cutBackup = "1024\r\n4\r\n0\r\n0\r\n0\r\n0\r\n" + firstLines(block(1024, 50), 3 + 300);
+    const fs::path backup = dir / "Previous Filter 1 Settings.cof";
+    struct Case {
+        const char* name;
+        int values;  // in the setup's block
+        const char* told;
+    };
+    const Case cases[] = {
+        {"the filter's 1024", 1024, ""},
+        {"512 of them", 512,
+         "brimvalex: stage 1: the setup's block of 512 values is not the filter's 1024 coefficients; it is not saved "
+         "back, only written to Previous Filter 1 Settings.cof\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = whole;
+        text.replace(at, empty.size(), block(c.values, 7000));
+        const fs::path path = dir / "setup.jvx";
+        testsupport::writeFile(path, text);
+        testsupport::writeFile(backup, cutBackup);
+        auto m = defaultModel();
+        m->WorkingFolder = dir.path().string();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(LoadSetupFile(*m, limits(), path.string(), 0, 0));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors, c.told);
+        const std::string after = testsupport::readFile(backup);
+        EXPECT_NE(after.find(block(c.values, 7000)), std::string::npos) << firstLines(after, 10);
     }
 }

@@ -121,8 +121,8 @@ TEST(IndivSettings, ShortFiles)
         {istGraphicEq20Band, 19, false},    {istSpectralInverseFilter, 5, false},
         {istSpectralInverseFilter, 979, false}, {istHiResGraphicEq, 100, false}, {istGraphicFilter20Band, 19, false},
         {istSifCustomCurve, 460, false},    {istNoiseEq20Band, 20, false},
-        {istNoiseEq20Band, 21, true},  // the noise record takes what there is
-        {istNoiseEq20Band, 31, true},       {istAutomaticSif, 600, false},
+        {istNoiseEq20Band, 21, false},  // a noise record cut short is not taken
+        {istNoiseEq20Band, 31, false},      {istNoiseEq20Band, 48, true}, {istAutomaticSif, 600, false},
         {istAutomaticSif, 1118, true},  // an older backup: the record alone
         {istAutomaticSif, 1119, false},     {istAutomaticSif, 1579, false}, {istAsifCustomCurve, 459, false},
         {istAsifCustomCurve, 460, true},
@@ -168,12 +168,11 @@ TEST(IndivSettings, WhatAShortFileLeavesInTheSlot)
         EXPECT_EQ(m->SifCustomCurve(1, 199), source->SifCustomCurve(1, 199));
         EXPECT_EQ(m->SifCustomCurve(1, 200), old->SifCustomCurve(1, 200));
     }
-    {  // Noise EQ ending inside its record: the record's missing fields keep their values.
+    {  // Noise EQ ending inside its record: the memory is cut, and the file says so.
         auto m = std::make_unique<ConfigModel>(*old);
         ValueReader file(firstLines(storedText(*source, istNoiseEq20Band, 1), 22));
-        EXPECT_TRUE(LoadIndivSettings(*m, istNoiseEq20Band, file, 1));
-        EXPECT_EQ(m->BroadbandParams[1].controlFlag, source->BroadbandParams[1].controlFlag);
-        EXPECT_EQ(m->BroadbandParams[1].minimizationBuffers, old->BroadbandParams[1].minimizationBuffers);
+        EXPECT_FALSE(LoadIndivSettings(*m, istNoiseEq20Band, file, 1));
+        EXPECT_TRUE(file.cutShort());
     }
     {  // ASIF ending inside its record: what was there is taken, then the gain line fails.
         auto m = std::make_unique<ConfigModel>(*old);

@@ -7,10 +7,16 @@
 #include "common/widgets/level_bar.h"
 #include "config/level_conversions.h"
 #include "device/link_state.h"
+#include "device/synthesis_block.h"
 #include "panels/fixed/parametric_levels.h"
 #include "panels/fixed/parametric_panels.h"
+#include "settings/dsp_limits.h"
+#include "settings/setup_file.h"
+#include "settings/value_stream.h"
+#include "support/test_support.h"
 
 #include <QLabel>
+#include <algorithm>
 
 #include "support/slider_probe.h"
 
@@ -209,6 +215,61 @@ TEST_F(ParametricPanels, HiddenLoadRoundsCentres)
     EXPECT_EQ(config::Device().StageChanged[1], 0);
     EXPECT_EQ(eq->findChild<common::GraphicButton*>("btnEqActive"), eq->btnFilterActive);
     EXPECT_EQ(eq->findChild<common::NumericBox*>("CenterText(2)"), nullptr);
+}
+
+// A setup whose tri-parametric section switch reads 1 and whose attenuator lies below the
+// slider's -60 dB: the section is on for the window, the unit and the next save alike, and the
+// attenuator goes to the unit at -60 dB.
+TEST_F(ParametricPanels, ASectionSwitchReadAsOneIsOn)
+{
+    testsupport::TempDir dir;
+    auto written = std::make_unique<settings::ConfigModel>(Model());
+    written->StageType[2] = settings::ftTriParametric;
+    written->TriParBoost(2, 0) = 6;
+    std::string text;
+    {
+        settings::ValueWriter out;
+        ASSERT_TRUE(settings::writeSetupFile(out, *written, 0));
+        text = out.bytes();
+    }
+    const auto map = settings::setupFileLineMap(*written);
+    auto replaceLine = [&](const std::string& label, const std::string& value) {
+        const auto at = std::find_if(map.begin(), map.end(), [&](const settings::SetupLine& l) { return l.label == label; });
+        ASSERT_NE(at, map.end()) << label;
+        std::size_t pos = 0;
+        for (auto k = map.begin(); k != at; ++k)
+            pos = text.find("\r\n", pos) + 2;
+        text.replace(pos, text.find("\r\n", pos) - pos, value);
+    };
+    replaceLine("TriParActive(2,0)", "1");
+    replaceLine("TriParInputAtten(2)", "40");
+    testsupport::writeFile(dir / "on.jvx", text);
+    ASSERT_TRUE(settings::LoadSetupFile(Model(), config::Limits(), (dir / "on.jvx").string(), 0, 0));
+    auto& m = Model();
+    EXPECT_EQ(m.TriParActive(2, 0), -1);
+    EXPECT_EQ(m.TriParInputAtten[2], 72);
+
+    auto w = loaded<panels::CtlParEq>();
+    EXPECT_EQ(w->substages[0].btnActive->Value(), 1);
+    EXPECT_EQ(w->sldrAtten->Position(), 72);
+    w->Unload();
+
+    // What the unit runs: 6 dB boost, (10^(6/20) - 1) x 4096 = 4077; -60 dB in, 32767 / 1000 = 33.
+    std::array<device::ParametricSection, 4> sections{};
+    for (int k = 0; k < 4; ++k)
+        sections[k] = {m.TriParCenter(2, k), m.TriParQ(2, k), m.TriParBoost(2, k), m.TriParActive(2, k)};
+    const device::SynthesisBlock block = device::BuildParametricBlock(m.TriParInputAtten[2], sections);
+    EXPECT_EQ(block[0] | block[1] << 8, 33);
+    EXPECT_EQ(block[14] | block[15] << 8, 4077);
+
+    ASSERT_TRUE(settings::SaveSetupFile(m, (dir / "saved.jvx").string(), 0));
+    const std::string saved = testsupport::readFile(dir / "saved.jvx");
+    const auto at = std::find_if(map.begin(), map.end(),
+                                 [](const settings::SetupLine& l) { return l.label == "TriParActive(2,0)"; });
+    std::size_t pos = 0;
+    for (auto k = map.begin(); k != at; ++k)
+        pos = saved.find("\r\n", pos) + 2;
+    EXPECT_EQ(saved.substr(pos, saved.find("\r\n", pos) - pos), "-1");
 }
 
 TEST(ParametricLevels, LevelWordAndFlagsPerChannelMode)

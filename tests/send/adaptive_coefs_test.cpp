@@ -71,12 +71,17 @@ TEST(AdaptiveCoefs, CoefficientBlockLimitsAndEndOfFile)
         {"other marker", "\"Settings\"\r\n1\r\n0\r\n", false, 0, 0},
         {"too many", "\"Coefficients\"\r\n1\r\n8193\r\n", false, 1, 8193},
         {"not a number", "\"Coefficients\"\r\n1\r\n2\r\nabc\r\n", false, 1, 2},
-        {"short block keeps the rest", "\"Coefficients\"\r\n2\r\n3\r\n5\r\n", true, 2, 3},
+        // A block the file ends inside is no block, whatever count the caller held.
+        {"cut after the marker", "\"Coefficients\"\r\n", true, 1, 0},
+        {"cut after the stage", "\"Coefficients\"\r\n2\r\n", true, 2, 0},
+        {"cut after the count", "\"Coefficients\"\r\n2\r\n3\r\n", true, 2, 0},
+        {"cut inside the values", "\"Coefficients\"\r\n2\r\n3\r\n5\r\n", true, 2, 0},
+        {"whole", "\"Coefficients\"\r\n2\r\n3\r\n5\r\n6\r\n7\r\n", true, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto target = modelWithCoefficients(3);
-        int16_t stage = 0, count = 0;
+        int16_t stage = 0, count = 3;
         ValueReader in(c.text);
         EXPECT_EQ(ReadCoefficients(in, stage, count, target->AdaptiveCoefs), c.ok);
         if (!c.ok)
@@ -84,13 +89,18 @@ TEST(AdaptiveCoefs, CoefficientBlockLimitsAndEndOfFile)
         EXPECT_EQ(stage, c.stage);
         EXPECT_EQ(count, c.count);
     }
+    // A cut block leaves the buffer as it was and says how far it got.
     auto target = modelWithCoefficients(3);
-    const int32_t kept = target->AdaptiveCoefs[1];
-    int16_t stage = 0, count = 0;
+    const auto before = target->AdaptiveCoefs;
+    int16_t stage = 0, count = 3;
+    CoefficientBlockExtent extent;
     ValueReader in("\"Coefficients\"\r\n2\r\n3\r\n5\r\n");
-    ASSERT_TRUE(ReadCoefficients(in, stage, count, target->AdaptiveCoefs));
-    EXPECT_EQ(target->AdaptiveCoefs[0], 5);
-    EXPECT_EQ(target->AdaptiveCoefs[1], kept);
+    ASSERT_TRUE(ReadCoefficients(in, stage, count, target->AdaptiveCoefs, extent));
+    EXPECT_EQ(target->AdaptiveCoefs, before);
+    EXPECT_EQ(extent.declared, 3);
+    EXPECT_EQ(extent.values, 1);
+    EXPECT_TRUE(extent.cut);
+    EXPECT_TRUE(in.cutShort());
 }
 
 TEST(AdaptiveCoefs, BackupNames)

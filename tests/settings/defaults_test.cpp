@@ -413,21 +413,37 @@ const Case validateCases[] = {
      }},
     {"input level positions 96..255", [](ConfigModel& m) { m.InputLevelPos[0] = 95; m.InputLevelPos[1] = 256; },
      [](const ConfigModel& m) { return m.InputLevelPos[0] == 96 && m.InputLevelPos[1] == 255; }},
+    {"section switches on (-1) or off (0), attenuators within their slider (72..192)",
+     [](ConfigModel& m) {
+         m.TriParActive(1, 0) = 1;
+         m.TriParActive(6, 3) = 5;
+         m.TriParActive(2, 1) = 0;
+         m.BlockParActive(9, 1) = 1;
+         m.BlockParActive(10, 3) = -2;
+         m.BlockParActive(10, 0) = 0;
+         m.TriParInputAtten[1] = 999;
+         m.TriParInputAtten[6] = 71;
+         m.TriParInputAtten[3] = 100;
+         m.BlockParInputAtten[9] = -3;
+         m.BlockParInputAtten[10] = 193;
+     },
+     [](const ConfigModel& m) {
+         return m.TriParActive(1, 0) == -1 && m.TriParActive(6, 3) == -1 && m.TriParActive(2, 1) == 0 &&
+                m.BlockParActive(9, 1) == -1 && m.BlockParActive(10, 3) == -1 && m.BlockParActive(10, 0) == 0 &&
+                m.TriParInputAtten[1] == 192 && m.TriParInputAtten[6] == 72 && m.TriParInputAtten[3] == 100 &&
+                m.BlockParInputAtten[9] == 72 && m.BlockParInputAtten[10] == 192;
+     }},
     {"values no rule limits",
      [](ConfigModel& m) {
          m.LevelControlMode = 5;
          m.SpareSingles[4] = 1e30f;
-         m.TriParInputAtten[1] = 999;
-         m.TriParActive(1, 0) = 5;
-         m.BlockParInputAtten[9] = -3;
          m.AdaptClearRequest[1] = 7;
          m.RefSecondChannel[1] = 3;
          m.SpecSettings.averagerMode = 9;
          m.SpecSettings.run = 5;
      },
      [](const ConfigModel& m) {
-         return m.LevelControlMode == 5 && m.SpareSingles[4] == 1e30f && m.TriParInputAtten[1] == 999 &&
-                m.TriParActive(1, 0) == 5 && m.BlockParInputAtten[9] == -3 && m.AdaptClearRequest[1] == 7 &&
+         return m.LevelControlMode == 5 && m.SpareSingles[4] == 1e30f && m.AdaptClearRequest[1] == 7 &&
                 m.RefSecondChannel[1] == 3 && m.SpecSettings.averagerMode == 9 && m.SpecSettings.run == 5;
      }},
 };

@@ -1,6 +1,7 @@
 #include "settings/setup_file.h"
 
 #include "common/app_paths.h"
+#include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/strings.h"
 #include "settings/config_model.h"
@@ -587,6 +588,16 @@ TEST_F(SetupFileTest, AFileThatEndsEarlyLoadsWhatItHolds)
     for (long section : sections)
         for (long cut = std::max(0L, section - 2); cut <= section; ++cut)
             cuts.insert(cut);
+    // A noise or ASIF record is taken only whole: line k of one (label "Asif(1)[k]") came from the
+    // file when the record's last line did.
+    auto taken = [&](long k, long cut) {
+        if (map[k].kind != 'R')
+            return k < cut;
+        const std::string& label = map[k].label;
+        const long index = std::stol(label.substr(label.find('[') + 1));
+        const long length = label.rfind("Asif", 0) == 0 ? 1118 : 27;
+        return k - (index - 1) + length <= cut;
+    };
     for (long cut : cuts) {
         auto m = load(joinLines(fullLines, static_cast<std::size_t>(cut)), ok);
         ASSERT_TRUE(ok) << "cut after line " << cut;
@@ -594,9 +605,60 @@ TEST_F(SetupFileTest, AFileThatEndsEarlyLoadsWhatItHolds)
         ASSERT_EQ(lines.size(), fullLines.size());
         for (long k = 0; k < static_cast<long>(lines.size()); ++k) {
             if (compared[k]) {
-                ASSERT_EQ(lines[k], k < cut ? fullLines[k] : defaultLines[k])
+                ASSERT_EQ(lines[k], taken(k, cut) ? fullLines[k] : defaultLines[k])
                     << "cut after " << cut << ", " << map[k].label << " on line " << k + 1;
             }
+        }
+    }
+}
+
+// A file that ends inside a curve, a group of lines or a record still loads what it holds, and
+// the user is told once, with one line on standard error naming where it ended; one that ends
+// between them is an older, shorter file and loads without a word.
+TEST_F(SetupFileTest, AFileThatEndsInsideACurveSaysSo)
+{
+    bool ok = false;
+    auto full = load(randomFile(5, "inside", {{15, "0"}}), ok);
+    ASSERT_TRUE(ok);
+    const auto fullLines = linesWithoutBlocks(*full);
+    const auto map = setupFileLineMap(*full);
+    auto lineOf = [&](const std::string& label) {
+        const auto at = std::find_if(map.begin(), map.end(), [&](const SetupLine& l) { return l.label == label; });
+        EXPECT_NE(at, map.end()) << label;
+        return static_cast<std::size_t>(at - map.begin()) + 1;
+    };
+    struct Case {
+        const char* lastLine;     // the label of the last line the file holds
+        const char* endedInside;  // "" for none
+    };
+    const Case cases[] = {
+        {"SifCurve(1,100)", "SifCurve(1); the values it does not hold keep their defaults"},
+        {"HiResCurve(5,10)", "HiResCurve(5); the values it does not hold keep their defaults"},
+        {"LceAttack(2)", "Lce(2); the values it does not hold keep their defaults"},
+        {"BroadbandParams(2)[5]", "BroadbandParams(2); the stage keeps its defaults for it"},
+        {"SifCurve(1,512)", ""},
+        {"RcThreshold(6)", ""},
+        {"SifCustomCurve(6,460)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastLine);
+        std::vector<std::string> shown;
+        const common::MessageSink old = common::setMessageSink([&](const std::string& p, int, const std::string& t) {
+            shown.push_back(t + ": " + p);
+            return common::vbOK;
+        });
+        testing::internal::CaptureStderr();
+        load(joinLines(fullLines, lineOf(c.lastLine)), ok);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        common::setMessageSink(old);
+        EXPECT_TRUE(ok);
+        if (*c.endedInside) {
+            EXPECT_EQ(shown, std::vector<std::string>{"Setup File Ends Early: The setup file \"in.jvx\" ends early.  "
+                                                      "The settings it does not hold whole are the defaults."});
+            EXPECT_EQ(errors, "brimvalex: " + path("in.jvx") + " ends inside " + c.endedInside + "\n");
+        } else {
+            EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
+            EXPECT_EQ(errors, "");
         }
     }
 }
