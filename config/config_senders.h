@@ -39,9 +39,6 @@ public:
     // Redraw of the stage frames and reload of every configuration window.
     virtual void ConfigureBlocks() {}
     virtual void ConfigMasterControl() {}
-    // The adapt toggle of a general stage: down means the stage adapts.
-    virtual bool AdaptButtonDown(int /*stage*/) { return false; }
-    virtual void ClickAdaptButton(int /*stage*/) {}
 };
 
 } // namespace config

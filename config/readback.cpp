@@ -150,8 +150,13 @@ bool UploadAdaptiveCoefs(SendContext& ctx, int stage)
 
 bool RefitAdaptiveStage(SendContext& ctx, int stage)
 {
-    if (ctx.ui.AdaptButtonDown(stage))
-        ctx.ui.ClickAdaptButton(stage);
+    // The recalled filter is frozen, also while adaptation is off altogether (the adapt button
+    // then refuses clicks): it must not adapt away once adaptation is switched on. The full
+    // configuration below sends it and sets the buttons from the model.
+    if (ctx.model.StageAdapt[stage] != 0) {
+        ctx.model.StageAdapt[stage] = 0;
+        FlagAllStagesChanged(ctx.device);
+    }
     device::MainWindowServices& window = device::MainWindow();
     const int16_t mode = window.displayMode();
     window.setDisplayMode(0);

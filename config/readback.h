@@ -23,7 +23,7 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage);
 // was sent or a packet failed.
 bool UploadAdaptiveCoefs(SendContext& ctx, int stage);
 
-// Releases the stage's adapt button, runs the full configuration with the fit, and sends the
+// Freezes the stage (StageAdapt 0), runs the full configuration with the fit, and sends the
 // coefficient buffer to the stage.
 bool RefitAdaptiveStage(SendContext& ctx, int stage);
 

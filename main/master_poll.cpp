@@ -119,7 +119,7 @@ void MasterControl::UpdateLevelBars()
     };
     show(s.InputLevelLeft, lbInputLeft);
     show(s.InputLevelRight, lbInputRight);
-    const bool limiterOn = btnLimiter->Value() == 1;
+    const bool limiterOn = settings::Model().LimiterOn == 1;
     const int16_t threshold =
         config::DbToBarPosition(settings::GetLimiterThresholdDb(settings::Model().LimiterThreshold));
     for (common::LevelBar* bar : {lbInputLeft, lbInputRight}) {

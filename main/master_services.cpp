@@ -81,12 +81,8 @@ int16_t MasterServices::currentBroadband() const
 void MasterServices::hideDisplayWindows()
 {
     // The visualisation toggles go up with their windows, so that the next click shows one again.
-    for (common::GraphicButton* toggle : {w_.btnCoeffDisplay, w_.btnSpecAnalyzer}) {
-        const bool enabled = toggle->isEnabled();
-        toggle->setEnabled(true);
+    for (common::GraphicButton* toggle : {w_.btnCoeffDisplay, w_.btnSpecAnalyzer})
         toggle->setValue(0);
-        toggle->setEnabled(enabled);
-    }
     if (DisplayWindow* spectrum = w_.SpecDisplay())
         spectrum->HideAndStop();
     if (DisplayWindow* coef = w_.CoeffDisplay())
@@ -148,16 +144,6 @@ void MasterServices::ConfigureBlocks()
 void MasterServices::ConfigMasterControl()
 {
     w_.ConfigMasterControl();
-}
-
-bool MasterServices::AdaptButtonDown(int stage)
-{
-    return w_.btnFilterAdapt[stage]->Value() != 0;
-}
-
-void MasterServices::ClickAdaptButton(int stage)
-{
-    w_.btnFilterAdapt[stage]->Click();
 }
 
 InstalledServices::InstalledServices(MasterControl& window)

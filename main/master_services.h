@@ -38,8 +38,6 @@ public:
     void ConfigureStages() override;
     void ConfigureBlocks() override;
     void ConfigMasterControl() override;
-    bool AdaptButtonDown(int stage) override;
-    void ClickAdaptButton(int stage) override;
 
 private:
     MasterControl& w_;

@@ -137,16 +137,12 @@ void MasterControl::ConfigSystemControls()
     btnIhpf->setValue(m.InputHpfOn == 1 ? 1 : 0);
     btnOhpf->setValue(m.OutputHpfOn == 1 ? 1 : 0);
     btnAgc->setValue(m.AgcOn == 1 ? 1 : 0);
-    if (m.AdaptEnabled != 0) {
-        btnAdaptEnabled->setValue(1);
-        for (int n = 1; n <= 6; ++n) {
-            btnFilterAdapt[n]->setEnabled(true);
-            btnFilterAdapt[n]->setValue(m.StageAdapt[n] == 1 ? 1 : 0);
-        }
-    } else {
-        btnAdaptEnabled->setValue(0);
-        for (int n = 1; n <= 6; ++n)
-            btnFilterAdapt[n]->setEnabled(false);
+    // With adaptation off the adapt buttons are disabled but still show the stages' states.
+    const bool adapt = m.AdaptEnabled != 0;
+    btnAdaptEnabled->setValue(adapt ? 1 : 0);
+    for (int n = 1; n <= 6; ++n) {
+        btnFilterAdapt[n]->setEnabled(adapt);
+        btnFilterAdapt[n]->setValue(m.StageAdapt[n] == 1 ? 1 : 0);
     }
     const bool levelControls = m.LevelControlMode != 1;
     mnuLevelControls->setChecked(levelControls);
@@ -161,10 +157,10 @@ void MasterControl::EnableStageButtons(bool enabled)
 {
     settings::ConfigModel& m = model();
     m.ProcEnabled = enabled ? 1 : 0;
+    // Disabled buttons show the model too: a stage stays on while processing is off.
     auto set = [enabled](common::GraphicButton* b, int16_t on) {
         b->setEnabled(enabled);
-        if (enabled)
-            b->setValue(on == 1 ? 1 : 0);
+        b->setValue(on == 1 ? 1 : 0);
     };
     for (int n = 1; n <= 6; ++n)
         set(btnFilterActive[n], m.StageActive[n]);
@@ -521,16 +517,11 @@ void MasterControl::btnProcEnabled_Click()
 void MasterControl::btnAdaptEnabled_Click()
 {
     settings::ConfigModel& m = model();
-    if (btnAdaptEnabled->Value() != 0) {
-        m.AdaptEnabled = 1;
-        for (int n = 1; n <= 6; ++n) {
-            btnFilterAdapt[n]->setEnabled(true);
-            btnFilterAdapt[n]->setValue(m.StageAdapt[n] != 0 ? 1 : 0);
-        }
-    } else {
-        m.AdaptEnabled = 0;
-        for (int n = 1; n <= 6; ++n)
-            btnFilterAdapt[n]->setEnabled(false);
+    const bool adapt = btnAdaptEnabled->Value() != 0;
+    m.AdaptEnabled = adapt ? 1 : 0;
+    for (int n = 1; n <= 6; ++n) {
+        btnFilterAdapt[n]->setEnabled(adapt);
+        btnFilterAdapt[n]->setValue(m.StageAdapt[n] != 0 ? 1 : 0);
     }
     markEdited();
 }

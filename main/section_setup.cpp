@@ -57,11 +57,21 @@ void SectionSetup::showOnOffState()
     MasterControl* master = MasterForm();
     if (!master || !onOff_)
         return;
-    const common::GraphicButton* mirrored = master->*mirrored_;
-    // Enabled first: a disabled button ignores a value.
-    onOff_->setEnabled(true);
-    onOff_->setValue(mirrored->Value());
-    onOff_->setEnabled(mirrored->Enabled());
+    // The model's state, also while processing off disables the main window's button.
+    onOff_->setValue(sectionOn() == 1 ? 1 : 0);
+    onOff_->setEnabled((master->*mirrored_)->Enabled());
+}
+
+int16_t SectionSetup::sectionOn() const
+{
+    const settings::ConfigModel& m = settings::Model();
+    if (mirrored_ == &MasterControl::btnIhpf)
+        return m.InputHpfOn;
+    if (mirrored_ == &MasterControl::btnOhpf)
+        return m.OutputHpfOn;
+    if (mirrored_ == &MasterControl::btnAgc)
+        return m.AgcOn;
+    return m.LimiterOn;
 }
 
 void SectionSetup::arrangeOptionFrames(std::initializer_list<QGroupBox*> frames)

@@ -45,7 +45,7 @@ protected:
 
     // The on/off button, mirroring the main window's button.
     common::GraphicButton* makeOnOffButton(const char* name);
-    // Takes the main window's button's state.
+    // Shows the section's on/off state from the model, enabled as the main window's button.
     void showOnOffState();
     // The option frames side by side, the on/off button and OK below them.
     void arrangeOptionFrames(std::initializer_list<QGroupBox*> frames);
@@ -63,6 +63,9 @@ protected:
     static void selectOption(QButtonGroup* group, int16_t& value, int last);
 
 private:
+    // The model's on/off value of the section the mirrored button switches.
+    int16_t sectionOn() const;
+
     common::LiveObject registration_;
     common::GraphicButton* MasterControl::*mirrored_;
     common::GraphicButton* onOff_ = nullptr;

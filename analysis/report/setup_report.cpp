@@ -126,12 +126,13 @@ private:
 
     struct StageKind {
         const char* frame;
-        const char* button;
         const char* list;
         const char* what;  // "Filter", "Broadband Filter", "Equalizer"
     };
 
-    template <class Append> void stage(const StageKind& kind, int n, Append append)
+    // active: the stage's on/off state in the model, which the unit runs also while processing
+    // is off and the main window's buttons are disabled.
+    template <class Append> void stage(const StageKind& kind, int n, bool active, Append append)
     {
         const std::string frame = ArrayName(kind.frame, n);
         bool shown = false;
@@ -140,11 +141,9 @@ private:
             return;
         empty();
         std::string caption;
-        bool active = false;
         bool read = false;
-        steps_(kind.button, [&] {
+        steps_(kind.frame, [&] {
             caption = main().Text(frame);
-            active = main().Value(ArrayName(kind.button, n)) == 1;
             read = true;
         });
         if (!read)
@@ -164,15 +163,15 @@ private:
     void stages()
     {
         for (int k = 1; k <= 6; ++k)
-            stage({"fraStage", "btnFilterActive", "cmbFilter", "Filter"}, k, [&](int16_t n) {
+            stage({"fraStage", "cmbFilter", "Filter"}, k, m_.StageActive[k] == 1, [&](int16_t n) {
                 return AppendFilterSettings(report_, n, m_.StageType[n], SubItemIndent, m_, windows_);
             });
         for (int b = 1; b <= 2; ++b)
-            stage({"fraBroadband", "btnBroadbandActive", "cmbBroadband", "Broadband Filter"}, b, [&](int16_t n) {
+            stage({"fraBroadband", "cmbBroadband", "Broadband Filter"}, b, m_.BbActive[b] == 1, [&](int16_t n) {
                 return AppendBroadbandSettings(report_, n, m_.BbType[n], SubItemIndent, m_, windows_);
             });
         for (int e = 1; e <= 2; ++e)
-            stage({"fraEq", "btnEqActive", "cmbEq", "Equalizer"}, e, [&](int16_t n) {
+            stage({"fraEq", "cmbEq", "Equalizer"}, e, m_.EqActive[e] == 1, [&](int16_t n) {
                 return AppendEqualizerSettings(report_, n, m_.EqType[n], SubItemIndent, m_, windows_);
             });
     }

@@ -122,11 +122,10 @@ void GraphicButton::FitToPicture(int element)
     update();
 }
 
+// Stored also while disabled, so that the button shows the model once it is enabled again; only
+// the user's clicks are refused.
 void GraphicButton::setValue(int32_t newValue)
 {
-    if (!Enabled()) {
-        return;
-    }
     value_ = newValue;
     Refresh(StateNone);
 }
@@ -387,7 +386,10 @@ void GraphicButton::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        Click();
+        // A held key is one press: a toggle button must not flip on every repeat.
+        if (!(event->isAutoRepeat() && style_ == styleToggle)) {
+            Click();
+        }
         break;
     default:
         QWidget::keyPressEvent(event);

@@ -1,8 +1,9 @@
 // The program's own picture button. It shows one of three pictures (up, pressed down, disabled),
 // sizes itself to the picture shown, and works as a click button or, with Style 1, as a toggle
 // button that stays down until it is clicked again. Any mouse button released anywhere after a
-// press completes a click; Space and Enter click it too. The pictures are drawn at run time from
-// the button's caption unless the host assigns its own.
+// press completes a click; Space and Enter click it too (a toggle button once per key press).
+// A disabled button refuses clicks but still takes every Value it is given. The pictures are
+// drawn at run time from the button's caption unless the host assigns its own.
 #pragma once
 
 #include <QPixmap>
@@ -27,7 +28,7 @@ public:
     GraphicButton(const QString& caption, int32_t style, QWidget* parent = nullptr);
     ~GraphicButton() override;
 
-    // 0 up; any other value down. Ignored while the button is disabled.
+    // 0 up; any other value down. Kept also while the button is disabled, shown once enabled.
     int32_t Value() const { return value_; }
     void setValue(int32_t newValue);
     // The button's own enabled flag (setEnabled): a button in a disabled frame keeps its picture

@@ -141,14 +141,19 @@ QRect Slider::pointerRect() const
     return QRect(left, start, std::min(pointerBreadth, width()), pointerLength);
 }
 
+int Slider::along(const QPoint& pixel) const
+{
+    return orientation_ == Qt::Horizontal ? pixel.x() : pixel.y();
+}
+
 double Slider::positionAt(const QPoint& pixel) const
 {
     const int travel = longLength() - pointerLength;
     if (travel <= 0) {
         return position_;
     }
-    const int along = orientation_ == Qt::Horizontal ? pixel.x() - dragOffset_ : pixel.y() - dragOffset_;
-    double f = std::clamp(static_cast<double>(along) / travel, 0.0, 1.0);
+    const int start = along(pixel) - pointerLength / 2;
+    double f = std::clamp(static_cast<double>(start) / travel, 0.0, 1.0);
     if (orientation_ == Qt::Vertical) {
         f = 1.0 - f;
     }
@@ -194,20 +199,33 @@ void Slider::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPoint at = event->position().toPoint();
-    const QRect ptr = pointerRect();
-    const int along = orientation_ == Qt::Horizontal ? at.x() : at.y();
-    const int ptrStart = orientation_ == Qt::Horizontal ? ptr.left() : ptr.top();
-    // Grab the pointer where it was hit; a press beside it brings the pointer's middle there.
-    dragOffset_ = ptr.contains(at) ? along - ptrStart : pointerLength / 2;
+    // A press on the pointer only grabs it (a click that gives the focus changes no filter); a
+    // press beside it brings the pointer's middle there.
+    const int fromPointer = along(at) - pointerStart();
+    if (fromPointer < 0 || fromPointer >= pointerLength) {
+        move(positionAt(at), true);
+    }
     dragging_ = true;
-    move(positionAt(at), true);
+    pressAlong_ = along(at);
+    pressPosition_ = position_;
 }
 
 void Slider::mouseMoveEvent(QMouseEvent* event)
 {
-    if (dragging_) {
-        move(positionAt(event->position().toPoint()), true);
+    if (!dragging_) {
+        return;
     }
+    const int travel = longLength() - pointerLength;
+    if (travel <= 0) {
+        return;
+    }
+    // From where the drag began, so that the position keeps what the pixels cannot show.
+    int pixels = along(event->position().toPoint()) - pressAlong_;
+    if (orientation_ == Qt::Vertical) {
+        pixels = -pixels;
+    }
+    const double perPixel = (max_ - min_) / travel;
+    move(pressPosition_ + towardsFarEnd(pixels * perPixel), true);
 }
 
 void Slider::mouseReleaseEvent(QMouseEvent* event)
@@ -224,10 +242,19 @@ void Slider::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    const int notches = event->angleDelta().y() / 120;
+    // A touchpad or a fine wheel turns in parts of a notch; they add up to whole steps.
+    wheelAngle_ += event->angleDelta().y();
+    const int notches = wheelAngle_ / 120;
+    wheelAngle_ -= notches * 120;
     if (notches != 0) {
         move(position_ + notches * towardsFarEnd(arrowStep_), true);
     }
+}
+
+void Slider::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    wheelAngle_ = 0;
 }
 
 void Slider::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,9 @@
 // The slider of the configuration windows: a double position between PositionMin and
 // PositionMax, moved by the mouse, the arrow and page keys, the wheel (only with the focus) and
-// code. Keys and wheel move the pointer the way they name on screen, also on a reversed scale.
+// code. A press on the pointer moves nothing; a drag moves the position by the pixels dragged, and
+// a press beside the pointer brings its middle there. The wheel moves one arrow step per notch,
+// parts of a notch adding up. Keys and wheel move the pointer the way they name on screen, also
+// on a reversed scale.
 // positionChanged is raised for every change, also one made by code; userChanged follows it only
 // for changes made by the user. Setting the position it already has raises nothing.
 #pragma once
@@ -55,6 +58,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     double clamped(double v) const;
@@ -63,6 +67,7 @@ private:
     void clampAfterRangeChange();
     int longLength() const;
     int pointerStart() const; // pixel offset of the pointer along the long axis
+    int along(const QPoint& pixel) const; // pixel offset along the long axis
     double positionAt(const QPoint& pixel) const;
     QRect pointerRect() const;
 
@@ -75,7 +80,9 @@ private:
     bool reverse_ = false;
     OleColor pointerColor_ = 0x800000;
     bool dragging_ = false;
-    int dragOffset_ = 0;
+    int pressAlong_ = 0;        // where the drag began, pixels along the long axis
+    double pressPosition_ = 0;  // the position when it began
+    int wheelAngle_ = 0;        // wheel angle not yet turned into a step, eighths of a degree
 };
 
 } // namespace common

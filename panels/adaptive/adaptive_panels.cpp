@@ -359,15 +359,15 @@ void AdaptivePanel::InitControls(bool shouldUpdate)
         procOutput();
     }
 
+    // The stage's states from the model, enabled as the main window's buttons: a disabled
+    // button still shows whether the stage adapts and is switched in.
+    btnAdapt->setValue(settings::Model().StageAdapt[stage] == 1 ? 1 : 0);
+    btnFilterActive->setValue(SlotActive(SlotKind::General, stage) == 1 ? 1 : 0);
     if (MasterLink* master = MasterForm()) {
-        if (common::GraphicButton* adapt = master->adaptButton(stage)) {
+        if (common::GraphicButton* adapt = master->adaptButton(stage))
             btnAdapt->setEnabled(adapt->Enabled());
-            btnAdapt->setValue(adapt->Value());
-        }
-        if (common::GraphicButton* active = master->activeButton(SlotKind::General, stage)) {
+        if (common::GraphicButton* active = master->activeButton(SlotKind::General, stage))
             btnFilterActive->setEnabled(active->Enabled());
-            btnFilterActive->setValue(active->Value());
-        }
     }
     const bool linked = settings::Model().ChannelConfig == settings::cmStereoLinked;
     btnStore->setEnabled(!linked);

@@ -59,6 +59,20 @@ void MarkSlotChanged(SlotKind kind, int slot, int16_t countdown)
     config::RefreshCountdown() = countdown;
 }
 
+int16_t SlotActive(SlotKind kind, int slot)
+{
+    const settings::ConfigModel& m = settings::Model();
+    switch (kind) {
+    case SlotKind::General:
+        return m.StageActive[slot];
+    case SlotKind::Equaliser:
+        return m.EqActive[slot];
+    case SlotKind::Broadband:
+        return m.BbActive[slot];
+    }
+    return 0;
+}
+
 ConfigWindow::ConfigWindow(const char* name, const QString& caption, SlotKind kind, QSize size, QWidget* parent)
     : QDialog(parent), registration_(name), kind_(kind), caption_(caption)
 {
@@ -122,11 +136,13 @@ void ConfigWindow::Reload()
     MasterLink* master = ownedByMain_ ? MasterForm() : nullptr;
     common::CenterForm(this, master ? master->form() : nullptr);
     LoadControls();
-    // Enabled first: a disabled button ignores a value, so a disabled slot shows the design state.
-    if (btnFilterActive && master) {
-        if (common::GraphicButton* slotButton = master->activeButton(kind_, slot())) {
-            btnFilterActive->setEnabled(slotButton->Enabled());
-            btnFilterActive->setValue(slotButton->Value());
+    if (btnFilterActive) {
+        // The slot's state from the model, also while processing off disables the button.
+        btnFilterActive->setValue(SlotActive(kind_, slot()) == 1 ? 1 : 0);
+        if (master) {
+            if (common::GraphicButton* slotButton = master->activeButton(kind_, slot())) {
+                btnFilterActive->setEnabled(slotButton->Enabled());
+            }
         }
     }
 }
@@ -135,7 +151,8 @@ void ConfigWindow::Touch(int16_t countdown) { MarkSlotChanged(kind_, slot(), cou
 
 void ConfigWindow::AutoActivate()
 {
-    if (btnFilterActive && btnFilterActive->Value() == 0 && btnFilterActive->Enabled()) {
+    // A disabled button refuses the click.
+    if (btnFilterActive && SlotActive(kind_, slot()) != 1) {
         btnFilterActive->Click();
     }
 }

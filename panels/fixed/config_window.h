@@ -61,6 +61,9 @@ void setMasterForm(MasterLink* master);
 // The slot a window of the kind edits (CurrentStage, CurrentEq or CurrentBroadband).
 int16_t& CurrentSlot(SlotKind kind);
 
+// The slot's on/off state in the model (StageActive, EqActive or BbActive): 1 on, 0 bypassed.
+int16_t SlotActive(SlotKind kind, int slot);
+
 // Marks the slot changed as every edit does, and sets the refresh countdown.
 void MarkSlotChanged(SlotKind kind, int slot, int16_t countdown = 5);
 
@@ -86,7 +89,8 @@ public:
     int slot() const { return CurrentSlot(kind_); }
     const QString& designCaption() const { return caption_; }
 
-    // Fills the controls from the slot (which stores them back) and mirrors the slot's active button.
+    // Fills the controls from the slot (which stores them back); the active button shows the
+    // slot's state and is enabled as the main window's button of the slot.
     void Load();
     // Load once more, for a window that shows its slot again after a recall.
     void Reload();

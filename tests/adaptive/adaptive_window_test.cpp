@@ -582,6 +582,51 @@ TEST_P(AdaptiveWindow, FailedUploadAfterARecall)
     });
 }
 
+// With adaptation off the adapt buttons refuse clicks but show the stage adapting. A recall
+// freezes the stage all the same, so switching adaptation on keeps the recalled filter: the
+// block's adapt rate (command 55 + block) goes with no rate in its low eleven bits.
+TEST_P(AdaptiveWindow, RecallWithAdaptationOffFreezesTheStage)
+{
+    if (v.channel == settings::cmStereoLinked)
+        GTEST_SKIP() << "Store and Recall are disabled";
+    settings::ConfigModel& m = settings::Model();
+    stored(v.size) = 256;
+    m.StageAdapt[v.stage] = 1;
+    m.AdaptEnabled = 0;
+    w->ConfigMasterControl();
+    writeMemory(folder / "frozen.cof", 256, v.stage, pattern(256));
+    const int block = panels::adaptive::StageBlocks(v.stage, v.channel).first;
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        settle();
+        EXPECT_FALSE(cw.btnAdapt->Enabled());
+        EXPECT_EQ(cw.btnAdapt->Value(), 1);
+        EXPECT_EQ(w->btnFilterAdapt[v.stage]->Value(), 1);
+        withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "frozen.cof"); });
+        EXPECT_EQ(m.StageAdapt[v.stage], 0);
+        EXPECT_EQ(cw.btnAdapt->Value(), 0);
+        EXPECT_EQ(w->btnFilterAdapt[v.stage]->Value(), 0);
+
+        settle();
+        w->btnAdaptEnabled->Click();
+        ASSERT_EQ(m.AdaptEnabled, 1);
+        const std::vector<std::string> frames = settle();
+        EXPECT_EQ(m.StageAdapt[v.stage], 0);
+        EXPECT_TRUE(w->btnFilterAdapt[v.stage]->Enabled());
+        EXPECT_EQ(w->btnFilterAdapt[v.stage]->Value(), 0);
+        const std::string command = std::to_string(55 + block) + ":";
+        std::vector<int> rates;
+        for (const std::string& f : frames)
+            if (f.rfind(command, 0) == 0)
+                rates.push_back(std::stoi(f.substr(command.size())));
+        ASSERT_EQ(rates.size(), 1u) << "the adapt rate goes again with adaptation on";
+        EXPECT_EQ(rates[0] & 2047, 0) << "frozen";
+        const std::vector<int32_t> inUnit = unit->coefficients(block);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(inUnit[static_cast<std::size_t>(i)], 1000 + i) << i;
+    });
+}
+
 // A 1024-tap memory recalled over a 2048-tap filter: the refit gives the stage one DSP stage
 // again and the unit holds the recalled taps.
 TEST_P(AdaptiveWindow, RecallOfAShorterMemoryRefitsToItsSize)

@@ -2,7 +2,13 @@
 // page and About.
 #include "menus_fixture.h"
 
+#include "analysis/report/current_report.h"
+#include "common/widgets/graphic_button.h"
+#include "main/agc_setup.h"
 #include "main/app_version.h"
+#include "main/config_windows.h"
+#include "main/hpf_setup.h"
+#include "panels/adaptive/adaptive_panels.h"
 #include "main/help_viewer.h"
 #include "main/open_with_shell.h"
 #include "settings/dialogs/setup_dialogs.h"
@@ -393,4 +399,155 @@ TEST_F(Menus, MainWindowListsShowTheirLightBlueBackground)
 }
 
 } // namespace
+} // namespace menustest
+
+namespace menustest {
+namespace {
+
+// A setup with stages on and off and adaptive stages adapting and frozen; `other` turns every
+// state the other way, as the setup shown before File > Open or New.
+void shapeSetup(settings::ConfigModel& s, bool other)
+{
+    s.NumFilters = 3;
+    s.StageType[1] = settings::ftLowpass;
+    s.StageType[2] = settings::ftOneChAdaptive;
+    s.StageType[3] = settings::ftRefCanceller;
+    for (int k = 1; k <= 6; ++k)
+        s.StageActive[k] = (k % 2 == 1) != other ? 1 : 0;  // 1, 3 and 5 on
+    s.StageAdapt[2] = other ? 0 : 1;
+    s.StageAdapt[3] = other ? 1 : 0;
+    s.EqActive[1] = other ? 0 : 1;
+    s.BbActive[1] = other ? 0 : 1;
+    s.InputHpfOn = other ? 0 : 1;
+    s.OutputHpfOn = other ? 0 : 1;
+    s.AgcOn = other ? 0 : 1;
+    s.ProcEnabled = 1;
+    s.AdaptEnabled = 1;
+}
+
+std::unique_ptr<settings::ConfigModel> setupModel(bool other)
+{
+    auto s = std::make_unique<settings::ConfigModel>();
+    settings::InitSettings(*s, config::Limits());
+    shapeSetup(*s, other);
+    return s;
+}
+
+} // namespace
+
+// Processing off disables the stage, equaliser, high-pass and AGC buttons, and adaptation off the
+// adapt buttons: all of them, and their copies in the windows and dialogs, still show what the
+// model holds and the unit runs, after start-up, File > Open and File > New alike. The report's
+// status lines follow the model.
+TEST_F(Menus, DisabledButtonsShowTheModelAfterEveryLoad)
+{
+    enum class Way { StartUp, Open, New };
+    struct Case {
+        const char* name;
+        Way way;
+        bool processingOff;  // else adaptation off
+    };
+    const Case cases[] = {
+        {"start-up, processing off", Way::StartUp, true}, {"start-up, adaptation off", Way::StartUp, false},
+        {"Open, processing off", Way::Open, true},        {"Open, adaptation off", Way::Open, false},
+        {"New, processing off", Way::New, true},          {"New, adaptation off", Way::New, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        testsupport::TempDir dir;
+        auto setup = setupModel(false);
+        setup->ProcEnabled = c.processingOff ? 0 : 1;
+        setup->AdaptEnabled = c.processingOff ? 1 : 0;
+        const std::string loaded = c.way == Way::StartUp ? settings::settingsFilePath()
+                                   : c.way == Way::New   ? settings::factoryDefaultsPath()
+                                                         : (dir / "off.jvx").string();
+        ASSERT_TRUE(settings::SaveSetupFile(*setup, loaded, 0));
+        if (c.way != Way::StartUp)
+            ASSERT_TRUE(settings::SaveSetupFile(*setupModel(true), settings::settingsFilePath(), 0));
+        MasterControl& w = startOffline();
+        // The configuration windows' link with the main window.
+        master::ConfigWindows windows(w);
+        if (c.way == Way::Open) {
+            m.WorkingFolder = dir.path().string();
+            onModal<settings::dialogs::RecSet>([](settings::dialogs::RecSet& d) {
+                d.txtFileName()->clear();
+                QTest::keyClicks(d.txtFileName(), "off.jvx");
+                QTest::mouseClick(d.btnOK(), Qt::LeftButton);
+            });
+            w.mnuOpen->trigger();
+        } else if (c.way == Way::New) {
+            answers["Create New Setup"] = common::vbYes;
+            w.mnuNew->trigger();
+        }
+        // The setup is the one loaded, so that a button left from the one before shows otherwise.
+        ASSERT_EQ(m.ProcEnabled, setup->ProcEnabled);
+        ASSERT_EQ(m.AdaptEnabled, setup->AdaptEnabled);
+        ASSERT_EQ(m.StageActive[1], 1);
+        ASSERT_EQ(m.StageActive[2], 0);
+        ASSERT_EQ(m.StageAdapt[2], 1);
+        ASSERT_EQ(m.StageAdapt[3], 0);
+        ASSERT_EQ(m.AgcOn, 1);
+
+        auto shows = [](const common::GraphicButton* b, int16_t model) {
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->Value(), model == 1 ? 1 : 0) << b->objectName().toStdString();
+        };
+        for (int k = 1; k <= 6; ++k) {
+            shows(w.btnFilterActive[k], m.StageActive[k]);
+            shows(w.btnFilterAdapt[k], m.StageAdapt[k]);
+        }
+        for (int n = 1; n <= 2; ++n) {
+            shows(w.btnEqActive[n], m.EqActive[n]);
+            shows(w.btnBroadbandActive[n], m.BbActive[n]);
+        }
+        shows(w.btnIhpf, m.InputHpfOn);
+        shows(w.btnOhpf, m.OutputHpfOn);
+        shows(w.btnAgc, m.AgcOn);
+        EXPECT_EQ(w.btnFilterActive[1]->isEnabled(), !c.processingOff);
+        EXPECT_EQ(w.btnFilterAdapt[2]->isEnabled(), c.processingOff);
+
+        // The windows of the stages, loaded as the main window opens them.
+        for (int stage : {1, 2, 3}) {
+            panels::CurrentSlot(panels::SlotKind::General) = static_cast<int16_t>(stage);
+            std::unique_ptr<panels::ConfigWindow> cw = master::NewConfigWindow(master::StageKind::General, m.StageType[stage]);
+            ASSERT_NE(cw, nullptr);
+            cw->Load();
+            shows(cw->btnFilterActive, m.StageActive[stage]);
+            EXPECT_EQ(cw->btnFilterActive->isEnabled(), !c.processingOff);
+            if (auto* adaptive = qobject_cast<panels::AdaptivePanel*>(cw.get())) {
+                shows(adaptive->btnAdapt, m.StageAdapt[stage]);
+                EXPECT_EQ(adaptive->btnAdapt->isEnabled(), c.processingOff);
+            } else {
+                EXPECT_EQ(stage, 1) << "stages 2 and 3 are adaptive";
+            }
+            cw->Unload();
+        }
+        panels::CurrentSlot(panels::SlotKind::Equaliser) = 1;
+        std::unique_ptr<panels::ConfigWindow> eq = master::NewConfigWindow(master::StageKind::Equalizer, m.EqType[1]);
+        ASSERT_NE(eq, nullptr);
+        eq->Load();
+        shows(eq->btnFilterActive, m.EqActive[1]);
+        eq->Unload();
+
+        master::IHPFSetup inputHpf;
+        inputHpf.Load();
+        shows(inputHpf.findChild<common::GraphicButton*>("btnActive"), m.InputHpfOn);
+        master::OHPFSetup outputHpf;
+        outputHpf.Load();
+        shows(outputHpf.findChild<common::GraphicButton*>("btnActive"), m.OutputHpfOn);
+        master::AGCSetup agc;
+        agc.Load();
+        shows(agc.findChild<common::GraphicButton*>("btnAgc"), m.AgcOn);
+
+        std::string report;
+        analysis::BuildCurrentSetupReport(w, report);
+        for (const char* line : {"Filter 1 Status: Filter Active", "Filter 2 Status: Filter Inactive",
+                                 "Filter 3 Status: Filter Active", "Equalizer Status: Equalizer Active",
+                                 "Filter Status: Broadband Filter Active"})
+            EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    }
+}
+
 } // namespace menustest

@@ -6,6 +6,7 @@
 #include "common/widgets/graphic_button.h"
 #include "panels/fixed/band_panels.h"
 #include "panels/fixed/cutoff_panels.h"
+#include "support/slider_probe.h"
 
 #include <QSignalSpy>
 
@@ -215,6 +216,27 @@ TEST_F(FixedPanels, SliderMovesByMouseAndKeys)
     QTest::mouseClick(width, Qt::LeftButton, {}, QPoint(0, width->height() / 2));
     EXPECT_EQ(m.NotchWidth[2], 463);
     EXPECT_EQ(child<common::NumericBox>(w.get(), "txtWidth")->text(), "23.8");
+}
+
+// At 16 kHz the frequency slider spans 15990 Hz on about 140 pixels, so its pointer's pixels
+// stand for 1031 Hz as well as for 1000: a click that only gives the slider the focus keeps
+// the 1000, marks nothing and so sends nothing.
+TEST_F(FixedPanels, AClickOnThePointerKeepsTheFrequency)
+{
+    resetModel(5);
+    auto& m = Model();
+    m.NotchFreq[2] = 1000;
+    auto w = loaded<panels::CtlNotch>();
+    auto* freq = child<common::Slider>(w.get(), "sldrFreq");
+    ASSERT_EQ(freq->PositionMax(), 16000);
+    clearMarks();
+    const double centre = testsupport::PointerAlong(*freq);
+    ASSERT_GE(centre, 0);
+    QTest::mouseClick(freq, Qt::LeftButton, {}, QPoint(static_cast<int>(centre), freq->height() / 2));
+    EXPECT_EQ(freq->Position(), 1000);
+    EXPECT_EQ(m.NotchFreq[2], 1000);
+    EXPECT_EQ(child<common::NumericBox>(w.get(), "txtFreq")->text(), "1000");
+    EXPECT_TRUE(nothingMarked());
 }
 
 // A hidden load changes no value; it marks as soon as any slider leaves its design position.

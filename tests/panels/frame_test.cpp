@@ -52,16 +52,22 @@ struct Frame : PanelFixture {
 
 TEST_F(Frame, ActiveButtonMirrorsAndClicksTheSlotButton)
 {
+    // Processing off: the slot button is disabled, and ours shows the stage's state from the
+    // model all the same (also where the slot button shows another) and refuses clicks.
     common::GraphicButton* slotButton = master.buttons[1];
-    slotButton->setValue(1);
     slotButton->setEnabled(false);
-    panels::CtlNotch disabled;
-    disabled.Load();
-    EXPECT_FALSE(disabled.btnFilterActive->isEnabled());
-    EXPECT_EQ(disabled.btnFilterActive->Value(), 0);
-    disabled.btnFilterActive->Click();
-    EXPECT_EQ(slotButton->Value(), 1);
-    EXPECT_EQ(settings::Model().StageActive[2], 0);
+    for (int16_t on : {1, 0}) {
+        SCOPED_TRACE(on);
+        settings::Model().StageActive[2] = on;
+        slotButton->setValue(1 - on);
+        panels::CtlNotch disabled;
+        disabled.Load();
+        EXPECT_FALSE(disabled.btnFilterActive->isEnabled());
+        EXPECT_EQ(disabled.btnFilterActive->Value(), on);
+        disabled.btnFilterActive->Click();
+        EXPECT_EQ(disabled.btnFilterActive->Value(), on);
+        EXPECT_EQ(settings::Model().StageActive[2], on);
+    }
 
     slotButton->setEnabled(true);
     slotButton->setValue(0);
@@ -247,7 +253,7 @@ struct KindedMaster : panels::MasterLink {
     void DisplayMasterControl() override {}
 };
 
-TEST_F(PanelFixture, EachKindOfSlotMarksItsOwnFlagAndMirrorsItsOwnButton)
+TEST_F(PanelFixture, EachKindOfSlotMarksItsOwnFlagAndShowsItsOwnState)
 {
     using panels::SlotKind;
     struct Case {
@@ -268,9 +274,15 @@ TEST_F(PanelFixture, EachKindOfSlotMarksItsOwnFlagAndMirrorsItsOwnButton)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.activeName + std::to_string(int(c.kind)));
         KindedMaster master;
-        master.general->setValue(c.kind == SlotKind::General ? 1 : 0);
-        master.eq->setValue(c.kind == SlotKind::Equaliser ? 1 : 0);
-        master.broadband->setValue(c.kind == SlotKind::Broadband ? 1 : 0);
+        // Only the window's own slot is on in the model; the main window's buttons, which show
+        // other states here, decide nothing.
+        settings::ConfigModel& m = settings::Model();
+        for (int s = 1; s <= 6; ++s)
+            m.StageActive[s] = c.kind == SlotKind::General && s == 3 ? 1 : 0;
+        for (int n = 1; n <= 2; ++n) {
+            m.EqActive[n] = c.kind == SlotKind::Equaliser && n == 2 ? 1 : 0;
+            m.BbActive[n] = c.kind == SlotKind::Broadband && n == 1 ? 1 : 0;
+        }
         clearMarks();
         OneRowWindow w(c.kind);
         w.Load();

@@ -33,11 +33,14 @@ public:
         m.NumFilters = 2;
         m.StageType[1] = settings::ftLowpass;
         m.EqType[1] = settings::eqSpectralGraphic;
+        m.StageActive[1] = 1;
+        m.EqActive[1] = 1;
         FakeControls& w = windows.main;
         w.texts = {{"cmbBandwidth", "5.4 kHz"}, {"cmbConfig", "Mono"},     {"optNumFilters(1)", "2"},
                    {"fraStage(1)", "Filter 1"}, {"fraStage(2)", "Filter 2"}, {"cmbFilter(1)", "Lowpass"},
                    {"fraEq(1)", "Equalizer"},   {"cmbEq(1)", "Spectral Graphic"}};
-        w.values = {{"btnFilterActive(1)", 1}, {"btnEqActive(1)", 1}};
+        // Buttons that show other states than the model: the status lines follow the model.
+        w.values = {{"btnFilterActive(1)", 0}, {"btnFilterActive(2)", 1}, {"btnEqActive(1)", 0}};
         w.hidden = {"fraStage(3)", "fraStage(4)", "fraStage(5)", "fraStage(6)", "fraBroadband(1)",
                     "fraBroadband(2)", "fraEq(2)"};
     }

@@ -538,40 +538,37 @@ TEST_F(UnitTransfers, FailedCoefficientPacketIsReportedAndNothingCommitted)
     EXPECT_EQ(device::Link().Connected, 0);
 }
 
-namespace {
-
-class AdaptButtonUi : public config::ConfigUi {
-public:
-    bool down = true;
-    int clicks = 0;
-    bool AdaptButtonDown(int stage) override { return stage == 1 && down; }
-    void ClickAdaptButton(int stage) override
-    {
-        ++clicks;
-        down = false;
-        settings::Model().StageAdapt[stage] = 0;
-    }
-};
-
-} // namespace
-
-TEST_F(UnitTransfers, RefitReleasesTheAdaptButtonAndSendsTheStagesCoefficients)
+// The refit freezes the stage through the model: with adaptation off the main window's adapt
+// button refuses clicks, and the stage would adapt the recalled filter away once adaptation is
+// switched on. Block 1's adapt rate (command 56) carries the rate only while it adapts.
+TEST_F(UnitTransfers, RefitFreezesTheStageAndSendsItsCoefficients)
 {
     connect();
     m.OneChFilterSize[1] = 1000;
+    m.OneChMu[1] = 100;
+    m.StageAdapt[1] = 1;
+    m.AdaptEnabled = 0;
     configure();
     m.AdaptiveCoefCount = 1000;
     for (int i = 0; i < 1000; ++i)
         m.AdaptiveCoefs[i] = 1000 - i;
-    AdaptButtonUi ui;
-    config::SendContext c{ctx.model, ctx.limits, ctx.device, ctx.shadow, ctx.senders, ui};
+    received();
     device::MainWindow().setDisplayMode(2);
-    EXPECT_TRUE(config::RefitAdaptiveStage(c, 1));
-    EXPECT_EQ(ui.clicks, 1);
+    EXPECT_TRUE(config::RefitAdaptiveStage(ctx, 1));
+    EXPECT_EQ(m.StageAdapt[1], 0);
     EXPECT_EQ(device::MainWindow().displayMode(), 2);
     EXPECT_EQ(unit.coefficients(1)[999], 1);
     EXPECT_EQ(unit.coefficients(1)[0], 1000);
     device::MainWindow().setDisplayMode(0);
+    received();
+
+    m.AdaptEnabled = 1;
+    config::SendDeviceConfig(ctx, config::smChanges);
+    const std::vector<std::string> log = received();
+    ASSERT_EQ(countPrefix(log, "56:"), 1) << "sent again";
+    const std::string rate = *std::find_if(log.begin(), log.end(), [](const std::string& f) { return f.rfind("56:", 0) == 0; });
+    EXPECT_EQ(std::stoi(rate.substr(3)) & 2047, 0) << "frozen: " << rate;
+    EXPECT_EQ(m.StageAdapt[1], 0);
 }
 
 TEST_F(UnitTransfers, AsifSectionsAndTheirShortPackets)

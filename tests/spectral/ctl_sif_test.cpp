@@ -474,6 +474,7 @@ TEST_F(SifWindow, Build)
         master.active->setEnabled(true);
         master.active->setValue(c.masterValue);
         master.active->setEnabled(c.masterEnabled);
+        m.StageActive[2] = static_cast<int16_t>(c.masterValue);  // the stage's state as the main window shows it
         m.SifCurve(2, 7) = -3;
         m.SifCurve(2, 470) = -5;
         config::Device().BuildRequested[2] = 0;
@@ -617,6 +618,7 @@ TEST_F(SifWindow, Screenshot)
         m.SifCurve(2, i) = i < 40 || i > 260 ? -40.0f : -0.05f * static_cast<float>((i * 7) % 40);
     }
     master.active->setValue(1);
+    m.StageActive[2] = 1;
     QPointer<panels::CtlSIF> w = new panels::CtlSIF;
     w->Load();
     w->show();

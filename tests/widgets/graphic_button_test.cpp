@@ -2,6 +2,7 @@
 #include "common/widgets/graphic_button.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -139,7 +140,41 @@ TEST_F(GraphicButtonTest, SpaceAndEnterActAsOneReleaseWithoutMouseDown)
     EXPECT_EQ(events, "up1 click up1 click up1 click ");
 }
 
-TEST_F(GraphicButtonTest, DisabledButtonShowsItsDisabledPictureAndIgnoresEverything)
+// A held key sends a press and then auto-repeated presses: a toggle button clicks once for it,
+// whatever the time it was held; a click button keeps clicking as the key repeats.
+TEST_F(GraphicButtonTest, AHeldKeyClicksAToggleButtonOnce)
+{
+    struct Case {
+        Qt::Key key;
+        int32_t style;
+        const char* events;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {Qt::Key_Space, GraphicButton::styleToggle, "up1 click ", 1},
+        {Qt::Key_Return, GraphicButton::styleToggle, "up1 click ", 1},
+        {Qt::Key_Enter, GraphicButton::styleToggle, "up1 click ", 1},
+        {Qt::Key_Space, 0, "up1 click up1 click up1 click ", 0},
+    };
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " style " << c.style);
+        button->setStyle(c.style);
+        button->setValue(0);
+        events.clear();
+        for (bool repeat : {false, true, true}) {
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), repeat);
+            QApplication::sendEvent(button, &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+        QApplication::sendEvent(button, &release);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(button->Value(), c.value);
+    }
+}
+
+TEST_F(GraphicButtonTest, DisabledButtonShowsItsDisabledPictureKeepsItsValueAndRefusesClicks)
 {
     button->setStyle(GraphicButton::styleToggle);
     const QSize disabledSize(90, 40);
@@ -150,19 +185,23 @@ TEST_F(GraphicButtonTest, DisabledButtonShowsItsDisabledPictureAndIgnoresEveryth
     EXPECT_EQ(button->shownState(), GraphicButton::StateDisabled);
     EXPECT_EQ(button->size(), disabledSize);
 
-    button->setValue(1); // lost
+    // A value given while disabled is kept and shown once enabled; only clicks are refused.
+    button->setValue(1);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateDisabled);
     button->Click();
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(button, Qt::Key_Space);
     EXPECT_EQ(events, "");
-    EXPECT_EQ(button->Value(), 0);
+    EXPECT_EQ(button->Value(), 1);
 
     button->setEnabled(true);
-    EXPECT_EQ(button->shownState(), GraphicButton::StateUp);
-    EXPECT_NE(button->size(), disabledSize);
-    button->setValue(1);
-    button->setEnabled(false);
-    button->setEnabled(true);
     EXPECT_EQ(button->shownState(), GraphicButton::StateDown);
+    EXPECT_NE(button->size(), disabledSize);
+    button->setEnabled(false);
+    button->setValue(0);
+    button->setEnabled(true);
+    EXPECT_EQ(button->shownState(), GraphicButton::StateUp);
+    EXPECT_EQ(button->Value(), 0);
 }
 
 TEST_F(GraphicButtonTest, ClickMethodTogglesAndRaisesMouseUpThenClick)

@@ -4,6 +4,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/slider_probe.h"
 
 using common::Slider;
@@ -162,6 +164,118 @@ TEST_F(SliderTest, MouseMovesThePointerAsAUserChange)
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(205, 12));
     EXPECT_EQ(slider->Position(), 100);
     EXPECT_EQ(events, "pos100 user100 ");
+}
+
+// Wider ranges than pixels: a press on the pointer gives it only the focus and the grip. The
+// pointers are worked out by hand on 141 pixels of travel (152 long, pointer 11):
+//   10..16000 at 1000: 990 / 15990 x 141 = 8.73 -> pixels 9..19 from the left;
+//   reversed 1..100 at 30: (1 - 29 / 99) x 141 = 99.70 -> pixels 100..110 from the left;
+//   vertical 0..300 at 120: 0.4 x 141 = 56.4 -> 56 up, so pixels 85..95 from the top.
+// A drag of one pixel right (up for the vertical one) moves by the span over the travel.
+TEST(SliderMouse, APressOnThePointerMovesNothingAndADragMovesBySpanPerPixel)
+{
+    constexpr auto H = Qt::Horizontal;
+    constexpr auto V = Qt::Vertical;
+    struct Case {
+        const char* name;
+        Qt::Orientation orientation;
+        bool reversed;
+        double min, max, position;
+        int first;         // the pointer's first pixel along the long axis, from the left or top
+        double afterDrag;  // after one pixel right, or up
+    };
+    const Case cases[] = {
+        {"cutoff", H, false, 10, 16000, 1000, 9, 1000 + 15990.0 / 141},
+        {"reversed width", H, true, 1, 100, 30, 100, 30 - 99.0 / 141},
+        {"vertical gain", V, false, 0, 300, 120, 85, 120 + 300.0 / 141},
+    };
+    QWidget window;
+    window.resize(300, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Slider slider(c.orientation, &window);
+        slider.setGeometry(c.orientation == H ? QRect(10, 10, 152, 24) : QRect(10, 10, 24, 152));
+        slider.setReverseScale(c.reversed);
+        slider.setPositionMax(c.max);
+        slider.setPositionMin(c.min);
+        slider.setPosition(c.position);
+        slider.show();
+        int events = 0;
+        QObject::connect(&slider, &Slider::positionChanged, [&events](double) { ++events; });
+        auto at = [&c](int along) { return c.orientation == H ? QPoint(along, 12) : QPoint(12, along); };
+        for (int offset : {0, 5, 10}) {
+            SCOPED_TRACE(offset);
+            QTest::mouseClick(&slider, Qt::LeftButton, {}, at(c.first + offset));
+            EXPECT_EQ(slider.Position(), c.position);
+            EXPECT_EQ(events, 0);
+        }
+
+        const QPoint from = at(c.first + 5);
+        const QPoint to = c.orientation == H ? from + QPoint(1, 0) : from - QPoint(0, 1);
+        QTest::mousePress(&slider, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), slider.mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &move);
+        QTest::mouseRelease(&slider, Qt::LeftButton, {}, to);
+        EXPECT_NEAR(slider.Position(), c.afterDrag, 1e-9);
+        EXPECT_EQ(events, 1);
+    }
+}
+
+// A touchpad turns the wheel in parts of a notch (120); a focused slider adds them up to arrow
+// steps, either way.
+TEST(SliderWheel, PartsOfANotchAddUpToArrowSteps)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> angles;
+        double to;  // from 50, arrow step 1
+        int moves;  // position events
+        int focusLostAfter = -1;  // the focus goes and comes back after this many turns
+    };
+    const Case cases[] = {
+        {"twelve of 40", std::vector<int>(12, 40), 54, 4},
+        {"three of 40", {40, 40, 40}, 51, 1},
+        {"two of 40", {40, 40}, 50, 0},
+        {"towards the user", {-40, -40, -40, -40, -40, -40}, 48, 2},
+        {"80 and back", {80, -80}, 50, 0},
+        {"one notch and a half twice", {180, 180}, 53, 2},
+        {"a part left when the focus went", {80, 80}, 50, 0, 1},
+    };
+    QWidget window;
+    window.resize(300, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Slider slider(Qt::Horizontal, &window);
+        slider.setGeometry(10, 10, 211, 24);
+        slider.setPositionMax(100);
+        slider.setKeyArrowStepSize(1);
+        slider.setPosition(50);
+        slider.show();
+        slider.setFocus();
+        QWidget other(&window);
+        other.setFocusPolicy(Qt::StrongFocus);
+        other.setGeometry(250, 10, 20, 20);
+        other.show();
+        int userEvents = 0;
+        QObject::connect(&slider, &Slider::userChanged, [&userEvents](double) { ++userEvents; });
+        for (int k = 0; k < static_cast<int>(c.angles.size()); ++k) {
+            if (k == c.focusLostAfter) {
+                other.setFocus();
+                slider.setFocus();
+            }
+            const int angle = c.angles[static_cast<std::size_t>(k)];
+            QWheelEvent e(QPointF(50, 12), slider.mapToGlobal(QPointF(50, 12)), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&slider, &e);
+        }
+        EXPECT_EQ(slider.Position(), c.to);
+        EXPECT_EQ(userEvents, c.moves);
+    }
 }
 
 TEST_F(SliderTest, RangeChangesClampSilentlyThenRaiseOneEvent)
