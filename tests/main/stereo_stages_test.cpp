@@ -320,5 +320,52 @@ TEST_F(StereoStages, LinkedCompressorRowsFollowEqualiserOne)
     EXPECT_TRUE(shown.empty());
 }
 
+// A setup that changes an equaliser's type: every design the pass sends for its block already
+// has the new type's code on the wire (8 the 20-band graphic; 9 the parametric and the
+// compressor, which the unit takes under the parametric code), never the former type's.
+TEST_F(StereoStages, AnEqualiserTypeFromASetupIsDesignedAsThatTypeOnly)
+{
+    startConnected();
+    struct Case {
+        const char* what;
+        int16_t channels;
+        int16_t from, to;
+        int code;
+    };
+    const Case cases[] = {
+        {"mono, graphic to compressor", settings::cmMono, settings::eqGraphic20Band, settings::eqCompressorExpander, 9},
+        {"mono, compressor to graphic", settings::cmMono, settings::eqCompressorExpander, settings::eqGraphic20Band, 8},
+        {"Independent, parametric to graphic", settings::cmStereoIndependent, settings::eqDualParametric,
+         settings::eqGraphic20Band, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir folder;
+        const std::string setup = (folder / "eq.jvx").string();
+        configure(c.channels, 1, [&] {
+            m.EqType[1] = c.to;
+            m.EqActive[1] = 1;
+        });
+        ASSERT_TRUE(settings::SaveSetupFile(setup, 0));
+        m.EqType[1] = c.from;
+        config::ConfigureDevice(true);
+        settleTicks();
+        unit->waitIdle(std::chrono::seconds(10));
+        unit->clearTrace();
+
+        ASSERT_TRUE(settings::LoadSetupFile(setup, 0));
+        config::ConfigureDevice(true);
+        settleTicks();
+        unit->waitIdle(std::chrono::seconds(10));
+        const std::vector<std::string> designs = designsOf(unit->trace(), 9);
+        ASSERT_FALSE(designs.empty());
+        for (std::size_t i = 0; i < designs.size(); ++i)
+            EXPECT_EQ(designs[i].substr(0, designs[i].find(':')), std::to_string(c.code))
+                << "design " << i + 1 << " of " << designs.size();
+        EXPECT_EQ(unit->synthesis(9).code, c.code);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
 } // namespace
 } // namespace maintest
