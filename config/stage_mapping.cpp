@@ -397,10 +397,13 @@ void BuildDeviceStages(ConfigModel& m, const DspLimits& lim, DeviceState& dev, D
     }
 
     linkEqualizers(m, dev);
-    // A changed equaliser is designed as its new type from the first design of the pass.
-    for (int e = 1; e <= 2; ++e)
-        if (dev.EqChanged[e] == -1)
-            dev.BlockAlgorithm[8 + e] = static_cast<int16_t>(EqDesignCode(m.EqType[e]));
+    // An equaliser whose type changed is designed as its new type from the first design of the
+    // pass, never once more as its former one.
+    for (int e = 1; e <= 2; ++e) {
+        int16_t& code = dev.BlockAlgorithm[8 + e];
+        if (dev.EqChanged[e] == -1 && code != odNone)
+            code = static_cast<int16_t>(EqDesignCode(m.EqType[e]));
+    }
     clearSpectralGraphicDesigns(m, dev);
     linkBroadband(m, dev);
     for (int b = 1; b <= 2; ++b)
