@@ -7,6 +7,7 @@
 
 #include "common/indexed_array.h"
 #include "common/object_registry.h"
+#include "common/widgets/key_repeat.h"
 #include "main/master_hooks.h"
 
 #include <QMainWindow>
@@ -285,6 +286,7 @@ private:
     QPointer<FrmSplash> SplashForm;
     bool RefreshPending = false;
     int16_t UpdateKeyCount = 0;
+    common::KeyRepeat keyRepeat_;  // a held shortcut acts once
     bool unloaded_ = false;
     bool unattended_ = false;  // closed by the end of the session
 

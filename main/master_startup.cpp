@@ -298,18 +298,23 @@ void MasterControl::Form_KeyDown(int keyCode, int shift)
 bool MasterControl::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress: {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
         // The window sees every key before the focused control.
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != this || unloaded_)
             break;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() != Qt::AltModifier)
+        const bool repeat = keyRepeat_.repeats(*key);
+        if (event->type() != QEvent::KeyPress || key->modifiers() != Qt::AltModifier)
             break;
         // Only the window's own letters: the others stay the menus' access keys.
         const int code = common::keyCode(*key);
         if (code <= 0 || !std::strchr("ACDEGILOPSU", code))
             break;
+        // A held shortcut acts once, however long it is held.
+        if (repeat)
+            return true;
         // These keys are commands too: they act on what the boxes show.
         common::CommitPendingEdits();
         Form_KeyDown(code, common::shiftCode(key->modifiers()));

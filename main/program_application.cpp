@@ -1,5 +1,6 @@
 #include "main/program_application.h"
 
+#include "common/widgets/key_repeat.h"
 #include "common/widgets/wheel_focus.h"
 
 namespace master {
@@ -7,6 +8,7 @@ namespace master {
 ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     common::WheelNeedsFocus::install(*this);
+    common::ButtonKeysActOnce::install(*this);
 }
 
 int ProgramApplication::run()

@@ -1,6 +1,7 @@
 // The program's QApplication. It knows whether an event handler is running, so that work that
 // must not pull windows from under running code (the end of the session) can wait for the
-// outermost event loop. In every window the wheel changes a list or slider only with the focus.
+// outermost event loop. In every window the wheel changes a list or slider only with the focus,
+// and a held key clicks a button once.
 #pragma once
 
 #include <QApplication>

@@ -128,6 +128,10 @@ void GraphicButton::setValue(int32_t newValue)
 {
     value_ = newValue;
     Refresh(StateNone);
+    // The disabled picture shows the value by its lamp.
+    if (shownState_ == StateDisabled) {
+        update();
+    }
 }
 
 void GraphicButton::setMousePointer(int32_t pointer)
@@ -212,6 +216,17 @@ void GraphicButton::redrawCaptionFaces()
             pictures_[k] = drawFace(caption_, states[k], style_ == styleToggle, size, ratio, font(), lampColor_);
         }
     }
+    disabledLit_ = fromCaption_[2] && style_ == styleToggle
+                       ? drawFace(caption_, StateDisabled, true, size, ratio, font(), lampColor_, true)
+                       : QPixmap();
+}
+
+const QPixmap& GraphicButton::shownPicture() const
+{
+    if (shownState_ == StateDisabled && value_ != 0 && !disabledLit_.isNull() && fromCaption_[2]) {
+        return disabledLit_;
+    }
+    return pictures_[static_cast<size_t>(shownState_ - 1)];
 }
 
 void GraphicButton::setLampColor(const QColor& color)
@@ -224,7 +239,7 @@ void GraphicButton::setLampColor(const QColor& color)
 }
 
 QPixmap GraphicButton::drawFace(const QString& caption, PictureState state, bool lamp, QSize size, qreal pixelRatio,
-                                const QFont& font, QColor lampColor)
+                                const QFont& font, QColor lampColor, bool disabledLit)
 {
     QPixmap pm(size * pixelRatio);
     pm.setDevicePixelRatio(pixelRatio);
@@ -246,7 +261,10 @@ QPixmap GraphicButton::drawFace(const QString& caption, PictureState state, bool
         const QRect lampRect(textRect.left() + 2, textRect.center().y() - lampSize / 2, lampSize, lampSize);
         // Unlit, the lamp keeps a dark shade of its colour.
         const QColor unlit(lampColor.red() * 96 / 255, lampColor.green() * 96 / 255, lampColor.blue() * 96 / 255);
-        QColor lit = state == StateDisabled ? QColor(160, 160, 160) : down ? lampColor : unlit;
+        // Disabled, a lit lamp is its colour halfway to the face's grey: dimmed, but not off.
+        const QColor dimmed((lampColor.red() + 192) / 2, (lampColor.green() + 192) / 2, (lampColor.blue() + 192) / 2);
+        const QColor disabled = disabledLit ? dimmed : QColor(160, 160, 160);
+        QColor lit = state == StateDisabled ? disabled : down ? lampColor : unlit;
         p.setPen(QPen(QColor(64, 64, 64), 1));
         p.setBrush(lit);
         p.drawEllipse(lampRect);
@@ -330,7 +348,7 @@ void GraphicButton::paintEvent(QPaintEvent*)
     }
     QPainter p(this);
     if (shownState_ >= StateUp && shownState_ <= StateDisabled) {
-        const QPixmap& pm = pictures_[static_cast<size_t>(shownState_ - 1)];
+        const QPixmap& pm = shownPicture();
         if (!pm.isNull()) {
             p.drawPixmap(0, 0, pm);
         }
@@ -382,12 +400,18 @@ void GraphicButton::mouseDoubleClickEvent(QMouseEvent*)
 
 void GraphicButton::keyPressEvent(QKeyEvent* event)
 {
+    const bool repeat = keyRepeat_.repeats(*event);
+    if (!repeat) {
+        pressedKey_ = event->key();
+    }
     switch (event->key()) {
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // A held key is one press: a toggle button must not flip on every repeat.
-        if (!(event->isAutoRepeat() && style_ == styleToggle)) {
+        // A held key is one press: a toggle button must not flip on every repeat. A click button
+        // steps on while a key pressed on it is held, but the repeats of a key pressed elsewhere
+        // (an Enter that closed a message box) do nothing here.
+        if (!repeat || (style_ != styleToggle && pressedKey_ == event->key())) {
             Click();
         }
         break;
@@ -395,6 +419,12 @@ void GraphicButton::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         break;
     }
+}
+
+void GraphicButton::keyReleaseEvent(QKeyEvent* event)
+{
+    keyRepeat_.repeats(*event);
+    QWidget::keyReleaseEvent(event);
 }
 
 void GraphicButton::focusInEvent(QFocusEvent* event)
@@ -410,6 +440,7 @@ void GraphicButton::focusInEvent(QFocusEvent* event)
 void GraphicButton::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
+    pressedKey_ = 0;
     focusLinesVisible_ = false;
     update();
 }

@@ -1,7 +1,8 @@
 // The program's own picture button. It shows one of three pictures (up, pressed down, disabled),
 // sizes itself to the picture shown, and works as a click button or, with Style 1, as a toggle
 // button that stays down until it is clicked again. Any mouse button released anywhere after a
-// press completes a click; Space and Enter click it too (a toggle button once per key press).
+// press completes a click; Space and Enter click it too (a toggle button once per key press, a
+// click button again on the repeats of a key pressed on it).
 // A disabled button refuses clicks but still takes every Value it is given. The pictures are
 // drawn at run time from the button's caption unless the host assigns its own.
 #pragma once
@@ -14,6 +15,7 @@
 #include "common/level_bar_model.h"
 #include "common/object_registry.h"
 #include "common/property_bag.h"
+#include "common/widgets/key_repeat.h"
 
 namespace common {
 
@@ -55,11 +57,12 @@ public:
     void setImageDisabled(const QPixmap& picture);
 
     // Draws the three pictures from a caption (a toggle button's pictures carry a lamp that lights
-    // when down). An empty size makes each picture the design size, widened to fit the caption.
+    // when down, and dimmed while disabled with its Value on). An empty size makes each picture the
+    // design size, widened to fit the caption.
     void setCaption(const QString& caption, QSize faceSize = {});
     QString Caption() const { return caption_; }
     static QPixmap drawFace(const QString& caption, PictureState state, bool lamp, QSize size, qreal pixelRatio,
-                            const QFont& font, QColor lampColor = QColor(255, 0, 0));
+                            const QFont& font, QColor lampColor = QColor(255, 0, 0), bool disabledLit = false);
     // The colour a toggle button's lamp lights in when down; red unless set.
     QColor LampColor() const { return lampColor_; }
     void setLampColor(const QColor& color);
@@ -86,6 +89,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -100,6 +104,7 @@ private:
     void press(int16_t button, int16_t shift, float x, float y);
     void release(int16_t button, int16_t shift, float x, float y);
     void redrawCaptionFaces();
+    const QPixmap& shownPicture() const;
 
     int32_t value_ = 0;
     int32_t style_ = 0;
@@ -109,10 +114,13 @@ private:
     int32_t mousePointer_ = 0;
     std::array<QPixmap, 3> pictures_; // up, down, disabled
     std::array<bool, 3> fromCaption_{}; // drawn from the caption, redrawn when the pixel ratio changes
+    QPixmap disabledLit_; // the caption's disabled picture of a toggle button whose Value is on
     QString caption_;
     QSize faceSize_;
     QColor lampColor_ = QColor(255, 0, 0);
     bool pressed_ = false; // a press was handled since the last release
+    KeyRepeat keyRepeat_;
+    int pressedKey_ = 0; // the key of the last new press this button got while focused
     bool focusLinesVisible_ = false;
     QColor focusLinesColor_;
     LiveObject registration_{"GraphicButton"};

@@ -67,7 +67,7 @@ void NumericBox::focusOutEvent(QFocusEvent* event)
 void NumericBox::keyReleaseEvent(QKeyEvent* event)
 {
     QLineEdit::keyReleaseEvent(event);
-    if (event->isAutoRepeat()) {
+    if (keyRepeat_.repeats(*event)) {
         return;
     }
     const int16_t code = keyCode(*event);
@@ -76,6 +76,12 @@ void NumericBox::keyReleaseEvent(QKeyEvent* event)
     if (self && code == 13) {
         commitEdit();
     }
+}
+
+void NumericBox::keyPressEvent(QKeyEvent* event)
+{
+    keyRepeat_.repeats(*event);
+    QLineEdit::keyPressEvent(event);
 }
 
 // Text the box shows but the user did not type may not convert back to the stored value (a

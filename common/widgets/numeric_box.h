@@ -10,6 +10,8 @@
 
 #include <QLineEdit>
 #include <cstdint>
+
+#include "common/widgets/key_repeat.h"
 #include <functional>
 #include <optional>
 #include <utility>
@@ -40,10 +42,12 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     std::function<QString()> storedText_;
+    KeyRepeat keyRepeat_; // a held Enter commits once
 };
 
 // Commits the pending edit of the focused box of every window, so that a command (a menu entry,

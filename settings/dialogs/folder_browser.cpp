@@ -1,6 +1,7 @@
 #include "settings/dialogs/folder_browser.h"
 
 #include "common/widgets/folder_tree.h"
+#include "common/widgets/key_repeat.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -35,15 +36,25 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
+        const bool repeat = keyRepeat_.repeats(*event);
         if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
             QListView::keyPressEvent(event);
             return;
         }
-        open_(currentIndex());
+        // A held Return opens one item, not the folders below it in turn.
+        if (!repeat)
+            open_(currentIndex());
+    }
+
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        keyRepeat_.repeats(*event);
+        QListView::keyReleaseEvent(event);
     }
 
 private:
     std::function<void(const QModelIndex&)> open_;
+    common::KeyRepeat keyRepeat_;
 };
 
 } // namespace
