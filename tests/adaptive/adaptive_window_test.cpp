@@ -627,6 +627,30 @@ TEST_P(AdaptiveWindow, RecallWithAdaptationOffFreezesTheStage)
     });
 }
 
+// With adaptation off the window's Adapt button is disabled and still shows whether the stage
+// adapts: its lamp keeps a dimmed colour for an adapting stage and is grey for a frozen one.
+TEST_P(AdaptiveWindow, WithAdaptationOffTheAdaptButtonShowsWhetherTheStageAdapts)
+{
+    settings::ConfigModel& m = settings::Model();
+    m.AdaptEnabled = 0;
+    QImage faces[2];
+    for (int16_t adapting : {1, 0}) {
+        SCOPED_TRACE(adapting ? "adapting" : "frozen");
+        m.StageAdapt[v.stage] = adapting;
+        w->ConfigMasterControl();
+        whileOpen([&](panels::AdaptivePanel& cw) {
+            ASSERT_FALSE(cw.btnAdapt->Enabled());
+            ASSERT_EQ(cw.btnAdapt->Value(), adapting);
+            if (adapting)
+                EXPECT_GT(testsupport::colouredPixels(cw.btnAdapt), 0);
+            else
+                EXPECT_EQ(testsupport::colouredPixels(cw.btnAdapt), 0);
+            faces[adapting] = cw.btnAdapt->grab().toImage();
+        });
+    }
+    EXPECT_NE(faces[0], faces[1]);
+}
+
 // A 1024-tap memory recalled over a 2048-tap filter: the refit gives the stage one DSP stage
 // again and the unit holds the recalled taps.
 TEST_P(AdaptiveWindow, RecallOfAShorterMemoryRefitsToItsSize)

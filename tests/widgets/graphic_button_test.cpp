@@ -1,5 +1,6 @@
 #include "common/object_registry.h"
 #include "common/widgets/graphic_button.h"
+#include "support/held_key.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -140,38 +141,71 @@ TEST_F(GraphicButtonTest, SpaceAndEnterActAsOneReleaseWithoutMouseDown)
     EXPECT_EQ(events, "up1 click up1 click up1 click ");
 }
 
-// A held key sends a press and then auto-repeated presses: a toggle button clicks once for it,
-// whatever the time it was held; a click button keeps clicking as the key repeats.
+using testsupport::Held;
+
+// However the platform sends a held key, a toggle button clicks once for it. A click button
+// clicks again on each repeat of a key pressed on it (a "+" steps on), but the repeats of a key
+// whose press went elsewhere (an Enter that closed a message box) do nothing.
 TEST_F(GraphicButtonTest, AHeldKeyClicksAToggleButtonOnce)
 {
     struct Case {
         Qt::Key key;
         int32_t style;
+        Held held;
+        bool pressedHere;
         const char* events;
         int32_t value;
     };
     const Case cases[] = {
-        {Qt::Key_Space, GraphicButton::styleToggle, "up1 click ", 1},
-        {Qt::Key_Return, GraphicButton::styleToggle, "up1 click ", 1},
-        {Qt::Key_Enter, GraphicButton::styleToggle, "up1 click ", 1},
-        {Qt::Key_Space, 0, "up1 click up1 click up1 click ", 0},
+        {Qt::Key_Space, GraphicButton::styleToggle, Held::Flagged, true, "up1 click ", 1},
+        {Qt::Key_Return, GraphicButton::styleToggle, Held::Flagged, true, "up1 click ", 1},
+        {Qt::Key_Enter, GraphicButton::styleToggle, Held::Flagged, true, "up1 click ", 1},
+        {Qt::Key_Space, GraphicButton::styleToggle, Held::UnflaggedPairs, true, "up1 click ", 1},
+        {Qt::Key_Return, GraphicButton::styleToggle, Held::UnflaggedPairs, true, "up1 click ", 1},
+        {Qt::Key_Enter, GraphicButton::styleToggle, Held::UnflaggedPairs, true, "up1 click ", 1},
+        {Qt::Key_Space, 0, Held::Flagged, true, "up1 click up1 click up1 click ", 0},
+        {Qt::Key_Space, 0, Held::UnflaggedPairs, true, "up1 click up1 click up1 click ", 0},
+        {Qt::Key_Return, 0, Held::Flagged, false, "", 0},
+        {Qt::Key_Return, GraphicButton::styleToggle, Held::Flagged, false, "", 0},
     };
-    button->setFocus();
-    ASSERT_TRUE(button->hasFocus());
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "key " << c.key << " style " << c.style);
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " style " << c.style << " held "
+                                        << testsupport::heldName(c.held) << " pressed here " << c.pressedHere);
+        other->setFocus();
+        button->setFocus();
+        ASSERT_TRUE(button->hasFocus());
         button->setStyle(c.style);
         button->setValue(0);
         events.clear();
-        for (bool repeat : {false, true, true}) {
-            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), repeat);
-            QApplication::sendEvent(button, &press);
-        }
-        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
-        QApplication::sendEvent(button, &release);
+        testsupport::holdKey(button, c.key, c.held, Qt::NoModifier, c.pressedHere);
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(button->Value(), c.value);
     }
+}
+
+// Keys pressed one after the other are each a press, also when a key's press carries the time
+// stamp of another key's release; and events made by code carry no stamp at all.
+TEST_F(GraphicButtonTest, QuickPressesOfAToggleButtonEachClick)
+{
+    button->setStyle(GraphicButton::styleToggle);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    auto send = [&](QEvent::Type type, Qt::Key key, ulong at) {
+        QKeyEvent e(type, key, Qt::NoModifier);
+        e.setTimestamp(at);
+        QApplication::sendEvent(button, &e);
+    };
+    send(QEvent::KeyPress, Qt::Key_Space, 100);
+    send(QEvent::KeyRelease, Qt::Key_Space, 180);
+    send(QEvent::KeyPress, Qt::Key_Return, 180);
+    send(QEvent::KeyRelease, Qt::Key_Return, 260);
+    send(QEvent::KeyPress, Qt::Key_Space, 400);
+    send(QEvent::KeyRelease, Qt::Key_Space, 480);
+    send(QEvent::KeyPress, Qt::Key_Space, 0);
+    send(QEvent::KeyRelease, Qt::Key_Space, 0);
+    send(QEvent::KeyPress, Qt::Key_Space, 0);
+    EXPECT_EQ(events, "up1 click up1 click up1 click up1 click up1 click ");
+    EXPECT_EQ(button->Value(), 1);
 }
 
 TEST_F(GraphicButtonTest, DisabledButtonShowsItsDisabledPictureKeepsItsValueAndRefusesClicks)
@@ -202,6 +236,35 @@ TEST_F(GraphicButtonTest, DisabledButtonShowsItsDisabledPictureKeepsItsValueAndR
     button->setEnabled(true);
     EXPECT_EQ(button->shownState(), GraphicButton::StateUp);
     EXPECT_EQ(button->Value(), 0);
+}
+
+// A toggle button's lamp shows its value also while disabled: dimmed (its colour halfway to the
+// face's grey 192) when on, grey 160 when off. The lamp's centre lies 10 px in, halfway down.
+TEST_F(GraphicButtonTest, DisabledToggleShowsItsValueByADimmedLamp)
+{
+    struct Case {
+        QColor lampColour;
+        bool enabled;
+        int32_t value;
+        QColor centre;
+    };
+    const Case cases[] = {
+        {QColor(255, 0, 0), true, 0, QColor(96, 0, 0)},      {QColor(255, 0, 0), true, 1, QColor(255, 0, 0)},
+        {QColor(255, 0, 0), false, 0, QColor(160, 160, 160)}, {QColor(255, 0, 0), false, 1, QColor(223, 96, 96)},
+        {QColor(255, 0, 0), false, 5, QColor(223, 96, 96)},   {QColor(255, 0, 0), false, 0, QColor(160, 160, 160)},
+        {QColor(0, 255, 0), false, 1, QColor(96, 223, 96)},
+    };
+    button->setStyle(GraphicButton::styleToggle);
+    button->setCaption("Filter Active", QSize(120, 30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lampColour.name().toStdString() << " enabled " << c.enabled << " value "
+                                        << c.value);
+        button->setLampColor(c.lampColour);
+        button->setEnabled(c.enabled);
+        // Given while disabled, as the main window gives every stage's value.
+        button->setValue(c.value);
+        EXPECT_EQ(button->grab().toImage().pixelColor(10, 14), c.centre);
+    }
 }
 
 TEST_F(GraphicButtonTest, ClickMethodTogglesAndRaisesMouseUpThenClick)

@@ -1,4 +1,5 @@
 #include "common/widgets/numeric_box.h"
+#include "support/held_key.h"
 
 #include <QFocusEvent>
 #include <QTest>
@@ -130,4 +131,26 @@ TEST_F(NumericBoxFocus, CommandCommitsTheFocusedEditOfEveryWindow)
     EXPECT_EQ(commits, (std::vector<std::string>{"250", "7"}));
     common::CommitPendingEdits();
     EXPECT_EQ(commits.size(), 2u);
+}
+
+// A held Enter raises one key-up and commits once, however the platform sends its repeats; a
+// held digit still types on, as typing does.
+TEST_F(NumericBoxFocus, HeldEnterActsOnceAndAHeldDigitTypesOn)
+{
+    using testsupport::Held;
+    std::vector<int> keyUps;
+    QObject::connect(box, &NumericBox::keyUp, [&](int16_t code, int16_t) { keyUps.push_back(code); });
+    for (Held held : {Held::Flagged, Held::UnflaggedPairs}) {
+        SCOPED_TRACE(testsupport::heldName(held));
+        keyUps.clear();
+        commits.clear();
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(box->hasFocus());
+        box->setText("");
+        testsupport::holdKey(box, Qt::Key_5, held);
+        EXPECT_EQ(box->text(), "555");
+        testsupport::holdKey(box, Qt::Key_Return, held);
+        EXPECT_EQ(keyUps, (std::vector<int>{53, 13}));
+        EXPECT_EQ(commits, (std::vector<std::string>{"555"}));
+    }
 }
