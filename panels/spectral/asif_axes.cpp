@@ -49,16 +49,18 @@ bool CountTowardsRescale(int16_t& rescaleCount, float peak, float axisTop, int16
     return true;
 }
 
-int16_t AsifMarkerX(int32_t hz, int32_t bandwidthHz)
+double AsifPlotHz(double x, float sampleRate) { return sampleRate * (x + 1) / 1024; }
+
+int16_t AsifMarkerX(int32_t hz, float sampleRate)
 {
-    if (bandwidthHz <= 0)
+    if (!(sampleRate > 0))
         return 0;
-    return common::saturateToInt16(460.0 / bandwidthHz * hz);
+    return common::saturateToInt16(hz * 1024.0 / sampleRate - 1);
 }
 
-MarkerReadout AsifMarkerReadout(float x, float y, int32_t bandwidthHz, float axisTop, float axisSpan, float height)
+MarkerReadout AsifMarkerReadout(float x, float y, float sampleRate, float axisTop, float axisSpan, float height)
 {
-    const int32_t hz = common::saturateToInt32(bandwidthHz / 460.0 * x);
+    const int32_t hz = common::saturateToInt32(AsifPlotHz(x, sampleRate));
     const float level = height > 0 ? axisTop - y * axisSpan / height : axisTop;
     return {common::formatInteger(hz) + " Hz", common::formatFixed(level, 1) + " dB"};
 }

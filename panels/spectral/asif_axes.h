@@ -27,15 +27,18 @@ void ScaleFilterTrace(std::span<float, 460> values, std::span<const uint8_t> byt
 // more than 35 % of the range below it; true on the sixth, when the axis must be set again.
 bool CountTowardsRescale(int16_t& rescaleCount, float peak, float axisTop, int16_t range);
 
-// Plot x of a limit in Hz: 460 units are the bandwidth.
-int16_t AsifMarkerX(int32_t hz, int32_t bandwidthHz);
+// The plot's x is the analyser line, line m lying at sampleRate x (m + 1) / 1024 Hz as the traces
+// do: the frequency at plot x, and the x of a limit in Hz (hz x 1024 / sampleRate - 1, to the
+// nearest unit, ties to even; not clamped to the plot).
+double AsifPlotHz(double x, float sampleRate);
+int16_t AsifMarkerX(int32_t hz, float sampleRate);
 
 // The frequency and level under the mouse, as the readout shows them ("1600 Hz", "-35.0 dB").
 struct MarkerReadout {
     std::string frequency;
     std::string level;
 };
-MarkerReadout AsifMarkerReadout(float x, float y, int32_t bandwidthHz, float axisTop, float axisSpan, float height);
+MarkerReadout AsifMarkerReadout(float x, float y, float sampleRate, float axisTop, float axisSpan, float height);
 
 // The band limits after one of them is moved to v Hz: the moved limit keeps 100 Hz from the other
 // and stays within 0..bandwidth; where the spacing then cannot hold, the other gives way (not

@@ -274,6 +274,8 @@ int16_t& CtlASIF::outputGain() const { return settings::Model().BlockOutputGain[
 
 int32_t CtlASIF::bandwidthHz() const { return currentRate().bandwidthHz; }
 
+float CtlASIF::sampleRate() const { return currentRate().sampleRate; }
+
 // ---- Load, activation and unload ---------------------------------------------------------------
 
 void CtlASIF::LoadControls()
@@ -496,8 +498,8 @@ void CtlASIF::UpdateMarkers()
     if (lblBandwidth->text() != top)
         lblBandwidth->setText(top);
     const settings::AsifSettings& r = record();
-    lowerMarkerX_ = AsifMarkerX(r.lowerHz, bandwidthHz());
-    upperMarkerX_ = AsifMarkerX(r.upperHz, bandwidthHz());
+    lowerMarkerX_ = AsifMarkerX(r.lowerHz, sampleRate());
+    upperMarkerX_ = AsifMarkerX(r.upperHz, sampleRate());
     pbxSpec->setMarkers({lowerMarkerX_, upperMarkerX_});
 }
 
@@ -702,7 +704,7 @@ void CtlASIF::pbxSpec_MouseMove(int16_t button, int16_t shift, float x, float y)
     pbxSpec_MouseDown(button, shift, x, y);
     common::ClampSingle(x, 0, static_cast<float>(PlotWidth));
     const auto dragCursor = Qt::SizeHorCursor;
-    const double hz = bandwidthHz() / PlotWidth * x;
+    const double hz = AsifPlotHz(x, sampleRate());
     if (draggingLower) {
         pbxSpec->setCursor(dragCursor);
         sldrLoAttack->setPosition(hz);
@@ -721,7 +723,7 @@ void CtlASIF::pbxSpec_MouseUp(int16_t, int16_t, float, float) { draggingLower = 
 void CtlASIF::ShowMarkerReadout(float x, float y)
 {
     const MarkerReadout r =
-        AsifMarkerReadout(x, y, bandwidthHz(), axisTop, axisSpan, static_cast<float>(pbxSpec->ScaleHeight()));
+        AsifMarkerReadout(x, y, sampleRate(), axisTop, axisSpan, static_cast<float>(pbxSpec->ScaleHeight()));
     lblMarkerFreq->setText(QString::fromStdString(r.frequency));
     lblMarkerValue->setText(QString::fromStdString(r.level));
 }

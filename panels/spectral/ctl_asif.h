@@ -130,6 +130,7 @@ private:
     int16_t& amount() const;
     int16_t& outputGain() const;
     int32_t bandwidthHz() const;
+    float sampleRate() const;
 
     void TakeOverAnalyzer();
     void LoadAsifControls();

@@ -225,8 +225,10 @@ void CtlSIF::TakeOverAnalyzer()
     a.averagerMode = 1;
     a.run = 1;
     a.trace1Gain = m.SifAnalyzerGain[slot()];
-    // A setup may hold a gain below the slider: the unit gets what box and slider show.
+    // A setup may hold a gain below the slider: the unit gets what box and slider show, and the
+    // stage keeps it, so that the setup file says what the window showed.
     clampToGainSlider(a.trace1Gain);
+    m.SifAnalyzerGain[slot()] = a.trace1Gain;
     a.traceSelect = 1;
 }
 

@@ -170,12 +170,13 @@ SifTrace SifShapeTrace(std::span<const float, SifLines> curve, int16_t amountQ15
     SifTrace y{};
     for (int i = 0; i < SifLines; ++i) {
         const double g = std::pow(10.0, static_cast<double>(curve[i] / 20.0f));
-        double r = 1 - (1 - g) * a;
+        // Without amount the stage passes the signal whatever the curve holds (a NaN too).
+        double r = a == 0 ? 1 : 1 - (1 - g) * a;
         if (!(r >= lowestResponse))
             r = lowestResponse;
         else if (r > highestResponse)
             r = highestResponse;
-        y[i] = static_cast<float>(-a * 20 * std::log10(r) / static_cast<double>(0.1f));
+        y[i] = static_cast<float>(-20 * std::log10(r) / static_cast<double>(0.1f));
     }
     return y;
 }

@@ -41,9 +41,10 @@ SifWidening SifWideningFor(float sampleRate, float blockLength);
 std::optional<SifTrace> BuildSifCurve(const SifTrace& inputTraceY, const SifBuildSettings& settings,
                                       const SifCustomRow& custom);
 
-// The blue trace: for amount a (Q15 word / 32767) the y of each line is -a x 20 log10(r) / 0.1 with
-// r = 1 - (1 - 10^(curve / 20)) x a, the response of the stage at that amount. A response that
-// underflows is drawn at the lowest finite level instead of at infinity.
+// The blue trace: for amount a (Q15 word / 32767) the y of each line is -20 log10(r) / 0.1 with
+// r = 1 - (1 - 10^(curve / 20)) x a, the response of the stage at that amount (10 units per dB
+// below the top). A response that underflows is drawn at the lowest finite level instead of at
+// infinity.
 SifTrace SifShapeTrace(std::span<const float, SifLines> curve, int16_t amountQ15);
 
 // The frequency of an analyser line (sampleRate / 1024 x (line + 1)) and the line nearest a

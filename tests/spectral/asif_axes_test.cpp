@@ -92,18 +92,45 @@ TEST(AsifAxes, RescaleAfterSixTicksOutOfTheBand)
     }
 }
 
+// Markers and readout on the traces' scale: line m lies at rate x (m + 1) / 1024 Hz, so a limit
+// stands at hz x 1024 / rate - 1 (3.2 kHz: rate 7200; 11 kHz: 24000; 16 kHz: 36000).
 TEST(AsifAxes, MarkersAndReadout)
 {
-    EXPECT_EQ(panels::AsifMarkerX(1600, 3200), 230);
-    EXPECT_EQ(panels::AsifMarkerX(3200, 3200), 460);
-    EXPECT_EQ(panels::AsifMarkerX(0, 5400), 0);
-    EXPECT_EQ(panels::AsifMarkerX(1000, 0), 0);
-    const panels::MarkerReadout audio = panels::AsifMarkerReadout(230, 350, 3200, 0, 70, 700);
-    EXPECT_EQ(audio.frequency, "1600 Hz");
-    EXPECT_EQ(audio.level, "-35.0 dB");
-    const panels::MarkerReadout filter = panels::AsifMarkerReadout(0, 1000, 16000, -5, 100, 1000);
-    EXPECT_EQ(filter.frequency, "0 Hz");
-    EXPECT_EQ(filter.level, "-105.0 dB");
+    struct MarkerCase {
+        int32_t hz;
+        float rate;
+        int16_t x;
+    };
+    const MarkerCase markers[] = {
+        {1000, 7200, 141},    // 142.22 - 1
+        {4000, 24000, 170},   // 170.67 - 1 = 169.67
+        {7000, 36000, 198},   // 199.11 - 1
+        {3200, 7200, 454},    // the bandwidth: 455.11 - 1
+        {6500, 14400, 461},   // beyond the last line; the plot draws it on its edge
+        {7, 7200, 0},         // 0.996 - 1
+        {0, 12000, -1},
+        {1000, 0, 0},
+    };
+    for (const MarkerCase& c : markers)
+        EXPECT_EQ(panels::AsifMarkerX(c.hz, c.rate), c.x) << c.hz << " Hz at " << c.rate;
+
+    struct ReadoutCase {
+        float x, y, rate, top, span, height;
+        const char* frequency;
+        const char* level;
+    };
+    const ReadoutCase readouts[] = {
+        {229.5f, 350, 36000, 0, 70, 700, "8104 Hz", "-35.0 dB"},  // 35.15625 x 230.5 = 8103.52
+        {300, 0, 24000, 0, 70, 700, "7055 Hz", "0.0 dB"},         // 23.4375 x 301 = 7054.69
+        {230, 350, 7200, 0, 70, 700, "1624 Hz", "-35.0 dB"},      // 7.03125 x 231 = 1624.22
+        {0, 1000, 36000, -5, 100, 1000, "35 Hz", "-105.0 dB"},    // 35.16
+        {460, 0, 7200, 0, 70, 700, "3241 Hz", "0.0 dB"},          // 7.03125 x 461 = 3241.41
+    };
+    for (const ReadoutCase& c : readouts) {
+        const panels::MarkerReadout r = panels::AsifMarkerReadout(c.x, c.y, c.rate, c.top, c.span, c.height);
+        EXPECT_EQ(r.frequency, c.frequency) << c.x << " at " << c.rate;
+        EXPECT_EQ(r.level, c.level) << c.x << " at " << c.rate;
+    }
 }
 
 TEST(AsifAxes, LimitSpacing)

@@ -492,25 +492,26 @@ TEST_F(AsifWindow, RangeTakesTheWheelOnlyWithTheFocus)
 }
 
 // Markers under the mouse: the readout, a drag of the lower marker, and the 3-unit reach.
+// Markers, drag and readout use the traces' scale, line m at rate x (m + 1) / 1024 Hz.
 TEST_F(AsifWindow, DragAndReadout)
 {
-    m.Asif[1].lowerHz = 1000;  // x 144
-    m.Asif[1].upperHz = 2000;  // x 288
+    m.Asif[1].lowerHz = 1000;  // x 142.22 - 1 = 141
+    m.Asif[1].upperHz = 2000;  // x 284.44 - 1 = 283
     panels::CtlASIF w;
     w.Load();
-    ASSERT_EQ(w.pbxSpec->markers(), (std::vector<int16_t>{144, 288}));
+    ASSERT_EQ(w.pbxSpec->markers(), (std::vector<int16_t>{141, 283}));
     emit w.pbxSpec->mouseMove(0, 0, 230, 350);
-    EXPECT_EQ(w.lblMarkerFreq->text(), "1600 Hz");
+    EXPECT_EQ(w.lblMarkerFreq->text(), "1624 Hz");  // 7.03125 x 231
     EXPECT_EQ(w.lblMarkerValue->text(), "-35.0 dB");
 
-    emit w.pbxSpec->mouseDown(1, 0, 147, 10);  // 3 units away: out of reach
+    emit w.pbxSpec->mouseDown(1, 0, 144, 10);  // 3 units away: out of reach
     EXPECT_FALSE(w.draggingLower);
-    emit w.pbxSpec->mouseDown(1, 0, 146, 10);
+    emit w.pbxSpec->mouseDown(1, 0, 143, 10);
     EXPECT_TRUE(w.draggingLower);
     emit w.pbxSpec->mouseMove(1, 0, 100, 600);
-    EXPECT_EQ(m.Asif[1].lowerHz, 696);
+    EXPECT_EQ(m.Asif[1].lowerHz, 710);  // 7.03125 x 101 = 710.16
     EXPECT_EQ(w.pbxSpec->markers().front(), 100);
-    EXPECT_EQ(w.lblMarkerFreq->text(), "1600 Hz");
+    EXPECT_EQ(w.lblMarkerFreq->text(), "1624 Hz");
     // Past the upper marker it stops 100 Hz below the upper limit.
     emit w.pbxSpec->mouseMove(1, 0, 400, 600);
     EXPECT_EQ(m.Asif[1].lowerHz, 1900);
@@ -518,6 +519,59 @@ TEST_F(AsifWindow, DragAndReadout)
     emit w.pbxSpec->mouseUp(1, 0, 400, 600);
     EXPECT_FALSE(w.draggingLower);
     w.Unload();
+}
+
+// At every rate a marker stands where the trace shows its frequency, the readout reads the
+// trace's frequency and a drag stores the frequency under the mouse (3.2 kHz: rate 7200; 11 kHz:
+// 24000; 16 kHz: 36000).
+TEST_F(AsifWindow, MarkersOnTheTracesScale)
+{
+    struct Case {
+        int16_t bandwidthIndex;
+        int32_t lowerHz, upperHz;
+        std::vector<int16_t> markers;
+        float readoutX;
+        const char* readout;
+        bool dragUpper;
+        float dragTo;
+        int32_t lowerAfter, upperAfter;
+        int16_t markerAfter;
+    };
+    const Case cases[] = {
+        // 1000 x 1024 / 7200 - 1 = 141.2; 3000: 425.7; readout 7.03125 x 201 = 1413.3;
+        // a drag of the upper marker to 440: 7.03125 x 441 = 3100.8, marker 440.
+        {0, 1000, 3000, {141, 426}, 200, "1413 Hz", true, 440, 1000, 3101, 440},
+        // 4000 x 1024 / 24000 - 1 = 169.7; 9000: 383; a drag of the lower marker onto line 300:
+        // 23.4375 x 301 = 7054.7.
+        {4, 4000, 9000, {170, 383}, 300, "7055 Hz", false, 300, 7055, 9000, 300},
+        // 7000 x 1024 / 36000 - 1 = 198.1; 12000: 340.3; readout 35.15625 x 230.5 = 8103.5;
+        // a drag of the lower marker to 20: 35.15625 x 21 = 738.3.
+        {5, 7000, 12000, {198, 340}, 229.5f, "8104 Hz", false, 20, 738, 12000, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bandwidthIndex);
+        resetModel(c.bandwidthIndex);
+        m.BbType[1] = settings::bbAsif;
+        m.Asif[1].lowerHz = c.lowerHz;
+        m.Asif[1].upperHz = c.upperHz;
+        panels::CtlASIF w;
+        w.Load();
+        EXPECT_EQ(w.pbxSpec->markers(), c.markers);
+        emit w.pbxSpec->mouseMove(0, 0, c.readoutX, 350);
+        EXPECT_EQ(w.lblMarkerFreq->text(), c.readout);
+        const float from = c.dragUpper ? c.markers[1] : c.markers[0];
+        emit w.pbxSpec->mouseDown(1, 0, from, 10);
+        EXPECT_EQ(w.draggingUpper, c.dragUpper);
+        EXPECT_EQ(w.draggingLower, !c.dragUpper);
+        emit w.pbxSpec->mouseMove(1, 0, c.dragTo, 10);
+        emit w.pbxSpec->mouseUp(1, 0, c.dragTo, 10);
+        EXPECT_EQ(m.Asif[1].lowerHz, c.lowerAfter);
+        EXPECT_EQ(m.Asif[1].upperHz, c.upperAfter);
+        EXPECT_EQ(w.pbxSpec->markers()[c.dragUpper ? 1 : 0], c.markerAfter);
+        EXPECT_EQ(w.txtLoAttack->text().toInt(), c.lowerAfter);
+        EXPECT_EQ(w.txtHiAttack->text().toInt(), c.upperAfter);
+        w.Unload();
+    }
 }
 
 TEST_F(AsifWindow, OutputMeterFromTheBlockLevelWords)

@@ -349,7 +349,8 @@ TEST_F(SifWindow, DisplayTick)
 
     // The blue trace at lines 0, 49, 123 and 459, whose curve points are 0, -4.9, -2.3 and -0.9 dB.
     // At 100 % it is the curve, 10 units per dB down. At a = 16384 / 32767 = 0.500015 each line is
-    // -a x 20 log10(1 - (1 - g) a) / 0.1: at -4.9 dB g = 0.568853, r = 0.784420, 10.5455 units.
+    // the stage's response -20 log10(1 - (1 - g) a) / 0.1: at -4.9 dB g = 0.568853, r = 0.784420,
+    // 21.0903 units; at -2.3 dB r = 0.883677, 10.7413; at -0.9 dB r = 0.950784, 4.3836.
     const int lines[] = {0, 49, 123, 459};
     struct Case {
         int16_t atten;
@@ -363,7 +364,7 @@ TEST_F(SifWindow, DisplayTick)
         {32767, 0x8000, "OVL", red, red, red, {0, 49, 23, 9}},
         {0, 0x8000, "OVL", red, red, red, {0, 0, 0, 0}},
         {16384, 0x4000, "Gain", QColor(0, 0, 192), QColor(255, 255, 0), QColor(128, 128, 255),
-         {0, 10.5455f, 5.3708f, 2.1919f}},
+         {0, 21.0903f, 10.7413f, 4.3836f}},
         {32767, 0x0000, "Gain", QColor(0, 0, 192), QColor(255, 255, 0), QColor(128, 128, 255), {0, 49, 23, 9}},
     };
     // The yellow trace from the bytes i % 256: (192 - byte) / 185 x 700, kept within 0..700.

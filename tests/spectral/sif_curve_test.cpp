@@ -166,8 +166,8 @@ TEST(SifCurve, NoBandNoCurve)
     EXPECT_TRUE(BuildSifCurve(flatTrace(300), {449, 459, 1, 2, 36000, 1024}, {}));
 }
 
-// The blue trace: the curve itself at 100 %, the top line at 0 %, the amount applied twice in
-// between, and a finite y where the response is below anything a double holds.
+// The blue trace: the curve itself at 100 %, the top line at 0 %, and a finite y where the
+// response is below anything a double holds.
 TEST(SifShape, AmountAppliedToTheResponse)
 {
     SifTrace curve{};
@@ -184,9 +184,27 @@ TEST(SifShape, AmountAppliedToTheResponse)
     EXPECT_TRUE(std::isfinite(full[3]));
     for (float y : panels::SifShapeTrace(curve, 0))
         EXPECT_EQ(y, 0.0f);
-    const SifTrace half = panels::SifShapeTrace(curve, 16384);
-    const double a = 16384 / 32767.0;
-    EXPECT_NEAR(half[0], -a * 20 * std::log10(1 - (1 - 0.1) * a) / 0.1, 1e-3);
+}
+
+// The trace is the stage's response at the amount: a -40 dB point (g = 0.01) passes
+// r = 1 - 0.99 a, drawn at 20 log10(r) dB, 10 units per dB below the top. The words are those the
+// amount box stores for 100, 90, 50 and 10 %.
+TEST(SifShape, TraceIsTheResponseAtTheAmount)
+{
+    struct Case {
+        int16_t amountQ15;
+        double db;  // 20 log10(1 - 0.99 a)
+    };
+    const Case cases[] = {{32767, -40.00}, {29490, -19.25}, {16384, -5.93}, {3277, -0.91}};
+    SifTrace curve{};
+    curve.fill(-40);
+    curve[459] = 0;
+    for (const Case& c : cases) {
+        const SifTrace y = panels::SifShapeTrace(curve, c.amountQ15);
+        EXPECT_NEAR(y[0], -c.db * 10, 0.05) << c.amountQ15;
+        EXPECT_NEAR(y[458], -c.db * 10, 0.05) << c.amountQ15;
+        EXPECT_EQ(y[459], 0.0f) << c.amountQ15;
+    }
 }
 
 TEST(SifConversions, LinesHertzAndAverages)

@@ -3,6 +3,7 @@
 // the unit sees it, the live trace, Build, Store and Recall, and the close.
 #include "spectral_program_fixture.h"
 
+#include "common/app_paths.h"
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
@@ -14,6 +15,7 @@
 #include "panels/spectral/spectrum_plot.h"
 #include "panels/spectral/spectrum_plot_math.h"
 #include "settings/dialogs/mem_select.h"
+#include "settings/setup_file.h"
 #include "support/test_support.h"
 #include "support/event_wait.h"
 
@@ -26,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -305,6 +308,7 @@ TEST_F(SifInProgram, AStoredGainBelowTheSliderIsShownAndSentAtItsEnd)
             EXPECT_EQ(sif.txtGain->text(), "0");
             EXPECT_EQ(sif.sldrGain->Position(), 0);
             EXPECT_EQ(m.SpecSettings.trace1Gain, 0);
+            EXPECT_EQ(m.SifAnalyzerGain[2], 0);
             EXPECT_EQ(unit->lastValue(157), 128);
 
             config::RefreshCountdown() = 0;
@@ -321,6 +325,39 @@ TEST_F(SifInProgram, AStoredGainBelowTheSliderIsShownAndSentAtItsEnd)
         });
         settle();
     }
+}
+
+// The stage keeps the analyser gain the window showed: opened and closed without an edit, a
+// gain below the slider is 0 in the model and in the settings file the exit writes; a gain on the
+// slider stays as it was.
+TEST_F(SifInProgram, TheShownGainIsKeptUpToTheSettingsFile)
+{
+    startConnected();
+    setUpStage(settings::cmMono, 2);
+    struct Case {
+        int16_t stored, kept;
+    };
+    const Case cases[] = {{25, 25}, {40, 40}, {-40, 0}, {-1, 0}, {-20, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        m.SifAnalyzerGain[2] = c.stored;
+        whileOpen(2, [&](panels::CtlSIF& sif) {
+            settle();
+            EXPECT_EQ(sif.txtGain->text().toInt(), c.kept);
+            EXPECT_EQ(m.SifAnalyzerGain[2], c.kept);
+        });
+        settle();
+        EXPECT_EQ(m.SifAnalyzerGain[2], c.kept);
+    }
+    // The last case (-20) at exit.
+    const std::filesystem::path settingsFile = common::programDataDir() / "brimvalex.set";
+    std::filesystem::remove(settingsFile);
+    window->close();
+    ASSERT_TRUE(std::filesystem::exists(settingsFile));
+    auto saved = std::make_unique<settings::ConfigModel>();
+    ASSERT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{}, settingsFile.string(), 1, -1));
+    EXPECT_EQ(saved->StageType[2], settings::ftSpectralInverse);
+    EXPECT_EQ(saved->SifAnalyzerGain[2], 0);
 }
 
 TEST_F(SifInProgram, StoreAndRecall)
