@@ -45,6 +45,13 @@ private:
     bool wasOn_;
 };
 
+// The stage whose adaptation the stage's block runs: in Stereo Linked the link step copies a
+// left stage's over its right stage (4-6) at every send.
+int adaptingStage(const settings::ConfigModel& m, int stage)
+{
+    return m.ChannelConfig == settings::cmStereoLinked && stage >= 4 ? stage - 3 : stage;
+}
+
 // The stage's adaptation as the unit should see it, sent at once.
 void setStageAdapt(SendContext& ctx, int stage, int16_t adapt)
 {
@@ -95,13 +102,14 @@ bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, i
 bool DownloadAdaptiveCoefs(SendContext& ctx, int stage)
 {
     settings::ConfigModel& m = ctx.model;
-    const int16_t adapting = m.StageAdapt[stage];
+    const int owner = adaptingStage(m, stage);
+    const int16_t adapting = m.StageAdapt[owner];
     m.AdaptiveCoefCount = 0;
     if (!connected())
         return true;
     const PollsPaused paused;
     if (adapting == 1)
-        setStageAdapt(ctx, stage, 0);
+        setStageAdapt(ctx, owner, 0);
     device::CompletePendingRequest();
 
     const int count = std::clamp<int>(ctx.device.StageLastTap[stage] + 1, 0, settings::AdaptiveCoefCapacity);
@@ -122,7 +130,7 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage)
     }
 
     if (adapting == 1)
-        setStageAdapt(ctx, stage, 1);
+        setStageAdapt(ctx, owner, 1);
     return ok;
 }
 

@@ -355,6 +355,8 @@ bool InitComPort(bool pollingOn)
         link.CommId = Port().OpenComm(name.c_str(), CommQueueSize, CommQueueSize);
         clearPending();
         link.NoReply = false;
+        // A reaction the old link deferred belongs to it: this link's own configuration follows.
+        link.Bit9ReactionDue = false;
         if (link.CommId < 0) {
             MsgBox(portCaption() + " is either invalid or unavailable. " + "Please select another port for the " +
                        title + "\n" + openFailureLine(name, Port().OpenError()),
@@ -412,6 +414,7 @@ void DisconnectLorn(bool showStatus)
         ErrorTrap("DisconnectLorn Error");
     }
     link.Connected = 0;
+    link.Bit9ReactionDue = false;
     if (showStatus)
         showLinkDown();
 }

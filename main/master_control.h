@@ -8,6 +8,7 @@
 #include "common/indexed_array.h"
 #include "common/object_registry.h"
 #include "common/widgets/key_repeat.h"
+#include "device/configuration_under_way.h"
 #include "main/master_hooks.h"
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,7 @@ public:
     // The close at the end of a session: nobody is there to read a box, so a failed save is
     // told on standard error only.
     void CloseUnattended();
-    void QueueRefresh(bool refresh) { RefreshPending = refresh; }
+    void QueueRefresh(bool refresh);
     void CheckFirmwareVersion(bool check);
     void ShowSplash();
     void HideSplash();
@@ -263,6 +265,9 @@ private:
 
     // start-up and shut-down
     void ShutDownForms();
+    // Before the link goes (exit, Disconnect, a port or baud change): an edit still waiting for
+    // the poll tick goes out once; a unit that has fallen silent is not waited for.
+    void SendPendingChanges();
 
     // poll tick
     void PollDevice();
@@ -285,6 +290,8 @@ private:
     std::unique_ptr<DisplayWindow> coeffDisplay_;
     QPointer<FrmSplash> SplashForm;
     bool RefreshPending = false;
+    // From a setup's load until its full configuration the model stands half way.
+    std::optional<device::ConfigurationUnderWay> loadNotConfigured_;
     int16_t UpdateKeyCount = 0;
     common::KeyRepeat keyRepeat_;  // a held shortcut acts once
     bool unloaded_ = false;

@@ -31,6 +31,8 @@ void MasterControl::mnuNew_Click()
     if (answer != common::vbYes)
         return;
     settings::LoadingSetup = -1;
+    // A cut file is told once the new setup is configured.
+    settings::EndedEarlyNoticesHeld notices;
     // The connection settings and the working folder stay; without the factory file the
     // defaults are the new setup.
     settings::ConfigModel& m = settings::Model();
@@ -43,6 +45,7 @@ void MasterControl::mnuNew_Click()
     setWindowTitle(QString::fromStdString(common::AppTitle() + " Master Control Panel"));
     config::ConfigureDevice(true);
     settings::LoadingSetup = 0;
+    notices.show();
 }
 
 void MasterControl::mnuSave_Click()
@@ -56,12 +59,15 @@ void MasterControl::mnuOpen_Click()
     // A pending entry in a level box is committed first.
     btnProcEnabled->setFocus();
     QueueRefresh(false);
+    settings::EndedEarlyNoticesHeld notices;
     {
         settings::dialogs::RecSet dialog(this);
         dialog.exec();
     }
-    // The main window is active again: a loaded setup gets its full configuration now.
+    // The main window is active again: a loaded setup gets its full configuration now, and
+    // then what its file lacked is told.
     Form_Activate();
+    notices.show();
 }
 
 void MasterControl::mnuViewDescription_Click()

@@ -138,7 +138,19 @@ void MasterControl::Form_Activate()
     // Cleared first: the configuration may show a message whose closing activates the window again.
     RefreshPending = false;
     config::ConfigureDevice(true);
+    loadNotConfigured_.reset();
     update();
+}
+
+void MasterControl::QueueRefresh(bool refresh)
+{
+    RefreshPending = refresh;
+    // Until the configuration the tick only polls and a session save waits: nothing of the
+    // loaded setup reaches the unit or a file on the unit's old fit.
+    if (!refresh)
+        loadNotConfigured_.reset();
+    else if (!loadNotConfigured_)
+        loadNotConfigured_.emplace();
 }
 
 void MasterControl::CheckFirmwareVersion(bool check)
@@ -192,6 +204,7 @@ void MasterControl::Form_Unload()
     unloaded_ = true;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    SendPendingChanges();
     std::string why;
     const bool saved = SaveSettingsFile(&why);
     device::DisconnectLorn(false);
@@ -213,6 +226,15 @@ bool MasterControl::SaveSettingsFile(std::string* why)
     // A spectral window open meanwhile has only borrowed the analyser settings.
     const panels::UsersAnalyzerSettingsInPlace users;
     return settings::SaveSetupFile(settings::Model(), programFile(settings::SettingsFileName), 0, why);
+}
+
+void MasterControl::SendPendingChanges()
+{
+    // A configuration half built sends nothing; its own end sends what is pending.
+    if (!device::Link().Connected || config::RefreshCountdown() == 0 || device::ConfigurationIsUnderWay())
+        return;
+    const device::SilenceEndsTries leaving;
+    config::SendDeviceConfig(config::smChanges);
 }
 
 void MasterControl::ShutDownForms()
@@ -347,6 +369,7 @@ void MasterControl::mnuConnect_Click()
 
 void MasterControl::mnuDisconnect_Click()
 {
+    SendPendingChanges();
     device::DisconnectLorn(true);
 }
 
@@ -362,6 +385,7 @@ void MasterControl::mnuComSelect_Click(int n)
                 mnuComSelect[k]->setChecked(k == settings::Model().ComPort);
             return;
         }
+        SendPendingChanges();
         device::DisconnectLorn(true);
     }
     settings::Model().ComPort = static_cast<int16_t>(n);
@@ -381,6 +405,7 @@ void MasterControl::mnuBaudSelect_Click(int n)
                 mnuBaudSelect[k]->setChecked(k == settings::Model().BaudIndex);
             return;
         }
+        SendPendingChanges();
         device::DisconnectLorn(true);
     }
     for (int k = 0; k <= 4; ++k)

@@ -581,6 +581,12 @@ void tellEndedEarly(const std::string& path)
                    common::vbOKOnly | common::vbExclamation, "Setup File Ends Early");
 }
 
+EndedEarlyNoticesHeld*& heldNotices()
+{
+    static EndedEarlyNoticesHeld* innermost = nullptr;
+    return innermost;
+}
+
 bool saveSetupFileWith(ConfigModel& m, const std::string& path, int16_t protect, const BlockSaver& blocks,
                        std::string* why)
 {
@@ -717,8 +723,32 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
     if (!endedInside.empty())
         std::cerr << "brimvalex: " << path << " ends inside " << endedInside << '\n';
     if (cutShort)
-        tellEndedEarly(path);
+        EndedEarlyNoticesHeld::tell(path);
     return true;
+}
+
+void EndedEarlyNoticesHeld::tell(const std::string& path)
+{
+    if (EndedEarlyNoticesHeld* held = heldNotices())
+        held->paths_.push_back(path);
+    else
+        tellEndedEarly(path);
+}
+
+EndedEarlyNoticesHeld::EndedEarlyNoticesHeld() : outer_(std::exchange(heldNotices(), this)) {}
+
+EndedEarlyNoticesHeld::~EndedEarlyNoticesHeld()
+{
+    heldNotices() = outer_;
+    show();
+}
+
+void EndedEarlyNoticesHeld::show()
+{
+    // Taken first: a box's event loop may load again.
+    const std::vector<std::string> paths = std::exchange(paths_, {});
+    for (const std::string& path : paths)
+        tellEndedEarly(path);
 }
 
 bool LoadSetupFile(const std::string& path, int16_t applyPrefs)

@@ -59,6 +59,24 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
                    int16_t loadingSetup);
 bool LoadSetupFile(const std::string& path, int16_t applyPrefs);
 
+// While one lives, the notice that a loaded setup file ends early is kept instead of shown, so
+// that a load which a full configuration follows tells it after that configuration (show()).
+// What is still kept when it goes is shown then. Scopes nest; the innermost keeps.
+class EndedEarlyNoticesHeld {
+public:
+    EndedEarlyNoticesHeld();
+    ~EndedEarlyNoticesHeld();
+    EndedEarlyNoticesHeld(const EndedEarlyNoticesHeld&) = delete;
+    EndedEarlyNoticesHeld& operator=(const EndedEarlyNoticesHeld&) = delete;
+    void show();
+    // Tells that the file at path ends early, or keeps the notice in the innermost hold.
+    static void tell(const std::string& path);
+
+private:
+    EndedEarlyNoticesHeld* outer_;
+    std::vector<std::string> paths_;
+};
+
 // A settings file at path that did not load is kept as path + ".unreadable", or under the next
 // free name (".unreadable.1", ".unreadable.2", ...) so that an older kept file stays, and the
 // file written at exit does not take the user's configuration with it; standard error says so.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,9 @@ protected:
     master::MasterControl* w = nullptr;
     panels::ConfigWindow* notch = nullptr;
 
-    // Mono at 3.2 kHz (fs 7200): stage 1 a notch of W 100, the others lowpass; the level boxes
-    // enabled.
-    void startProgramWithANotch()
+    // Mono at 3.2 kHz (fs 7200): stage 1 a notch of W 100, the others lowpass, or stage 2 a
+    // 300-tap adaptive filter that adapts; the level boxes enabled.
+    void startProgramWithANotch(bool adaptiveStage = false)
     {
         w = &startProgram();
         settings::ConfigModel& m = settings::Model();
@@ -55,6 +56,13 @@ protected:
             m.StageType[s] = settings::ftLowpass;
         m.StageType[1] = settings::ftNotch;
         m.NotchWidth[1] = 100;
+        if (adaptiveStage) {
+            m.NumFilters = 2;
+            m.AdaptEnabled = 1;
+            m.StageType[2] = settings::ftOneChAdaptive;
+            m.OneChFilterSize[2] = 300;
+            m.StageAdapt[2] = 1;
+        }
         m.LevelControlMode = 0;
         m.WorkingFolder = dir.path().string();
         config::ConfigureDevice(true);
@@ -235,6 +243,114 @@ TEST_F(PendingEditTest, CommandsAndClosesTakeTheTypedValue)
         }
     }
     EXPECT_TRUE(shown.empty()) << shown.front().title;
+}
+
+enum class End { fileExit, closeBox, sigterm };
+
+// The program ends with a value typed but not entered. The unit gets it, once, before the port
+// closes, also where no adaptive stage makes the save talk to the unit; where one adapts (stage
+// 2, block 2), ahead of the save's read-back, whose first frame freezes the block (57:0). The
+// level is command 0 with 37032 as above; the notch's W of 218 goes with the synthesis of block 1,
+// command 192 with (1 - 1) x 4096 + 3 (the notch's design code).
+TEST_F(PendingEditTest, TheExitSendsTheTypedValueBeforeThePortCloses)
+{
+    struct Case {
+        Box box;
+        bool adaptive;
+        End end;
+    };
+    std::vector<Case> cases;
+    for (Box box : {Box::level, Box::notchWidth})
+        for (bool adaptive : {false, true})
+            for (End end : {End::fileExit, End::closeBox, End::sigterm})
+                cases.push_back({box, adaptive, end});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box == Box::level ? "level" : "notch width") +
+                     (c.adaptive ? ", adaptive stage" : "") + ", end " + std::to_string(static_cast<int>(c.end)));
+        windows.reset();
+        services.reset();
+        window.reset();
+        freshProgramState();
+        startProgramWithANotch(c.adaptive);
+        notch = nullptr;
+        common::NumericBox* box = c.box == Box::level ? typeLevel() : typeWidth();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isModified());
+        ASSERT_TRUE(unit->waitIdle(Patience));
+        unit->clearTrace();
+
+        switch (c.end) {
+        case End::fileExit: w->mnuExit->trigger(); break;
+        case End::closeBox: w->close(); break;
+        case End::sigterm: {
+            std::signal(SIGTERM, SIG_DFL);
+            {
+                master::SessionEnd end(*w, [] { return true; });
+                std::raise(SIGTERM);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return w->unloaded(); }, 60'000));
+            }
+            for (int signal : {SIGTERM, SIGHUP, SIGINT})
+                std::signal(signal, SIG_DFL);
+            break;
+        }
+        }
+        ASSERT_TRUE(w->unloaded());
+        EXPECT_EQ(device::Link().Connected, 0);
+        ASSERT_TRUE(unit->waitIdle(Patience));
+        const std::vector<std::string> wire = sendtest::wire(unit->trace());
+        long value = -1;
+        if (c.box == Box::level) {
+            value = position(wire, "0:37032");
+            EXPECT_EQ(std::count(wire.begin(), wire.end(), "0:37032"), 1) << ::testing::PrintToString(wire);
+        } else {
+            value = position(wire, "192:3");
+            EXPECT_EQ(designWord3(unit->synthesis(1)), 218);
+        }
+        EXPECT_GE(value, 0) << ::testing::PrintToString(wire);
+        const long freeze = position(wire, "57:0");
+        if (c.adaptive) {
+            ASSERT_GE(freeze, 0) << ::testing::PrintToString(wire);
+            EXPECT_LT(value, freeze) << ::testing::PrintToString(wire);
+        } else {
+            EXPECT_EQ(freeze, -1);
+        }
+    }
+    EXPECT_TRUE(shown.empty()) << shown.front().title;
+}
+
+// Disconnect and a change of port or baud rate close the link: a level typed but not entered
+// goes out first (0:37032), and once.
+TEST_F(PendingEditTest, LeavingTheLinkSendsTheTypedLevelFirst)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"Disconnect", [this] { w->mnuDisconnect->trigger(); }},
+        {"COM port", [this] { w->mnuComSelect[2]->trigger(); }},
+        {"baud rate", [this] { w->mnuBaudSelect[1]->trigger(); }},
+    };
+    startProgramWithANotch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::Model().ComPort = 1;
+        settings::Model().BaudIndex = 4;
+        w->mnuConnect->trigger();
+        ASSERT_NE(device::Link().Connected, 0);
+        settle();
+        common::NumericBox* box = typeLevel();
+        ASSERT_TRUE(box->isModified());
+        ASSERT_TRUE(unit->waitIdle(Patience));
+        unit->clearTrace();
+
+        c.leave();
+        EXPECT_EQ(device::Link().Connected, 0);
+        EXPECT_EQ(settings::Model().InputLevelPos[0], 168);
+        ASSERT_TRUE(unit->waitIdle(Patience));
+        const std::vector<std::string> wire = sendtest::wire(unit->trace());
+        EXPECT_EQ(std::count(wire.begin(), wire.end(), "0:37032"), 1) << ::testing::PrintToString(wire);
+    }
 }
 
 } // namespace

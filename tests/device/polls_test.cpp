@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -436,6 +437,61 @@ TEST_F(Polls, Bit9ReactionWaitsForTheConfigurationUnderWay)
     EXPECT_FALSE(Link().Bit9ReactionDue);
     exchange();
     EXPECT_EQ(runs, 1);
+}
+
+// A reaction deferred by a configuration under way belongs to its link. Once that link is gone
+// (the polls lose it, Disconnect, a Connect that reopens it), the next Connect's own full
+// configuration is the only one; a change of bit 9 on the new link still gets its reaction.
+TEST_F(Polls, DeferredBit9ReactionEndsWithItsLink)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> lose;
+    };
+    const Case cases[] = {
+        {"lost by the polls",
+         [this] {
+             tick(RequestBargraphData);
+             port.errorBits = 0x80;  // the device has gone away
+             tick(RequestBargraphData);
+             port.errorBits = 0;
+             ASSERT_EQ(Link().Connected, 0);
+         }},
+        {"Disconnect", [] { DisconnectLorn(true); }},
+        {"Connect over the open link", [] { InitComPort(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Link() = {};
+        Status() = {};
+        connect();
+        Link().PollingEnabled = -1;
+        settings::Model().BandwidthIndex = 4;
+        answerWith(statusReply("!MG", {{16, 0x02}}));
+        int runs = 0;
+        setConfigureDevice([&](bool) { ++runs; });
+        auto exchange = [this] {
+            tick(RequestBargraphData);
+            tick(RequestBargraphData);
+        };
+        {
+            const ConfigurationUnderWay underWay;
+            exchange();
+        }
+        ASSERT_TRUE(Link().Bit9ReactionDue);
+
+        c.lose();
+        ASSERT_TRUE(InitComPort(true));
+        exchange();
+        exchange();
+        EXPECT_EQ(runs, 0);
+        EXPECT_FALSE(Link().Bit9ReactionDue);
+
+        // Bit 9 falls on the new link: one reaction.
+        answerWith(statusReply("!MG"));
+        exchange();
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 TEST_F(Polls, Bit9ReactionRunsAfterTheWholeReply)

@@ -373,6 +373,92 @@ TEST_F(MainFixture, CloseBesideASilentUnitSavesWithoutAskingIt)
     }
 }
 
+// A change waiting for the tick when the program ends beside a unit known to be silent (its port
+// still open): the end tries nothing and the link waits not at all, whether or not a stage
+// adapts, and the file keeps the change (level position 150).
+TEST_F(MainFixture, AChangePendingAtTheEndWaitsForNoSilentUnit)
+{
+    enum class End { fileExit, closeBox, sigterm };
+    struct Case {
+        const char* name;
+        bool adaptive;
+        End end;
+    };
+    const Case cases[] = {
+        {"no adaptive stage, File > Exit", false, End::fileExit},
+        {"no adaptive stage, SIGTERM", false, End::sigterm},
+        {"adapting stage, close box", true, End::closeBox},
+        {"adapting stage, SIGTERM", true, End::sigterm},
+    };
+    const std::string file = (common::programDataDir() / "brimvalex.set").string();
+    maintest::SteppedClockPort stepped;
+    struct DefaultPortBack {
+        ~DefaultPortBack() { device::setPort(nullptr); }
+    } portBack;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device::setPort(nullptr);
+        services.reset();
+        window.reset();
+        freshProgramState();
+        {
+            auto initial = std::make_unique<settings::ConfigModel>();
+            settings::InitSettings(*initial, config::DspLimits{});
+            initial->ComPort = 1;
+            initial->NumFilters = 1;
+            oneAdaptiveStage(*initial, 1);
+            if (!c.adaptive)
+                initial->StageType[1] = settings::ftLowpass;
+            ASSERT_TRUE(settings::SaveSetupFile(*initial, file, 0));
+        }
+        attachUnit();
+        MasterControl& w = start();
+        settleTicks();
+        unit->injectFault(unitsim::silentForever());
+        unitAnswers = false;
+        stepped.step(device::Port().Clock() - stepped.Clock());
+        device::setPort(&stepped);
+        ASSERT_TRUE(tickUntil(
+            [&] {
+                stepped.step(5);
+                return device::Link().NoReply;
+            },
+            "the unit known silent"));
+        ASSERT_TRUE(unit->waitIdle(Patience));
+        unit->clearTrace();
+        // No tick comes before the end: the change is still waiting for one.
+        w.EnableMainTimer(false);
+        settings::Model().InputLevelPos[0] = 150;
+        config::RefreshCountdown() = 5;
+
+        const uint32_t before = device::Port().Clock();
+        switch (c.end) {
+        case End::fileExit: w.mnuExit->trigger(); break;
+        case End::closeBox: w.close(); break;
+        case End::sigterm: {
+            std::signal(SIGTERM, SIG_DFL);
+            {
+                master::SessionEnd end(w, [] { return true; });
+                std::raise(SIGTERM);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return w.unloaded(); }, static_cast<int>(Patience.count()) * 1000));
+            }
+            for (int signal : {SIGTERM, SIGHUP, SIGINT})
+                std::signal(signal, SIG_DFL);
+            break;
+        }
+        }
+        const uint32_t linkWaits = device::Port().Clock() - before;
+        ASSERT_TRUE(w.unloaded());
+        EXPECT_EQ(linkWaits, 0u);
+        EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+        ASSERT_TRUE(unit->waitIdle(Patience));
+        EXPECT_EQ(sendtest::wire(unit->trace()), std::vector<std::string>{}) << "the unit was asked";
+        auto saved = std::make_unique<settings::ConfigModel>();
+        ASSERT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{}, file, 1, 0));
+        EXPECT_EQ(saved->InputLevelPos[0], 150);
+    }
+}
+
 // What the unit had adapted into stage 1 before the program last ended: 256 values of both signs.
 std::vector<int32_t> knownCoefficients()
 {

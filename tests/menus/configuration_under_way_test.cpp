@@ -315,5 +315,114 @@ TEST_F(UnderWay, LinkedToIndependentSendsNothingInTheRecomputesPause)
     EXPECT_EQ(trace[routing].value & 0x8000, 0);
 }
 
+// The first frame of command with value from entry from on; the trace's size when none came.
+std::size_t firstFrameOf(const std::vector<TraceEntry>& trace, std::size_t from, int command, int value)
+{
+    for (std::size_t i = from; i < trace.size(); ++i)
+        if (trace[i].dir == TraceEntry::Dir::In && trace[i].kind == TraceEntry::Kind::Command &&
+            trace[i].command == command && trace[i].value == value)
+            return i;
+    return trace.size();
+}
+
+// File > Open and File > New of the setup that does not fit, stage 1 adapting, its file cut inside
+// stage 2's coefficient block. "Setup File Ends Early" comes after the full configuration (after
+// the fit's warning, the fitted words sent), and a session save asked for while it is open runs
+// on the configured unit: from the load on, the first length and delay words are the fitted ones
+// and the save's freeze of stage 1 (56:0) follows the notice; the settings file holds the new
+// setup with stage 2's 480 coefficients read back, not 481.
+TEST_F(UnderWay, ACutSetupIsToldAfterItsConfiguration)
+{
+    auto* manager = qApp->findChild<QSessionManager*>();
+    ASSERT_NE(manager, nullptr) << "no session management in this build of Qt";
+    constexpr const char* Notice = "Setup File Ends Early";
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "File > Open" : "File > New");
+        TearDown();
+        SetUp();
+        MasterControl& w = startConnected();
+        m.WorkingFolder = folder.path().string();
+        const std::string path = open ? (folder / "cut.jvx").string()
+                                      : (common::programDataDir() / "Factory Defaults.jvx").string();
+        {
+            auto setup = std::make_unique<settings::ConfigModel>();
+            settings::InitSettings(*setup, config::DspLimits{});
+            setup->ComPort = 1;
+            unfit(*setup);
+            setup->AdaptEnabled = 1;
+            setup->StageAdapt[1] = 1;
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*setup, path, 0));
+            const std::string whole = testsupport::readFile(path);
+            const std::string stage2 = "\"Coefficients\"\r\n2\r\n";
+            const std::size_t at = whole.rfind(stage2);
+            ASSERT_NE(at, std::string::npos);
+            testsupport::writeFile(path, whole.substr(0, at + stage2.size()));
+        }
+        std::filesystem::remove(settingsFile());
+
+        std::vector<std::string> order;
+        std::size_t noticeAt = 0;
+        bool underWayAtNotice = true;
+        bool savedInside = false;
+        fixtureSink = common::setMessageSink([&](const std::string& prompt, int style, const std::string& title) {
+            order.push_back(title);
+            if (title != Notice)
+                return fixtureSink(prompt, style, title);
+            noticeAt = unit->traceSize();
+            underWayAtNotice = device::ConfigurationIsUnderWay();
+            emit qApp->commitDataRequest(*manager);
+            savedInside = QTest::qWaitFor([&] { return std::filesystem::exists(settingsFile()); }, 60'000);
+            return static_cast<int>(common::vbOK);
+        });
+        std::size_t loadAt = 0;
+        {
+            master::SessionEnd end(w, [] { return true; });
+            if (open) {
+                onModal<settings::dialogs::RecSet>([&](settings::dialogs::RecSet& d) {
+                    d.txtFileName()->clear();
+                    QTest::keyClicks(d.txtFileName(), "cut.jvx");
+                    // An edit waits for the tick meanwhile.
+                    config::RefreshCountdown() = 5;
+                    loadAt = unit->traceSize();
+                    QTest::mouseClick(d.btnOK(), Qt::LeftButton);
+                });
+                w.mnuOpen_Click();
+            } else {
+                config::RefreshCountdown() = 5;
+                loadAt = unit->traceSize();
+                w.mnuNew_Click();
+            }
+        }
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            std::signal(signal, SIG_DFL);
+        settleTicks();
+        const std::vector<TraceEntry> trace = unit->trace();
+
+        const std::vector<std::string> expected = {FitWarning, Notice};
+        std::vector<std::string> told;
+        for (const std::string& title : order)
+            if (title == FitWarning || title == Notice)
+                told.push_back(title);
+        EXPECT_EQ(told, expected);
+        EXPECT_FALSE(underWayAtNotice);
+        EXPECT_TRUE(savedInside);
+        EXPECT_EQ(firstValue(trace, loadAt, 51), FittedLengths);
+        EXPECT_EQ(firstValue(trace, loadAt, 44), FittedDelay);
+        EXPECT_EQ(firstValue(trace, loadAt, 46), FittedDelay);
+        EXPECT_LT(firstFrame(trace, loadAt, 51), noticeAt);
+        const std::size_t freeze = firstFrameOf(trace, loadAt, 56, 0);
+        EXPECT_LT(freeze, trace.size()) << "the save froze stage 1";
+        EXPECT_GE(freeze, noticeAt);
+
+        const std::unique_ptr<settings::ConfigModel> s = saved();
+        EXPECT_EQ(s->NumFilters, 2);
+        EXPECT_EQ(s->OneChFilterSize[1], 2400);
+        EXPECT_EQ(s->RcFilterSize[2], 480);
+        EXPECT_EQ(s->AdaptiveCoefCount, 480);
+        common::setMessageSink(fixtureSink);
+        fixtureSink = nullptr;
+    }
+}
+
 } // namespace
 } // namespace menustest

@@ -484,6 +484,41 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveFromItsLastReadBack)
     EXPECT_EQ(messages, std::vector<std::string>{});
 }
 
+// Stereo Linked, stage 1 a 300-tap adaptive filter adapting at mu 20: the save reads stage 1 from
+// block 1 and its mirror, stage 4, from block 2. Each read freezes both blocks (adapt rates 56
+// and 57 at 0) and lets both adapt again afterwards; the link step gives stage 4 the adaptation
+// of stage 1, so stage 4's read freezes through stage 1.
+TEST_F(UnitTransfers, LinkedReadBackFreezesTheBlockItReads)
+{
+    connect();
+    m.ChannelConfig = settings::cmStereoLinked;
+    m.NumFilters = 1;
+    m.AdaptEnabled = 1;
+    m.StageType[1] = settings::ftOneChAdaptive;
+    m.OneChFilterSize[1] = 300;
+    m.OneChMu[1] = 20;
+    m.StageAdapt[1] = 1;
+    configure();
+    ASSERT_EQ(m.StageType[4], settings::ftOneChAdaptive);
+    ASSERT_EQ(m.StageAdapt[4], 1);
+    config::InstallSetupCoefficientBlocks();
+    received();
+
+    const std::filesystem::path setup = common::programDataDir() / "linked.jvx";
+    ASSERT_TRUE(settings::SaveSetupFile(setup.string(), 0));
+    std::vector<std::string> frames;
+    for (const std::string& frame : received())
+        if (frame.rfind("56:", 0) == 0 || frame.rfind("57:", 0) == 0 || frame.rfind("91:", 0) == 0)
+            frames.push_back(frame);
+    // Groups 0 and 1 of block 1 are 91:0 and 91:1; of block 2, 4096 + 0 and 4096 + 1.
+    const std::vector<std::string> expected = {"56:0",  "57:0",    "91:0",    "91:1",  "56:20", "57:20",
+                                               "56:0",  "57:0",    "91:4096", "91:4097", "56:20", "57:20"};
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(m.StageAdapt[1], 1);
+    EXPECT_EQ(m.StageAdapt[4], 1);
+    EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
 // A file written from the model alone (the factory setup) asks an answering unit nothing and
 // says nothing: a stage gets the coefficients last read back for it, a stage never read none.
 TEST_F(UnitTransfers, SaveFromTheModelAloneAsksTheUnitNothing)
