@@ -479,7 +479,11 @@ void MasterControl::btnBroadbandActive_Click(int n)
 
 void MasterControl::btnEqActive_Click(int n)
 {
-    model().EqActive[n] = buttonValue(btnEqActive[n]);
+    settings::ConfigModel& m = model();
+    m.EqActive[n] = buttonValue(btnEqActive[n]);
+    // In Stereo Linked equaliser 2 follows only a changed equaliser 1.
+    if (n == 1 && m.ChannelConfig == settings::cmStereoLinked)
+        config::Device().EqChanged[1] = -1;
     flagAllStages();
     markEdited();
 }

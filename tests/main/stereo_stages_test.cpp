@@ -474,5 +474,43 @@ TEST_F(StereoStages, AProgramDesignedTypeFromTheListIsDesignedAtOnce)
     EXPECT_TRUE(shown.empty());
 }
 
+// In Stereo Linked the equaliser switch reaches equaliser 2, so that after Independent the right
+// equaliser runs as the left: 42 carries equaliser 1's tap code in bits 9..5 and equaliser 2's in
+// bits 4..0, the output 14 or 15 of an active equaliser, else its input (the broadband outputs 6
+// and 7): 6 x 32 + 7 = 0x00C7 with both off, 14 x 32 + 15 = 0x01CF with both on.
+TEST_F(StereoStages, TheLinkedEqualiserSwitchReachesEqualiserTwo)
+{
+    MasterControl& w = startConnected();
+    struct Case {
+        const char* what;
+        int16_t before, after;
+        int word;
+    };
+    const Case cases[] = {
+        {"switched off", 1, 0, 0x00C7},
+        {"switched on", 0, 1, 0x01CF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        configure(settings::cmStereoLinked, 1, [&] {
+            m.EqActive[1] = c.before;
+            m.EqActive[2] = c.before;
+        });
+        ASSERT_TRUE(w.btnEqActive[1]->isEnabled());
+        ASSERT_EQ(w.btnEqActive[1]->Value(), c.before);
+        w.btnEqActive[1]->Click();
+        settleTicks();
+        EXPECT_EQ(m.EqActive[1], c.after);
+        EXPECT_EQ(m.EqActive[2], c.after);
+
+        w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+        settleTicks();
+        EXPECT_EQ(m.EqActive[2], c.after);
+        EXPECT_EQ(w.btnEqActive[2]->Value(), c.after);
+        EXPECT_EQ(unit->lastValue(42), c.word);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
 } // namespace
 } // namespace maintest
