@@ -512,5 +512,50 @@ TEST_F(StereoStages, TheLinkedEqualiserSwitchReachesEqualiserTwo)
     EXPECT_TRUE(shown.empty());
 }
 
+// A load in Stereo Linked after a Spectral Graphic equaliser, whose blocks carry no design code:
+// each equaliser block is designed once, block 9 first (192 = block - 1 times 4096 plus the
+// code: 8 the 20-band graphic, 9 the parametric and the compressor).
+TEST_F(StereoStages, ALoadInLinkedDesignsEachEqualiserBlockOnce)
+{
+    startConnected();
+    struct Case {
+        const char* what;
+        int16_t to;
+        std::vector<int> designs;
+    };
+    const Case cases[] = {
+        {"compressor", settings::eqCompressorExpander, {32777, 36873}},
+        {"parametric", settings::eqDualParametric, {32777, 36873}},
+        {"graphic", settings::eqGraphic20Band, {32776, 36872}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir folder;
+        const std::string setup = (folder / "linked.jvx").string();
+        configure(settings::cmStereoLinked, 1, [&] {
+            m.EqType[1] = c.to;
+            m.EqActive[1] = 1;
+        });
+        ASSERT_TRUE(settings::SaveSetupFile(setup, 0));
+        m.EqType[1] = settings::eqSpectralGraphic;
+        config::ConfigureDevice(true);
+        settleTicks();
+        unit->waitIdle(std::chrono::seconds(10));
+        unit->clearTrace();
+
+        ASSERT_TRUE(settings::LoadSetupFile(setup, 0));
+        config::ConfigureDevice(true);
+        settleTicks();
+        unit->waitIdle(std::chrono::seconds(10));
+        std::vector<int> designs;
+        for (const std::string& f : sendtest::wire(unit->trace()))
+            if (f.rfind("192:", 0) == 0 && std::stoi(f.substr(4)) >= 8 * 4096)
+                designs.push_back(std::stoi(f.substr(4)));
+        EXPECT_EQ(designs, c.designs);
+        EXPECT_EQ(designText(unit->synthesis(10)), designText(unit->synthesis(9)));
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
 } // namespace
 } // namespace maintest
