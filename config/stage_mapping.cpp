@@ -248,8 +248,6 @@ void linkEqualizers(ConfigModel& m, DeviceState& dev)
     if (dev.EqChanged[1] != -1 || m.ChannelConfig != cmStereoLinked)
         return;
     m.EqType[2] = m.EqType[1];
-    // Designed as equaliser 1's type from the first design of the pass, not as its former one.
-    dev.BlockAlgorithm[10] = static_cast<int16_t>(EqDesignCode(m.EqType[2]));
     m.EqActive[2] = m.EqActive[1];
     copyRow(m.BlockGraphicGains, 9, 10, 0, 19);
     copyRow(m.SpectralCurve, 1, 2, 0, 128);

@@ -13,6 +13,7 @@
 #include "config/device_state.h"
 #include "config/dsp_fit.h"
 #include "config/link_senders.h"
+#include "config/stage_coefs.h"
 #include "config/stage_mapping.h"
 #include "device/configuration_under_way.h"
 #include "main/type_names.h"
@@ -332,7 +333,9 @@ void MasterControl::cmbFilter_Click(int n)
         } else {
             settings::RequestAdaptiveClear(m, static_cast<int16_t>(n));
             flagAllStages();
-            dev.BuildRequested[n] = 0;
+            // A program-designed type is designed from its reset data at once, as a full
+            // configuration would: the resized block holds no filter of its own.
+            dev.BuildRequested[n] = config::IsPcDesignedType(type) ? -1 : 0;
         }
     }
     markEdited();
@@ -476,7 +479,11 @@ void MasterControl::btnBroadbandActive_Click(int n)
 
 void MasterControl::btnEqActive_Click(int n)
 {
-    model().EqActive[n] = buttonValue(btnEqActive[n]);
+    settings::ConfigModel& m = model();
+    m.EqActive[n] = buttonValue(btnEqActive[n]);
+    // In Stereo Linked equaliser 2 follows only a changed equaliser 1.
+    if (n == 1 && m.ChannelConfig == settings::cmStereoLinked)
+        config::Device().EqChanged[1] = -1;
     flagAllStages();
     markEdited();
 }

@@ -143,7 +143,8 @@ TEST_F(StageFrames, TypeChangesResetTheStageDataOnlyWhenTheUserChangesThem)
     EXPECT_EQ(m.AdaptClearRequest[3], -1);
     for (int s = 1; s <= 6; ++s)
         EXPECT_EQ(config::Device().StageChanged[s], -1);
-    EXPECT_EQ(config::Device().BuildRequested[3], 0);
+    // Designed from the reset data at the next send.
+    EXPECT_EQ(config::Device().BuildRequested[3], -1);
     EXPECT_EQ(config::RefreshCountdown(), 5);
     EXPECT_EQ(config::Device().CoefDisplayStale, -1);
 
@@ -156,6 +157,10 @@ TEST_F(StageFrames, TypeChangesResetTheStageDataOnlyWhenTheUserChangesThem)
     choose(3, settings::ftHiResGraphic);
     EXPECT_EQ(m.HiResCurve(3, 459), 0);
     EXPECT_EQ(m.SifCurve(3, 100), -6);
+    EXPECT_EQ(config::Device().BuildRequested[3], -1);
+    // A type the unit designs cancels a pending build.
+    choose(3, settings::ftNotch);
+    EXPECT_EQ(config::Device().BuildRequested[3], 0);
 
     // While a setup loads the stage keeps its data; the amount is still reset.
     seed();

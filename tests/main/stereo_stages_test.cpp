@@ -1,9 +1,10 @@
 // The stage lists in the two stereo modes against the simulated unit: a type change refits the
 // DSP stages only when the fit of the changed stage's pair changes, a Ref Canceller picked from
-// the list takes the other channel as its reference, and a Linked compressor equaliser drives
-// both blocks from equaliser 1's values.
+// the list takes the other channel as its reference, a program-designed type is designed at once
+// (in Mono too), and a Linked equaliser drives both blocks from equaliser 1's values and switch.
 #include "main_fixture.h"
 
+#include "common/widgets/graphic_button.h"
 #include "support/test_support.h"
 
 #include <QComboBox>
@@ -363,6 +364,195 @@ TEST_F(StereoStages, AnEqualiserTypeFromASetupIsDesignedAsThatTypeOnly)
             EXPECT_EQ(designs[i].substr(0, designs[i].find(':')), std::to_string(c.code))
                 << "design " << i + 1 << " of " << designs.size();
         EXPECT_EQ(unit->synthesis(9).code, c.code);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+// The program-designed taps the unit received: the bytes of every data packet that a commit (90)
+// took into a block, and the commits' values, in order.
+struct TapDownloads {
+    std::vector<std::string> packets;
+    std::vector<int> commits;
+};
+
+TapDownloads tapDownloadsOf(const std::vector<unitsim::TraceEntry>& trace)
+{
+    TapDownloads out;
+    std::vector<std::string> run;
+    for (const unitsim::TraceEntry& e : trace) {
+        if (e.dir != unitsim::TraceEntry::Dir::In || !e.checksumOk)
+            continue;
+        if (e.kind == unitsim::TraceEntry::Kind::Packet) {
+            run.push_back(e.bytes);
+        } else if (e.kind == unitsim::TraceEntry::Kind::Command && e.command == 90) {
+            out.packets.insert(out.packets.end(), run.begin(), run.end());
+            run.clear();
+            out.commits.push_back(e.value);
+        } else if (e.kind == unitsim::TraceEntry::Kind::Command) {
+            run.clear();  // a design's or a broadband record's packets
+        }
+    }
+    return out;
+}
+
+// A stage given a program-designed type in the list is designed from its reset data by the next
+// tick: 64 packets of 16 taps, committed as groups 0..3 of block 1 and, in Linked, 4096..4099 of
+// block 2, the same as a Save and Open of that setup sends. Every band out is all-pass: the
+// design buffer is all zeros, so every tap is 0.
+TEST_F(StereoStages, AProgramDesignedTypeFromTheListIsDesignedAtOnce)
+{
+    MasterControl& w = startConnected();
+    struct Case {
+        const char* what;
+        int16_t channels;
+        int16_t type;
+        bool zeroTaps;
+    };
+    const Case cases[] = {
+        {"mono, Hi-Res Graphic", settings::cmMono, settings::ftHiResGraphic, false},
+        {"mono, Multiple Notch", settings::cmMono, settings::ftMultipleNotch, true},
+        {"mono, Multiple Slot", settings::cmMono, settings::ftMultipleSlot, true},
+        {"mono, Spectral Inverse", settings::cmMono, settings::ftSpectralInverse, false},
+        {"Linked, Hi-Res Graphic", settings::cmStereoLinked, settings::ftHiResGraphic, false},
+        {"Linked, Multiple Notch", settings::cmStereoLinked, settings::ftMultipleNotch, true},
+        {"Linked, Multiple Slot", settings::cmStereoLinked, settings::ftMultipleSlot, true},
+        {"Linked, Spectral Inverse", settings::cmStereoLinked, settings::ftSpectralInverse, false},
+    };
+    const std::vector<int32_t> stale(1024, 4321);  // what the blocks held before
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool linked = c.channels == settings::cmStereoLinked;
+        const std::vector<int> commits =
+            linked ? std::vector<int>{0, 1, 2, 3, 4096, 4097, 4098, 4099} : std::vector<int>{0, 1, 2, 3};
+        configure(c.channels, 1, [&] {
+            for (int s = 1; s <= 6; ++s) {
+                m.MNotchFreq(s, 3) = 1000;
+                m.MNotchWidth(s, 3) = 5;
+                m.MSlotFreq(s, 7) = 500;
+                m.MSlotWidth(s, 7) = 9;
+                m.SifCurve(s, 40) = -20;
+                m.HiResCurve(s, 40) = -20;
+            }
+        });
+        unit->setCoefficients(1, stale);
+        unit->setCoefficients(2, stale);
+
+        w.cmbFilter[1]->setCurrentIndex(c.type);
+        settleTicks();
+        unit->waitIdle(std::chrono::seconds(10));
+        const std::vector<std::string> frames = sendtest::wire(unit->trace());
+        // Not by a full configuration, which clears the broadband filters too.
+        EXPECT_FALSE(sent(frames, 113).has_value());
+        const TapDownloads changed = tapDownloadsOf(unit->trace());
+        EXPECT_EQ(changed.packets.size(), 64u);
+        EXPECT_EQ(changed.commits, commits);
+        const std::vector<int32_t> left = unit->coefficients(1);
+        const std::vector<int32_t> heldLeft(left.begin(), left.begin() + 1024);
+        if (c.zeroTaps) {
+            EXPECT_EQ(heldLeft, std::vector<int32_t>(1024, 0));
+        }
+        EXPECT_NE(heldLeft, stale);
+        const std::vector<int32_t> right = unit->coefficients(2);
+        EXPECT_EQ(std::vector<int32_t>(right.begin(), right.begin() + 1024), linked ? heldLeft : stale);
+
+        testsupport::TempDir folder;
+        const std::string setup = (folder / "designed.jvx").string();
+        ASSERT_TRUE(settings::SaveSetupFile(setup, 0));
+        unit->setCoefficients(1, stale);
+        unit->setCoefficients(2, stale);
+        unit->clearTrace();
+        ASSERT_TRUE(settings::LoadSetupFile(setup, 0));
+        config::ConfigureDevice(true);
+        settleTicks();
+        unit->waitIdle(std::chrono::seconds(10));
+        const TapDownloads opened = tapDownloadsOf(unit->trace());
+        EXPECT_EQ(opened.commits, commits);
+        EXPECT_TRUE(opened.packets == changed.packets);
+        const std::vector<int32_t> reopened = unit->coefficients(1);
+        EXPECT_EQ(std::vector<int32_t>(reopened.begin(), reopened.begin() + 1024), heldLeft);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+// In Stereo Linked the equaliser switch reaches equaliser 2, so that after Independent the right
+// equaliser runs as the left: 42 carries equaliser 1's tap code in bits 9..5 and equaliser 2's in
+// bits 4..0, the output 14 or 15 of an active equaliser, else its input (the broadband outputs 6
+// and 7): 6 x 32 + 7 = 0x00C7 with both off, 14 x 32 + 15 = 0x01CF with both on.
+TEST_F(StereoStages, TheLinkedEqualiserSwitchReachesEqualiserTwo)
+{
+    MasterControl& w = startConnected();
+    struct Case {
+        const char* what;
+        int16_t before, after;
+        int word;
+    };
+    const Case cases[] = {
+        {"switched off", 1, 0, 0x00C7},
+        {"switched on", 0, 1, 0x01CF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        configure(settings::cmStereoLinked, 1, [&] {
+            m.EqActive[1] = c.before;
+            m.EqActive[2] = c.before;
+        });
+        ASSERT_TRUE(w.btnEqActive[1]->isEnabled());
+        ASSERT_EQ(w.btnEqActive[1]->Value(), c.before);
+        w.btnEqActive[1]->Click();
+        settleTicks();
+        EXPECT_EQ(m.EqActive[1], c.after);
+        EXPECT_EQ(m.EqActive[2], c.after);
+
+        w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+        settleTicks();
+        EXPECT_EQ(m.EqActive[2], c.after);
+        EXPECT_EQ(w.btnEqActive[2]->Value(), c.after);
+        EXPECT_EQ(unit->lastValue(42), c.word);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+// A load in Stereo Linked after a Spectral Graphic equaliser, whose blocks carry no design code:
+// each equaliser block is designed once, block 9 first (192 = block - 1 times 4096 plus the
+// code: 8 the 20-band graphic, 9 the parametric and the compressor).
+TEST_F(StereoStages, ALoadInLinkedDesignsEachEqualiserBlockOnce)
+{
+    startConnected();
+    struct Case {
+        const char* what;
+        int16_t to;
+        std::vector<int> designs;
+    };
+    const Case cases[] = {
+        {"compressor", settings::eqCompressorExpander, {32777, 36873}},
+        {"parametric", settings::eqDualParametric, {32777, 36873}},
+        {"graphic", settings::eqGraphic20Band, {32776, 36872}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir folder;
+        const std::string setup = (folder / "linked.jvx").string();
+        configure(settings::cmStereoLinked, 1, [&] {
+            m.EqType[1] = c.to;
+            m.EqActive[1] = 1;
+        });
+        ASSERT_TRUE(settings::SaveSetupFile(setup, 0));
+        m.EqType[1] = settings::eqSpectralGraphic;
+        config::ConfigureDevice(true);
+        settleTicks();
+        unit->waitIdle(std::chrono::seconds(10));
+        unit->clearTrace();
+
+        ASSERT_TRUE(settings::LoadSetupFile(setup, 0));
+        config::ConfigureDevice(true);
+        settleTicks();
+        unit->waitIdle(std::chrono::seconds(10));
+        std::vector<int> designs;
+        for (const std::string& f : sendtest::wire(unit->trace()))
+            if (f.rfind("192:", 0) == 0 && std::stoi(f.substr(4)) >= 8 * 4096)
+                designs.push_back(std::stoi(f.substr(4)));
+        EXPECT_EQ(designs, c.designs);
+        EXPECT_EQ(designText(unit->synthesis(10)), designText(unit->synthesis(9)));
     }
     EXPECT_TRUE(shown.empty());
 }
