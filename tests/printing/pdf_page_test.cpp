@@ -192,9 +192,11 @@ TEST_F(SpectrumPdf, CancelPrintsNothingAndAMissingFolderGivesOneBox)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out.pdfPath)));
 
     out.cancel = false;
-    out.pdf->setOutputFileName(QString::fromStdString((out.dir / "missing" / "page.pdf").string()));
+    const std::string missing = (out.dir / "missing" / "page.pdf").string();
+    out.pdf->setOutputFileName(QString::fromStdString(missing));
     printPage();
-    EXPECT_EQ(boxes, std::vector<std::string>{"Print Error: " + ErrorText});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Print Error: " + ErrorText + "\n\n" + missing +
+                                              " could not be saved: No such file or directory."});
 }
 
 TEST_F(SpectrumPdf, ABreakAtTheEndLeavesNoBlankPage)
