@@ -21,10 +21,12 @@ public:
     void print(std::string_view text, bool endLine) override;
     void tab(int column) override { inner_.tab(column); }
     double textHeight() const override { return inner_.textHeight(); }
+    double textWidth(std::string_view text) const override { return inner_.textWidth(text); }
     void setLineStyle(LineStyle style) override { inner_.setLineStyle(style); }
     void line(double x1, double y1, double x2, double y2) override;
     int pageNumber() const override { return inner_.pageNumber(); }
     double pageHeight() const override { return inner_.pageHeight(); }
+    double pageWidth() const override { return inner_.pageWidth(); }
     void newPage() override { inner_.newPage(); }
     void endDoc() override {}
     bool isFixedPitch(const std::string& family) const override { return inner_.isFixedPitch(family); }

@@ -27,8 +27,11 @@ PainterPrintSurface::PainterPrintSurface(QPrinter& printer) : printer_(printer)
 
 PainterPrintSurface::~PainterPrintSurface()
 {
+    // A document never ended leaves the user's file as it was.
     if (begun_ && !ended_)
         painter_.end();
+    output_ = &printer_;
+    save_.reset();
 }
 
 void PainterPrintSurface::setPosition(double x, double y)
@@ -67,10 +70,15 @@ double PainterPrintSurface::textHeight() const
     return QFontMetricsF(font_).lineSpacing();
 }
 
+double PainterPrintSurface::textWidth(std::string_view text) const
+{
+    return QFontMetricsF(font_).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 QPen PainterPrintSurface::pen() const
 {
     // One dot of the printer, as its own pen is; never cosmetic, so that a PDF keeps the dots.
-    const double width = TwipsPerInch / printer_.resolution();
+    const double width = TwipsPerInch / output_->resolution();
     QPen pen(Qt::black, width, Qt::SolidLine, Qt::FlatCap);
     if (style_ == LineStyle::Dotted)
         pen.setDashPattern({DottedDash / width, DottedGap / width});
@@ -91,6 +99,11 @@ double PainterPrintSurface::pageHeight() const
     return printer_.pageLayout().paintRect(QPageLayout::Point).height() * TwipsPerPoint;
 }
 
+double PainterPrintSurface::pageWidth() const
+{
+    return printer_.pageLayout().paintRect(QPageLayout::Point).width() * TwipsPerPoint;
+}
+
 void PainterPrintSurface::newPage()
 {
     ensurePage();
@@ -105,7 +118,20 @@ void PainterPrintSurface::endDoc()
     if (!begun_ || ended_)
         return;  // nothing printed: nothing to send
     ended_ = true;
-    if (!painter_.end() || printer_.printerState() == QPrinter::Error)
+    const bool taken = painter_.end() && output_->printerState() != QPrinter::Error;
+    if (save_) {
+        const std::unique_ptr<PdfFileSave> save = std::move(save_);
+        output_ = &printer_;
+        if (taken) {
+            try {
+                save->commit();
+            } catch (const PrintError& e) {
+                fileFailure_ = e.what();
+                throw;
+            }
+        }
+    }
+    if (!taken)
         throw PrintError("the printer did not take the document");
 }
 
@@ -115,20 +141,37 @@ void PainterPrintSurface::ensurePage()
         throw PrintError("the document has ended");
     if (!begun_) {
         // A printer that refused the document once is not asked again.
-        if (refused_ || !painter_.begin(&printer_)) {
+        if (refused_)
+            throw PrintError("the printer cannot start a document");
+        const QString file = printer_.outputFileName();
+        if (!file.isEmpty()) {
+            try {
+                save_ = std::make_unique<PdfFileSave>(printer_);
+                output_ = &save_->printer();
+            } catch (const PrintError& e) {
+                refused_ = true;
+                fileFailure_ = e.what();
+                throw;
+            }
+        }
+        if (!painter_.begin(output_)) {
             refused_ = true;
+            output_ = &printer_;
+            save_.reset();
+            if (!file.isEmpty())
+                fileFailure_ = file.toStdString() + " could not be saved: the PDF could not be started.";
             throw PrintError("the printer cannot start a document" +
-                             (printer_.outputFileName().isEmpty() ? std::string() : " in " + printer_.outputFileName().toStdString()));
+                             (file.isEmpty() ? std::string() : " in " + file.toStdString()));
         }
         begun_ = true;
         pagePending_ = false;
-        const double scale = printer_.resolution() / TwipsPerInch;
+        const double scale = output_->resolution() / TwipsPerInch;
         painter_.scale(scale, scale);
         painter_.setFont(font_);
         return;
     }
     if (pagePending_) {
-        if (!printer_.newPage())
+        if (!output_->newPage())
             throw PrintError("the printer cannot start a page");
         pagePending_ = false;
     }

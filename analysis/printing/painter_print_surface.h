@@ -1,14 +1,19 @@
 // The print surface on a QPrinter (a printer queue or a PDF file), drawn with QPainter in twips
 // from the printable area's top-left corner. The document begins with the first thing drawn and a
 // new page only once something is drawn on it, so a page break at the end leaves no blank page.
+// A PDF file is saved as every file is: it replaces the file the user named only when whole.
 #pragma once
 
+#include "analysis/printing/pdf_file_save.h"
 #include "analysis/printing/print_surface.h"
 
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <string>
 
 namespace analysis {
 
@@ -26,12 +31,14 @@ public:
     void print(std::string_view text, bool endLine) override;
     void tab(int column) override;
     double textHeight() const override;
+    double textWidth(std::string_view text) const override;
 
     void setLineStyle(LineStyle style) override { style_ = style; }
     void line(double x1, double y1, double x2, double y2) override;
 
     int pageNumber() const override { return page_; }
     double pageHeight() const override;
+    double pageWidth() const override;
     void newPage() override;
     void endDoc() override;
 
@@ -40,12 +47,19 @@ public:
     void setFontName(const std::string& family) override;
     void setFontSize(double points) override;
 
+    // Why the PDF file the printer names was not saved, naming it; empty when it was, or when
+    // the printer is a print queue.
+    const std::string& fileFailure() const { return fileFailure_; }
+
 private:
     // Begins the document or the page a newPage asked for.
     void ensurePage();
     QPen pen() const;
 
     QPrinter& printer_;
+    std::unique_ptr<PdfFileSave> save_;
+    QPrinter* output_ = &printer_;  // the printer drawn on: the given one, or the file save's
+    std::string fileFailure_;
     QPainter painter_;
     QFont font_;
     LineStyle style_ = LineStyle::Solid;

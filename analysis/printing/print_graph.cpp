@@ -63,13 +63,22 @@ void printAtColumn(PrintSurface& printer, int column, std::string_view text)
     printer.printLine(text);
 }
 
-// A line of a page that may run longer than the paper: one that would end below it goes on a
-// headed new page.
+// A line of a page that may run longer or wider than the paper: a line that would end below it
+// goes on a headed new page, and what does not fit beside its column on the next lines there.
 void printKeptOnPage(PrintSurface& printer, const PageContext& context, int column, std::string_view text)
 {
-    if (printer.currentY() + printer.textHeight() > printer.pageHeight())
-        StartHeadedPage(printer, context);
-    printAtColumn(printer, column, text);
+    const auto toColumn = [&] {
+        if (printer.currentY() + printer.textHeight() > printer.pageHeight())
+            StartHeadedPage(printer, context);
+        printer.tab(column);
+    };
+    toColumn();
+    const std::vector<std::string> pieces = FitToWidth(printer, printer.currentX(), text);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            toColumn();
+        printer.printLine(pieces[i]);
+    }
 }
 
 } // namespace
@@ -173,6 +182,48 @@ std::vector<std::string> WrapDescription(const std::string& description)
             lines.emplace_back();
     }
     return lines;
+}
+
+std::vector<std::string> FitToWidth(const PrintSurface& printer, double x, std::string_view text)
+{
+    const double room = printer.pageWidth() - x;
+    std::vector<std::string> pieces;
+    std::string_view rest = text;
+    while (printer.textWidth(rest) > room) {
+        // Ends of the characters; the longest start that fits, at least one character.
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 1; i <= rest.size(); ++i)
+            if (i == rest.size() || !isContinuationByte(rest[i]))
+                ends.push_back(i);
+        std::size_t fits = 0;
+        std::size_t lo = 1;
+        std::size_t hi = ends.size();
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (printer.textWidth(rest.substr(0, ends[mid])) <= room) {
+                fits = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        std::size_t cut = ends[fits];
+        const std::size_t next = rest.find_first_not_of(' ', cut);
+        if (next == std::string_view::npos)
+            break;  // only blanks left over: they print nothing
+        if (next > cut) {
+            cut = next;
+        } else {
+            // Inside a word: the word goes to the next line, unless it is the line's first.
+            const std::size_t blank = rest.substr(0, cut).find_last_of(' ');
+            if (blank != std::string_view::npos && rest.substr(0, blank).find_first_not_of(' ') != std::string_view::npos)
+                cut = blank + 1;
+        }
+        pieces.emplace_back(rest.substr(0, cut));
+        rest.remove_prefix(cut);
+    }
+    pieces.emplace_back(rest);
+    return pieces;
 }
 
 void PrintDescription(PrintSurface& printer, const PageContext& context)

@@ -50,8 +50,12 @@ bool PrintPageHeader(PrintSurface& printer, const std::string& description, cons
 // follow one; a line ends after the first blank that follows its 60th character; the last
 // character ends the last line.
 std::vector<std::string> WrapDescription(const std::string& description);
+// The pieces in which text printed from x stays inside the printable width: a piece ends after
+// the last blank that fits, or inside a word longer than the room; blanks after what fits stay
+// with it. Joined, the pieces are the text; there is always one.
+std::vector<std::string> FitToWidth(const PrintSurface& printer, double x, std::string_view text);
 // The context's description lines at text column 15; a line that would run below the paper
-// goes on a headed new page.
+// goes on a headed new page, and one wider than the paper goes on on the next lines.
 void PrintDescription(PrintSurface& printer, const PageContext& context);
 
 // Below this distance from the bottom of the printable area a display's graph starts a new page.

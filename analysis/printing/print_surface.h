@@ -36,6 +36,7 @@ public:
     // already past it goes to that column of the next line.
     virtual void tab(int column) = 0;
     virtual double textHeight() const = 0;
+    virtual double textWidth(std::string_view text) const = 0;
 
     // ---- lines ----
     virtual void setLineStyle(LineStyle style) = 0;
@@ -45,8 +46,9 @@ public:
 
     // ---- pages ----
     virtual int pageNumber() const = 0;
-    // Height of the printable area.
+    // Height and width of the printable area.
     virtual double pageHeight() const = 0;
+    virtual double pageWidth() const = 0;
     virtual void newPage() = 0;
     // Ends the document and sends it to the printer.
     virtual void endDoc() = 0;

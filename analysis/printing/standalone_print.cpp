@@ -11,6 +11,11 @@
 
 namespace analysis {
 
+std::string WithPrintFailure(const std::string& errorText, const std::string& fileFailure)
+{
+    return fileFailure.empty() ? errorText : errorText + "\n\n" + fileFailure;
+}
+
 void PrintStandalonePage(QWidget* parent, const std::function<StandaloneDocument()>& read,
                          const std::string& errorText)
 {
@@ -19,15 +24,17 @@ void PrintStandalonePage(QWidget* parent, const std::function<StandaloneDocument
         return;
     const StandaloneDocument document = read();
     bool printed = false;
+    std::string failure;
     {
         ScratchPrinter scratch(*printer);
         PainterPrintSurface counter(scratch.printer());
         const int pages = CountPages(counter, [&](PrintSurface& copy) { document(copy, 0); });
         PainterPrintSurface surface(*printer);
         printed = document(surface, static_cast<int16_t>(std::clamp(pages, 1, 32767)));
+        failure = surface.fileFailure();
     }
     if (!printed)
-        common::MsgBox(errorText, common::vbCritical, "Print Error");
+        common::MsgBox(WithPrintFailure(errorText, failure), common::vbCritical, "Print Error");
 }
 
 } // namespace analysis

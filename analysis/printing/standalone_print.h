@@ -15,6 +15,9 @@ namespace analysis {
 // A page as a document of its own, each page headed with the page total given.
 using StandaloneDocument = std::function<bool(PrintSurface& printer, int16_t totalPages)>;
 
+// A print error's text, followed by why a PDF file was not saved when that is the cause.
+std::string WithPrintFailure(const std::string& errorText, const std::string& fileFailure);
+
 // Cancel in the dialog prints nothing and shows nothing. Once a printer is chosen, read gives the
 // document as the window shows it then; it is printed on a scratch copy of the printer to count
 // its pages, then on the printer.

@@ -1,6 +1,7 @@
 #include "analysis/report/chk_printer_form.h"
 
 #include "analysis/printing/printer_choice.h"
+#include "analysis/printing/standalone_print.h"
 #include "analysis/report/current_report.h"
 #include "analysis/report/program_report_print.h"
 #include "analysis/report/report_menus.h"
@@ -190,19 +191,20 @@ void ChkPrinterForm::btnOK_Click()
     setEnabled(false);
     bool built = false;
     bool printed = true;
+    std::string fileFailure;
     {
         const config::BusyPointer busy;
         std::string report;
         built = BuildCurrentSetupReport(master_, report);
         if (built)
-            printed = printing()(master_, report, optDoubleSpaced->isChecked());
+            printed = printing()(master_, report, optDoubleSpaced->isChecked(), fileFailure);
     }
     if (!built) {
         ShowReportBuildError();
     } else if (!printed) {
         panels::Beep();
-        common::MsgBox("Printer not ready.  Please check printer and/or printer driver.", common::vbExclamation,
-                       "Unable to Print");
+        common::MsgBox(WithPrintFailure("Printer not ready.  Please check printer and/or printer driver.", fileFailure),
+                       common::vbExclamation, "Unable to Print");
     }
     accept();
 }

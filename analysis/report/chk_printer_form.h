@@ -31,8 +31,10 @@ struct PrinterSystem {
 };
 PrinterSystem setPrinterSystem(PrinterSystem system);
 
-// Prints a built report on the current printer; false when it did not print. Tests replace it.
-using ReportPrinting = std::function<bool(master::MasterControl& master, const std::string& report, bool doubleSpaced)>;
+// Prints a built report on the current printer; false when it did not print, with fileFailure
+// telling why a PDF file was not saved. Tests replace it.
+using ReportPrinting = std::function<bool(master::MasterControl& master, const std::string& report, bool doubleSpaced,
+                                          std::string& fileFailure)>;
 ReportPrinting setReportPrinting(ReportPrinting printing);
 
 // The entry that prints to a PDF file, after the print queues.

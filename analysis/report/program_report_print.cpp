@@ -68,7 +68,8 @@ bool ProgramReportGraphs::Curve(PrintSurface& printer, int index, bool isEqualiz
     return PrintCurveGraph(printer, CurrentReportGraphSource(), false, static_cast<int16_t>(index), isEqualizer);
 }
 
-bool PrintSetupReport(master::MasterControl& master, const std::string& report, bool doubleSpaced)
+bool PrintSetupReport(master::MasterControl& master, const std::string& report, bool doubleSpaced,
+                      std::string& fileFailure)
 {
     QPrinter& printer = CurrentPrinter();
     ScratchPrinter scratch(printer);
@@ -77,7 +78,9 @@ bool PrintSetupReport(master::MasterControl& master, const std::string& report, 
     const ReportPrintJob job{report, doubleSpaced, context.description, context.date, graphs};
     PainterPrintSurface counter(scratch.printer());
     PainterPrintSurface surface(printer);
-    return PrintReport(surface, counter, job);
+    const bool printed = PrintReport(surface, counter, job);
+    fileFailure = surface.fileFailure();
+    return printed;
 }
 
 } // namespace analysis

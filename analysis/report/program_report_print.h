@@ -30,6 +30,8 @@ private:
 };
 
 // Prints the report on the program's current printer; false when it did not print completely.
-bool PrintSetupReport(master::MasterControl& master, const std::string& report, bool doubleSpaced);
+// fileFailure tells why a PDF file the printer names was not saved.
+bool PrintSetupReport(master::MasterControl& master, const std::string& report, bool doubleSpaced,
+                      std::string& fileFailure);
 
 } // namespace analysis

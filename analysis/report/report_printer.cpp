@@ -4,6 +4,7 @@
 #include "analysis/report/report_walk.h"
 #include "common/message_box.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <vector>
@@ -40,10 +41,9 @@ public:
     {
         bool result = true;
         for (const ReportItem& item : WalkReport(job_.report)) {
-            if (lines_ == 0) {
-                result = header();
-                lines_ = HeaderLines;
-            }
+            // A page is headed only for something printed on it.
+            if (lines_ == 0 && prints(item))
+                result = headPage();
             result = step(item, result);
             if (lines_ > perPage_)
                 pageBreak();
@@ -55,6 +55,54 @@ public:
 
 private:
     bool header() { return PrintPageHeader(p_, job_.description, job_.date, total_); }
+
+    bool headPage()
+    {
+        lines_ = HeaderLines;
+        return header();
+    }
+
+    bool prints(const ReportItem& item)
+    {
+        switch (item.kind) {
+        case ReportItemKind::Line:
+        case ReportItemKind::Analyser: return true;
+        case ReportItemKind::Graph:
+            if (item.number < 1 || item.number > lastStageOf(item.tag))
+                return false;
+            return item.tag != "%CO" || job_.graphs.ShowsCoefficients(item.number);
+        case ReportItemKind::NewPage:
+        case ReportItemKind::BadGraph:
+        case ReportItemKind::Unfinished: return false;
+        }
+        return false;
+    }
+
+    // A line wider than the paper goes on on the next lines at its indent; a page it fills
+    // is broken within it.
+    bool printLine(const ReportItem& item, bool result)
+    {
+        const std::size_t indent = std::min(item.text.find_first_not_of(' '), item.text.size());
+        const std::string lead = item.text.substr(0, indent);
+        const std::vector<std::string> pieces =
+            FitToWidth(p_, p_.currentX() + p_.textWidth(lead), std::string_view(item.text).substr(indent));
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+            p_.printLine(lead + pieces[i]);
+            ++lines_;
+            if (lines_ > perPage_) {
+                pageBreak();
+                result = headPage();
+            }
+        }
+        p_.printLine(lead + pieces.back());
+        if (item.emptyAfter || job_.doubleSpaced) {
+            p_.newLine();
+            lines_ = static_cast<int16_t>(lines_ + 2);
+        } else {
+            ++lines_;
+        }
+        return result;
+    }
 
     void pageBreak()
     {
@@ -79,16 +127,12 @@ private:
     bool step(const ReportItem& item, bool result)
     {
         switch (item.kind) {
-        case ReportItemKind::Line:
-            p_.printLine(item.text);
-            if (item.emptyAfter || job_.doubleSpaced) {
-                p_.newLine();
-                lines_ = static_cast<int16_t>(lines_ + 2);
-            } else {
-                ++lines_;
-            }
+        case ReportItemKind::Line: return printLine(item, result);
+        case ReportItemKind::NewPage:
+            // A page that holds nothing yet needs no break.
+            if (lines_ != 0)
+                pageBreak();
             return result;
-        case ReportItemKind::NewPage: pageBreak(); return result;
         case ReportItemKind::Analyser: {
             if (lines_ > HeaderLines) {
                 p_.newPage();

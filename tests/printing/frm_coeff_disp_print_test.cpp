@@ -113,10 +113,12 @@ TEST_F(CoeffDispPrint, PrintButtonPrintsTheShownPageWithTheRedrawStopped)
 TEST_F(CoeffDispPrint, AFailingPrinterGivesOneBox)
 {
     showDisplay();
-    out.pdf->setOutputFileName(QString::fromStdString((out.dir / "missing" / "page.pdf").string()));
+    const std::string missing = (out.dir / "missing" / "page.pdf").string();
+    out.pdf->setOutputFileName(QString::fromStdString(missing));
     QTest::mouseClick(coef->btnPrint, Qt::LeftButton);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].prompt, "Error printing coefficient display, check printer.");
+    EXPECT_EQ(shown[0].prompt, "Error printing coefficient display, check printer.\n\n" + missing +
+                                   " could not be saved: No such file or directory.");
     EXPECT_EQ(shown[0].title, "Print Error");
     EXPECT_EQ(shown[0].style, common::vbCritical);
     EXPECT_TRUE(coef->tmrCoeffDisp.isActive());

@@ -130,6 +130,44 @@ TEST_F(DisplayPagesPdf, PageTable)
     }
 }
 
+// A 120-character word (a path) in the description, on Letter and A4 with half-inch margins, in
+// the fonts the PDF really carries: every word lies inside the printable area, and the word's two
+// pieces follow one another.
+TEST_F(DisplayPagesPdf, AWordWiderThanThePaperStaysOnIt)
+{
+    std::string word = "/";
+    while (word.size() < 120)
+        word += "BENCH-A/MEASUREMENTS/";
+    word.resize(120);
+    struct Case {
+        bool spectrum;
+        QPageSize::PageSizeId paper;
+    };
+    const Case cases[] = {{true, QPageSize::Letter}, {true, QPageSize::A4}, {false, QPageSize::Letter},
+                          {false, QPageSize::A4}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.spectrum ? "spectrum" : "coefficients") + " on " +
+                                 QPageSize::name(c.paper).toStdString();
+        out.pdf->setPageLayout(QPageLayout(QPageSize(c.paper), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
+                                           QPageLayout::Point));
+        printDisplay(c.spectrum, "Bench\r\n" + word);
+        ASSERT_TRUE(boxes.empty()) << what << ": " << boxes.front();
+        const QRectF area = out.printable();
+        const std::vector<PdfWord> words = out.words();
+        bool joined = false;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_LE(words[i].xMax, area.right() + 0.5) << what << ": " << words[i].text;
+            EXPECT_LE(words[i].yMax, area.bottom() + 0.5) << what << ": " << words[i].text;
+            if (i + 1 < words.size() && words[i].text + words[i + 1].text == word) {
+                joined = true;
+                EXPECT_NEAR(words[i].xMin, words[i + 1].xMin, 0.5) << what << ": both pieces at column 15";
+                EXPECT_GT(words[i + 1].yMin, words[i].yMin) << what;
+            }
+        }
+        EXPECT_TRUE(joined) << what;
+    }
+}
+
 TEST_F(SpectrumPdf, PageTextsPlacesPaperAndInk)
 {
     printPage();
@@ -192,9 +230,11 @@ TEST_F(SpectrumPdf, CancelPrintsNothingAndAMissingFolderGivesOneBox)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out.pdfPath)));
 
     out.cancel = false;
-    out.pdf->setOutputFileName(QString::fromStdString((out.dir / "missing" / "page.pdf").string()));
+    const std::string missing = (out.dir / "missing" / "page.pdf").string();
+    out.pdf->setOutputFileName(QString::fromStdString(missing));
     printPage();
-    EXPECT_EQ(boxes, std::vector<std::string>{"Print Error: " + ErrorText});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Print Error: " + ErrorText + "\n\n" + missing +
+                                              " could not be saved: No such file or directory."});
 }
 
 TEST_F(SpectrumPdf, ABreakAtTheEndLeavesNoBlankPage)

@@ -1,8 +1,11 @@
+#include "analysis/printing/page_counter.h"
 #include "analysis/printing/print_graph.h"
 #include "print_fixture.h"
 #include "recording_surface.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace analysis;
 using namespace printtest;
@@ -100,7 +103,8 @@ TEST(PrintGraph, SpectrumLevelsLieOnTheGridOfTheirLevel)
 TEST(PrintGraph, DescriptionBreaksAtReturnsAndAtTheFirstBlankAfterSixtyCharacters)
 {
     const std::string seventy = std::string(64, 'a') + " " + std::string(5, 'b');
-    const std::string longWord(80, 'w');
+    const std::string longWord(75, 'w');  // more than 60 characters, less than the paper's 78
+    const std::string widerWord(80, 'w');
     struct Case {
         const char* name;
         std::string description;
@@ -112,6 +116,7 @@ TEST(PrintGraph, DescriptionBreaksAtReturnsAndAtTheFirstBlankAfterSixtyCharacter
         {"blank at 65", seventy, {std::string(64, 'a') + " ", "bbbbb"}},
         {"two returns", "ab\r\r\ncd", {"ab", "", "cd"}},
         {"long word", longWord + " x", {longWord + " ", "x"}},
+        {"a word wider than the paper", widerWord + " x", {std::string(78, 'w'), "ww ", "x"}},
         {"a lone line feed, as earlier builds saved", "Bench A\nMic 2", {"Bench A", "Mic 2"}},
     };
     for (const Case& c : cases) {
@@ -236,4 +241,74 @@ TEST(PrintGraph, OpeningFallsBackToTheSystemFixedFontAndSkipsAFailedLine)
     EXPECT_NE(printer.find("Number EQ Stages: 1"), nullptr);
     EXPECT_NE(printer.find("Adaptation: Enabled"), nullptr);
     EXPECT_NE(printer.find("Processor: In"), nullptr);
+}
+
+// A 120-character word (a path) in the description of both display pages, on the printable areas
+// of Letter and A4 with half-inch margins: from column 15 it goes on on the next line, cut at the
+// right edge; no text passes that edge, and every header's total is the pages printed.
+TEST(PrintGraph, AWordWiderThanThePaperGoesOnOnTheNextLine)
+{
+    std::string word = "/";
+    while (word.size() < 120)
+        word += "BENCH-A/MEASUREMENTS/";
+    word.resize(120);
+    struct Paper {
+        const char* name;
+        double width, height;
+        std::size_t firstPiece;  // characters from column 15 to the right edge
+    };
+    const Paper papers[] = {{"Letter", 10800, 14400, 86}, {"A4", 10466, 15398, 82}};
+    SpectrumBytes trace{};
+    trace.fill(100);
+    CoefficientValues taps{};
+    for (const bool spectrum : {true, false}) {
+        for (const Paper& paper : papers) {
+            const std::string what = std::string(spectrum ? "spectrum page on " : "coefficient page on ") + paper.name;
+            PageContext context = sampleContext();
+            context.description = "Bench\r\n" + word;
+            const SpectrumPageView spectrumView = sampleSpectrumView(trace, trace);
+            const CoefficientPageView coefficientView = sampleCoefficientView(taps);
+            const auto page = [&](PrintSurface& printer, int16_t totalPages) {
+                PageContext counted = context;
+                counted.totalPages = totalPages;
+                return spectrum ? PrintSpectrumAnalyzer(printer, counted, spectrumView, true)
+                                : PrintCoefficientDisplay(printer, counted, coefficientView, true);
+            };
+            RecordingSurface counter;
+            RecordingSurface printer;
+            for (RecordingSurface* p : {&counter, &printer}) {
+                p->printableWidth = paper.width;
+                p->printableHeight = paper.height;
+            }
+            const int pages = CountPages(counter, [&](PrintSurface& copy) { page(copy, 0); });
+            EXPECT_TRUE(page(printer, static_cast<int16_t>(pages))) << what;
+
+            const std::vector<std::string> atColumn = textsAt(printer, 15);
+            const auto first = std::find(atColumn.begin(), atColumn.end(), "Bench");
+            ASSERT_LT(first + 2, atColumn.end()) << what;
+            EXPECT_EQ(first[1], word.substr(0, paper.firstPiece)) << what;
+            EXPECT_EQ(first[2], word.substr(paper.firstPiece)) << what;
+            EXPECT_EQ(first[1] + first[2], word) << what;
+
+            int drawn = 0;
+            int headers = 0;
+            for (const PrintOp& op : printer.ops) {
+                if (op.kind == PrintOp::Line)
+                    drawn = std::max(drawn, op.page);
+                if (op.kind != PrintOp::Text)
+                    continue;
+                drawn = std::max(drawn, op.page);
+                const std::size_t visible = op.text.find_last_not_of(' ') + 1;
+                EXPECT_LE(op.x + RecordingSurface::CharWidth * double(visible), paper.width) << what << ": " << op.text;
+                const auto at = op.text.find("   Page ");
+                if (at != std::string::npos) {
+                    ++headers;
+                    EXPECT_EQ(op.text.substr(at + 3), "Page " + std::to_string(op.page) + " of " + std::to_string(pages))
+                        << what;
+                }
+            }
+            EXPECT_EQ(drawn, pages) << what;
+            EXPECT_GE(headers, 1) << what;
+        }
+    }
 }

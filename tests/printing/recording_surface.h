@@ -43,6 +43,7 @@ public:
 
     std::vector<PrintOp> ops;
     double printableHeight = 15000;
+    double printableWidth = 10000;
     std::set<std::string> fixedPitchFonts{"Courier New"};
     std::string fixedFont = "Liberation Mono";
     // An operation for which this returns true throws PrintError instead of being recorded.
@@ -79,6 +80,7 @@ public:
         x_ = target;
     }
     double textHeight() const override { return LineHeight; }
+    double textWidth(std::string_view text) const override { return CharWidth * double(text.size()); }
 
     void setLineStyle(LineStyle style) override
     {
@@ -102,6 +104,7 @@ public:
 
     int pageNumber() const override { return page_; }
     double pageHeight() const override { return printableHeight; }
+    double pageWidth() const override { return printableWidth; }
     void newPage() override
     {
         record(PrintOp::of(PrintOp::NewPage));

@@ -100,10 +100,12 @@ TEST_F(SpecDispPrint, CancelOrAFailingPrinter)
     EXPECT_TRUE(shown.empty());
 
     out.cancel = false;
-    out.pdf->setOutputFileName(QString::fromStdString((out.dir / "missing" / "page.pdf").string()));
+    const std::string missing = (out.dir / "missing" / "page.pdf").string();
+    out.pdf->setOutputFileName(QString::fromStdString(missing));
     QTest::mouseClick(display->btnPrint, Qt::LeftButton);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].prompt, "Error printing Spectrum Analyzer, check printer.");
+    EXPECT_EQ(shown[0].prompt, "Error printing Spectrum Analyzer, check printer.\n\n" + missing +
+                                   " could not be saved: No such file or directory.");
     EXPECT_EQ(shown[0].title, "Print Error");
     EXPECT_EQ(shown[0].style, common::vbCritical);
 }

@@ -2,6 +2,8 @@
 // list, a failed build and a failed print; and the whole report printed to PDF from the menu.
 #include "report/report_fixture.h"
 
+#include "printing/pdf_fixture.h"
+
 #include "analysis/frm_coeff_disp.h"
 #include "analysis/printing/page_context_source.h"
 #include "analysis/printing/printer_choice.h"
@@ -24,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 
 namespace reporttest {
@@ -61,7 +64,8 @@ protected:
                  proposedPdfFiles.push_back(proposed);
                  return pdfAnswer;
              }});
-        previousPrinting = analysis::setReportPrinting([this](master::MasterControl&, const std::string&, bool twice) {
+        previousPrinting = analysis::setReportPrinting([this](master::MasterControl&, const std::string&, bool twice,
+                                                                std::string&) {
             printed.push_back(twice);
             printedTo.push_back(analysis::CurrentPrinter().outputFileName());
             return printResult;
@@ -327,6 +331,126 @@ TEST_F(ReportPdfTest, PdfFileEntryPrintsEveryPageWithTheRightTotal)
             EXPECT_EQ(text.find(placeholder), std::string::npos) << placeholder;
         run("pdftoppm", {"-r", "50", "-png", pdf, QString::fromStdString((dir / c.name).string())});
     }
+}
+
+// A print to a PDF file is a save. The report and each display printed into a folder with too
+// little room: the box tells why, the file printed before stays byte for byte, and no temporary
+// file is left; with room the file is replaced by a whole PDF and keeps its permissions.
+TEST_F(ReportPdfTest, APdfThatDoesNotFitLeavesTheOldFile)
+{
+    master::Hooks().makeSpecDisplay = [](master::MasterControl& w) -> std::unique_ptr<master::DisplayWindow> {
+        return std::make_unique<analysis::SpecDisp>(w);
+    };
+    master::Hooks().makeCoeffDisplay = [](master::MasterControl& w) -> std::unique_ptr<master::DisplayWindow> {
+        return std::make_unique<analysis::FrmCoeffDisp>(w);
+    };
+    startWithWindows(true);
+    settle();
+    settings::ConfigModel& m = settings::Model();
+    m.SetupDescription = "Bench A";
+    m.NumFilters = 1;
+    m.StageType[1] = settings::ftLowpass;
+    m.StageActive[1] = 1;
+    showModel();
+    settle();
+    analysis::ReportMenus menus(*window);
+    window->btnSpecAnalyzer->Click();
+    settle();
+    auto* analyser = dynamic_cast<analysis::SpecDisp*>(window->SpecDisplay());
+    auto* coefficients = dynamic_cast<analysis::FrmCoeffDisp*>(window->CoeffDisplay());
+    ASSERT_NE(analyser, nullptr);
+    ASSERT_NE(coefficients, nullptr);
+
+    testsupport::TempDir dir;
+    const fs::path pdf = dir / "out.pdf";
+    const QString pdfName = QString::fromStdString(pdf.string());
+    QPrinter& printer = analysis::CurrentPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfName);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+    const analysis::PrinterSystem previousSystem = analysis::setPrinterSystem(
+        {[] { return QStringList{}; }, [] { return QString(); }, [](const QString&) {},
+         [&](QWidget*, const QString&) { return pdfName; }});
+    const analysis::PrinterChooser previousChooser =
+        analysis::setPrinterChooser([](QWidget*) { return &analysis::CurrentPrinter(); });
+
+    const auto printReport = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* form = window->findChild<analysis::ChkPrinterForm*>();
+            ASSERT_NE(form, nullptr);
+            form->btnOK_Click();
+        });
+        window->findChild<QAction*>("mnuPrintReport")->trigger();
+    };
+    // One display is shown at a time.
+    const auto printShown = [&](common::GraphicButton* show, QWidget& display, common::GraphicButton* print) {
+        if (display.isHidden()) {
+            show->Click();
+            settle();
+        }
+        ASSERT_FALSE(display.isHidden());
+        print->Click();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> print;
+        std::string title;
+        std::string prompt;
+        std::string printedText;  // a text the whole file shows
+    };
+    const Case cases[] = {
+        {"report", printReport, "Unable to Print", "Printer not ready.  Please check printer and/or printer driver.",
+         "Setup Report for"},
+        {"analyser", [&] { printShown(window->btnSpecAnalyzer, *analyser, analyser->btnPrint); }, "Print Error",
+         "Error printing Spectrum Analyzer, check printer.", "Spectrum Analyzer Data"},
+        {"coefficients", [&] { printShown(window->btnCoeffDisplay, *coefficients, coefficients->btnPrint); },
+         "Print Error",
+         "Error printing coefficient display, check printer.", "Coefficient Display Data"},
+    };
+    std::string old = "%PDF-1.4\n% printed before\n";
+    for (int i = 0; i < 400; ++i)
+        old += "old line " + std::to_string(i) + "\n";
+    old += "%%EOF\n";
+    const auto folder = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(common::writeFileAtomically(pdf, old));
+        fs::permissions(pdf, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        shown.clear();
+        {
+            const printtest::FileSizeLimit tooLittleRoom(old.size());
+            c.print();
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, c.title);
+        EXPECT_EQ(shown[0].prompt, c.prompt + "\n\n" + pdf.string() + " could not be saved: File too large.");
+        std::string kept;
+        ASSERT_TRUE(common::readWholeFile(pdf, kept));
+        EXPECT_EQ(kept, old);
+        EXPECT_EQ(folder(), std::vector<std::string>{"out.pdf"});
+        EXPECT_EQ(printer.outputFileName(), pdfName);
+
+        shown.clear();
+        c.print();
+        EXPECT_TRUE(shown.empty()) << shown.front().prompt;
+        std::string whole;
+        ASSERT_TRUE(common::readWholeFile(pdf, whole));
+        EXPECT_EQ(whole.substr(0, 5), "%PDF-");
+        EXPECT_EQ(QString::fromStdString(whole).trimmed().right(5), "%%EOF");
+        EXPECT_GT(whole.size(), old.size());
+        EXPECT_NE(run("pdftotext", {pdfName, "-"}).find(c.printedText), std::string::npos);
+        EXPECT_EQ(fs::status(pdf).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(folder(), std::vector<std::string>{"out.pdf"});
+    }
+    analysis::setPrinterChooser(previousChooser);
+    analysis::setPrinterSystem(previousSystem);
+    printer.setOutputFileName({});
 }
 
 } // namespace

@@ -134,8 +134,7 @@ TEST(ReportPrinter, PageBreaksAndGraphs)
         {"analyser on a fuller page", lines(10) + "%SA\r\n", false, 3, {{"analyser", 2}, {"analyser trace 1", 3}}},
         {"coefficients of the shown stage only", "a\r\n%CO1\r\n%CO2\r\nb\r\n", false, 1,
          {{"coefficients", 1}, {"b", 1}}},
-        {"a page break right after a full page heads a page of its own", lines(37) + "%NP\r\nx\r\n", false, 3,
-         {{"x", 3}}},
+        {"a page break right after a full page does nothing", lines(37) + "%NP\r\nx\r\n", false, 2, {{"x", 2}}},
         {"unknown placeholders are text", "%XY 5%\r\n", false, 1, {{"%XY 5%", 1}}},
     };
     for (const Case& c : cases) {
@@ -146,6 +145,128 @@ TEST(ReportPrinter, PageBreaksAndGraphs)
         for (const auto& [text, page] : c.on)
             EXPECT_EQ(p->pageOf(text), page) << c.what << ": " << text;
         expectTotals(*p, c.what);
+    }
+}
+
+// Each page holds more than its header lines.
+void expectNoHeaderOnlyPage(const Printed& p, const std::string& what)
+{
+    for (int page = 1; page <= p.pages; ++page) {
+        bool content = false;
+        for (const PrintOp& op : p.printer.ops) {
+            if (op.kind != PrintOp::Text || op.page != page || op.text.empty())
+                continue;
+            const bool header = op.text.find("   Page ") != std::string::npos ||
+                                op.text.find("Date Printed:") != std::string::npos || op.text == std::string(90, '_');
+            content = content || !header;
+        }
+        EXPECT_TRUE(content) << what << ": page " << page << " holds only its header";
+    }
+}
+
+// 69 lines a page, as on Letter paper. A page-break item or one that prints nothing, meeting a
+// page that holds nothing yet, neither heads nor breaks it.
+TEST(ReportPrinter, NoPageHoldsOnlyItsHeader)
+{
+    // The report's first part: the description, 30 lines of settings and its page break.
+    const auto report = [](int descriptionLines) {
+        return lines(descriptionLines, "description") + lines(30, "setting") + "%NP\r\n" + lines(10, "stage");
+    };
+    struct Case {
+        const char* what;
+        std::string report;
+        bool doubleSpaced;
+        int pages;
+        std::string last;  // the last text, on the last page
+    };
+    const Case cases[] = {
+        {"36 description lines", report(36), false, 2, "stage10"},
+        {"3 description lines double-spaced", report(3), true, 2, "stage10"},
+        {"36 description lines double-spaced", report(36), true, 3, "stage10"},
+        {"69 description lines double-spaced", report(69), true, 4, "stage10"},
+        {"a page break after the analyser's pages", lines(3) + "%SA\r\n%NP\r\nx\r\n", false, 4, "x"},
+        {"a coefficient display not shown, on a new page", lines(66) + "%CO1\r\n%NP\r\nx\r\n", false, 2, "x"},
+        {"text without a line end, on a new page", lines(66) + "tail", false, 1, "line66"},
+    };
+    for (const Case& c : cases) {
+        FakeGraphs graphs;
+        const auto p = print(c.report, c.doubleSpaced, graphs, 71 * RecordingSurface::LineHeight);
+        EXPECT_TRUE(p->ok) << c.what;
+        EXPECT_EQ(p->pages, c.pages) << c.what;
+        EXPECT_EQ(p->pageOf(c.last), c.pages) << c.what;
+        expectNoHeaderOnlyPage(*p, c.what);
+        expectTotals(*p, c.what);
+    }
+}
+
+// A 120-character word (a path) at the description's indent, on the printable areas of Letter
+// and A4 with half-inch margins: it goes on on the next line at the same indent, cut at the right
+// edge; a page it fills breaks within it. The text file keeps the line whole.
+TEST(ReportPrinter, AWordWiderThanThePaperGoesOnOnTheNextLine)
+{
+    std::string word = "/";
+    while (word.size() < 120)
+        word += "BENCH-A/MEASUREMENTS/";
+    word.resize(120);
+    const std::string indent(15, ' ');
+    struct Paper {
+        const char* name;
+        double width, height;
+        std::size_t firstPiece;  // characters from the indent to the right edge
+        int linesPerPage;
+    };
+    const Paper papers[] = {{"Letter", 10800, 14400, 85, 70}, {"A4", 10466, 15398, 81, 75}};
+    for (const Paper& paper : papers) {
+        // Lines before the word: none, or as many as put its first piece on the page's last line.
+        for (const int before : {0, paper.linesPerPage - 5}) {
+            const std::string what = std::string(paper.name) + ", " + std::to_string(before) + " lines before";
+            const std::string report =
+                lines(before) + "          Description:\r\n" + indent + word + "\r\n" + "after\r\n";
+            FakeGraphs graphs;
+            auto out = std::make_unique<Printed>();
+            RecordingSurface counter;
+            for (RecordingSurface* p : {&out->printer, &counter}) {
+                p->printableWidth = paper.width;
+                p->printableHeight = paper.height;
+            }
+            EXPECT_EQ(analysis::CalculateLinesPerPage(counter), paper.linesPerPage) << what;
+            const analysis::ReportPrintJob job{report, false, "Setup", "07/03/2026", graphs};
+            EXPECT_TRUE(analysis::PrintReport(out->printer, counter, job)) << what;
+
+            std::vector<PrintOp> pieces;
+            int headers = 0;
+            for (const PrintOp& op : out->printer.ops) {
+                if (op.kind != PrintOp::Text)
+                    continue;
+                out->pages = std::max(out->pages, op.page);
+                const std::size_t visible = op.text.find_last_not_of(' ') + 1;
+                EXPECT_LE(op.x + RecordingSurface::CharWidth * double(visible), paper.width) << what << ": " << op.text;
+                if (op.text.size() > indent.size() && op.text.compare(0, indent.size(), indent) == 0 &&
+                    op.text[indent.size()] != ' ')
+                    pieces.push_back(op);
+                const auto at = op.text.find("   Page ");
+                if (at != std::string::npos) {
+                    out->headers.push_back(op.text.substr(at + 3));
+                    out->headerPages.push_back(op.page);
+                    ++headers;
+                }
+            }
+            ASSERT_EQ(pieces.size(), 2u) << what;
+            EXPECT_EQ(pieces[0].text, indent + word.substr(0, paper.firstPiece)) << what;
+            EXPECT_EQ(pieces[1].text, indent + word.substr(paper.firstPiece)) << what;
+            EXPECT_EQ(pieces[0].text.substr(indent.size()) + pieces[1].text.substr(indent.size()), word) << what;
+            const int pages = before == 0 ? 1 : 2;
+            EXPECT_EQ(pieces[0].page, 1) << what;
+            EXPECT_EQ(pieces[1].page, pages) << what;
+            EXPECT_EQ(out->pageOf("after"), pages) << what;
+            EXPECT_EQ(out->pages, pages) << what;
+            EXPECT_EQ(headers, pages) << what;
+            expectTotals(*out, what);
+
+            bool complete = false;
+            const std::vector<std::string> file = analysis::ReportFileLines(report, false, complete);
+            EXPECT_NE(std::find(file.begin(), file.end(), indent + word), file.end()) << what;
+        }
     }
 }
 

@@ -15,7 +15,8 @@
 namespace testsupport {
 
 // The setup report printed only to a PDF file: the program's own printing behind a check.
-inline bool printReportToPdfOnly(master::MasterControl& master, const std::string& report, bool doubleSpaced)
+inline bool printReportToPdfOnly(master::MasterControl& master, const std::string& report, bool doubleSpaced,
+                                 std::string& fileFailure)
 {
     const QPrinter& printer = analysis::CurrentPrinter();
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) {
@@ -23,7 +24,7 @@ inline bool printReportToPdfOnly(master::MasterControl& master, const std::strin
                       << "\": a test prints only to a PDF file";
         return false;
     }
-    return analysis::PrintSetupReport(master, report, doubleSpaced);
+    return analysis::PrintSetupReport(master, report, doubleSpaced, fileFailure);
 }
 
 inline void keepOffPrintQueues()
