@@ -6,6 +6,7 @@
 #include <QStyleOptionFocusRect>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstdlib>
 #include <qdrawutil.h>
 
 #include "common/widgets/control_support.h"
@@ -130,6 +131,13 @@ int Slider::pointerStart() const
     return orientation_ == Qt::Horizontal ? along : travel - along;
 }
 
+// A position set since the last paint (a box's commit when the focus left it for this slider,
+// on the very press that took the focus) is not on screen yet: the user pressed on what was.
+int Slider::drawnPointerStart() const
+{
+    return paintedLength_ == longLength() ? paintedStart_ : pointerStart();
+}
+
 QRect Slider::pointerRect() const
 {
     const int start = pointerStart();
@@ -177,6 +185,8 @@ void Slider::paintEvent(QPaintEvent*)
     qDrawShadePanel(&p, groove, pal, true, 1, &pal.brush(QPalette::Dark));
 
     const QRect ptr = pointerRect();
+    paintedStart_ = pointerStart();
+    paintedLength_ = longLength();
     QColor face = toQColor(pointerColor_);
     if (!isEnabled()) {
         face = pal.color(QPalette::Disabled, QPalette::Button);
@@ -199,13 +209,15 @@ void Slider::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPoint at = event->position().toPoint();
-    // A press on the pointer only grabs it (a click that gives the focus changes no filter); a
-    // press beside it brings the pointer's middle there.
-    const int fromPointer = along(at) - pointerStart();
+    dragging_ = true;
+    emit pressed();
+    // A press on the pointer only grabs it (a click that gives the focus changes no filter, and
+    // keeps what a box committed as the focus came here); a press beside it brings the pointer's
+    // middle there.
+    const int fromPointer = along(at) - drawnPointerStart();
     if (fromPointer < 0 || fromPointer >= pointerLength) {
         move(positionAt(at), true);
     }
-    dragging_ = true;
     pressAlong_ = along(at);
     pressPosition_ = position_;
 }
@@ -242,8 +254,16 @@ void Slider::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
+    // A sideways swipe or a tilted wheel is Left (positive) or Right; a turn away from the user
+    // is Up. The platform turns the deltas round for natural scrolling and says so: undone, the
+    // pointer follows the fingers.
+    const QPoint delta = event->angleDelta();
+    int angle = std::abs(delta.x()) > std::abs(delta.y()) ? -delta.x() : delta.y();
+    if (event->inverted()) {
+        angle = -angle;
+    }
     // A touchpad or a fine wheel turns in parts of a notch; they add up to whole steps.
-    wheelAngle_ += event->angleDelta().y();
+    wheelAngle_ += angle;
     const int notches = wheelAngle_ / 120;
     wheelAngle_ -= notches * 120;
     if (notches != 0) {
@@ -255,6 +275,12 @@ void Slider::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
     wheelAngle_ = 0;
+}
+
+void Slider::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    paintedLength_ = -1;
 }
 
 void Slider::keyPressEvent(QKeyEvent* event)
@@ -274,6 +300,12 @@ void Slider::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_PageDown:
         move(position_ - towardsFarEnd(pageStep_), true);
+        break;
+    case Qt::Key_Home:
+        move(reverse_ ? max_ : min_, true);
+        break;
+    case Qt::Key_End:
+        move(reverse_ ? min_ : max_, true);
         break;
     default:
         QWidget::keyPressEvent(event);

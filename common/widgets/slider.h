@@ -1,9 +1,10 @@
 // The slider of the configuration windows: a double position between PositionMin and
-// PositionMax, moved by the mouse, the arrow and page keys, the wheel (only with the focus) and
-// code. A press on the pointer moves nothing; a drag moves the position by the pixels dragged, and
-// a press beside the pointer brings its middle there. The wheel moves one arrow step per notch,
-// parts of a notch adding up. Keys and wheel move the pointer the way they name on screen, also
-// on a reversed scale.
+// PositionMax, moved by the mouse, the arrow, page, Home and End keys, the wheel (only with the
+// focus) and code. A press on the pointer as drawn on screen moves nothing; a drag moves the
+// position by the pixels dragged, and a press beside the pointer brings its middle there. The
+// wheel, turned or swiped either way, moves one arrow step per notch, parts of a notch adding up.
+// Keys and wheel move the pointer the way they name on screen, also on a reversed scale: Home
+// goes to the end that Left and Down lead to, End to the other.
 // positionChanged is raised for every change, also one made by code; userChanged follows it only
 // for changes made by the user. Setting the position it already has raises nothing.
 #pragma once
@@ -42,12 +43,16 @@ public:
     void setPointerColor(OleColor v);
 
     Qt::Orientation orientation() const { return orientation_; }
+    // True from a press of the left button until its release.
+    bool isSliderDown() const { return dragging_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 signals:
     void positionChanged(double position);
     void userChanged(double position);
+    // The left button went down on the slider; raised before the press moves anything.
+    void pressed();
     // Raised before the slider acts on the key (key code and shift state as control events give them).
     void keyDown(int16_t keyCode, int16_t shift);
 
@@ -59,6 +64,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     double clamped(double v) const;
@@ -67,6 +73,7 @@ private:
     void clampAfterRangeChange();
     int longLength() const;
     int pointerStart() const; // pixel offset of the pointer along the long axis
+    int drawnPointerStart() const; // the same for the pointer the user sees
     int along(const QPoint& pixel) const; // pixel offset along the long axis
     double positionAt(const QPoint& pixel) const;
     QRect pointerRect() const;
@@ -83,6 +90,10 @@ private:
     int pressAlong_ = 0;        // where the drag began, pixels along the long axis
     double pressPosition_ = 0;  // the position when it began
     int wheelAngle_ = 0;        // wheel angle not yet turned into a step, eighths of a degree
+    // The pointer as last painted: its first pixel along the long axis and the slider's length
+    // then; a length of -1 when nothing has been painted since the slider was shown.
+    int paintedStart_ = 0;
+    int paintedLength_ = -1;
 };
 
 } // namespace common

@@ -266,6 +266,8 @@ void AdaptivePanel::buildFilterSize(int top)
     addTimeRow(fraFilterSize, "txtTaps", "taps", "txtTapsTime", txtTaps, txtTapsTime);
     sldrTaps = slider(fraFilterSize, "sldrTaps", Qt::Horizontal, 4, 5, twips(120, 720, middleWidth - 240, 375));
     btnAdjustMaximum = addPushButton(fraFilterSize, "btnAdjustMaximum", "Adjust Maximum", {840, 1110, 1620, 360});
+    connect(sldrTaps, &common::Slider::pressed, this,
+            [this] { tapsAtPress_ = value(variant_.values.filterSize); });
     connect(sldrTaps, &common::Slider::positionChanged, this, &AdaptivePanel::sldrTaps_Change);
     connect(txtTaps, &common::NumericBox::commit, this, &AdaptivePanel::txtTaps_Commit);
     connect(txtTapsTime, &common::NumericBox::commit, this, &AdaptivePanel::txtTapsTime_Commit);
@@ -424,7 +426,10 @@ void AdaptivePanel::sldrTaps_Change(double position)
     int16_t& size = value(variant_.values.filterSize);
     if (!TapsChanging) {
         if (p != size) {
-            size = static_cast<int16_t>(adaptive::SteppedFilterSize(p, size));
+            // A drag rounds from the size it began at: rounded from the last step's size, the
+            // size would turn back against the mouse.
+            const int from = sldrTaps->isSliderDown() ? tapsAtPress_ : size;
+            size = static_cast<int16_t>(adaptive::SteppedFilterSize(p, from));
             if (p >= adaptive::FineSizeLimit)
                 sldrTaps->setPosition(size);
             TapsChanging = true;

@@ -137,6 +137,7 @@ private:
     const AdaptiveVariant& variant_;
     bool ShouldUpdate = false;
     bool TapsChanging = false;
+    int16_t tapsAtPress_ = 0;  // the stored size when the mouse took the size slider
 };
 
 class Ctl1CH : public AdaptivePanel {

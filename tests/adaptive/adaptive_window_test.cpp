@@ -207,6 +207,49 @@ TEST_P(AdaptiveWindow, EditsByKeysAndTyping)
     });
 }
 
+// One drag of the size slider rounds every size from the size at the press, so the size follows
+// the mouse and never turns back; after the release the arrow keys step from the stored size.
+// 4..1024 on 189 pixels of travel (200 long): one pixel is 1020 / 189 = 5.397 taps.
+TEST_P(AdaptiveWindow, ADragOfTheSizeFollowsTheMouse)
+{
+    stored(v.size) = 4;
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        common::Slider* s = cw.sldrTaps;
+        ASSERT_EQ(s->width(), 200);
+        ASSERT_EQ(s->Position(), 4);
+        const struct {
+            int pixels;  // right of the press
+            int16_t size;
+        } steps[] = {
+            {20, 112},  // 4 + 107.9: below 120 as it is
+            {21, 117}, {22, 128}, {23, 128},  // 122.7, 128.1: the multiple of 16 at or above
+            {24, 144}, {25, 144}, {26, 144},  // 133.5, 138.9, 144.3
+            {27, 160}, {28, 160}, {29, 176}, {30, 176},
+        };
+        const int y = s->height() / 2;
+        QTest::mousePress(s, Qt::LeftButton, {}, QPoint(5, y));  // on the pointer
+        EXPECT_EQ(stored(v.size), 4);
+        int16_t last = 4;
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.pixels);
+            const QPointF to(5 + step.pixels, y);
+            QMouseEvent move(QEvent::MouseMove, to, s->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(s, &move);
+            EXPECT_EQ(stored(v.size), step.size);
+            EXPECT_EQ(cw.txtTaps->text().toStdString(), std::to_string(step.size));
+            EXPECT_GE(stored(v.size), last);
+            last = stored(v.size);
+        }
+        QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(35, y));
+        EXPECT_EQ(stored(v.size), 176);
+        // The keys keep the stored size's steps.
+        QTest::keyClick(s, Qt::Key_Left);
+        EXPECT_EQ(stored(v.size), 160);
+        QTest::keyClick(s, Qt::Key_Right);
+        EXPECT_EQ(stored(v.size), 176);
+    });
+}
+
 // A size change asks for a clear and goes with the third tick; other changes go with the next.
 TEST_P(AdaptiveWindow, SizeChangeIsSentOnTheThirdTickWithTheClearRequest)
 {

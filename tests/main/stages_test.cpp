@@ -7,6 +7,7 @@
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "main/type_names.h"
+#include "support/slider_probe.h"
 #include "support/wheel.h"
 
 #include <QComboBox>
@@ -519,6 +520,70 @@ TEST_F(StageFrames, LevelBoxCommitsOnlyTypedText)
         EXPECT_EQ(m.InputLevelPos[0], c.level);
         EXPECT_EQ(box->text().toStdString(), c.shown);
         EXPECT_EQ(config::RefreshCountdown(), c.countdown);
+    }
+}
+
+// A level typed without Enter, then a press on its slider's pointer where it is drawn: the press
+// takes the focus first (the box commits, the pointer moves but is not yet redrawn) and then
+// lands on the pointer the user saw, which it only grabs. The unit gets the typed level, once.
+TEST_F(StageFrames, ATypedLevelStaysWhenAPressOnItsPointerTakesTheFocus)
+{
+    attachUnit();
+    MasterControl& w = start();
+    m.LevelControlMode = 0;
+    m.InputLevelPos[0] = 192;
+    m.InputLevelPos[1] = 192;
+    w.ConfigMasterControl();
+    settleTicks();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    struct Case {
+        int side;
+        const char* typed;
+        int16_t position;  // dB x 2 + 192
+        int command;       // left: the rate and the level in the low byte; right: the level
+        const char* shown;
+    };
+    const Case cases[] = {{0, "+20", 232, 0, "+20.0"}, {1, "-6", 180, 1, "-6.0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        common::Slider* slider = w.sldrLevel[c.side];
+        common::NumericBox* box = w.txtGain[c.side];
+        QApplication::processEvents();
+        const double drawn = testsupport::PointerAlong(*slider);  // 0 dB, from the bottom
+        ASSERT_GE(drawn, 0);
+        const QPoint at(slider->width() / 2, slider->height() - 1 - static_cast<int>(drawn));
+        received();
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(box, c.typed);  // over the selected text
+        int moves = 0;
+        int userMoves = 0;
+        const QMetaObject::Connection counting[] = {
+            QObject::connect(slider, &common::Slider::positionChanged, [&moves](double) { ++moves; }),
+            QObject::connect(slider, &common::Slider::userChanged, [&userMoves](double) { ++userMoves; })};
+        slider->setFocus(Qt::MouseFocusReason);  // as a real press does before it arrives
+        QTest::mousePress(slider, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+        for (const QMetaObject::Connection& connection : counting)
+            QObject::disconnect(connection);
+        EXPECT_EQ(m.InputLevelPos[c.side], c.position);
+        EXPECT_EQ(slider->Position(), c.position);
+        EXPECT_EQ(box->text().toStdString(), c.shown);
+        EXPECT_EQ(moves, 1);
+        EXPECT_EQ(userMoves, 0);
+        settleTicks();
+        std::vector<int> levels;
+        for (const std::string& frame : received())
+            if (frame.rfind(std::to_string(c.command) + ":", 0) == 0)
+                levels.push_back(std::stoi(frame.substr(frame.find(':') + 1)) & 0xFF);
+        EXPECT_EQ(levels, std::vector<int>{c.position});
+        // The pointer stands at the typed level: 40 or 12 of the 159 positions (96..255) above or
+        // below 0 dB, on the travel of the 11 pixels long pointer.
+        QApplication::processEvents();
+        const double travel = slider->height() - 11;
+        EXPECT_NEAR(testsupport::PointerAlong(*slider) - drawn, (c.position - 192) * travel / 159, 1);
+        slider->setPosition(192);
+        settleTicks();
     }
 }
 

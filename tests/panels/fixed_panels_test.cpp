@@ -6,6 +6,7 @@
 #include "common/widgets/graphic_button.h"
 #include "panels/fixed/band_panels.h"
 #include "panels/fixed/cutoff_panels.h"
+#include "panels/fixed/multiband_panels.h"
 #include "support/slider_probe.h"
 
 #include <QSignalSpy>
@@ -237,6 +238,75 @@ TEST_F(FixedPanels, AClickOnThePointerKeepsTheFrequency)
     EXPECT_EQ(m.NotchFreq[2], 1000);
     EXPECT_EQ(child<common::NumericBox>(w.get(), "txtFreq")->text(), "1000");
     EXPECT_TRUE(nothingMarked());
+}
+
+// A value typed without Enter, then a press on the slider's pointer where it is drawn: the press
+// first takes the focus, so the box commits and the pointer moves (not yet redrawn); the press
+// then lands on the pointer the user saw and only grabs it. The typed value is stored once.
+TEST_F(FixedPanels, ATypedValueStaysWhenAPressOnThePointerTakesTheFocus)
+{
+    auto& m = Model();
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<panels::ConfigWindow>()> open;
+        const char* box;
+        const char* slider;
+        const char* typed;
+        std::function<int16_t()> value;
+        int16_t stored;
+        double position;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // The frequency at 16 kHz: 2000 typed over 1000.
+        {"notch frequency, horizontal",
+         [&]() -> std::unique_ptr<panels::ConfigWindow> {
+             resetModel(5);
+             m.NotchFreq[2] = 1000;
+             return loaded<panels::CtlNotch>();
+         },
+         "txtFreq", "sldrFreq", "2000", [&] { return m.NotchFreq[2]; }, 2000, 2000, "2000"},
+        // The depth, 0 % at the bottom: 70 % typed over 40 % (13107); the slider holds 1 - 0.7.
+        {"multiple notch depth, vertical and reversed",
+         [&]() -> std::unique_ptr<panels::ConfigWindow> {
+             resetModel(0);
+             m.BlockAtten[2] = 13107;
+             return loaded<panels::CtlMNotch>();
+         },
+         "txtAtten", "sldrAtten", "70", [&] { return m.BlockAtten[2]; }, 22937, 0.3, "70"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<panels::ConfigWindow> w = c.open();
+        auto* box = child<common::NumericBox>(w.get(), c.box);
+        auto* slider = child<common::Slider>(w.get(), c.slider);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QApplication::processEvents();
+        const double drawn = testsupport::PointerAlong(*slider);
+        ASSERT_GE(drawn, 0);
+        const int along = static_cast<int>(drawn);
+        const QPoint at = slider->orientation() == Qt::Horizontal ? QPoint(along, slider->height() / 2)
+                                                                   : QPoint(slider->width() / 2, slider->height() - 1 - along);
+        box->setFocus(Qt::TabFocusReason);
+        typeOnly(box, c.typed);
+        clearMarks();
+        int moves = 0;
+        int userMoves = 0;
+        QObject::connect(slider, &common::Slider::positionChanged, [&moves](double) { ++moves; });
+        QObject::connect(slider, &common::Slider::userChanged, [&userMoves](double) { ++userMoves; });
+        slider->setFocus(Qt::MouseFocusReason);  // as a real press does before it arrives
+        QTest::mousePress(slider, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+        EXPECT_EQ(c.value(), c.stored);
+        EXPECT_DOUBLE_EQ(slider->Position(), c.position);
+        EXPECT_EQ(box->text(), c.shown);
+        EXPECT_EQ(moves, 1);
+        EXPECT_EQ(userMoves, 0);
+        EXPECT_TRUE(allStagesMarked());
+        QApplication::processEvents();
+        EXPECT_GT(testsupport::PointerAlong(*slider), drawn);  // right, or up
+    }
 }
 
 // A hidden load changes no value; it marks as soon as any slider leaves its design position.

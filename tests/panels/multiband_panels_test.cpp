@@ -190,6 +190,11 @@ TEST_F(MultiBandPanels, DepthKeysFollowThePointer)
         {0, Press::WheelDown, 0, 0, 0},      {0, Press::Up, 1, 328, +1},         {0, Press::Right, 1, 328, +1},
         {0, Press::PageUp, 1, 328, +1},      {0, Press::WheelUp, 1, 328, +1},    {1, Press::Down, 0, 0, -1},
         {1, Press::WheelDown, 0, 0, -1},
+        // Home goes down to 0 %, End up to 100 %; a sideways notch to the left goes down as Left,
+        // to the right up; a notch of natural scrolling goes as the wheel was turned.
+        {40, Press::Home, 0, 0, -1},         {40, Press::End, 100, 32767, +1},
+        {100, Press::End, 100, 32767, 0},    {40, Press::WheelLeft, 39, 12779, -1},
+        {40, Press::WheelRight, 41, 13434, +1}, {40, Press::NaturalWheelDown, 39, 12779, -1},
     };
     auto& m = Model();
     auto w = loaded<panels::CtlMNotch>();

@@ -30,21 +30,32 @@ inline double PointerAlong(common::Slider& slider)
     return count == 0 ? -1 : sum / count;
 }
 
-// One notch of the wheel, turned away from the user (positive) or towards the user.
-inline void TurnWheel(common::Slider& slider, int notches)
+// Turns the wheel by angle (eighths of a degree; x positive: the wheel's top to the left, y
+// positive: away from the user), the deltas turned round by the platform where inverted.
+inline void Wheel(common::Slider& slider, QPoint angle, bool inverted = false)
 {
     const QPointF at(slider.width() / 2.0, slider.height() / 2.0);
-    QWheelEvent e(at, slider.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(at, slider.mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  inverted);
     QApplication::sendEvent(&slider, &e);
 }
 
+// One notch of the wheel, turned away from the user (positive) or towards the user.
+inline void TurnWheel(common::Slider& slider, int notches)
+{
+    Wheel(slider, QPoint(0, 120 * notches));
+}
+
 // What the user does to a slider with the focus.
-enum class Press { Right, Left, Up, Down, PageUp, PageDown, WheelUp, WheelDown };
+// WheelLeft and WheelRight: a sideways notch (a tilted wheel, a touchpad swipe); NaturalWheelDown:
+// a notch towards the user that natural scrolling delivers as one away from the user.
+enum class Press { Right, Left, Up, Down, PageUp, PageDown, WheelUp, WheelDown, Home, End, WheelLeft, WheelRight,
+                   NaturalWheelDown };
 
 inline const char* PressName(Press p)
 {
-    const char* names[] = {"Right", "Left", "Up", "Down", "PageUp", "PageDown", "WheelUp", "WheelDown"};
+    const char* names[] = {"Right",     "Left", "Up",  "Down",      "PageUp",     "PageDown",        "WheelUp",
+                           "WheelDown", "Home", "End", "WheelLeft", "WheelRight", "NaturalWheelDown"};
     return names[static_cast<int>(p)];
 }
 
@@ -59,6 +70,11 @@ inline void PressOn(common::Slider& slider, Press p)
     case Press::PageDown: QTest::keyClick(&slider, Qt::Key_PageDown); break;
     case Press::WheelUp: TurnWheel(slider, 1); break;
     case Press::WheelDown: TurnWheel(slider, -1); break;
+    case Press::Home: QTest::keyClick(&slider, Qt::Key_Home); break;
+    case Press::End: QTest::keyClick(&slider, Qt::Key_End); break;
+    case Press::WheelLeft: Wheel(slider, QPoint(120, 0)); break;
+    case Press::WheelRight: Wheel(slider, QPoint(-120, 0)); break;
+    case Press::NaturalWheelDown: Wheel(slider, QPoint(0, 120), true); break;
     }
 }
 

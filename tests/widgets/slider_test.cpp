@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "common/widgets/numeric_box.h"
 #include "support/slider_probe.h"
 
 using common::Slider;
@@ -69,6 +70,12 @@ TEST_F(SliderTest, KeysRaiseKeyDownThenTheUserEvents)
     events.clear();
     QTest::keyClick(slider, Qt::Key_PageDown);
     EXPECT_EQ(events, "key34 ");
+
+    // Home and End: one change each, to the end.
+    events.clear();
+    QTest::keyClick(slider, Qt::Key_End);
+    QTest::keyClick(slider, Qt::Key_Home);
+    EXPECT_EQ(events, "key35 pos100 user100 key36 pos0 user0 ");
 }
 
 // Keys and wheel move the pointer the way they name on screen, whichever end holds the largest
@@ -123,6 +130,31 @@ TEST(SliderKeys, MoveThePointerTheWayTheyNameOnScreen)
         {V, false, 50, Act::Up, 51, +1},
         {V, false, 50, Act::PageDown, 40, -1},
         {V, false, 0, Act::Down, 0, 0},
+        // Home goes to the end Left and Down lead to, End to the other; a sideways notch of the
+        // wheel to the left moves as Left; a natural-scrolling notch as it was turned.
+        {H, false, 50, Act::Home, 0, -1},
+        {H, false, 50, Act::End, 100, +1},
+        {H, false, 0, Act::Home, 0, 0},
+        {H, false, 100, Act::End, 100, 0},
+        {H, false, 50, Act::WheelLeft, 49, -1},
+        {H, false, 50, Act::WheelRight, 51, +1},
+        {H, false, 50, Act::NaturalWheelDown, 49, -1},
+        {H, true, 50, Act::Home, 100, -1},
+        {H, true, 50, Act::End, 0, +1},
+        {H, true, 100, Act::Home, 100, 0},
+        {H, true, 50, Act::WheelLeft, 51, -1},
+        {H, true, 50, Act::WheelRight, 49, +1},
+        {H, true, 50, Act::NaturalWheelDown, 51, -1},
+        {V, false, 50, Act::Home, 0, -1},
+        {V, false, 50, Act::End, 100, +1},
+        {V, false, 50, Act::WheelLeft, 49, -1},
+        {V, false, 50, Act::WheelRight, 51, +1},
+        {V, false, 50, Act::NaturalWheelDown, 49, -1},
+        {V, true, 50, Act::Home, 100, -1},
+        {V, true, 50, Act::End, 0, +1},
+        {V, true, 0, Act::End, 0, 0},
+        {V, true, 50, Act::WheelRight, 49, +1},
+        {V, true, 50, Act::NaturalWheelDown, 51, -1},
     };
     QWidget window;
     window.resize(300, 300);
@@ -224,6 +256,66 @@ TEST(SliderMouse, APressOnThePointerMovesNothingAndADragMovesBySpanPerPixel)
     }
 }
 
+// A box paired with a slider commits what was typed when the focus leaves it. A real press on the
+// slider first takes the focus (the box commits and the pointer moves, not yet redrawn) and then
+// arrives where the user saw the pointer: it only grabs it, and the typed value stays. 0..100 on
+// 200 pixels of travel (211 long, pointer 11): value v is drawn from pixel 2v (2 (100 - v)
+// reversed), its centre 5 further, counted from the left or the bottom; 30 is drawn at 65 (145
+// reversed), the typed 70 at 145 (65).
+TEST(SliderMouse, APressOnThePointerAsDrawnKeepsWhatTheBoxCommittedWhenItTookTheFocus)
+{
+    constexpr auto H = Qt::Horizontal;
+    constexpr auto V = Qt::Vertical;
+    struct Case {
+        const char* name;
+        Qt::Orientation orientation;
+        bool reversed;
+        double drawnAt;  // centre of the pointer at 30
+        double typedAt;  // centre of the pointer at 70
+    };
+    const Case cases[] = {
+        {"horizontal", H, false, 65, 145},
+        {"vertical", V, false, 65, 145},
+        {"reversed horizontal", H, true, 145, 65},
+        {"reversed vertical", V, true, 145, 65},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 300);
+        Slider slider(c.orientation, &window);
+        slider.setGeometry(c.orientation == H ? QRect(10, 10, 211, 24) : QRect(10, 10, 24, 211));
+        slider.setReverseScale(c.reversed);
+        slider.setPositionMax(100);
+        slider.setPosition(30);
+        common::NumericBox box(&window);
+        box.setGeometry(240, 240, 50, 24);
+        QObject::connect(&box, &common::NumericBox::commit, [&] { slider.setPosition(*box.number()); });
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QApplication::processEvents();  // the pointer drawn at 30
+        ASSERT_EQ(testsupport::PointerAlong(slider), c.drawnAt);
+
+        box.setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(&box, "70");
+        int moves = 0;
+        int userMoves = 0;
+        QObject::connect(&slider, &Slider::positionChanged, [&moves](double) { ++moves; });
+        QObject::connect(&slider, &Slider::userChanged, [&userMoves](double) { ++userMoves; });
+        const int along = static_cast<int>(c.drawnAt);
+        const QPoint at = c.orientation == H ? QPoint(along, 12) : QPoint(12, 210 - along);
+        slider.setFocus(Qt::MouseFocusReason);  // as the press's focus change: the box commits
+        ASSERT_EQ(slider.Position(), 70);
+        QTest::mousePress(&slider, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(&slider, Qt::LeftButton, {}, at);
+        EXPECT_EQ(slider.Position(), 70);
+        EXPECT_EQ(moves, 1);
+        EXPECT_EQ(userMoves, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(testsupport::PointerAlong(slider), c.typedAt);
+    }
+}
+
 // A touchpad turns the wheel in parts of a notch (120); a focused slider adds them up to arrow
 // steps, either way.
 TEST(SliderWheel, PartsOfANotchAddUpToArrowSteps)
@@ -275,6 +367,40 @@ TEST(SliderWheel, PartsOfANotchAddUpToArrowSteps)
         }
         EXPECT_EQ(slider.Position(), c.to);
         EXPECT_EQ(userEvents, c.moves);
+    }
+}
+
+// A turn with both deltas moves by the larger one: a swipe that is not quite level still moves
+// the way it mostly went.
+TEST(SliderWheel, TheLargerDeltaDecides)
+{
+    struct Case {
+        QPoint angle;
+        double to;  // from 50, arrow step 1
+    };
+    const Case cases[] = {
+        {{-120, 60}, 51},  // mostly to the right
+        {{120, -60}, 49},  // mostly to the left
+        {{40, 120}, 51},   // mostly away from the user
+        {{-60, -120}, 49}, // mostly towards the user
+    };
+    QWidget window;
+    window.resize(300, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle.x() << "," << c.angle.y());
+        Slider slider(Qt::Horizontal, &window);
+        slider.setGeometry(10, 10, 211, 24);
+        slider.setPositionMax(100);
+        slider.setPosition(50);
+        slider.show();
+        slider.setFocus();
+        int userEvents = 0;
+        QObject::connect(&slider, &Slider::userChanged, [&userEvents](double) { ++userEvents; });
+        testsupport::Wheel(slider, c.angle);
+        EXPECT_EQ(slider.Position(), c.to);
+        EXPECT_EQ(userEvents, 1);
     }
 }
 
