@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace settings {
@@ -431,6 +432,9 @@ public:
         const long got = read_ - read;
         if (got > 0 && got < visited_ - visited)
             endedInside(label, "the values it does not hold keep their defaults");
+        // An ASIF backup holds the stage's custom curve too.
+        if (std::string_view(label.name) == "AsifCustomCurve")
+            asifCurveWhole_[static_cast<std::size_t>(label.i - 1)] = got == visited_ - visited;
     }
     void noiseParams(Label label, NoiseParams& rec)
     {
@@ -448,8 +452,11 @@ public:
     }
     void coefficientBlocks(ConfigModel& m) { setupCoefficientBlocks().load(in_, m, backups_); }
 
-    // Whether each broadband stage's ASIF record came whole from the file.
-    std::array<bool, 2> asifRecordsWhole() const { return asifWhole_; }
+    // Whether each broadband stage's ASIF record and custom curve came whole from the file.
+    std::array<bool, 2> asifRecordsWhole() const
+    {
+        return {asifWhole_[0] && asifCurveWhole_[0], asifWhole_[1] && asifCurveWhole_[1]};
+    }
     // Where the file ended inside a record or curve, with what that left; empty when it did not.
     const std::string& endedInside() const { return endedInside_; }
 
@@ -487,6 +494,7 @@ private:
     long read_ = 0;     // of them, those the file held
     std::vector<std::pair<long, long>> groups_;
     std::array<bool, 2> asifWhole_{};
+    std::array<bool, 2> asifCurveWhole_{};
     std::string endedInside_;
 };
 
