@@ -21,6 +21,7 @@
 #include <iostream>
 #include <memory>
 #include <string_view>
+#include <unistd.h>
 #include <utility>
 
 namespace settings {
@@ -615,13 +616,19 @@ bool saveSetupFileWith(ConfigModel& m, const std::string& path, int16_t protect,
     return false;
 }
 
+// path + ".unreadable", ".unreadable.1", ".unreadable.2", ...
+std::string unreadableName(const std::string& path, int n)
+{
+    return path + ".unreadable" + (n == 0 ? "" : "." + std::to_string(n));
+}
+
 // Moves path to path + ".unreadable", or the first of ".unreadable.1", ".unreadable.2", ... that
 // is free: a file kept earlier is never replaced.
 std::string keepUnderFreeName(const std::string& path, std::error_code& ec)
 {
     ec.clear();
     for (int n = 0;; ++n) {
-        const std::string kept = path + ".unreadable" + (n == 0 ? "" : "." + std::to_string(n));
+        const std::string kept = unreadableName(path, n);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
             return kept;
         if (errno == EEXIST)
@@ -635,6 +642,51 @@ std::string keepUnderFreeName(const std::string& path, std::error_code& ec)
             return ec ? std::string() : kept;
         }
         ec.assign(errno, std::generic_category());
+        return {};
+    }
+}
+
+bool writeAllTo(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A link stays, so that the exit's save writes through it to the file the user linked: the
+// target's bytes are copied to the first free ".unreadable" name beside the link. A copy that
+// cannot be made whole is removed.
+std::string keepCopyUnderFreeName(const std::string& path, std::error_code& ec)
+{
+    ec.clear();
+    std::string bytes;
+    errno = 0;
+    if (!common::readWholeFile(path, bytes)) {
+        ec.assign(errno != 0 ? errno : EIO, std::generic_category());
+        return {};
+    }
+    for (int n = 0;; ++n) {
+        const std::string kept = unreadableName(path, n);
+        const int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            ec.assign(errno, std::generic_category());
+            return {};
+        }
+        int why = writeAllTo(fd, bytes) && ::fsync(fd) == 0 ? 0 : errno;
+        if (::close(fd) != 0 && why == 0)
+            why = errno;
+        if (why == 0)
+            return kept;
+        ::unlink(kept.c_str());
+        ec.assign(why, std::generic_category());
         return {};
     }
 }
@@ -740,7 +792,8 @@ std::string KeepUnreadableSettingsFile(const std::string& path)
     if (!std::filesystem::exists(path, ec))
         return {};
     const std::string name = std::filesystem::path(path).filename().string();
-    const std::string kept = keepUnderFreeName(path, ec);
+    const bool link = std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+    const std::string kept = link ? keepCopyUnderFreeName(path, ec) : keepUnderFreeName(path, ec);
     const std::string told =
         ec ? name + " could not be read, nor kept (" + ec.message() + ").  The defaults are used."
            : name + " could not be read.  The defaults are used; the file is kept as " +

@@ -62,6 +62,7 @@ bool LoadSetupFile(const std::string& path, int16_t applyPrefs);
 // A settings file at path that did not load is kept as path + ".unreadable", or under the next
 // free name (".unreadable.1", ".unreadable.2", ...) so that an older kept file stays, and the
 // file written at exit does not take the user's configuration with it; standard error says so.
+// A link stays where it is, and its target's bytes are kept under that name beside it.
 // Gives the text that tells the user, empty when there was no file.
 std::string KeepUnreadableSettingsFile(const std::string& path);
 

@@ -466,5 +466,59 @@ TEST_F(CoefBlocks, ADamagedSettingsFileIsKeptAndTheUserTold)
     EXPECT_FALSE(std::filesystem::exists(folder / "brimvalex.set.unreadable.2"));
 }
 
+// A damaged brimvalex.set that is a link to a file elsewhere: the damaged bytes are kept beside the
+// link, the link stays, and the exit writes the new settings through it into the linked file.
+TEST_F(CoefBlocks, ADamagedLinkedSettingsFileKeepsItsLink)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    testsupport::TempDir elsewhere;
+    const std::filesystem::path target = elsewhere / "my.set";
+    const std::filesystem::path kept = folder / "brimvalex.set.unreadable";
+    std::filesystem::remove(kept);
+    std::filesystem::remove(settingsFile);
+    {
+        auto initial = std::make_unique<settings::ConfigModel>();
+        settings::InitSettings(*initial, config::DspLimits{});
+        initial->NumFilters = 3;
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*initial, target.string(), 0));
+    }
+    // Line 5, the baud index, does not convert.
+    std::string damaged = testsupport::readFile(target);
+    std::size_t at = 0;
+    for (int line = 1; line < 5; ++line)
+        at = damaged.find("\r\n", at) + 2;
+    damaged.replace(at, damaged.find("\r\n", at) - at, "4x");
+    testsupport::writeFile(target, damaged);
+    std::filesystem::create_symlink(target, settingsFile);
+
+    freshProgramState();
+    testing::internal::CaptureStderr();
+    MasterControl& w = start();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("brimvalex: brimvalex.set could not be read.  The defaults are used; the file is kept as "
+                          "brimvalex.set.unreadable.\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(std::filesystem::is_symlink(kept));
+    EXPECT_EQ(testsupport::readFile(kept), damaged);
+    ASSERT_TRUE(std::filesystem::is_symlink(settingsFile));
+    EXPECT_EQ(std::filesystem::read_symlink(settingsFile), target);
+    EXPECT_EQ(settings::Model().NumFilters, 1);
+
+    settings::Model().NumFilters = 2;
+    testing::internal::CaptureStderr();
+    w.mnuExit->trigger();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(w.unloaded());
+    ASSERT_TRUE(std::filesystem::is_symlink(settingsFile));
+    EXPECT_EQ(std::filesystem::read_symlink(settingsFile), target);
+    auto saved = std::make_unique<settings::ConfigModel>();
+    EXPECT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{}, target.string(), 1, 0));
+    EXPECT_EQ(saved->NumFilters, 2);
+    EXPECT_EQ(testsupport::readFile(kept), damaged);
+    std::filesystem::remove(settingsFile);
+    std::filesystem::remove(kept);
+}
+
 } // namespace
 } // namespace maintest
