@@ -6,6 +6,7 @@
 #include "config/setup_coefs.h"
 #include "panels/adaptive/adaptive_panels.h"
 #include "settings/adaptive_coefs.h"
+#include "settings/indiv_settings.h"
 #include "support/test_support.h"
 
 #include <QComboBox>
@@ -175,6 +176,62 @@ TEST_F(CoefBlocks, APlaceholderBlockNeitherReplacesAFullerBackupNorComesBack)
         EXPECT_EQ(atExit.find(c.savedAtExit.empty() ? earlier : unread), std::string::npos) << atExit;
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
     }
+}
+
+// A start writes a stage's ".cof" backup only from a block that holds coefficients: the first start
+// from Factory Defaults, a settings file saved without the unit and one cut inside its block write
+// none (an existing backup stays, see below); every backup a start writes recalls.
+TEST_F(CoefBlocks, ABackupOnlyFromCoefficients)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    const std::filesystem::path backup = folder / "Previous Filter 1 Settings.cof";
+    const std::vector<int32_t> eight = pattern(8, 100);
+    struct Case {
+        const char* name;
+        std::optional<std::vector<int32_t>> block;  // stage 1's block in brimvalex.set; none: no file
+        int cutAfter;                               // lines of the block the file keeps; 0: whole
+        std::optional<std::vector<int32_t>> backupAfter;
+    };
+    const Case cases[] = {
+        {"the first start, from Factory Defaults", std::nullopt, 0, std::nullopt},
+        {"saved without the unit", std::vector<int32_t>{}, 0, std::nullopt},
+        {"cut inside the block", eight, 7, std::nullopt},
+        {"a whole block", eight, 0, eight},
+        {"a block of one value", std::vector<int32_t>{12345}, 0, std::vector<int32_t>{12345}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.reset();
+        window.reset();
+        freshProgramState();
+        for (const char* name : {"brimvalex.set", "Factory Defaults.jvx", "Previous Filter 1 Settings.cof"})
+            std::filesystem::remove(folder / name);
+        if (c.block) {
+            writeSettings(1, 8, *c.block);
+            if (c.cutAfter > 0) {
+                const std::string whole = testsupport::readFile(settingsFile);
+                std::size_t cut = whole.find(blockText(1, *c.block));
+                ASSERT_NE(cut, std::string::npos);
+                for (int line = 0; line < c.cutAfter; ++line)
+                    cut = whole.find("\r\n", cut) + 2;
+                testsupport::writeFile(settingsFile, whole.substr(0, cut));
+            }
+        }
+
+        testing::internal::CaptureStderr();
+        start();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(settings::Model().StageType[1], settings::ftOneChAdaptive);
+        ASSERT_EQ(std::filesystem::exists(backup), c.backupAfter.has_value());
+        if (!c.backupAfter)
+            continue;
+        EXPECT_EQ(blockOf(testsupport::readFile(backup), 1), *c.backupAfter);
+        auto m = std::make_unique<settings::ConfigModel>(settings::Model());
+        EXPECT_TRUE(settings::RecallIndivSettings(*m, config::Limits(), backup.string(),
+                                                  settings::istOneChannelAdaptive, {1, 1, 1}));
+        EXPECT_EQ(m->AdaptiveCoefCount, static_cast<int16_t>(c.backupAfter->size()));
+    }
+    std::filesystem::remove(backup);
 }
 
 // Whatever asks the unit to clear a stage's adaptive filter drops the block kept for it, also
