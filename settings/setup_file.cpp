@@ -744,7 +744,7 @@ std::unique_ptr<ConfigModel> FreshModelFor(const ConfigModel& m, const config::D
 }
 
 bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t applyPrefs,
-                   int16_t loadingSetup)
+                   int16_t loadingSetup, std::string* why)
 {
     // Nothing of the previous setup leaks into a file that ends early.
     std::unique_ptr<ConfigModel> fresh = FreshModelFor(m, limits, applyPrefs);
@@ -754,8 +754,12 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
     bool cutShort = false;
     try {
         std::string bytes;
-        if (!common::readWholeFile(path, bytes))
+        errno = 0;
+        if (!common::readWholeFile(path, bytes)) {
+            if (why)
+                *why = errno != 0 ? std::generic_category().message(errno) : "it is not a file";
             return false;
+        }
         ValueReader in(std::move(bytes));
         SetupReader reader(in, applyPrefs == 1, loadingSetup != 0, backups);
         std::string modelId;
@@ -764,7 +768,9 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
         asifWhole = reader.asifRecordsWhole();
         endedInside = reader.endedInside();
         cutShort = in.cutShort();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (why)
+            *why = e.what();
         return false;
     }
     // Only a setup that loaded whole leaves backups. Best effort: a backup that cannot be

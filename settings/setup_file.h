@@ -54,9 +54,9 @@ std::unique_ptr<ConfigModel> FreshModelFor(const ConfigModel& m, const config::D
 // description and working folder carried over, then InitSettings) and only a complete read
 // replaces m: a failed load leaves m as it was. A file that ends early loads what it holds.
 // applyPrefs 1 takes the COM port, baud index, level-control mode and working folder from the
-// file; with 0 they keep their current values.
+// file; with 0 they keep their current values. why gets the reason of a failed load.
 bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t applyPrefs,
-                   int16_t loadingSetup);
+                   int16_t loadingSetup, std::string* why = nullptr);
 bool LoadSetupFile(const std::string& path, int16_t applyPrefs);
 
 // A settings file at path that did not load is kept as path + ".unreadable", or under the next
