@@ -389,6 +389,10 @@ TEST_F(Menus, HelpEntriesOpenOneViewerAtTheirPlaces)
     w.mnuHelpContents->trigger();
     EXPECT_EQ(shownHelpViewer(), viewer);
     EXPECT_EQ(text->source().fragment(), "overview");
+    // What the program offers: stereo halves the stages of each channel.
+    EXPECT_TRUE(text->toPlainText().contains("up to six filter stages in Mono, up to three per channel in Stereo "
+                                             "Linked and Stereo Independent."));
+    EXPECT_FALSE(text->toPlainText().contains("six filter stages per channel"));
 
     // A web link goes to the browser, not into the viewer.
     std::vector<QUrl> opened;
