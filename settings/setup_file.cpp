@@ -680,7 +680,8 @@ std::string keepCopyUnderFreeName(const std::string& path, std::error_code& ec)
             ec.assign(errno, std::generic_category());
             return {};
         }
-        int why = writeAllTo(fd, bytes) && ::fsync(fd) == 0 ? 0 : errno;
+        errno = 0;
+        int why = writeAllTo(fd, bytes) && ::fsync(fd) == 0 ? 0 : (errno != 0 ? errno : EIO);
         if (::close(fd) != 0 && why == 0)
             why = errno;
         if (why == 0)
