@@ -98,9 +98,8 @@ void LoadSetupAdaptiveCoefs(settings::ValueReader& file, settings::ConfigModel& 
         const std::string name = settings::PreviousCoefFileName(m.ChannelConfig, s);
         const std::filesystem::path backupPath = folder / name;
         const int16_t length = settings::AdaptiveFilterLength(m, s, m.StageType[s]);
-        std::error_code ec;
-        const bool noBlock = block == settings::SetupBlock::none || block == settings::SetupBlock::cut;
-        if (noBlock && std::filesystem::exists(backupPath, ec))
+        // A block without coefficients makes no backup (a recall would refuse it), nor replaces one.
+        if (block == settings::SetupBlock::none || block == settings::SetupBlock::cut)
             continue;
         if (block == settings::SetupBlock::other) {
             const int held = backupCoefCount(backupPath);

@@ -9,6 +9,7 @@
 #include "device/link_wait.h"
 #include "device/main_window_services.h"
 #include "device/polls.h"
+#include "device/support_binding.h"
 #include "settings/config_model.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -313,9 +315,10 @@ EndProgramFn setEndProgram(EndProgramFn fn)
     return previous;
 }
 
-void ErrorTrap(const std::string& title)
+void ErrorTrap(const std::string& title, const std::string& cause)
 {
-    if (MsgBox("Error, do you wish to stop?", common::vbYesNo | common::vbCritical, title) == common::vbYes)
+    const std::string prompt = "Error, do you wish to stop?" + (cause.empty() ? "" : "\n" + cause);
+    if (MsgBox(prompt, common::vbYesNo | common::vbCritical, title) == common::vbYes)
         endProgram()();
 }
 
@@ -330,6 +333,20 @@ std::string openFailureLine(const std::string& name, int error)
     if (device.empty())
         return "The ports file maps " + name + " to no device.";
     return "Device " + device + ": " + (error != 0 ? common::openFailureReason(error) : "cannot be opened");
+}
+
+// The start asks its question with the cause; a later connect tells the cause alone, and the
+// link stays down.
+void tellLibraryMissing(const SupportLibraryError& e)
+{
+    std::cerr << "brimvalex: " << e.what() << '\n';
+    LinkState& link = Link();
+    if (!link.LibraryMissingTold) {
+        link.LibraryMissingTold = true;
+        ErrorTrap("InitComPort_Err", e.told());
+        return;
+    }
+    MsgBox(e.told() + "  The link stays down.", common::vbOKOnly | common::vbExclamation, "Support Library Missing");
 }
 
 } // namespace
@@ -385,8 +402,11 @@ bool InitComPort(bool pollingOn)
             ui.setDisplayMode(0);
             ui.hideDisplayWindows();
         }
+    } catch (const SupportLibraryError& e) {
+        tellLibraryMissing(e);
+        if (!link.Connected)
+            showLinkDown();
     } catch (const std::exception&) {
-        // A missing library lands here: report it once and leave the link down.
         ErrorTrap("InitComPort_Err");
         if (!link.Connected)
             showLinkDown();

@@ -102,7 +102,8 @@ void CompletePendingRequest();
 // Tests replace it; returns the previous one.
 using EndProgramFn = void (*)();
 EndProgramFn setEndProgram(EndProgramFn fn);
-// Asks "Error, do you wish to stop?" under title; Yes ends the program.
-void ErrorTrap(const std::string& title);
+// Asks "Error, do you wish to stop?" under title, with the cause on a line of its own when one is
+// given; Yes ends the program.
+void ErrorTrap(const std::string& title, const std::string& cause = {});
 
 } // namespace device

@@ -41,6 +41,8 @@ struct LinkState {
     // Set by the status parser when bit 9 changed while polling; the poll tick reacts once the
     // whole reply has been read.
     bool Bit9ReactionDue = false;
+    // The start's question has named the missing support library; a connect only says it again.
+    bool LibraryMissingTold = false;
 };
 
 constexpr int CoefBufferSize = 8192;

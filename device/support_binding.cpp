@@ -12,6 +12,8 @@ namespace device {
 
 namespace {
 
+constexpr const char* LibraryFileName = "libbrimvalex.so";
+
 ProgramFolderFn& programFolder()
 {
     static ProgramFolderFn fn;
@@ -34,7 +36,9 @@ const SupportLibrary& processLibrary()
         library.reset();
         const std::filesystem::path file = supportLibraryPath();
         if (file.empty())
-            throw SupportLibraryError("The program's own folder cannot be found, so the support library is missing");
+            throw SupportLibraryError("The program's own folder cannot be found, so the support library is missing",
+                                      "The support library " + std::string(LibraryFileName) +
+                                          " was not found: the program's own folder cannot be read.");
         library.emplace(file);
         loadedFor = bindingGeneration();
     }
@@ -78,7 +82,7 @@ std::filesystem::path supportLibraryPath()
 {
     const std::filesystem::path folder =
         programFolder() ? programFolder()() : programFolderFrom("/proc/self/exe");
-    return folder.empty() ? folder : folder / "libbrimvalex.so";
+    return folder.empty() ? folder : folder / LibraryFileName;
 }
 
 ProgramFolderFn setProgramFolder(ProgramFolderFn fn)
@@ -98,8 +102,16 @@ SupportLibrary::SupportLibrary(const std::filesystem::path& file)
     handle_ = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* reason = ::dlerror();
+        std::error_code ec;
+        const std::string folder = file.parent_path().string();
+        const std::string told = std::filesystem::exists(file, ec)
+                                     ? "The support library " + file.filename().string() + " in " + folder +
+                                           " cannot be loaded."
+                                     : "The support library " + file.filename().string() + " was not found in " +
+                                           folder + ".";
         throw SupportLibraryError("The support library " + file.string() + " cannot be loaded: " +
-                                  (reason ? reason : "unknown reason"));
+                                      (reason ? reason : "unknown reason"),
+                                  told);
     }
 }
 
@@ -108,7 +120,9 @@ void* SupportLibrary::symbol(const char* name) const
     ::dlerror();
     void* address = ::dlsym(handle_, name);
     if (!address)
-        throw SupportLibraryError("The support library " + file_.string() + " has no function " + name);
+        throw SupportLibraryError("The support library " + file_.string() + " has no function " + name,
+                                  "The support library " + file_.filename().string() + " in " +
+                                      file_.parent_path().string() + " has no function " + name + ".");
     return address;
 }
 

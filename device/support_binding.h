@@ -9,13 +9,23 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace device {
 
-// The library or one of its functions cannot be found.
+// The library or one of its functions cannot be found. what() is the whole reason, for standard
+// error; told() the line for the user, naming the library and the folder it was looked for in.
 class SupportLibraryError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SupportLibraryError(const std::string& what, std::string told = {})
+        : std::runtime_error(what), told_(told.empty() ? what : std::move(told))
+    {
+    }
+    const std::string& told() const { return told_; }
+
+private:
+    std::string told_;
 };
 
 // libbrimvalex.so beside the running executable; empty when the program's own folder cannot be

@@ -20,6 +20,8 @@
 #include "settings/dsp_limits.h"
 #include "settings/setup_file.h"
 
+#include <iostream>
+
 namespace master {
 
 void MasterControl::mnuNew_Click()
@@ -36,9 +38,15 @@ void MasterControl::mnuNew_Click()
     // The connection settings and the working folder stay; without the factory file the
     // defaults are the new setup.
     settings::ConfigModel& m = settings::Model();
-    if (!settings::LoadSetupFile(settings::factoryDefaultsPath(), 0)) {
+    const std::string factory = settings::factoryDefaultsPath();
+    std::string why;
+    if (!settings::LoadSetupFile(m, config::Limits(), factory, 0, settings::LoadingSetup, &why)) {
         m = std::move(*settings::FreshModelFor(m, config::Limits(), 0));
         settings::ValidateSettings(m);
+        std::cerr << "brimvalex: " << factory << " could not be read: " << why << '\n';
+        common::MsgBox(std::string(settings::FactoryDefaultsFileName) +
+                           " could not be read.  The program's defaults are used for the new setup.",
+                       common::vbOKOnly | common::vbExclamation, "Unable to Load File");
     }
     // A new setup shows the analyser as a first start does.
     config::FirstStartAnalyser(m);

@@ -318,7 +318,7 @@ bool SavePreviousAsifSettings(const ConfigModel& m, int16_t channelConfig, const
         const std::filesystem::path dir = WorkingFolderPath(folder);
         const int16_t stages = channelConfig == 0 ? 1 : 2;
         for (int16_t b = 1; b <= stages; ++b) {
-            // A record the setup did not hold whole is no settings of the user's.
+            // A record or custom curve the setup did not hold whole is no settings of the user's.
             if (!IsAsifBroadbandType(m.BbType[b]) || !recordWhole[static_cast<std::size_t>(b - 1)])
                 continue;
             // The layout of an ASIF settings file, so that the backup recalls like one.

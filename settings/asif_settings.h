@@ -119,8 +119,8 @@ bool IsAsifBroadbandType(int16_t broadbandType);
 std::string PreviousAsifSettingsName(int16_t channelConfig, int16_t stage);
 // Writes "Previous Broadband ... Filter Settings.asf" for each broadband stage in use that runs
 // ASIF, into folder (the program data folder when empty), in the layout of an ASIF settings
-// file so that it can be recalled. A stage whose record did not come whole from the setup
-// (recordWhole[b - 1] false) writes none. Best effort: returns false when a backup could not be
+// file so that it can be recalled. A stage whose record or custom curve did not come whole from
+// the setup (recordWhole[b - 1] false) writes none. Best effort: returns false when a backup could not be
 // written and never throws.
 bool SavePreviousAsifSettings(const ConfigModel& m, int16_t channelConfig, const std::string& folder,
                               std::array<bool, 2> recordWhole = {true, true});

@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
+#include <string_view>
+#include <unistd.h>
 #include <utility>
 
 namespace settings {
@@ -431,6 +433,9 @@ public:
         const long got = read_ - read;
         if (got > 0 && got < visited_ - visited)
             endedInside(label, "the values it does not hold keep their defaults");
+        // An ASIF backup holds the stage's custom curve too.
+        if (std::string_view(label.name) == "AsifCustomCurve")
+            asifCurveWhole_[static_cast<std::size_t>(label.i - 1)] = got == visited_ - visited;
     }
     void noiseParams(Label label, NoiseParams& rec)
     {
@@ -448,8 +453,11 @@ public:
     }
     void coefficientBlocks(ConfigModel& m) { setupCoefficientBlocks().load(in_, m, backups_); }
 
-    // Whether each broadband stage's ASIF record came whole from the file.
-    std::array<bool, 2> asifRecordsWhole() const { return asifWhole_; }
+    // Whether each broadband stage's ASIF record and custom curve came whole from the file.
+    std::array<bool, 2> asifRecordsWhole() const
+    {
+        return {asifWhole_[0] && asifCurveWhole_[0], asifWhole_[1] && asifCurveWhole_[1]};
+    }
     // Where the file ended inside a record or curve, with what that left; empty when it did not.
     const std::string& endedInside() const { return endedInside_; }
 
@@ -487,6 +495,7 @@ private:
     long read_ = 0;     // of them, those the file held
     std::vector<std::pair<long, long>> groups_;
     std::array<bool, 2> asifWhole_{};
+    std::array<bool, 2> asifCurveWhole_{};
     std::string endedInside_;
 };
 
@@ -613,13 +622,19 @@ bool saveSetupFileWith(ConfigModel& m, const std::string& path, int16_t protect,
     return false;
 }
 
+// path + ".unreadable", ".unreadable.1", ".unreadable.2", ...
+std::string unreadableName(const std::string& path, int n)
+{
+    return path + ".unreadable" + (n == 0 ? "" : "." + std::to_string(n));
+}
+
 // Moves path to path + ".unreadable", or the first of ".unreadable.1", ".unreadable.2", ... that
 // is free: a file kept earlier is never replaced.
 std::string keepUnderFreeName(const std::string& path, std::error_code& ec)
 {
     ec.clear();
     for (int n = 0;; ++n) {
-        const std::string kept = path + ".unreadable" + (n == 0 ? "" : "." + std::to_string(n));
+        const std::string kept = unreadableName(path, n);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
             return kept;
         if (errno == EEXIST)
@@ -633,6 +648,52 @@ std::string keepUnderFreeName(const std::string& path, std::error_code& ec)
             return ec ? std::string() : kept;
         }
         ec.assign(errno, std::generic_category());
+        return {};
+    }
+}
+
+bool writeAllTo(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A link stays, so that the exit's save writes through it to the file the user linked: the
+// target's bytes are copied to the first free ".unreadable" name beside the link. A copy that
+// cannot be made whole is removed.
+std::string keepCopyUnderFreeName(const std::string& path, std::error_code& ec)
+{
+    ec.clear();
+    std::string bytes;
+    errno = 0;
+    if (!common::readWholeFile(path, bytes)) {
+        ec.assign(errno != 0 ? errno : EIO, std::generic_category());
+        return {};
+    }
+    for (int n = 0;; ++n) {
+        const std::string kept = unreadableName(path, n);
+        const int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            ec.assign(errno, std::generic_category());
+            return {};
+        }
+        errno = 0;
+        int why = writeAllTo(fd, bytes) && ::fsync(fd) == 0 ? 0 : (errno != 0 ? errno : EIO);
+        if (::close(fd) != 0 && why == 0)
+            why = errno;
+        if (why == 0)
+            return kept;
+        ::unlink(kept.c_str());
+        ec.assign(why, std::generic_category());
         return {};
     }
 }
@@ -690,7 +751,7 @@ std::unique_ptr<ConfigModel> FreshModelFor(const ConfigModel& m, const config::D
 }
 
 bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t applyPrefs,
-                   int16_t loadingSetup)
+                   int16_t loadingSetup, std::string* why)
 {
     // Nothing of the previous setup leaks into a file that ends early.
     std::unique_ptr<ConfigModel> fresh = FreshModelFor(m, limits, applyPrefs);
@@ -700,8 +761,12 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
     bool cutShort = false;
     try {
         std::string bytes;
-        if (!common::readWholeFile(path, bytes))
+        errno = 0;
+        if (!common::readWholeFile(path, bytes)) {
+            if (why)
+                *why = errno != 0 ? std::generic_category().message(errno) : "it is not a file";
             return false;
+        }
         ValueReader in(std::move(bytes));
         SetupReader reader(in, applyPrefs == 1, loadingSetup != 0, backups);
         std::string modelId;
@@ -710,7 +775,9 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
         asifWhole = reader.asifRecordsWhole();
         endedInside = reader.endedInside();
         cutShort = in.cutShort();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (why)
+            *why = e.what();
         return false;
     }
     // Only a setup that loaded whole leaves backups. Best effort: a backup that cannot be
@@ -762,7 +829,8 @@ std::string KeepUnreadableSettingsFile(const std::string& path)
     if (!std::filesystem::exists(path, ec))
         return {};
     const std::string name = std::filesystem::path(path).filename().string();
-    const std::string kept = keepUnderFreeName(path, ec);
+    const bool link = std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+    const std::string kept = link ? keepCopyUnderFreeName(path, ec) : keepUnderFreeName(path, ec);
     const std::string told =
         ec ? name + " could not be read, nor kept (" + ec.message() + ").  The defaults are used."
            : name + " could not be read.  The defaults are used; the file is kept as " +

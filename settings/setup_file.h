@@ -54,9 +54,9 @@ std::unique_ptr<ConfigModel> FreshModelFor(const ConfigModel& m, const config::D
 // description and working folder carried over, then InitSettings) and only a complete read
 // replaces m: a failed load leaves m as it was. A file that ends early loads what it holds.
 // applyPrefs 1 takes the COM port, baud index, level-control mode and working folder from the
-// file; with 0 they keep their current values.
+// file; with 0 they keep their current values. why gets the reason of a failed load.
 bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t applyPrefs,
-                   int16_t loadingSetup);
+                   int16_t loadingSetup, std::string* why = nullptr);
 bool LoadSetupFile(const std::string& path, int16_t applyPrefs);
 
 // While one lives, the notice that a loaded setup file ends early is kept instead of shown, so
@@ -80,6 +80,7 @@ private:
 // A settings file at path that did not load is kept as path + ".unreadable", or under the next
 // free name (".unreadable.1", ".unreadable.2", ...) so that an older kept file stays, and the
 // file written at exit does not take the user's configuration with it; standard error says so.
+// A link stays where it is, and its target's bytes are kept under that name beside it.
 // Gives the text that tells the user, empty when there was no file.
 std::string KeepUnreadableSettingsFile(const std::string& path);
 

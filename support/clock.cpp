@@ -3,14 +3,14 @@
 #include "support/brimvalex_api.h"
 #include "support/monotonic_clock.h"
 
-#include <algorithm>
+#include <ctime>
 
 namespace support {
 
 namespace {
 
 constexpr std::int64_t nsPerHundredth = 10'000'000;
-constexpr std::int64_t maxSleepNs = 1'000'000;
+constexpr std::int64_t nsPerSecond = 1'000'000'000;
 
 const std::int64_t loadTimeNs = monotonicNs();
 
@@ -33,12 +33,13 @@ extern "C" std::uint32_t WaitHundredths(std::int16_t hundredths)
     // Counting from the call itself rather than from the last tick of the clock makes the wait the
     // full n hundredths; the reading at the end is then n (or n + 1) past the first one.
     const std::int64_t end = start + hundredths * nsPerHundredth;
+    // One sleep to the end on the same clock, so that a busy machine costs no wake-ups; a signal
+    // that wakes it early only leads to another look at the clock.
+    const timespec until{time_t(end / nsPerSecond), long(end % nsPerSecond)};
     for (;;) {
         const std::int64_t now = monotonicNs();
         if (now >= end)
             return reading(now);
-        // Sleep briefly between readings so that a wait does not keep a core busy.
-        const timespec pause{0, long(std::min(end - now, maxSleepNs))};
-        ::nanosleep(&pause, nullptr);
+        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
     }
 }

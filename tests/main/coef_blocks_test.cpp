@@ -6,6 +6,7 @@
 #include "config/setup_coefs.h"
 #include "panels/adaptive/adaptive_panels.h"
 #include "settings/adaptive_coefs.h"
+#include "settings/indiv_settings.h"
 #include "support/test_support.h"
 
 #include <QComboBox>
@@ -175,6 +176,62 @@ TEST_F(CoefBlocks, APlaceholderBlockNeitherReplacesAFullerBackupNorComesBack)
         EXPECT_EQ(atExit.find(c.savedAtExit.empty() ? earlier : unread), std::string::npos) << atExit;
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
     }
+}
+
+// A start writes a stage's ".cof" backup only from a block that holds coefficients: the first start
+// from Factory Defaults, a settings file saved without the unit and one cut inside its block write
+// none (an existing backup stays, see below); every backup a start writes recalls.
+TEST_F(CoefBlocks, ABackupOnlyFromCoefficients)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    const std::filesystem::path backup = folder / "Previous Filter 1 Settings.cof";
+    const std::vector<int32_t> eight = pattern(8, 100);
+    struct Case {
+        const char* name;
+        std::optional<std::vector<int32_t>> block;  // stage 1's block in brimvalex.set; none: no file
+        int cutAfter;                               // lines of the block the file keeps; 0: whole
+        std::optional<std::vector<int32_t>> backupAfter;
+    };
+    const Case cases[] = {
+        {"the first start, from Factory Defaults", std::nullopt, 0, std::nullopt},
+        {"saved without the unit", std::vector<int32_t>{}, 0, std::nullopt},
+        {"cut inside the block", eight, 7, std::nullopt},
+        {"a whole block", eight, 0, eight},
+        {"a block of one value", std::vector<int32_t>{12345}, 0, std::vector<int32_t>{12345}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.reset();
+        window.reset();
+        freshProgramState();
+        for (const char* name : {"brimvalex.set", "Factory Defaults.jvx", "Previous Filter 1 Settings.cof"})
+            std::filesystem::remove(folder / name);
+        if (c.block) {
+            writeSettings(1, 8, *c.block);
+            if (c.cutAfter > 0) {
+                const std::string whole = testsupport::readFile(settingsFile);
+                std::size_t cut = whole.find(blockText(1, *c.block));
+                ASSERT_NE(cut, std::string::npos);
+                for (int line = 0; line < c.cutAfter; ++line)
+                    cut = whole.find("\r\n", cut) + 2;
+                testsupport::writeFile(settingsFile, whole.substr(0, cut));
+            }
+        }
+
+        testing::internal::CaptureStderr();
+        start();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(settings::Model().StageType[1], settings::ftOneChAdaptive);
+        ASSERT_EQ(std::filesystem::exists(backup), c.backupAfter.has_value());
+        if (!c.backupAfter)
+            continue;
+        EXPECT_EQ(blockOf(testsupport::readFile(backup), 1), *c.backupAfter);
+        auto m = std::make_unique<settings::ConfigModel>(settings::Model());
+        EXPECT_TRUE(settings::RecallIndivSettings(*m, config::Limits(), backup.string(),
+                                                  settings::istOneChannelAdaptive, {1, 1, 1}));
+        EXPECT_EQ(m->AdaptiveCoefCount, static_cast<int16_t>(c.backupAfter->size()));
+    }
+    std::filesystem::remove(backup);
 }
 
 // Whatever asks the unit to clear a stage's adaptive filter drops the block kept for it, also
@@ -464,6 +521,60 @@ TEST_F(CoefBlocks, ADamagedSettingsFileIsKeptAndTheUserTold)
         window.reset();
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "brimvalex.set.unreadable.2"));
+}
+
+// A damaged brimvalex.set that is a link to a file elsewhere: the damaged bytes are kept beside the
+// link, the link stays, and the exit writes the new settings through it into the linked file.
+TEST_F(CoefBlocks, ADamagedLinkedSettingsFileKeepsItsLink)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    testsupport::TempDir elsewhere;
+    const std::filesystem::path target = elsewhere / "my.set";
+    const std::filesystem::path kept = folder / "brimvalex.set.unreadable";
+    std::filesystem::remove(kept);
+    std::filesystem::remove(settingsFile);
+    {
+        auto initial = std::make_unique<settings::ConfigModel>();
+        settings::InitSettings(*initial, config::DspLimits{});
+        initial->NumFilters = 3;
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*initial, target.string(), 0));
+    }
+    // Line 5, the baud index, does not convert.
+    std::string damaged = testsupport::readFile(target);
+    std::size_t at = 0;
+    for (int line = 1; line < 5; ++line)
+        at = damaged.find("\r\n", at) + 2;
+    damaged.replace(at, damaged.find("\r\n", at) - at, "4x");
+    testsupport::writeFile(target, damaged);
+    std::filesystem::create_symlink(target, settingsFile);
+
+    freshProgramState();
+    testing::internal::CaptureStderr();
+    MasterControl& w = start();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("brimvalex: brimvalex.set could not be read.  The defaults are used; the file is kept as "
+                          "brimvalex.set.unreadable.\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(std::filesystem::is_symlink(kept));
+    EXPECT_EQ(testsupport::readFile(kept), damaged);
+    ASSERT_TRUE(std::filesystem::is_symlink(settingsFile));
+    EXPECT_EQ(std::filesystem::read_symlink(settingsFile), target);
+    EXPECT_EQ(settings::Model().NumFilters, 1);
+
+    settings::Model().NumFilters = 2;
+    testing::internal::CaptureStderr();
+    w.mnuExit->trigger();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(w.unloaded());
+    ASSERT_TRUE(std::filesystem::is_symlink(settingsFile));
+    EXPECT_EQ(std::filesystem::read_symlink(settingsFile), target);
+    auto saved = std::make_unique<settings::ConfigModel>();
+    EXPECT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{}, target.string(), 1, 0));
+    EXPECT_EQ(saved->NumFilters, 2);
+    EXPECT_EQ(testsupport::readFile(kept), damaged);
+    std::filesystem::remove(settingsFile);
+    std::filesystem::remove(kept);
 }
 
 } // namespace

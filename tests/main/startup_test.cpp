@@ -244,6 +244,7 @@ public:
     {
     }
     ~NoSupportLibrary() { device::setProgramFolder(previous_); }
+    const std::filesystem::path& folder() const { return folder_.path(); }
 
 private:
     testsupport::TempDir folder_;
@@ -333,6 +334,40 @@ TEST_F(MainFixture, WithoutTheSupportLibraryTheProgramRunsOn)
         EXPECT_TRUE(holdsType(*reloaded, c.kind));
         services.reset();
         window.reset();
+    }
+}
+
+// Without the support library the start's question names the library and the folder it was
+// looked for in; each Connect after it tells that in one box with OK, asks nothing and leaves
+// the link down.
+TEST_F(MainFixture, AMissingSupportLibraryIsNamed)
+{
+    NoSupportLibrary noLibrary;
+    answers["InitComPort_Err"] = common::vbNo;
+    testing::internal::CaptureStderr();
+    MasterControl& w = start();
+    std::string errors = testing::internal::GetCapturedStderr();
+    const std::string folder = noLibrary.folder().string();
+    ASSERT_EQ(titles(), std::vector<std::string>{"InitComPort_Err"});
+    EXPECT_EQ(shown[0].prompt, "Error, do you wish to stop?\nThe support library libbrimvalex.so was not found in " +
+                                   folder + ".");
+    EXPECT_EQ(shown[0].style, common::vbYesNo | common::vbCritical);
+    EXPECT_NE(errors.find("brimvalex: The support library " + folder + "/libbrimvalex.so cannot be loaded: "),
+              std::string::npos)
+        << errors;
+    for (int connect = 1; connect <= 2; ++connect) {
+        SCOPED_TRACE(connect);
+        shown.clear();
+        testing::internal::CaptureStderr();
+        w.mnuConnect->trigger();
+        errors = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(titles(), std::vector<std::string>{"Support Library Missing"});
+        EXPECT_EQ(shown[0].prompt,
+                  "The support library libbrimvalex.so was not found in " + folder + ".  The link stays down.");
+        EXPECT_EQ(shown[0].style, common::vbOKOnly | common::vbExclamation);
+        EXPECT_EQ(device::Link().Connected, 0);
+        EXPECT_TRUE(w.mnuConnect->isEnabled());
+        EXPECT_FALSE(w.mnuDisconnect->isEnabled());
     }
 }
 

@@ -187,10 +187,10 @@ long lineOf(ConfigModel& m, const std::string& label)
 
 } // namespace
 
-// A setup whose ASIF record the file does not hold whole, over a good backup of it: the load still
-// takes the file and says once that it ended early, the stage keeps the default record (nothing
-// mixed goes to the unit or into the exit's save), the backup stays byte for byte and standard
-// error names where the file ended.
+// A setup whose ASIF record or custom curve the file does not hold whole, over a good backup of
+// it: the load still takes the file and says once that it ended early, a cut record leaves the
+// stage its default record (nothing mixed goes to the unit or into the exit's save), the backup
+// (record and custom curve) stays byte for byte and standard error names where the file ended.
 TEST(CutRecords, AnAsifRecordCutShortIsNotTaken)
 {
     testsupport::TempDir dir;
@@ -200,16 +200,22 @@ TEST(CutRecords, AnAsifRecordCutShortIsNotTaken)
     const std::string whole = setupText(*source);
     const long bbType = lineOf(*source, "BbType(1)");
     const long record = lineOf(*source, "Asif(1)[1]");
+    const long secondRecord = lineOf(*source, "Asif(2)[1]");
+    const long curve = lineOf(*source, "AsifCustomCurve(1,0)");
     const fs::path backup = dir / "Previous Broadband Filter Settings.asf";
     const std::string goodBackup = storedText(*source, istAutomaticSif, 1);
     struct Case {
         const char* name;
         long lines;  // the file holds these
         const char* endedInside;
+        bool recordTaken;  // Asif(1) came whole
     };
     const Case cases[] = {
-        {"inside the record", record + 599, "Asif(1); the stage keeps its defaults for it"},
-        {"right after BbType", bbType, "Broadband(1); the values it does not hold keep their defaults"},
+        {"inside the record", record + 599, "Asif(1); the stage keeps its defaults for it", false},
+        {"right after BbType", bbType, "Broadband(1); the values it does not hold keep their defaults", false},
+        {"inside the second record", secondRecord + 599, "Asif(2); the stage keeps its defaults for it", true},
+        {"inside the custom curve", curve + 99, "AsifCustomCurve(1); the values it does not hold keep their defaults",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,13 +229,23 @@ TEST(CutRecords, AnAsifRecordCutShortIsNotTaken)
         EXPECT_TRUE(LoadSetupFile(*m, limits(), path.string(), 0, 0));
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(m->BbType[1], bbAsif);
-        // The default record at 3.2 kHz, not the file's 304..3000 Hz band and its curves.
-        EXPECT_EQ(m->Asif[1].lowerHz, 0);
-        EXPECT_EQ(m->Asif[1].upperHz, 3200);
-        EXPECT_EQ(m->Asif[1].adaptRate, 0.01f);
-        EXPECT_EQ(m->Asif[1].outputShape, osFlat);
-        EXPECT_EQ(m->Asif[1].shapingCurve[3], 1.0f);
-        EXPECT_EQ(m->Asif[1].solutionData[300], 1.0f);
+        if (c.recordTaken) {
+            // The file's 304..3000 Hz band and its curves: (3 + 4) % 100 / 99, (900 + 4) % 100 / 99.
+            EXPECT_EQ(m->Asif[1].lowerHz, 304);
+            EXPECT_EQ(m->Asif[1].upperHz, 3000);
+            EXPECT_EQ(m->Asif[1].adaptRate, 0.25f);
+            EXPECT_EQ(m->Asif[1].outputShape, osPink);
+            EXPECT_EQ(m->Asif[1].shapingCurve[3], 7.0f / 99.0f);
+            EXPECT_EQ(m->Asif[1].solutionData[300], 4.0f / 99.0f);
+        } else {
+            // The default record at 3.2 kHz, not the file's 304..3000 Hz band and its curves.
+            EXPECT_EQ(m->Asif[1].lowerHz, 0);
+            EXPECT_EQ(m->Asif[1].upperHz, 3200);
+            EXPECT_EQ(m->Asif[1].adaptRate, 0.01f);
+            EXPECT_EQ(m->Asif[1].outputShape, osFlat);
+            EXPECT_EQ(m->Asif[1].shapingCurve[3], 1.0f);
+            EXPECT_EQ(m->Asif[1].solutionData[300], 1.0f);
+        }
         EXPECT_EQ(testsupport::readFile(backup), goodBackup);
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].title, "Setup File Ends Early");

@@ -207,6 +207,77 @@ TEST_F(Menus, NewWithTheFactoryFileRemovedAfterStartUpGivesTheDefaults)
     EXPECT_TRUE(sent(received(), "113:255")) << "a full configuration";
 }
 
+// A factory file that does not read: New says so in one box naming the file, gives the program's
+// defaults (the connection stays) and puts the reason on standard error.
+TEST_F(Menus, NewWithAnUnreadableFactoryFileTellsAndGivesTheDefaults)
+{
+    namespace fs = std::filesystem;
+    const fs::path factory = settings::factoryDefaultsPath();
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* reason;  // on standard error
+    };
+    const Case cases[] = {
+        {"a value that does not convert",
+         [&] {
+             std::string text = testsupport::readFile(factory);
+             std::size_t at = 0;
+             for (int line = 1; line < 6; ++line)
+                 at = text.find("\r\n", at) + 2;
+             text.replace(at, text.find("\r\n", at) - at, "2x");
+             testsupport::writeFile(factory, text);
+         },
+         ": line 6: "},
+        {"a folder in its place",
+         [&] {
+             fs::remove(factory);
+             fs::create_directory(factory);
+         },
+         ": it is not a file\n"},
+        {"removed after the start", [&] { fs::remove(factory); }, ": No such file or directory\n"},
+    };
+    auto defaults = std::make_unique<settings::ConfigModel>();
+    settings::InitSettings(*defaults, config::Limits());
+    settings::ValidateSettings(*defaults);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        {
+            auto own = std::make_unique<settings::ConfigModel>();
+            settings::InitSettings(*own, config::Limits());
+            own->NumFilters = 4;
+            own->NotchFreq[2] = 555;
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*own, factory.string(), 0));
+        }
+        MasterControl& w = startConnected();
+        c.spoil();
+        m.NumFilters = 2;
+        m.NotchFreq[2] = 777;
+        shown.clear();
+        answers["Create New Setup"] = common::vbYes;
+
+        testing::internal::CaptureStderr();
+        w.mnuNew->trigger();
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].title, "Create New Setup");
+        EXPECT_EQ(shown[1].prompt, "Factory Defaults.jvx could not be read.  The program's defaults are used for the "
+                                   "new setup.");
+        EXPECT_EQ(shown[1].title, "Unable to Load File");
+        EXPECT_EQ(shown[1].style, common::vbOKOnly | common::vbExclamation);
+        EXPECT_NE(errors.find("brimvalex: " + factory.string() + " could not be read" + c.reason), std::string::npos)
+            << errors;
+        EXPECT_EQ(m.NumFilters, defaults->NumFilters);
+        EXPECT_EQ(m.NotchFreq[2], defaults->NotchFreq[2]);
+        EXPECT_EQ(m.ComPort, 1);
+        EXPECT_TRUE(sent(received(), "113:255")) << "a full configuration";
+        fs::remove_all(factory);
+    }
+}
+
 TEST_F(Menus, SwapDigitalInputChannelsTwice)
 {
     MasterControl& w = startConnected();
@@ -318,6 +389,10 @@ TEST_F(Menus, HelpEntriesOpenOneViewerAtTheirPlaces)
     w.mnuHelpContents->trigger();
     EXPECT_EQ(shownHelpViewer(), viewer);
     EXPECT_EQ(text->source().fragment(), "overview");
+    // What the program offers: stereo halves the stages of each channel.
+    EXPECT_TRUE(text->toPlainText().contains("up to six filter stages in Mono, up to three per channel in Stereo "
+                                             "Linked and Stereo Independent."));
+    EXPECT_FALSE(text->toPlainText().contains("six filter stages per channel"));
 
     // A web link goes to the browser, not into the viewer.
     std::vector<QUrl> opened;

@@ -78,6 +78,7 @@ TEST(SupportBinding, NamesWhatIsMissing)
         FAIL() << "a missing library loaded";
     } catch (const device::SupportLibraryError& e) {
         EXPECT_NE(std::string(e.what()).find((dir / "libbrimvalex.so").string()), std::string::npos) << e.what();
+        EXPECT_EQ(e.told(), "The support library libbrimvalex.so was not found in " + dir.path().string() + ".");
     }
     EXPECT_THROW(device::SupportLibrary("libbrimvalex.so"), device::SupportLibraryError);
 
@@ -87,6 +88,8 @@ TEST(SupportBinding, NamesWhatIsMissing)
         FAIL() << "an unknown function was found";
     } catch (const device::SupportLibraryError& e) {
         EXPECT_NE(std::string(e.what()).find("OpenComm32"), std::string::npos) << e.what();
+        EXPECT_EQ(e.told(), "The support library libbrimvalex.so in " + testsupport::buildBinDir().string() +
+                                " has no function OpenComm32.");
     }
 }
 
