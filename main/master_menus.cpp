@@ -40,19 +40,22 @@ void MasterControl::mnuNew_Click()
     settings::ConfigModel& m = settings::Model();
     const std::string factory = settings::factoryDefaultsPath();
     std::string why;
-    if (!settings::LoadSetupFile(m, config::Limits(), factory, 0, settings::LoadingSetup, &why)) {
+    const bool factoryRead = settings::LoadSetupFile(m, config::Limits(), factory, 0, settings::LoadingSetup, &why);
+    if (!factoryRead) {
         m = std::move(*settings::FreshModelFor(m, config::Limits(), 0));
         settings::ValidateSettings(m);
         std::cerr << "brimvalex: " << factory << " could not be read: " << why << '\n';
-        common::MsgBox(std::string(settings::FactoryDefaultsFileName) +
-                           " could not be read.  The program's defaults are used for the new setup.",
-                       common::vbOKOnly | common::vbExclamation, "Unable to Load File");
     }
     // A new setup shows the analyser as a first start does.
     config::FirstStartAnalyser(m);
     setWindowTitle(QString::fromStdString(common::AppTitle() + " Master Control Panel"));
     config::ConfigureDevice(true);
     settings::LoadingSetup = 0;
+    // Told once the new setup is configured, as a cut file is.
+    if (!factoryRead)
+        common::MsgBox(std::string(settings::FactoryDefaultsFileName) +
+                           " could not be read.  The program's defaults are used for the new setup.",
+                       common::vbOKOnly | common::vbExclamation, "Unable to Load File");
     notices.show();
 }
 

@@ -20,6 +20,7 @@
 #include "panels/spectral/analyzer_take_over.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
+#include "settings/dsp_limits.h"
 #include "settings/factory_defaults.h"
 #include "settings/setup_file.h"
 
@@ -31,6 +32,7 @@
 #include <QLayout>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 namespace master {
 
@@ -94,10 +96,19 @@ void MasterControl::Form_Load()
 
     settings::InitSettings();
     settings::WriteMissingFactoryDefaults(programFile(settings::FactoryDefaultsFileName));
+    // What the loads have to tell waits for the start's configuration, as after File > Open.
+    settings::EndedEarlyNoticesHeld endedEarly;
     std::string notReadNotice;
+    std::string factoryNotice;
     if (!settings::LoadSetupFile(programFile(settings::SettingsFileName), 1)) {
         notReadNotice = settings::KeepUnreadableSettingsFile(programFile(settings::SettingsFileName));
-        settings::LoadSetupFile(programFile(settings::FactoryDefaultsFileName), 1);
+        const std::string factory = programFile(settings::FactoryDefaultsFileName);
+        std::string why;
+        if (!settings::LoadSetupFile(settings::Model(), config::Limits(), factory, 1, settings::LoadingSetup, &why)) {
+            std::cerr << "brimvalex: " << factory << " could not be read: " << why << '\n';
+            factoryNotice = std::string(settings::FactoryDefaultsFileName) +
+                            " could not be read.  The program's defaults are used.";
+        }
         settings::Model().WorkingFolder.clear();
         config::FirstStartAnalyser(settings::Model());
     }
@@ -129,6 +140,9 @@ void MasterControl::Form_Load()
     // Once the start is over, where the user looks: standard error is not seen from a desktop.
     if (!notReadNotice.empty())
         common::MsgBox(notReadNotice, common::vbExclamation, "Unable to Load File");
+    if (!factoryNotice.empty())
+        common::MsgBox(factoryNotice, common::vbExclamation, "Unable to Load File");
+    endedEarly.show();
 }
 
 void MasterControl::Form_Activate()

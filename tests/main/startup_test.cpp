@@ -4,6 +4,7 @@
 
 #include "common/widgets/level_bar.h"
 #include "config/level_conversions.h"
+#include "device/configuration_under_way.h"
 #include "device/support_binding.h"
 #include "main/frm_splash.h"
 #include "support/test_support.h"
@@ -192,6 +193,83 @@ TEST_F(MainFixture, NoSettingsAtAllGiveTheDefaults)
     EXPECT_EQ(settings::Model().ComPort, 1);
     EXPECT_EQ(w.cmbBandwidth->currentIndex(), settings::Model().BandwidthIndex);
     EXPECT_EQ(shown.size(), 1u);  // only the port message
+}
+
+
+// What the start's loads have to tell (a cut file, a file that did not read) is shown once the
+// start's configuration has reached the unit, not while the loaded model waits for it.
+TEST_F(MainFixture, TheStartsLoadNoticesComeAfterItsConfiguration)
+{
+    namespace fs = std::filesystem;
+    const fs::path settingsFile = common::programDataDir() / "brimvalex.set";
+    const fs::path factory = common::programDataDir() / "Factory Defaults.jvx";
+    const auto spoilLine6 = [](const fs::path& file) {
+        std::string text = testsupport::readFile(file);
+        std::size_t at = 0;
+        for (int line = 1; line < 6; ++line)
+            at = text.find("\r\n", at) + 2;
+        text.replace(at, text.find("\r\n", at) - at, "2x");
+        testsupport::writeFile(file, text);
+    };
+    struct Case {
+        const char* name;
+        bool cut;            // the settings file ends half way; else it does not convert
+        bool factoryFolder;  // a folder stands where the factory file should be
+        std::vector<std::string> titles;
+        std::string lastPrompt;
+    };
+    const Case cases[] = {
+        {"a cut settings file", true, false, {"Setup File Ends Early"}, ""},
+        {"a damaged settings file, the factory file unreadable", false, true,
+         {"Unable to Load File", "Unable to Load File"},
+         "Factory Defaults.jvx could not be read.  The program's defaults are used."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (const char* kept : {"brimvalex.set.unreadable", "brimvalex.set.unreadable.1"})
+            fs::remove(common::programDataDir() / kept);
+        fs::remove_all(factory);
+        attachUnit();
+        {
+            auto own = std::make_unique<settings::ConfigModel>();
+            settings::InitSettings(*own, config::Limits());
+            own->NumFilters = 4;
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*own, settingsFile.string(), 0));
+        }
+        if (c.cut) {
+            const std::string whole = testsupport::readFile(settingsFile);
+            testsupport::writeFile(settingsFile, whole.substr(0, whole.size() / 2));
+        } else {
+            spoilLine6(settingsFile);
+        }
+        if (c.factoryFolder)
+            fs::create_directory(factory);
+
+        // Each box notes how much the unit had received when it was shown.
+        std::vector<std::size_t> traceAtBox;
+        common::MessageSink fixtureSink;
+        fixtureSink = common::setMessageSink([&](const std::string& prompt, int style, const std::string& title) {
+            traceAtBox.push_back(unit->traceSize());
+            return fixtureSink(prompt, style, title);
+        });
+        testing::internal::CaptureStderr();
+        start();
+        testing::internal::GetCapturedStderr();
+        common::setMessageSink(fixtureSink);
+
+        EXPECT_EQ(titles(), c.titles);
+        if (!c.lastPrompt.empty() && !shown.empty())
+            EXPECT_EQ(shown.back().prompt, c.lastPrompt);
+        if (c.cut)
+            EXPECT_EQ(settings::Model().NumFilters, 4);  // what the cut file holds is taken
+        EXPECT_EQ(device::Link().Connected, 1);
+        for (std::size_t k = 0; k < traceAtBox.size(); ++k)
+            EXPECT_GT(traceAtBox[k], 0u) << "box " << k << " came before the configuration";
+        EXPECT_FALSE(device::ConfigurationIsUnderWay());
+    }
+    fs::remove_all(factory);
 }
 
 } // namespace
