@@ -221,16 +221,26 @@ void copyRow(common::IndexedArray2<T, L1, H1, L2, H2>& a, int from, int to, long
         a(to, k) = a(from, k);
 }
 
+bool rebuildPending(const ConfigModel& m, const DeviceState& dev, const DeviceShadow& old, int s)
+{
+    return old.OldStageType[s] != m.StageType[s] || dev.StageChanged[s] != 0 || m.AdaptClearRequest[s] != 0;
+}
+
+// Stereo Linked: the right stage s + 3 takes the left stage's settings and type.
+void linkRightStage(ConfigModel& m, DeviceState& dev, int s)
+{
+    CopyStageSettings(m, dev, s, s + 3);
+    m.StageType[s + 3] = m.StageType[s];
+}
+
 // Rebuilds stage s on its block and switches the block off when the stage is beyond NumFilters.
 void rebuildStage(ConfigModel& m, const DspLimits& lim, DeviceState& dev, int s)
 {
     const int16_t config = m.ChannelConfig;
     if (IsStereo(config)) {
         const int channelStage = s <= 3 ? s : s - 3;
-        if (config == cmStereoLinked && s <= 3) {
-            CopyStageSettings(m, dev, s, s + 3);
-            m.StageType[s + 3] = m.StageType[s];
-        }
+        if (config == cmStereoLinked && s <= 3)
+            linkRightStage(m, dev, s);
         const int block = BlockOfStage(config, s);
         ConfigureFilterStage(m, lim, dev, s, block, m.StageType[s], 1);
         if (channelStage > m.NumFilters)
@@ -381,12 +391,27 @@ void LinkEqualiserCompressor(ConfigModel& m)
     m.BlockRelease[10] = m.BlockRelease[9];
 }
 
+void LinkPendingCopies(ConfigModel& m, DeviceState& dev, const DeviceShadow& old)
+{
+    if (m.ChannelConfig != cmStereoLinked)
+        return;
+    for (int s = 1; s <= 3; ++s) {
+        if (!rebuildPending(m, dev, old, s))
+            continue;
+        // The copy takes the left stage's flag; one the right stage had still leads to its send.
+        const int16_t rightChanged = dev.StageChanged[s + 3];
+        linkRightStage(m, dev, s);
+        if (dev.StageChanged[s + 3] == 0)
+            dev.StageChanged[s + 3] = rightChanged;
+    }
+    linkEqualizers(m, dev);
+    linkBroadband(m, dev);
+}
+
 void BuildDeviceStages(ConfigModel& m, const DspLimits& lim, DeviceState& dev, DeviceShadow& old)
 {
     for (int s = 1; s <= 6; ++s) {
-        const bool rebuild = old.OldStageType[s] != m.StageType[s] || dev.StageChanged[s] != 0 ||
-                             m.AdaptClearRequest[s] != 0;
-        if (!rebuild)
+        if (!rebuildPending(m, dev, old, s))
             continue;
         rebuildStage(m, lim, dev, s);
         dev.StageChanged[s] = 0;

@@ -34,6 +34,11 @@ void CopyStageSettings(settings::ConfigModel& m, DeviceState& dev, int from, int
 // values, so that both channels compress alike. Nothing otherwise.
 void LinkEqualiserCompressor(settings::ConfigModel& m);
 
+// Stereo Linked: copies to the right channel now what the next send's link would copy from the
+// left (changed stages, equaliser 1, broadband stage 1). The change flags stay set, so that send
+// still rebuilds and sends both channels. Nothing in the other modes.
+void LinkPendingCopies(settings::ConfigModel& m, DeviceState& dev, const DeviceShadow& old);
+
 // Derives every block from the model at the start of a send: rebuilds the changed general stages,
 // links the right channel to the left one in Stereo Linked (in the model), configures the
 // broadband blocks, unsets adapt-rate shadows whose freeze state changed, and derives the

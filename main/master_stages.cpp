@@ -417,7 +417,9 @@ void MasterControl::cmbConfig_Click()
     if (m.ChannelConfig == settings::cmStereoLinked && chosen == settings::cmStereoIndependent) {
         // Until the broadband stages are flagged and sent, the new mode is half built.
         const device::ConfigurationUnderWay underWay;
-        // The stages keep their fit; the right channel starts from the copies Linked made.
+        // The stages keep their fit; the right channel starts from the copies Linked made,
+        // including those of changes no send has carried yet (offline, or within a tick).
+        config::LinkPendingCopies(m, dev, config::Shadow());
         m.ChannelConfig = settings::cmStereoIndependent;
         ConfigureBlocks();
         ConfigMasterControl();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 using namespace config;
 using namespace settings;
@@ -435,6 +436,82 @@ TEST_F(Mapping, StereoLinkedEqualiserOneDrivesEqualiserTwo)
     EXPECT_EQ(m.BlockParInputAtten[10], 170);
     EXPECT_EQ(m.BlockCompThresh[10], 0);  // the compressor rows are not linked
     EXPECT_EQ(m.BlockCompRatio[10], 0.0f);
+}
+
+// The Linked to Independent switch takes now, in the model, the copies the next send's link
+// would make: only of what is pending, only in Stereo Linked, and every change flag stays set
+// (the left ones and the right ones alike) so that the send still carries both channels.
+TEST_F(Mapping, PendingLinkCopiesAreTakenOnlyInLinked)
+{
+    enum Pending { None = 0, Stage2 = 1, Stage3Type = 2, Stage1ClearRightFlagged = 4, Eq1 = 8, Bb1 = 16 };
+    struct Case {
+        const char* what;
+        int16_t mode;
+        int pending;
+        std::array<int16_t, 3> cutoffs;  // LpfCutoff of stages 4..6 afterwards
+        int16_t type6, eqActive2, bbActive2;
+        std::array<int16_t, 3> changed;  // StageChanged of stages 4..6 afterwards
+        int16_t eqChanged2, bbChanged2;
+    };
+    const int all = Stage2 | Stage3Type | Stage1ClearRightFlagged | Eq1 | Bb1;
+    const Case cases[] = {
+        {"Linked, nothing pending", cmStereoLinked, None, {400, 500, 600}, ftLowpass, 0, 0, {0, 0, 0}, 0, 0},
+        {"Linked, stage 2 changed", cmStereoLinked, Stage2, {400, 1100, 600}, ftLowpass, 0, 0, {0, -1, 0}, 0, 0},
+        {"Linked, stage 3's type changed", cmStereoLinked, Stage3Type, {400, 500, 1200}, ftHighpass, 0, 0,
+         {0, 0, 0}, 0, 0},
+        {"Linked, stage 1 to clear, stage 4 flagged", cmStereoLinked, Stage1ClearRightFlagged, {1000, 500, 600},
+         ftLowpass, 0, 0, {-1, 0, 0}, 0, 0},
+        {"Linked, equaliser 1 changed", cmStereoLinked, Eq1, {400, 500, 600}, ftLowpass, 1, 0, {0, 0, 0}, -1, 0},
+        {"Linked, broadband 1 changed", cmStereoLinked, Bb1, {400, 500, 600}, ftLowpass, 0, 1, {0, 0, 0}, 0, -1},
+        {"Linked, all pending", cmStereoLinked, all, {1000, 1100, 1200}, ftHighpass, 1, 1, {-1, -1, 0}, -1, -1},
+        {"Independent, all pending", cmStereoIndependent, all, {400, 500, 600}, ftLowpass, 0, 0, {-1, 0, 0}, 0, 0},
+        {"Mono, all pending", cmMono, all, {400, 500, 600}, ftLowpass, 0, 0, {-1, 0, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        m.ChannelConfig = cmStereoLinked;
+        m.NumFilters = 3;
+        m.StageType.fill(ftLowpass);
+        build();  // everything sent: no flag left
+        m.ChannelConfig = c.mode;
+        for (int s = 1; s <= 3; ++s) {
+            m.LpfCutoff[s] = static_cast<int16_t>(900 + 100 * s);
+            m.LpfCutoff[s + 3] = static_cast<int16_t>(100 * (s + 3));
+        }
+        m.EqActive[1] = 1, m.EqActive[2] = 0;
+        m.BbActive[1] = 1, m.BbActive[2] = 0;
+        if (c.pending & Stage2)
+            dev.StageChanged[2] = -1;
+        if (c.pending & Stage3Type)
+            m.StageType[3] = ftHighpass;
+        if (c.pending & Stage1ClearRightFlagged) {
+            m.AdaptClearRequest[1] = -1;
+            dev.StageChanged[4] = -1;
+        }
+        if (c.pending & Eq1)
+            dev.EqChanged[1] = -1;
+        if (c.pending & Bb1)
+            dev.BroadbandChanged[1] = -1;
+
+        LinkPendingCopies(m, dev, old);
+
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(m.LpfCutoff[4 + k], c.cutoffs[k]) << "stage " << 4 + k;
+            EXPECT_EQ(dev.StageChanged[4 + k], c.changed[k]) << "stage " << 4 + k;
+            EXPECT_EQ(m.LpfCutoff[1 + k], 1000 + 100 * k) << "stage " << 1 + k;
+        }
+        EXPECT_EQ(m.StageType[6], c.type6);
+        EXPECT_EQ(m.EqActive[2], c.eqActive2);
+        EXPECT_EQ(m.BbActive[2], c.bbActive2);
+        EXPECT_EQ(dev.EqChanged[2], c.eqChanged2);
+        EXPECT_EQ(dev.BroadbandChanged[2], c.bbChanged2);
+        // The left flags stay for the send.
+        EXPECT_EQ(dev.StageChanged[2], (c.pending & Stage2) ? -1 : 0);
+        EXPECT_EQ(m.AdaptClearRequest[1], (c.pending & Stage1ClearRightFlagged) ? -1 : 0);
+        EXPECT_EQ(dev.EqChanged[1], (c.pending & Eq1) ? -1 : 0);
+        EXPECT_EQ(dev.BroadbandChanged[1], (c.pending & Bb1) ? -1 : 0);
+    }
 }
 
 TEST_F(Mapping, SpectralGraphicEqualiserHasNoOnboardDesign)

@@ -5,6 +5,7 @@
 #include "main_fixture.h"
 
 #include "common/widgets/graphic_button.h"
+#include "config/stage_mapping.h"
 #include "support/test_support.h"
 
 #include <QComboBox>
@@ -508,6 +509,106 @@ TEST_F(StereoStages, TheLinkedEqualiserSwitchReachesEqualiserTwo)
         EXPECT_EQ(m.EqActive[2], c.after);
         EXPECT_EQ(w.btnEqActive[2]->Value(), c.after);
         EXPECT_EQ(unit->lastValue(42), c.word);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+// Design word 1 of a unit-designed block (the cutoff of a lowpass or highpass), bytes 0 and 1.
+int designWord1(const unitsim::SynthesisBlock& block) { return block.bytes[0] | (block.bytes[1] << 8); }
+
+// A change made in Stereo Linked and switched to Independent before any tick carried it (offline,
+// or online at once): the right channel starts from the left's values, in the model, in its
+// buttons and lists and on the unit. One stage, Lowpass at 1000 Hz (highpass 900 Hz), equalisers
+// and broadband stages off, so 42 holds 6 x 32 + 7 = 0x00C7 (stage outputs 6 and 7). A bypassed
+// stage passes its input on (0 and 1: 0x0001); active equalisers put out 14 and 15 (0x01CF),
+// active broadband stages 24 and 25 (0x0319). Block 2 is designed as block 1 (code 1 lowpass,
+// 2 highpass) and broadband slot 2 holds slot 1's record.
+TEST_F(StereoStages, ALinkedChangeReachesTheRightChannelOnTheSwitchToIndependent)
+{
+    MasterControl& w = startConnected();
+    struct Case {
+        const char* what;
+        std::function<void()> edit;  // in Linked
+        int16_t eqActive, stageActive, stageType, cutoff, bbActive, bbType;
+        int word42;
+    };
+    const Case changes[] = {
+        {"EQ Active on", [&] { w.btnEqActive[1]->Click(); }, 1, 1, settings::ftLowpass, 1000, 0,
+         settings::bbNoiseReducer, 0x01CF},
+        {"stage Active off", [&] { w.btnFilterActive[1]->Click(); }, 0, 0, settings::ftLowpass, 1000, 0,
+         settings::bbNoiseReducer, 0x0001},
+        {"stage cutoff from its window",
+         [&] {
+             m.LpfCutoff[1] = 1200;
+             config::FlagAllStagesChanged(config::Device());
+             config::RefreshCountdown() = 5;
+         },
+         0, 1, settings::ftLowpass, 1200, 0, settings::bbNoiseReducer, 0x00C7},
+        {"stage type Highpass", [&] { w.cmbFilter[1]->setCurrentIndex(settings::ftHighpass); }, 0, 1,
+         settings::ftHighpass, 900, 0, settings::bbNoiseReducer, 0x00C7},
+        {"broadband Active on", [&] { w.btnBroadbandActive[1]->Click(); }, 0, 1, settings::ftLowpass, 1000, 1,
+         settings::bbNoiseReducer, 0x0319},
+        {"broadband type Noise EQ", [&] { w.cmbBroadband[1]->setCurrentIndex(settings::bbNoiseEq); }, 0, 1,
+         settings::ftLowpass, 1000, 0, settings::bbNoiseEq, 0x00C7},
+    };
+    for (const bool online : {false, true}) {
+        for (const Case& c : changes) {
+            SCOPED_TRACE(std::string(online ? "online, " : "offline, ") + c.what);
+            configure(settings::cmStereoLinked, 1, [&] {
+                m.LpfCutoff[1] = 1000;
+                m.HpfCutoff[1] = 900;
+                for (int n = 1; n <= 2; ++n) {
+                    m.EqType[n] = settings::eqGraphic20Band;
+                    m.EqActive[n] = 0;
+                    m.BbType[n] = settings::bbNoiseReducer;
+                    m.BbActive[n] = 0;
+                    for (int k = 0; k <= 19; ++k)
+                        m.NoiseEqReduction(n, k) = 0.5f;
+                }
+            });
+            ASSERT_EQ(unit->lastValue(42).value_or(-1) & 0x7FFF, 0x00C7);
+            if (!online) {
+                w.mnuDisconnect->trigger();
+                ASSERT_EQ(device::Link().Connected, 0);
+            }
+
+            c.edit();
+            w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+            ASSERT_EQ(m.ChannelConfig, settings::cmStereoIndependent);
+
+            EXPECT_EQ(m.EqActive[2], c.eqActive);
+            EXPECT_EQ(m.StageActive[4], c.stageActive);
+            EXPECT_EQ(m.StageType[4], c.stageType);
+            EXPECT_EQ(m.StageType[4] == settings::ftLowpass ? m.LpfCutoff[4] : m.HpfCutoff[4], c.cutoff);
+            EXPECT_EQ(m.BbActive[2], c.bbActive);
+            EXPECT_EQ(m.BbType[2], c.bbType);
+            EXPECT_EQ(m.NoiseEqReduction(2, 0), c.bbType == settings::bbNoiseEq ? 0.0f : 0.5f);
+            EXPECT_EQ(w.btnEqActive[2]->Value(), c.eqActive);
+            EXPECT_EQ(w.btnFilterActive[4]->Value(), c.stageActive);
+            EXPECT_EQ(w.cmbFilter[4]->currentIndex(), c.stageType);
+            EXPECT_EQ(w.btnBroadbandActive[2]->Value(), c.bbActive);
+            EXPECT_EQ(w.cmbBroadband[2]->currentIndex(), c.bbType);
+            // The left channel keeps the change.
+            EXPECT_EQ(m.EqActive[1], c.eqActive);
+            EXPECT_EQ(m.StageActive[1], c.stageActive);
+            EXPECT_EQ(m.StageType[1], c.stageType);
+            EXPECT_EQ(m.BbActive[1], c.bbActive);
+            EXPECT_EQ(m.BbType[1], c.bbType);
+
+            if (!online) {
+                w.mnuConnect->trigger();
+                ASSERT_NE(device::Link().Connected, 0);
+            }
+            settleTicks();
+            unit->waitIdle(std::chrono::seconds(10));
+            EXPECT_EQ(unit->lastValue(42), c.word42);
+            const int code = c.stageType == settings::ftLowpass ? 1 : 2;
+            for (int block : {1, 2}) {
+                EXPECT_EQ(unit->synthesis(block).code, code) << "block " << block;
+                EXPECT_EQ(designWord1(unit->synthesis(block)), c.cutoff) << "block " << block;
+            }
+            EXPECT_TRUE(unit->record(2) == unit->record(1));
+        }
     }
     EXPECT_TRUE(shown.empty());
 }
