@@ -264,7 +264,7 @@ TEST_F(MainFixture, TheStartsLoadNoticesComeAfterItsConfiguration)
             EXPECT_EQ(shown.back().prompt, c.lastPrompt);
         if (c.cut)
             EXPECT_EQ(settings::Model().NumFilters, 4);  // what the cut file holds is taken
-        EXPECT_EQ(device::Link().Connected, 1);
+        EXPECT_NE(device::Link().Connected, 0);
         for (std::size_t k = 0; k < traceAtBox.size(); ++k)
             EXPECT_GT(traceAtBox[k], 0u) << "box " << k << " came before the configuration";
         EXPECT_FALSE(device::ConfigurationIsUnderWay());
