@@ -110,6 +110,8 @@ protected:
             return static_cast<int>(std::lround(travel * (1 - f))) + pointer / 2;
         };
         const int x = s->width() / 2;
+        // The user presses on the pointer the screen shows.
+        s->repaint();
         QTest::mousePress(s, Qt::LeftButton, {}, QPoint(x, yOf(s->Position())));
         QPoint at;
         for (double p : positions) {

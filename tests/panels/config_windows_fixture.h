@@ -145,6 +145,8 @@ inline void perform(panels::ConfigWindow& w, common::NumericBox* box, common::Sl
     default: break;
     }
     ASSERT_NE(slider, nullptr);
+    // The user presses on what the screen shows: the window has drawn the last step.
+    slider->repaint();
     switch (a) {
     case Act::KeyRight: QTest::keyClick(slider, Qt::Key_Right); break;
     case Act::KeyLeft: QTest::keyClick(slider, Qt::Key_Left); break;
