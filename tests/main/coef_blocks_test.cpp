@@ -482,11 +482,7 @@ TEST_F(CoefBlocks, ADamagedSettingsFileIsKeptAndTheUserTold)
             ASSERT_TRUE(settings::SaveSetupFileFromModel(*initial, settingsFile.string(), 0));
         }
         // Line 5, the baud index, does not convert.
-        std::string text = testsupport::readFile(settingsFile);
-        std::size_t at = 0;
-        for (int line = 1; line < 5; ++line)
-            at = text.find("\r\n", at) + 2;
-        text.replace(at, text.find("\r\n", at) - at, "4x");
+        const std::string text = testsupport::withLine(testsupport::readFile(settingsFile), 5, "4x");
         testsupport::writeFile(settingsFile, text);
         keptFiles.emplace_back(folder / c.keptAs, text);
 
@@ -540,11 +536,7 @@ TEST_F(CoefBlocks, ADamagedLinkedSettingsFileKeepsItsLink)
         ASSERT_TRUE(settings::SaveSetupFileFromModel(*initial, target.string(), 0));
     }
     // Line 5, the baud index, does not convert.
-    std::string damaged = testsupport::readFile(target);
-    std::size_t at = 0;
-    for (int line = 1; line < 5; ++line)
-        at = damaged.find("\r\n", at) + 2;
-    damaged.replace(at, damaged.find("\r\n", at) - at, "4x");
+    const std::string damaged = testsupport::withLine(testsupport::readFile(target), 5, "4x");
     testsupport::writeFile(target, damaged);
     std::filesystem::create_symlink(target, settingsFile);
 

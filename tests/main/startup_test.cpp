@@ -203,14 +203,6 @@ TEST_F(MainFixture, TheStartsLoadNoticesComeAfterItsConfiguration)
     namespace fs = std::filesystem;
     const fs::path settingsFile = common::programDataDir() / "brimvalex.set";
     const fs::path factory = common::programDataDir() / "Factory Defaults.jvx";
-    const auto spoilLine6 = [](const fs::path& file) {
-        std::string text = testsupport::readFile(file);
-        std::size_t at = 0;
-        for (int line = 1; line < 6; ++line)
-            at = text.find("\r\n", at) + 2;
-        text.replace(at, text.find("\r\n", at) - at, "2x");
-        testsupport::writeFile(file, text);
-    };
     struct Case {
         const char* name;
         bool cut;            // the settings file ends half way; else it does not convert
@@ -242,7 +234,7 @@ TEST_F(MainFixture, TheStartsLoadNoticesComeAfterItsConfiguration)
             const std::string whole = testsupport::readFile(settingsFile);
             testsupport::writeFile(settingsFile, whole.substr(0, whole.size() / 2));
         } else {
-            spoilLine6(settingsFile);
+            testsupport::writeFile(settingsFile, testsupport::withLine(testsupport::readFile(settingsFile), 6, "2x"));
         }
         if (c.factoryFolder)
             fs::create_directory(factory);

@@ -220,14 +220,7 @@ TEST_F(Menus, NewWithAnUnreadableFactoryFileTellsAndGivesTheDefaults)
     };
     const Case cases[] = {
         {"a value that does not convert",
-         [&] {
-             std::string text = testsupport::readFile(factory);
-             std::size_t at = 0;
-             for (int line = 1; line < 6; ++line)
-                 at = text.find("\r\n", at) + 2;
-             text.replace(at, text.find("\r\n", at) - at, "2x");
-             testsupport::writeFile(factory, text);
-         },
+         [&] { testsupport::writeFile(factory, testsupport::withLine(testsupport::readFile(factory), 6, "2x")); },
          ": line 6: "},
         {"a folder in its place",
          [&] {

@@ -40,6 +40,15 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes)
     out << bytes;
 }
 
+std::string withLine(std::string text, int line, const std::string& value)
+{
+    std::size_t at = 0;
+    for (int k = 1; k < line; ++k)
+        at = text.find("\r\n", at) + 2;
+    text.replace(at, text.find("\r\n", at) - at, value);
+    return text;
+}
+
 FileSizeLimit::FileSizeLimit(unsigned long bytes)
 {
     rlimit limit{};

@@ -22,6 +22,8 @@ private:
 
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
+// text with its CR LF line number line (from 1) replaced by value.
+std::string withLine(std::string text, int line, const std::string& value);
 
 // While it lives, every write that would make a file larger than the given size fails (also
 // for root, who writes into read-only folders).
