@@ -25,6 +25,12 @@ protected:
         port.now += 5;
         request();
     }
+    // One status request and its whole reply.
+    void exchange()
+    {
+        tick(RequestBargraphData);
+        tick(RequestBargraphData);
+    }
     // The unit answers every request with this reply.
     void answerWith(std::string reply)
     {
@@ -418,11 +424,6 @@ TEST_F(Polls, Bit9ReactionWaitsForTheConfigurationUnderWay)
     answerWith(statusReply("!MG", {{16, 0x02}}));
     int runs = 0;
     setConfigureDevice([&](bool) { ++runs; });
-    // One request and its whole reply.
-    auto exchange = [this] {
-        tick(RequestBargraphData);
-        tick(RequestBargraphData);
-    };
     {
         const ConfigurationUnderWay underWay;
         exchange();
@@ -470,10 +471,6 @@ TEST_F(Polls, DeferredBit9ReactionEndsWithItsLink)
         answerWith(statusReply("!MG", {{16, 0x02}}));
         int runs = 0;
         setConfigureDevice([&](bool) { ++runs; });
-        auto exchange = [this] {
-            tick(RequestBargraphData);
-            tick(RequestBargraphData);
-        };
         {
             const ConfigurationUnderWay underWay;
             exchange();

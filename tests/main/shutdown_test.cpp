@@ -373,12 +373,34 @@ TEST_F(MainFixture, CloseBesideASilentUnitSavesWithoutAskingIt)
     }
 }
 
+// The ways a user or the desktop ends the program.
+enum class End { fileExit, closeBox, sigterm };
+
+void endProgram(MasterControl& w, End how, std::chrono::seconds patience)
+{
+    switch (how) {
+    case End::fileExit: w.mnuExit->trigger(); break;
+    case End::closeBox: w.close(); break;
+    case End::sigterm: {
+        std::signal(SIGTERM, SIG_DFL);  // whatever the test runner left
+        {
+            master::SessionEnd end(w, [] { return true; });
+            std::raise(SIGTERM);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.unloaded(); }, static_cast<int>(patience.count()) * 1000));
+        }
+        // The session end leaves them ignored, for a program that is leaving; this one goes on.
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            std::signal(signal, SIG_DFL);
+        break;
+    }
+    }
+}
+
 // A change waiting for the tick when the program ends beside a unit known to be silent (its port
 // still open): the end tries nothing and the link waits not at all, whether or not a stage
 // adapts, and the file keeps the change (level position 150).
 TEST_F(MainFixture, AChangePendingAtTheEndWaitsForNoSilentUnit)
 {
-    enum class End { fileExit, closeBox, sigterm };
     struct Case {
         const char* name;
         bool adaptive;
@@ -432,21 +454,7 @@ TEST_F(MainFixture, AChangePendingAtTheEndWaitsForNoSilentUnit)
         config::RefreshCountdown() = 5;
 
         const uint32_t before = device::Port().Clock();
-        switch (c.end) {
-        case End::fileExit: w.mnuExit->trigger(); break;
-        case End::closeBox: w.close(); break;
-        case End::sigterm: {
-            std::signal(SIGTERM, SIG_DFL);
-            {
-                master::SessionEnd end(w, [] { return true; });
-                std::raise(SIGTERM);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return w.unloaded(); }, static_cast<int>(Patience.count()) * 1000));
-            }
-            for (int signal : {SIGTERM, SIGHUP, SIGINT})
-                std::signal(signal, SIG_DFL);
-            break;
-        }
-        }
+        endProgram(w, c.end, Patience);
         const uint32_t linkWaits = device::Port().Clock() - before;
         ASSERT_TRUE(w.unloaded());
         EXPECT_EQ(linkWaits, 0u);
@@ -502,7 +510,6 @@ std::optional<std::vector<int32_t>> stage1Block(const std::string& text)
 TEST_F(MainFixture, EveryExitKeepsTheLastCoefficientsOfAStageTheUnitCannotGive)
 {
     enum class Silence { NotConnected, Known, OneSecond, NoPollOutstanding };
-    enum class End { FileExit, Sigterm, CloseBox };
     struct Case {
         const char* name;
         Silence silence;
@@ -513,16 +520,16 @@ TEST_F(MainFixture, EveryExitKeepsTheLastCoefficientsOfAStageTheUnitCannotGive)
     // Silent for 1 s, a poll is outstanding at the end: its wait decides, and nothing is tried.
     // With no poll outstanding one try decides. Either way the link waits once.
     const Case cases[] = {
-        {"not connected, File > Exit", Silence::NotConnected, End::FileExit, 0},
-        {"known silent, SIGTERM", Silence::Known, End::Sigterm, 0},
-        {"known silent, close box", Silence::Known, End::CloseBox, 0},
-        {"silent for 1 s, close box", Silence::OneSecond, End::CloseBox, 0},
-        {"9600 baud, not connected, File > Exit", Silence::NotConnected, End::FileExit, 0, 0},
-        {"9600 baud, known silent, SIGTERM", Silence::Known, End::Sigterm, 0, 0},
-        {"9600 baud, known silent, close box", Silence::Known, End::CloseBox, 0, 0},
-        {"9600 baud, silent for 1 s, close box", Silence::OneSecond, End::CloseBox, 0, 0},
-        {"silent, no poll outstanding, close box", Silence::NoPollOutstanding, End::CloseBox, 1},
-        {"9600 baud, silent, no poll outstanding, close box", Silence::NoPollOutstanding, End::CloseBox, 1, 0},
+        {"not connected, File > Exit", Silence::NotConnected, End::fileExit, 0},
+        {"known silent, SIGTERM", Silence::Known, End::sigterm, 0},
+        {"known silent, close box", Silence::Known, End::closeBox, 0},
+        {"silent for 1 s, close box", Silence::OneSecond, End::closeBox, 0},
+        {"9600 baud, not connected, File > Exit", Silence::NotConnected, End::fileExit, 0, 0},
+        {"9600 baud, known silent, SIGTERM", Silence::Known, End::sigterm, 0, 0},
+        {"9600 baud, known silent, close box", Silence::Known, End::closeBox, 0, 0},
+        {"9600 baud, silent for 1 s, close box", Silence::OneSecond, End::closeBox, 0, 0},
+        {"silent, no poll outstanding, close box", Silence::NoPollOutstanding, End::closeBox, 1},
+        {"9600 baud, silent, no poll outstanding, close box", Silence::NoPollOutstanding, End::closeBox, 1, 0},
     };
     constexpr uint32_t ExitBudgetHundredths = 500;  // 5 s of the link's waits from the end action, at any rate
     const std::vector<int32_t> known = knownCoefficients();
@@ -608,22 +615,7 @@ TEST_F(MainFixture, EveryExitKeepsTheLastCoefficientsOfAStageTheUnitCannotGive)
 
             testing::internal::CaptureStderr();
             const uint32_t before = device::Port().Clock();
-            switch (c.end) {
-            case End::FileExit: w.mnuExit->trigger(); break;
-            case End::CloseBox: w.close(); break;
-            case End::Sigterm: {
-                std::signal(SIGTERM, SIG_DFL);  // whatever the test runner left
-                {
-                    master::SessionEnd end(w, [] { return true; });
-                    std::raise(SIGTERM);
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return w.unloaded(); }, static_cast<int>(Patience.count()) * 1000));
-                }
-                // The session end leaves them ignored, for a program that is leaving; this one goes on.
-                for (int signal : {SIGTERM, SIGHUP, SIGINT})
-                    std::signal(signal, SIG_DFL);
-                break;
-            }
-            }
+            endProgram(w, c.end, Patience);
             const uint32_t linkWaits = device::Port().Clock() - before;
             const std::string errors = testing::internal::GetCapturedStderr();
             ASSERT_TRUE(w.unloaded());

@@ -232,18 +232,24 @@ std::string run(const QString& program, const QStringList& arguments)
 
 // The report printed from the menu to a PDF file through the dialog's "PDF file" entry, against
 // the simulated unit: every page header's total is the number of pages the file holds.
-class ReportPdfTest : public ReportFixture {};
+class ReportPdfTest : public ReportFixture {
+protected:
+    // Starts with the program's own display windows, whose graphs the report prints.
+    void startWithProgramDisplays()
+    {
+        master::Hooks().makeSpecDisplay = [](master::MasterControl& w) -> std::unique_ptr<master::DisplayWindow> {
+            return std::make_unique<analysis::SpecDisp>(w);
+        };
+        master::Hooks().makeCoeffDisplay = [](master::MasterControl& w) -> std::unique_ptr<master::DisplayWindow> {
+            return std::make_unique<analysis::FrmCoeffDisp>(w);
+        };
+        startWithWindows(true);
+    }
+};
 
 TEST_F(ReportPdfTest, PdfFileEntryPrintsEveryPageWithTheRightTotal)
 {
-    // The program's own display windows, whose graphs the report prints.
-    master::Hooks().makeSpecDisplay = [](master::MasterControl& w) -> std::unique_ptr<master::DisplayWindow> {
-        return std::make_unique<analysis::SpecDisp>(w);
-    };
-    master::Hooks().makeCoeffDisplay = [](master::MasterControl& w) -> std::unique_ptr<master::DisplayWindow> {
-        return std::make_unique<analysis::FrmCoeffDisp>(w);
-    };
-    startWithWindows(true);
+    startWithProgramDisplays();
     settle();
     settings::ConfigModel& m = settings::Model();
     m.SetupDescription = "Bench A\r\nMic 2";
@@ -338,13 +344,7 @@ TEST_F(ReportPdfTest, PdfFileEntryPrintsEveryPageWithTheRightTotal)
 // file is left; with room the file is replaced by a whole PDF and keeps its permissions.
 TEST_F(ReportPdfTest, APdfThatDoesNotFitLeavesTheOldFile)
 {
-    master::Hooks().makeSpecDisplay = [](master::MasterControl& w) -> std::unique_ptr<master::DisplayWindow> {
-        return std::make_unique<analysis::SpecDisp>(w);
-    };
-    master::Hooks().makeCoeffDisplay = [](master::MasterControl& w) -> std::unique_ptr<master::DisplayWindow> {
-        return std::make_unique<analysis::FrmCoeffDisp>(w);
-    };
-    startWithWindows(true);
+    startWithProgramDisplays();
     settle();
     settings::ConfigModel& m = settings::Model();
     m.SetupDescription = "Bench A";
