@@ -327,6 +327,21 @@ void SimulatedUnit::command(int cmd, int value, Clock::time_point at)
         reply("!OK", cmd, at);
         return;
     }
+    case 89: // resize blocks: bit (8 - b) for blocks 1..6; a resized block's filter is gone
+        for (int b = 1; b <= 6; ++b)
+            if (value & (1 << (8 - b)))
+                std::fill(coefs_[static_cast<std::size_t>(b - 1)].begin(), coefs_[static_cast<std::size_t>(b - 1)].end(), 0);
+        if (value == 255) // after a bandwidth change every block restarts empty
+            for (auto& c : coefs_)
+                std::fill(c.begin(), c.end(), 0);
+        reply("!OK", cmd, at);
+        return;
+    case 113: // broadband clear: bit 0 slot 1, bit 1 slot 2
+        for (int s = 0; s < 2; ++s)
+            if (value & (1 << s))
+                std::fill(records_[static_cast<std::size_t>(s)].begin(), records_[static_cast<std::size_t>(s)].end(), 0);
+        reply("!OK", cmd, at);
+        return;
     case 102: // commit broadband packet
         if (high < 2 && low < 128)
             std::memcpy(records_[static_cast<std::size_t>(high)].data() + 48 * low, staging_[static_cast<std::size_t>(low)].data(), 48);
