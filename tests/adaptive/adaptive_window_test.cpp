@@ -757,8 +757,6 @@ TEST_P(LongerRecall, KeepsItsStoredSizeUntilTheFit)
     ASSERT_EQ(m.NumFilters, c.stage);
     ASSERT_EQ(config::Device().StageLastTap[c.stage], 511);
     writeMemory(folder / "long.cof", 2048, c.stage, pattern(2048));
-    // Whatever the unit holds past the upload stays as this.
-    unit->setCoefficients(c.stage, std::vector<int32_t>(8192, -7));
     shown.clear();
 
     bool ran = false;
@@ -771,11 +769,12 @@ TEST_P(LongerRecall, KeepsItsStoredSizeUntilTheFit)
         EXPECT_EQ(m.OneChFilterSize[c.stage], c.size);
         EXPECT_EQ(cw->txtTaps->text(), QString::number(c.size));
         EXPECT_EQ(config::Device().StageLastTap[c.stage], c.size - 1);
+        // The recalled taps up to the size the fit left, and no more.
         const std::vector<int32_t> inUnit = unit->coefficients(c.stage);
-        const auto sent = std::find(inUnit.begin(), inUnit.end(), -7) - inUnit.begin();
+        int sent = 0;
+        while (sent < 8192 && inUnit[static_cast<std::size_t>(sent)] == 1000 + sent)
+            ++sent;
         EXPECT_EQ(sent, c.size) << "coefficients the unit received";
-        for (int i = 0; i < c.size; ++i)
-            ASSERT_EQ(inUnit[static_cast<std::size_t>(i)], 1000 + i) << i;
         ran = true;
         QTest::mouseClick(cw->btnOK, Qt::LeftButton);
     });

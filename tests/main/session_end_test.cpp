@@ -167,6 +167,14 @@ protected:
 
     void send(int signal) { ::kill(static_cast<pid_t>(program.processId()), signal); }
 
+    // Waits until the changes of the clicks have reached the unit (the program polls again).
+    bool clicksReachedUnit()
+    {
+        const int clicked = unit.commandCount(232);
+        return unit.waitFor([&] { return unit.commandCount(232) >= clicked + 2; },
+                            std::chrono::milliseconds(StartUpBudgetMs));
+    }
+
     // Silences the unit, its port left open, once the changes of the clicks have reached it (the
     // program polls again), and waits until the program knows: the request awaited at that moment
     // may still get its reply, the next two do not, and one more is sent only after the second of
@@ -174,8 +182,7 @@ protected:
     bool silenceUnit()
     {
         const std::chrono::milliseconds budget(StartUpBudgetMs);
-        const int clicked = unit.commandCount(232);
-        if (!unit.waitFor([&] { return unit.commandCount(232) >= clicked + 2; }, budget))
+        if (!clicksReachedUnit())
             return false;
         const int asked = unit.commandCount(232);
         unit.injectFault(unitsim::silentForever());
@@ -358,10 +365,12 @@ TEST_F(SessionEnd, SignalBesideASilentUnitSavesWithoutAskingIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         unit.clearFaults();
-        unit.setCoefficients(1, rampCoefficients());
         writeStartSettings([&](settings::ConfigModel& m) { oneAdaptiveStage(m, c.adapting); });
         start("optNumFilters(2)");
         ASSERT_TRUE(clicksDone());
+        ASSERT_TRUE(clicksReachedUnit());
+        // What stage 1 adapted once the configuration had sized its block.
+        unit.setCoefficients(1, rampCoefficients());
         if (c.silent) {
             ASSERT_TRUE(silenceUnit()) << "the program never asked again";
         }

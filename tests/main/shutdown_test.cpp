@@ -320,11 +320,13 @@ TEST_F(MainFixture, CloseBesideASilentUnitSavesWithoutAskingIt)
             oneAdaptiveStage(*initial, c.adapting);
             ASSERT_TRUE(settings::SaveSetupFile(*initial, file, 0));
         }
-        attachUnit().setCoefficients(1, rampCoefficients());
+        attachUnit();
         MasterControl& w = start();
         ASSERT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
         w.optNumFilters[2]->click();
         settleTicks();
+        // What stage 1 adapted once the configuration had sized its block.
+        unit->setCoefficients(1, rampCoefficients());
         if (c.silent) {
             unit->injectFault(unitsim::silentForever());
             unitAnswers = false;
