@@ -15,8 +15,8 @@
 //     192 (block-1)*4096 + code   : staged packets 0 and 1 -> the block's 96-byte synthesis block
 //   requests get only their tagged reply: 91 "!CV", 124 "!BBD", 125 "!BS", 130 "!VER",
 //   161 "!S1", 162 "!S2", 232 "!MG", 234 "!EG"; every other command gets "!OK".
-//   89 (resize) empties the coefficients of the blocks it names (255: every block), and 113
-//   (broadband clear) empties the records it names, so a block left without a design shows.
+//   89 (resize) empties the coefficients of the blocks it names (255: every block), so a block
+//   left without a design shows.
 //
 // Boot-loader mode: setMode(Mode::BootLoader) hands every received byte to the boot loader
 // (bootloader.h: the firmware dialogue and the XMODEM receiver, simulated_unit_boot.cpp) instead
