@@ -499,13 +499,15 @@ TEST_F(LceWindowTest, AnArrowStepsFromTheTypedValue)
         common::GraphicButton* config;
         std::function<Values()> values;
         std::function<void(const Values&)> set;
-        std::vector<std::string> sent;  // one send of the slot
+        std::vector<std::string> sent;  // one pass of the poll tick for the slot, as for an edit ended by Enter
     };
     const Window windowsUnderTest[] = {
         {"CtlLCE", w.btnFilterConfig[1], [] { return generalValues(1); }, [](const Values& v) { setGeneral(1, v); },
          {"P0", "P1", "192:9"}},
+        // Block 9's design command is (9 - 1) x 4096 + 9; the tick sends the equaliser's block
+        // twice, as for any edit of it.
         {"CtlLCE_EQ", w.btnEqConfig[1], [] { return blockValues(9); }, [](const Values& v) { setBlock(9, v); },
-         {"P0", "P1", "192:9"}},
+         {"P0", "P1", "192:32777", "P0", "P1", "192:32777"}},
     };
     for (const Window& win : windowsUnderTest) {
         SCOPED_TRACE(win.name);

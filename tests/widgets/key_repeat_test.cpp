@@ -126,6 +126,7 @@ TEST(ButtonKeysActOnce, HeldFocusKeysWalkPastButtons)
         option[i] = new QRadioButton(QString::number(i + 1), options);
         optionsLayout->addWidget(option[i]);
     }
+    option[0]->setChecked(true);
     auto* layout = new QVBoxLayout(&dialog);
     for (QWidget* w : std::initializer_list<QWidget*>{box, check, apply, close, options})
         layout->addWidget(w);
@@ -159,8 +160,9 @@ TEST(ButtonKeysActOnce, HeldFocusKeysWalkPastButtons)
             EXPECT_EQ(QApplication::focusWidget(), c.to);
             EXPECT_EQ(clicks, c.clicks);
             EXPECT_EQ(check->isChecked(), checked);
-            if (auto* picked = qobject_cast<QRadioButton*>(c.to))
+            if (auto* picked = qobject_cast<QRadioButton*>(c.to)) {
                 EXPECT_TRUE(picked->isChecked());
+            }
         }
     }
     delete qApp->findChild<common::ButtonKeysActOnce*>(QString(), Qt::FindDirectChildrenOnly);

@@ -428,8 +428,9 @@ TEST(SliderMouse, APressAfterAMinimizeKeepsWhatTheBoxCommitted)
         const QPoint at = c.orientation == H ? QPoint(along, 12) : QPoint(12, 210 - along);
         QTest::mousePress(&slider, Qt::LeftButton, {}, at);  // takes the focus first
         QTest::mouseRelease(&slider, Qt::LeftButton, {}, at);
-        if (c.hide == Hide::Minimize)
+        if (c.hide == Hide::Minimize) {
             EXPECT_EQ(log.paints, paintsBeforePress);  // nothing painted since the restore
+        }
         EXPECT_TRUE(slider.hasFocus());
         EXPECT_EQ(slider.Position(), 70);
         EXPECT_EQ(stores, c.typed ? 1 : 0);
