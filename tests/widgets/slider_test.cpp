@@ -256,6 +256,50 @@ TEST(SliderMouse, APressOnThePointerMovesNothingAndADragMovesBySpanPerPixel)
     }
 }
 
+namespace {
+
+// A window holding a slider at 30 on 0..100 over 200 pixels of travel (211 long, pointer 11) and
+// a box that commits what was typed to it.
+struct SliderAndBox {
+    QWidget window;
+    Slider slider;
+    common::NumericBox box;
+    int commits = 0;
+
+    SliderAndBox(Qt::Orientation orientation, bool reversed) : slider(orientation, &window), box(&window)
+    {
+        window.resize(300, 300);
+        slider.setGeometry(orientation == Qt::Horizontal ? QRect(10, 10, 211, 24) : QRect(10, 10, 24, 211));
+        slider.setReverseScale(reversed);
+        slider.setPositionMax(100);
+        slider.setPosition(30);
+        box.setGeometry(240, 240, 50, 24);
+        QObject::connect(&box, &common::NumericBox::commit, [this] {
+            ++commits;
+            slider.setPosition(*box.number());
+        });
+    }
+
+    // Shown, active and painted.
+    [[nodiscard]] bool show()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        QApplication::processEvents();
+        return true;
+    }
+
+    // The point on the slider's middle line `along` pixels from the left or the bottom.
+    QPoint at(double along) const
+    {
+        const int a = static_cast<int>(along);
+        return slider.orientation() == Qt::Horizontal ? QPoint(a, 12) : QPoint(12, 210 - a);
+    }
+};
+
+} // namespace
+
 // A box paired with a slider commits what was typed when the focus leaves it. A real press on the
 // slider first takes the focus (the box commits and the pointer moves, not yet redrawn) and then
 // arrives where the user saw the pointer: it only grabs it, and the typed value stays. 0..100 on
@@ -281,19 +325,10 @@ TEST(SliderMouse, APressOnThePointerAsDrawnKeepsWhatTheBoxCommittedWhenItTookThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget window;
-        window.resize(300, 300);
-        Slider slider(c.orientation, &window);
-        slider.setGeometry(c.orientation == H ? QRect(10, 10, 211, 24) : QRect(10, 10, 24, 211));
-        slider.setReverseScale(c.reversed);
-        slider.setPositionMax(100);
-        slider.setPosition(30);
-        common::NumericBox box(&window);
-        box.setGeometry(240, 240, 50, 24);
-        QObject::connect(&box, &common::NumericBox::commit, [&] { slider.setPosition(*box.number()); });
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        QApplication::processEvents();  // the pointer drawn at 30
+        SliderAndBox pair(c.orientation, c.reversed);
+        Slider& slider = pair.slider;
+        common::NumericBox& box = pair.box;
+        ASSERT_TRUE(pair.show());  // the pointer drawn at 30
         ASSERT_EQ(testsupport::PointerAlong(slider), c.drawnAt);
 
         box.setFocus(Qt::TabFocusReason);
@@ -302,8 +337,7 @@ TEST(SliderMouse, APressOnThePointerAsDrawnKeepsWhatTheBoxCommittedWhenItTookThe
         int userMoves = 0;
         QObject::connect(&slider, &Slider::positionChanged, [&moves](double) { ++moves; });
         QObject::connect(&slider, &Slider::userChanged, [&userMoves](double) { ++userMoves; });
-        const int along = static_cast<int>(c.drawnAt);
-        const QPoint at = c.orientation == H ? QPoint(along, 12) : QPoint(12, 210 - along);
+        const QPoint at = pair.at(c.drawnAt);
         slider.setFocus(Qt::MouseFocusReason);  // as the press's focus change: the box commits
         ASSERT_EQ(slider.Position(), 70);
         QTest::mousePress(&slider, Qt::LeftButton, {}, at);
@@ -373,23 +407,11 @@ TEST(SliderMouse, APressAfterAMinimizeKeepsWhatTheBoxCommitted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget window;
-        window.resize(300, 300);
-        Slider slider(c.orientation, &window);
-        slider.setGeometry(c.orientation == H ? QRect(10, 10, 211, 24) : QRect(10, 10, 24, 211));
-        slider.setReverseScale(c.reversed);
-        slider.setPositionMax(100);
-        slider.setPosition(30);
-        common::NumericBox box(&window);
-        box.setGeometry(240, 240, 50, 24);
-        int stores = 0;
-        QObject::connect(&box, &common::NumericBox::commit, [&] {
-            ++stores;
-            slider.setPosition(*box.number());
-        });
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        QApplication::processEvents();  // the pointer drawn at 30
+        SliderAndBox pair(c.orientation, c.reversed);
+        QWidget& window = pair.window;
+        Slider& slider = pair.slider;
+        common::NumericBox& box = pair.box;
+        ASSERT_TRUE(pair.show());  // the pointer drawn at 30
         box.setFocus(Qt::TabFocusReason);
 
         EventLog log;
@@ -424,8 +446,7 @@ TEST(SliderMouse, APressAfterAMinimizeKeepsWhatTheBoxCommitted)
         int userMoves = 0;
         QObject::connect(&slider, &Slider::positionChanged, [&moves](double) { ++moves; });
         QObject::connect(&slider, &Slider::userChanged, [&userMoves](double) { ++userMoves; });
-        const int along = static_cast<int>(c.pressAt);
-        const QPoint at = c.orientation == H ? QPoint(along, 12) : QPoint(12, 210 - along);
+        const QPoint at = pair.at(c.pressAt);
         QTest::mousePress(&slider, Qt::LeftButton, {}, at);  // takes the focus first
         QTest::mouseRelease(&slider, Qt::LeftButton, {}, at);
         if (c.hide == Hide::Minimize) {
@@ -433,7 +454,7 @@ TEST(SliderMouse, APressAfterAMinimizeKeepsWhatTheBoxCommitted)
         }
         EXPECT_TRUE(slider.hasFocus());
         EXPECT_EQ(slider.Position(), 70);
-        EXPECT_EQ(stores, c.typed ? 1 : 0);
+        EXPECT_EQ(pair.commits, c.typed ? 1 : 0);
         EXPECT_EQ(moves, c.typed ? 1 : 0);
         EXPECT_EQ(userMoves, 0);
         QApplication::processEvents();
