@@ -2,7 +2,7 @@
 // sizes itself to the picture shown, and works as a click button or, with Style 1, as a toggle
 // button that stays down until it is clicked again. Any mouse button released anywhere after a
 // press completes a click; Space and Enter click it too (a toggle button once per key press, a
-// click button again on the repeats of a key pressed on it).
+// click button again on the repeats of a key pressed on it, so a held key steps on).
 // A disabled button refuses clicks but still takes every Value it is given. The pictures are
 // drawn at run time from the button's caption unless the host assigns its own.
 #pragma once

@@ -27,6 +27,17 @@ bool KeyRepeat::repeats(const QKeyEvent& event)
     return repeat;
 }
 
+namespace {
+
+// The keys that click a button. Tab, Backtab and the arrows move the focus (an arrow also picks
+// the next option of a group): held, they go on as on any desktop.
+bool clicks(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
 void ButtonKeysActOnce::install(QCoreApplication& app)
 {
     if (app.findChild<ButtonKeysActOnce*>(QString(), Qt::FindDirectChildrenOnly))
@@ -38,8 +49,9 @@ bool ButtonKeysActOnce::eventFilter(QObject* watched, QEvent* event)
 {
     if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
         return false;
-    const bool repeat = keyRepeat_.repeats(*static_cast<QKeyEvent*>(event));
-    if (event->type() != QEvent::KeyPress || !repeat)
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool repeat = keyRepeat_.repeats(*key);
+    if (event->type() != QEvent::KeyPress || !repeat || !clicks(key->key()))
         return false;
     auto* button = qobject_cast<QAbstractButton*>(watched);
     return button && !button->autoRepeat();

@@ -25,9 +25,10 @@ private:
 };
 
 // Qt's own buttons (check boxes, option and push buttons) act once per key press too: the
-// repeats of a held key do not reach them, else a push button clicks on every Enter repeat and
-// a check box toggles on every unflagged repeat. Buttons that repeat by design keep their keys.
-// Installed once on the application, it serves every window.
+// repeats of a held Space, Select, Return or Enter do not reach them, else a push button clicks
+// on every Enter repeat and a check box toggles on every unflagged repeat. The keys that move
+// the focus (Tab, Backtab, the arrows) repeat at them as anywhere. Buttons that repeat by design
+// keep their keys. Installed once on the application, it serves every window.
 class ButtonKeysActOnce : public QObject {
     Q_OBJECT
 

@@ -102,6 +102,12 @@ void NumericBox::commitEdit()
         setText(stored);
 }
 
+void CommitFocusedEdit(QWidget& window)
+{
+    if (auto* box = qobject_cast<NumericBox*>(window.focusWidget()))
+        box->commitEdit();
+}
+
 // Each window keeps its focused control while another window is active.
 void CommitPendingEdits()
 {

@@ -50,6 +50,10 @@ private:
     KeyRepeat keyRepeat_; // a held Enter commits once
 };
 
+// Commits the pending edit of the window's focused box, as a press on a control that takes no
+// focus must before it acts.
+void CommitFocusedEdit(QWidget& window);
+
 // Commits the pending edit of the focused box of every window, so that a command (a menu entry,
 // a window's close) acts on what the boxes show. A box the user did not edit sends nothing.
 void CommitPendingEdits();

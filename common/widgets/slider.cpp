@@ -47,6 +47,11 @@ void Slider::move(double v, bool byUser)
         return;
     }
     position_ = v;
+    // A pointer moved while the window is minimized is drawn anew on restore; until then none
+    // of it is on screen.
+    if (!onScreen_) {
+        paintedLength_ = -1;
+    }
     update();
     emit positionChanged(position_);
     if (byUser) {
@@ -277,10 +282,21 @@ void Slider::focusOutEvent(QFocusEvent* event)
     wheelAngle_ = 0;
 }
 
+// A minimize hides spontaneously and its restore shows the window's last picture without a
+// repaint: the pointer drawn before it is still what the user sees. A plain show paints anew.
 void Slider::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    paintedLength_ = -1;
+    onScreen_ = false;
+    if (!event->spontaneous()) {
+        paintedLength_ = -1;
+    }
+}
+
+void Slider::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    onScreen_ = true;
 }
 
 void Slider::keyPressEvent(QKeyEvent* event)

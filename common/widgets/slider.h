@@ -65,6 +65,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     double clamped(double v) const;
@@ -91,9 +92,11 @@ private:
     double pressPosition_ = 0;  // the position when it began
     int wheelAngle_ = 0;        // wheel angle not yet turned into a step, eighths of a degree
     // The pointer as last painted: its first pixel along the long axis and the slider's length
-    // then; a length of -1 when nothing has been painted since the slider was shown.
+    // then; a length of -1 when what is on screen is not that (nothing painted since a plain
+    // show, or a position set while the window was minimized).
     int paintedStart_ = 0;
     int paintedLength_ = -1;
+    bool onScreen_ = false; // shown, and not hidden since (also by a minimize)
 };
 
 } // namespace common

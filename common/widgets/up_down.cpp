@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/widgets/numeric_box.h"
+
 namespace common {
 
 UpDown::UpDown(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this))
@@ -22,6 +24,10 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), d
     layout->setSpacing(0);
     layout->addWidget(up_);
     layout->addWidget(down_);
+    // The arrows take no focus, so nothing else commits what was typed before the step.
+    for (QToolButton* b : {up_, down_}) {
+        connect(b, &QToolButton::pressed, this, [this] { CommitFocusedEdit(*window()); });
+    }
     connect(up_, &QToolButton::clicked, this, [this] { stepBy(1); });
     connect(down_, &QToolButton::clicked, this, [this] { stepBy(-1); });
 }

@@ -1,6 +1,8 @@
 // The up-down control of the limiter/compressor/expander windows: a 32-bit value inside a range,
 // stepped by its two arrows. A value outside the range is refused: the value stays and nothing is
 // raised. changed is raised whenever the value changes, also when code sets it, and only then.
+// A press on an arrow first commits the pending edit of the window's focused box (the row's box,
+// as a rule), as a focus change would, and the step then goes from what that commit left.
 #pragma once
 
 #include <QWidget>

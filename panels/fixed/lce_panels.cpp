@@ -265,6 +265,7 @@ void LcePanel::buildGraph()
     pbGraph->setScaleHeight(GraphUnits);
     pbGraph->setFocusPolicy(Qt::ClickFocus);
     pbGraph->Cls();
+    pbGraph->installEventFilter(this);
     connect(pbGraph, &common::PictureBox::mouseDown, this,
             [this](int16_t button, int16_t, float x, float y) { pbGraph_MouseDown(button, x, y); });
     connect(pbGraph, &common::PictureBox::mouseMove, this,
@@ -438,6 +439,14 @@ void LcePanel::mousePressEvent(QMouseEvent* event)
     ConfigWindow::mousePressEvent(event);
 }
 
+bool LcePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == pbGraph && event->type() == QEvent::Paint) {
+        paintedCurve_ = renderedCurve_;
+    }
+    return ConfigWindow::eventFilter(watched, event);
+}
+
 // ---- Up-down change handlers ----
 
 void LcePanel::udCompThresh_Change()
@@ -564,6 +573,7 @@ void LcePanel::DrawTransferCurve(int highlight)
     }
     curveHighlight_ = highlight;
     points_ = lce::CalcTransferCurve(curve_);
+    renderedCurve_ = curve_;
     renderGraph();
     StoreLceSettings();
 }
@@ -651,7 +661,9 @@ void LcePanel::pbGraph_MouseDown(int16_t button, float x, float y)
     if (button != 1) {
         return;
     }
-    grab_ = lce::HitTest(curve_, x, y);
+    // The press took the focus first: a box it left has committed and redrawn the curve, which
+    // the user has not seen yet.
+    grab_ = lce::HitTest(paintedCurve_.value_or(curve_), x, y);
     drawHeld();
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "panels/fixed/config_window.h"
@@ -83,6 +84,7 @@ protected:
     void Activated() override;
     void UnloadControls() override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // A caption, an up-down, its box and a unit label on one row.
@@ -135,6 +137,10 @@ private:
 
     lce::Grab grab_ = lce::Grab::None;
     lce::TransferCurve points_;
+    // The values of the curve in the graph's picture, and of the one last painted on screen: a
+    // press holds what the user saw, also when its focus change has just redrawn the curve.
+    std::optional<lce::CurveValues> renderedCurve_;
+    std::optional<lce::CurveValues> paintedCurve_;
     int curveHighlight_ = 0;
     int linesHighlight_ = 0;
     struct Colours {

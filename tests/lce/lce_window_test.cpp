@@ -457,6 +457,154 @@ TEST_F(LceWindowTest, CoincidingThresholdsSplitByTheFirstMove)
     }
 }
 
+// A value typed without Enter, then a click on an arrow of its row: the arrows take no focus, so
+// the press commits the box first (as a focus change would) and the arrow steps once from the
+// typed value. The model gets typed +/- one step, the box shows it, and the unit gets the stage
+// once. Every row of both windows, from L -10, C -40, R 2, E 2, attack 10, release 200; each
+// case leaves its row where the next case finds it.
+TEST_F(LceWindowTest, AnArrowStepsFromTheTypedValue)
+{
+    master::MasterControl& w = startWithWindows(true);
+    settings::ConfigModel& m = settings::Model();
+    w.cmbFilter[1]->setCurrentIndex(settings::ftCompressorExpander);
+    ASSERT_EQ(m.StageType[1], settings::ftCompressorExpander);
+    m.EqType[1] = settings::eqCompressorExpander;
+    settle();
+    using Box = common::NumericBox* LcePanel::*;
+    using Arrows = common::UpDown* LcePanel::*;
+    struct Case {
+        Box box;
+        Arrows upDown;
+        const char* typed;
+        const char* arrow;
+        Values model;  // afterwards
+        const char* shown;
+    };
+    const Case cases[] = {
+        {&LcePanel::txtExpRatio, &LcePanel::udExpRatio, "3", "up", {-10, -40, 2.0f, 3.1f, 10, 200}, "3.1"},
+        {&LcePanel::txtExpRatio, &LcePanel::udExpRatio, "3", "down", {-10, -40, 2.0f, 2.9f, 10, 200}, "2.9"},
+        {&LcePanel::txtCompRatio, &LcePanel::udCompRatio, "4", "up", {-10, -40, 4.1f, 2.9f, 10, 200}, "4.1"},
+        {&LcePanel::txtCompRatio, &LcePanel::udCompRatio, "4", "down", {-10, -40, 3.9f, 2.9f, 10, 200}, "3.9"},
+        {&LcePanel::txtLimitThresh, &LcePanel::udLimitThresh, "-20", "up", {-19, -40, 3.9f, 2.9f, 10, 200}, "-19"},
+        {&LcePanel::txtLimitThresh, &LcePanel::udLimitThresh, "-20", "down", {-21, -40, 3.9f, 2.9f, 10, 200}, "-21"},
+        {&LcePanel::txtCompThresh, &LcePanel::udCompThresh, "-30", "up", {-21, -29, 3.9f, 2.9f, 10, 200}, "-29"},
+        {&LcePanel::txtCompThresh, &LcePanel::udCompThresh, "-30", "down", {-21, -31, 3.9f, 2.9f, 10, 200}, "-31"},
+        {&LcePanel::txtAttack, &LcePanel::udAttack, "20", "up", {-21, -31, 3.9f, 2.9f, 21, 200}, "21"},
+        {&LcePanel::txtAttack, &LcePanel::udAttack, "20", "down", {-21, -31, 3.9f, 2.9f, 19, 200}, "19"},
+        {&LcePanel::txtRelease, &LcePanel::udRelease, "500", "up", {-21, -31, 3.9f, 2.9f, 19, 501}, "501"},
+        {&LcePanel::txtRelease, &LcePanel::udRelease, "500", "down", {-21, -31, 3.9f, 2.9f, 19, 499}, "499"},
+    };
+    struct Window {
+        const char* name;
+        common::GraphicButton* config;
+        std::function<Values()> values;
+        std::function<void(const Values&)> set;
+        std::vector<std::string> sent;  // one pass of the poll tick for the slot, as for an edit ended by Enter
+    };
+    const Window windowsUnderTest[] = {
+        {"CtlLCE", w.btnFilterConfig[1], [] { return generalValues(1); }, [](const Values& v) { setGeneral(1, v); },
+         {"P0", "P1", "192:9"}},
+        // Block 9's design command is (9 - 1) x 4096 + 9; the tick sends the equaliser's block
+        // twice, as for any edit of it.
+        {"CtlLCE_EQ", w.btnEqConfig[1], [] { return blockValues(9); }, [](const Values& v) { setBlock(9, v); },
+         {"P0", "P1", "192:32777", "P0", "P1", "192:32777"}},
+    };
+    for (const Window& win : windowsUnderTest) {
+        SCOPED_TRACE(win.name);
+        win.set({-10, -40, 2.0f, 2.0f, 10, 200});
+        whileOpen(win.config, [&](LcePanel& cw) {
+            ASSERT_EQ(cw.objectName(), win.name);
+            settle();  // what the activation stored
+            for (const Case& c : cases) {
+                common::NumericBox* box = cw.*c.box;
+                SCOPED_TRACE(box->objectName().toStdString() + " \"" + c.typed + "\", " + c.arrow);
+                QTest::mouseClick(box, Qt::LeftButton);
+                box->selectAll();
+                QTest::keyClicks(box, c.typed);
+                received();
+                QTest::mouseClick((cw.*c.upDown)->findChild<QToolButton*>(c.arrow), Qt::LeftButton);
+                EXPECT_EQ(win.values(), c.model);
+                EXPECT_EQ(working(cw), c.model);
+                EXPECT_EQ(box->text().toStdString(), c.shown);
+                EXPECT_TRUE(box->hasFocus());
+                EXPECT_EQ(settle(), win.sent);
+                // Leaving the box afterwards commits nothing more.
+                QTest::mouseClick(cw.txtRelease == box ? cw.txtAttack : cw.txtRelease, Qt::LeftButton);
+                EXPECT_EQ(win.values(), c.model);
+                EXPECT_EQ(settle(), std::vector<std::string>{});
+            }
+        });
+    }
+}
+
+// A press on the graph takes the focus first, and a box it leaves commits a typed value, which
+// redraws the curve; the press holds what the user saw under the pointer, the curve as last
+// painted, and a drag then sets that element from the pointer. From L -10, C -40, R 2, E 2 the
+// drawn curve has its knees at (5400, 600) and (3600, 1500):
+//  - (3600, 3300) is on the compression line; with -20 typed for C the new curve's expansion
+//    segment passes there instead ((-40 + 20) x 2 - 15 = -55 dB, y 3300). A drag to x 3970 sets
+//    C = -(2030 / 60) = -33, whole dB toward zero.
+//  - (5400, 480) is on the limiting line; with -5 typed for L the new compression segment passes
+//    there ((-10 - 5) / 2 = -7.5, rounded to -8 dB, y 480). A drag to x 5010 sets L -16 (pixel 291
+//    is x 5002.9: -997 / 60 = -16.6).
+//  - (4200, 1200) is on the compression segment ((-30 - 10) / 2 = -20 dB); with 4 typed for R the
+//    new segment lies at -15 dB, y 900, out of reach. A drag to (4800, 1000), pixel (279, 59) or
+//    (4796.6, 1005.7), input -20.06 dB and output -16.76 dB, sets the slope from the limiting
+//    knee, -10.06 / -6.76 = 1.49: ratio 1.5.
+TEST_F(LceWindowTest, APressHoldsWhatWasDrawnUnderIt)
+{
+    using panels::lce::Grab;
+    master::MasterControl& w = startWithWindows(false);
+    settings::Model().StageType[2] = settings::ftCompressorExpander;
+    const Values start{-10, -40, 2.0f, 2.0f, 10, 200};
+    struct Case {
+        const char* element;
+        common::NumericBox* LcePanel::*box;
+        const char* typed;  // or nullptr: the box has the focus, unedited
+        QPointF press;
+        Grab held;
+        QPointF dragTo;
+        Values pressed;  // after the press
+        Values dragged;  // after the drag
+    };
+    const Case cases[] = {
+        {"C line", &LcePanel::txtCompThresh, "-20", {3600, 3300}, Grab::GrabCompLine, {3970, 3300},
+         {-10, -20, 2.0f, 2.0f, 10, 200}, {-10, -33, 2.0f, 2.0f, 10, 200}},
+        {"C line", &LcePanel::txtCompThresh, nullptr, {3600, 3300}, Grab::GrabCompLine, {3970, 3300}, start,
+         {-10, -33, 2.0f, 2.0f, 10, 200}},
+        {"L line", &LcePanel::txtLimitThresh, "-5", {5400, 480}, Grab::GrabLimitLine, {5010, 480},
+         {-5, -40, 2.0f, 2.0f, 10, 200}, {-16, -40, 2.0f, 2.0f, 10, 200}},
+        {"L line", &LcePanel::txtLimitThresh, nullptr, {5400, 480}, Grab::GrabLimitLine, {5010, 480}, start,
+         {-16, -40, 2.0f, 2.0f, 10, 200}},
+        {"compression segment", &LcePanel::txtCompRatio, "4", {4200, 1200}, Grab::GrabCompSegNearC, {4800, 1000},
+         {-10, -40, 4.0f, 2.0f, 10, 200}, {-10, -40, 1.5f, 2.0f, 10, 200}},
+        {"compression segment", &LcePanel::txtCompRatio, nullptr, {4200, 1200}, Grab::GrabCompSegNearC, {4800, 1000},
+         start, {-10, -40, 1.5f, 2.0f, 10, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + (c.typed ? std::string(", \"") + c.typed + "\" typed" : ", nothing typed"));
+        setGeneral(2, start);
+        whileOpen(w.btnFilterConfig[2], [&](LcePanel& cw) {
+            QApplication::processEvents();  // the curve drawn on screen
+            common::NumericBox* box = cw.*c.box;
+            QTest::mouseClick(box, Qt::LeftButton);
+            if (c.typed) {
+                box->selectAll();
+                QTest::keyClicks(box, c.typed);
+            }
+            QTest::mousePress(cw.pbGraph, Qt::LeftButton, {}, pixelOf(cw, c.press.x(), c.press.y()));
+            EXPECT_TRUE(cw.pbGraph->hasFocus());
+            EXPECT_EQ(cw.heldElement(), c.held);
+            EXPECT_EQ(generalValues(2), c.pressed);
+            const QPoint to = pixelOf(cw, c.dragTo.x(), c.dragTo.y());
+            QTest::mouseMove(cw.pbGraph, to);
+            QTest::mouseRelease(cw.pbGraph, Qt::LeftButton, {}, to);
+            EXPECT_EQ(generalValues(2), c.dragged);
+            EXPECT_EQ(working(cw), c.dragged);
+        });
+    }
+}
+
 // The monitor shows the stage's block: bars, markers, gain text and line, operating point.
 TEST_F(LceWindowTest, MonitorShowsTheLevelWord)
 {

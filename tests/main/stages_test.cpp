@@ -526,6 +526,7 @@ TEST_F(StageFrames, LevelBoxCommitsOnlyTypedText)
 // A level typed without Enter, then a press on its slider's pointer where it is drawn: the press
 // takes the focus first (the box commits, the pointer moves but is not yet redrawn) and then
 // lands on the pointer the user saw, which it only grabs. The unit gets the typed level, once.
+// Also after the window was minimized and restored, which shows the old picture unpainted.
 TEST_F(StageFrames, ATypedLevelStaysWhenAPressOnItsPointerTakesTheFocus)
 {
     attachUnit();
@@ -543,16 +544,27 @@ TEST_F(StageFrames, ATypedLevelStaysWhenAPressOnItsPointerTakesTheFocus)
         int16_t position;  // dB x 2 + 192
         int command;       // left: the rate and the level in the low byte; right: the level
         const char* shown;
+        bool minimized = false;  // and restored, before the typing
     };
-    const Case cases[] = {{0, "+20", 232, 0, "+20.0"}, {1, "-6", 180, 1, "-6.0"}};
+    const Case cases[] = {{0, "+20", 232, 0, "+20.0"},
+                          {1, "-6", 180, 1, "-6.0"},
+                          {0, "+15", 222, 0, "+15.0", true},
+                          {1, "-6", 180, 1, "-6.0", true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.typed) + (c.minimized ? ", minimized" : ""));
         common::Slider* slider = w.sldrLevel[c.side];
         common::NumericBox* box = w.txtGain[c.side];
         QApplication::processEvents();
         const double drawn = testsupport::PointerAlong(*slider);  // 0 dB, from the bottom
         ASSERT_GE(drawn, 0);
         const QPoint at(slider->width() / 2, slider->height() - 1 - static_cast<int>(drawn));
+        if (c.minimized) {
+            w.showMinimized();
+            w.showNormal();
+            if (!w.isActiveWindow())
+                QApplication::setActiveWindow(&w);
+            ASSERT_TRUE(w.isActiveWindow());
+        }
         received();
         box->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(box, c.typed);  // over the selected text

@@ -242,7 +242,8 @@ TEST_F(FixedPanels, AClickOnThePointerKeepsTheFrequency)
 
 // A value typed without Enter, then a press on the slider's pointer where it is drawn: the press
 // first takes the focus, so the box commits and the pointer moves (not yet redrawn); the press
-// then lands on the pointer the user saw and only grabs it. The typed value is stored once.
+// then lands on the pointer the user saw and only grabs it. The typed value is stored once. The
+// same after the window was minimized and restored, which shows its last picture unpainted.
 TEST_F(FixedPanels, ATypedValueStaysWhenAPressOnThePointerTakesTheFocus)
 {
     auto& m = Model();
@@ -275,37 +276,47 @@ TEST_F(FixedPanels, ATypedValueStaysWhenAPressOnThePointerTakesTheFocus)
          },
          "txtAtten", "sldrAtten", "70", [&] { return m.BlockAtten[2]; }, 22937, 0.3, "70"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::unique_ptr<panels::ConfigWindow> w = c.open();
-        auto* box = child<common::NumericBox>(w.get(), c.box);
-        auto* slider = child<common::Slider>(w.get(), c.slider);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        QApplication::processEvents();
-        const double drawn = testsupport::PointerAlong(*slider);
-        ASSERT_GE(drawn, 0);
-        const int along = static_cast<int>(drawn);
-        const QPoint at = slider->orientation() == Qt::Horizontal ? QPoint(along, slider->height() / 2)
-                                                                   : QPoint(slider->width() / 2, slider->height() - 1 - along);
-        box->setFocus(Qt::TabFocusReason);
-        typeOnly(box, c.typed);
-        clearMarks();
-        int moves = 0;
-        int userMoves = 0;
-        QObject::connect(slider, &common::Slider::positionChanged, [&moves](double) { ++moves; });
-        QObject::connect(slider, &common::Slider::userChanged, [&userMoves](double) { ++userMoves; });
-        slider->setFocus(Qt::MouseFocusReason);  // as a real press does before it arrives
-        QTest::mousePress(slider, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
-        EXPECT_EQ(c.value(), c.stored);
-        EXPECT_DOUBLE_EQ(slider->Position(), c.position);
-        EXPECT_EQ(box->text(), c.shown);
-        EXPECT_EQ(moves, 1);
-        EXPECT_EQ(userMoves, 0);
-        EXPECT_TRUE(allStagesMarked());
-        QApplication::processEvents();
-        EXPECT_GT(testsupport::PointerAlong(*slider), drawn);  // right, or up
+    for (const bool minimized : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (minimized ? ", minimized and restored" : ""));
+            std::unique_ptr<panels::ConfigWindow> w = c.open();
+            auto* box = child<common::NumericBox>(w.get(), c.box);
+            auto* slider = child<common::Slider>(w.get(), c.slider);
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+            QApplication::processEvents();
+            const double drawn = testsupport::PointerAlong(*slider);
+            ASSERT_GE(drawn, 0);
+            const int along = static_cast<int>(drawn);
+            const QPoint at = slider->orientation() == Qt::Horizontal
+                                  ? QPoint(along, slider->height() / 2)
+                                  : QPoint(slider->width() / 2, slider->height() - 1 - along);
+            if (minimized) {
+                w->showMinimized();
+                w->showNormal();
+                if (!w->isActiveWindow())
+                    QApplication::setActiveWindow(w.get());
+                ASSERT_TRUE(w->isActiveWindow());
+            }
+            box->setFocus(Qt::TabFocusReason);
+            typeOnly(box, c.typed);
+            clearMarks();
+            int moves = 0;
+            int userMoves = 0;
+            QObject::connect(slider, &common::Slider::positionChanged, [&moves](double) { ++moves; });
+            QObject::connect(slider, &common::Slider::userChanged, [&userMoves](double) { ++userMoves; });
+            slider->setFocus(Qt::MouseFocusReason);  // as a real press does before it arrives
+            QTest::mousePress(slider, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+            EXPECT_EQ(c.value(), c.stored);
+            EXPECT_DOUBLE_EQ(slider->Position(), c.position);
+            EXPECT_EQ(box->text(), c.shown);
+            EXPECT_EQ(moves, 1);
+            EXPECT_EQ(userMoves, 0);
+            EXPECT_TRUE(allStagesMarked());
+            QApplication::processEvents();
+            EXPECT_GT(testsupport::PointerAlong(*slider), drawn);  // right, or up
+        }
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSpontaneKeyEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace testsupport {
 
@@ -16,9 +18,11 @@ inline const char* heldName(Held held)
     return held == Held::Flagged ? "flagged repeats" : "unflagged release/press pairs";
 }
 
-// firstPress false: only the repeats and the release arrive, the press went elsewhere.
-inline void holdKey(QWidget* target, Qt::Key key, Held held, Qt::KeyboardModifiers mods = Qt::NoModifier,
-                    bool firstPress = true)
+namespace detail {
+
+// The press, its repeats and the release, each handed to deliver.
+template <class Deliver>
+void heldKeyEvents(Qt::Key key, Held held, Qt::KeyboardModifiers mods, bool firstPress, Deliver deliver)
 {
     // A printable key without modifiers types its character.
     const bool printable = mods == Qt::NoModifier && key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde;
@@ -26,7 +30,7 @@ inline void holdKey(QWidget* target, Qt::Key key, Held held, Qt::KeyboardModifie
     auto send = [&](QEvent::Type type, ulong at, bool flag) {
         QKeyEvent e(type, key, mods, text, flag);
         e.setTimestamp(at);
-        QApplication::sendEvent(target, &e);
+        deliver(e);
     };
     if (firstPress)
         send(QEvent::KeyPress, 1000, false);
@@ -39,6 +43,30 @@ inline void holdKey(QWidget* target, Qt::Key key, Held held, Qt::KeyboardModifie
         }
     }
     send(QEvent::KeyRelease, 2000, false);
+}
+
+} // namespace detail
+
+// firstPress false: only the repeats and the release arrive, the press went elsewhere.
+inline void holdKey(QWidget* target, Qt::Key key, Held held, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                    bool firstPress = true)
+{
+    detail::heldKeyEvents(key, held, mods, firstPress, [target](QKeyEvent& e) { QApplication::sendEvent(target, &e); });
+}
+
+// The key held while window is active, each event handed to the window as the window system
+// does: it reaches whatever control has the focus at that moment. False when the window has no
+// window-system window (it was never shown).
+inline bool holdKeyInWindow(QWidget& window, Qt::Key key, Held held, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWindow* handle = window.windowHandle();
+    if (!handle)
+        return false;
+    detail::heldKeyEvents(key, held, mods, true, [handle](QKeyEvent& e) {
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::instance()->notify(handle, &e);
+    });
+    return true;
 }
 
 } // namespace testsupport

@@ -1,8 +1,13 @@
 #include "common/widgets/key_repeat.h"
 #include "support/held_key.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -95,6 +100,69 @@ TEST(ButtonKeysActOnce, HeldKeysClickQtsButtonsOnce)
             testsupport::holdKey(c.button, c.key, held);
             QObject::disconnect(counting);
             EXPECT_EQ(clicks, c.clicks);
+        }
+    }
+    delete qApp->findChild<common::ButtonKeysActOnce*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The keys that move the focus repeat as on any desktop, also where the focus stands on Qt's
+// buttons: a held Tab walks past every button of a dialog (a text box, a check box, two push
+// buttons), Backtab walks back, and a held arrow walks through a group's options, picking each.
+// Each key goes to whatever has the focus, as the window system delivers it; the press and two
+// repeats move three times. A held Space on a push button still clicks it once, and nothing the
+// focus keys passed over was clicked.
+TEST(ButtonKeysActOnce, HeldFocusKeysWalkPastButtons)
+{
+    common::ButtonKeysActOnce::install(*qApp);
+    QDialog dialog;
+    auto* box = new QLineEdit(&dialog);
+    auto* check = new QCheckBox("Show", &dialog);
+    auto* apply = new QPushButton("Apply", &dialog);
+    auto* close = new QPushButton("Close", &dialog);
+    auto* options = new QGroupBox("Stages", &dialog);
+    QRadioButton* option[4];
+    auto* optionsLayout = new QHBoxLayout(options);
+    for (int i = 0; i < 4; ++i) {
+        option[i] = new QRadioButton(QString::number(i + 1), options);
+        optionsLayout->addWidget(option[i]);
+    }
+    option[0]->setChecked(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    for (QWidget* w : std::initializer_list<QWidget*>{box, check, apply, close, options})
+        layout->addWidget(w);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    int clicks = 0;
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{check, apply, close})
+        QObject::connect(b, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    struct Case {
+        const char* name;
+        QWidget* from;
+        Qt::Key key;
+        QWidget* to;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"Tab from the box", box, Qt::Key_Tab, close, 0},
+        {"Backtab from Close", close, Qt::Key_Backtab, box, 0},
+        {"Right from option 1", option[0], Qt::Key_Right, option[3], 0},
+        {"Left from option 4", option[3], Qt::Key_Left, option[0], 0},
+        {"Space on Apply", apply, Qt::Key_Space, apply, 1},
+    };
+    for (Held held : {Held::Flagged, Held::UnflaggedPairs}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + testsupport::heldName(held));
+            c.from->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(c.from->hasFocus());
+            clicks = 0;
+            const bool checked = check->isChecked();
+            ASSERT_TRUE(testsupport::holdKeyInWindow(dialog, c.key, held));
+            EXPECT_EQ(QApplication::focusWidget(), c.to);
+            EXPECT_EQ(clicks, c.clicks);
+            EXPECT_EQ(check->isChecked(), checked);
+            if (auto* picked = qobject_cast<QRadioButton*>(c.to)) {
+                EXPECT_TRUE(picked->isChecked());
+            }
         }
     }
     delete qApp->findChild<common::ButtonKeysActOnce*>(QString(), Qt::FindDirectChildrenOnly);

@@ -256,6 +256,50 @@ TEST(SliderMouse, APressOnThePointerMovesNothingAndADragMovesBySpanPerPixel)
     }
 }
 
+namespace {
+
+// A window holding a slider at 30 on 0..100 over 200 pixels of travel (211 long, pointer 11) and
+// a box that commits what was typed to it.
+struct SliderAndBox {
+    QWidget window;
+    Slider slider;
+    common::NumericBox box;
+    int commits = 0;
+
+    SliderAndBox(Qt::Orientation orientation, bool reversed) : slider(orientation, &window), box(&window)
+    {
+        window.resize(300, 300);
+        slider.setGeometry(orientation == Qt::Horizontal ? QRect(10, 10, 211, 24) : QRect(10, 10, 24, 211));
+        slider.setReverseScale(reversed);
+        slider.setPositionMax(100);
+        slider.setPosition(30);
+        box.setGeometry(240, 240, 50, 24);
+        QObject::connect(&box, &common::NumericBox::commit, [this] {
+            ++commits;
+            slider.setPosition(*box.number());
+        });
+    }
+
+    // Shown, active and painted.
+    [[nodiscard]] bool show()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        QApplication::processEvents();
+        return true;
+    }
+
+    // The point on the slider's middle line `along` pixels from the left or the bottom.
+    QPoint at(double along) const
+    {
+        const int a = static_cast<int>(along);
+        return slider.orientation() == Qt::Horizontal ? QPoint(a, 12) : QPoint(12, 210 - a);
+    }
+};
+
+} // namespace
+
 // A box paired with a slider commits what was typed when the focus leaves it. A real press on the
 // slider first takes the focus (the box commits and the pointer moves, not yet redrawn) and then
 // arrives where the user saw the pointer: it only grabs it, and the typed value stays. 0..100 on
@@ -281,19 +325,10 @@ TEST(SliderMouse, APressOnThePointerAsDrawnKeepsWhatTheBoxCommittedWhenItTookThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget window;
-        window.resize(300, 300);
-        Slider slider(c.orientation, &window);
-        slider.setGeometry(c.orientation == H ? QRect(10, 10, 211, 24) : QRect(10, 10, 24, 211));
-        slider.setReverseScale(c.reversed);
-        slider.setPositionMax(100);
-        slider.setPosition(30);
-        common::NumericBox box(&window);
-        box.setGeometry(240, 240, 50, 24);
-        QObject::connect(&box, &common::NumericBox::commit, [&] { slider.setPosition(*box.number()); });
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        QApplication::processEvents();  // the pointer drawn at 30
+        SliderAndBox pair(c.orientation, c.reversed);
+        Slider& slider = pair.slider;
+        common::NumericBox& box = pair.box;
+        ASSERT_TRUE(pair.show());  // the pointer drawn at 30
         ASSERT_EQ(testsupport::PointerAlong(slider), c.drawnAt);
 
         box.setFocus(Qt::TabFocusReason);
@@ -302,8 +337,7 @@ TEST(SliderMouse, APressOnThePointerAsDrawnKeepsWhatTheBoxCommittedWhenItTookThe
         int userMoves = 0;
         QObject::connect(&slider, &Slider::positionChanged, [&moves](double) { ++moves; });
         QObject::connect(&slider, &Slider::userChanged, [&userMoves](double) { ++userMoves; });
-        const int along = static_cast<int>(c.drawnAt);
-        const QPoint at = c.orientation == H ? QPoint(along, 12) : QPoint(12, 210 - along);
+        const QPoint at = pair.at(c.drawnAt);
         slider.setFocus(Qt::MouseFocusReason);  // as the press's focus change: the box commits
         ASSERT_EQ(slider.Position(), 70);
         QTest::mousePress(&slider, Qt::LeftButton, {}, at);
@@ -313,6 +347,119 @@ TEST(SliderMouse, APressOnThePointerAsDrawnKeepsWhatTheBoxCommittedWhenItTookThe
         EXPECT_EQ(userMoves, 0);
         QApplication::processEvents();
         EXPECT_EQ(testsupport::PointerAlong(slider), c.typedAt);
+    }
+}
+
+namespace {
+
+// What reached a widget: its hides (spontaneous or not) and paints.
+class EventLog : public QObject {
+public:
+    int spontaneousHides = 0;
+    int plainHides = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide)
+            ++(e->spontaneous() ? spontaneousHides : plainHides);
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+enum class Hide { Minimize, Plain };
+
+} // namespace
+
+// A minimize hides the slider spontaneously, and the restore shows the window's last picture
+// without painting it anew: the pointer the user sees is still the one drawn before. A value
+// typed without Enter, then a real press on that pointer (the focus change commits, the pointer
+// moves, not yet redrawn): the press only grabs, and the typed value is stored once. A plain hide
+// and show paints the slider anew before the user can press. 0..100 on 200 pixels of travel as
+// above: 30 is drawn at 65 (145 reversed), the typed 70 at 145 (65), counted from the left or the
+// bottom. A position set by code while the window is minimized is what the restore shows: a press
+// there grabs too.
+TEST(SliderMouse, APressAfterAMinimizeKeepsWhatTheBoxCommitted)
+{
+    constexpr auto H = Qt::Horizontal;
+    constexpr auto V = Qt::Vertical;
+    struct Case {
+        const char* name;
+        Qt::Orientation orientation;
+        bool reversed;
+        Hide hide;
+        const char* typed;  // or nullptr: code sets 70 while the window is hidden
+        double pressAt;     // where the pointer is on screen at the press
+        double drawnAfter;  // the pointer's centre once painted
+    };
+    const Case cases[] = {
+        {"horizontal, minimized", H, false, Hide::Minimize, "70", 65, 145},
+        {"vertical, minimized", V, false, Hide::Minimize, "70", 65, 145},
+        {"reversed, minimized", H, true, Hide::Minimize, "70", 145, 65},
+        {"horizontal, hidden", H, false, Hide::Plain, "70", 65, 145},
+        {"vertical, hidden", V, false, Hide::Plain, "70", 65, 145},
+        {"reversed, hidden", H, true, Hide::Plain, "70", 145, 65},
+        {"horizontal, set while minimized", H, false, Hide::Minimize, nullptr, 145, 145},
+        {"reversed, set while minimized", H, true, Hide::Minimize, nullptr, 65, 65},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SliderAndBox pair(c.orientation, c.reversed);
+        QWidget& window = pair.window;
+        Slider& slider = pair.slider;
+        common::NumericBox& box = pair.box;
+        ASSERT_TRUE(pair.show());  // the pointer drawn at 30
+        box.setFocus(Qt::TabFocusReason);
+
+        EventLog log;
+        slider.installEventFilter(&log);
+        if (c.hide == Hide::Minimize) {
+            window.showMinimized();
+            if (!c.typed)
+                slider.setPosition(70);
+            window.showNormal();
+            ASSERT_EQ(log.spontaneousHides, 1);
+        } else {
+            window.hide();
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            QApplication::processEvents();  // a plain show paints
+            ASSERT_EQ(log.plainHides, 1);
+            ASSERT_GE(log.paints, 1);
+        }
+        if (!window.isActiveWindow()) {
+            // The window manager gives the restored window the focus back.
+            QApplication::setActiveWindow(&window);
+        }
+        ASSERT_TRUE(window.isActiveWindow());
+        ASSERT_TRUE(box.hasFocus());
+        const int paintsBeforePress = log.paints;
+
+        if (c.typed) {
+            box.selectAll();
+            QTest::keyClicks(&box, c.typed);
+        }
+        int moves = 0;
+        int userMoves = 0;
+        QObject::connect(&slider, &Slider::positionChanged, [&moves](double) { ++moves; });
+        QObject::connect(&slider, &Slider::userChanged, [&userMoves](double) { ++userMoves; });
+        const QPoint at = pair.at(c.pressAt);
+        QTest::mousePress(&slider, Qt::LeftButton, {}, at);  // takes the focus first
+        QTest::mouseRelease(&slider, Qt::LeftButton, {}, at);
+        if (c.hide == Hide::Minimize) {
+            EXPECT_EQ(log.paints, paintsBeforePress);  // nothing painted since the restore
+        }
+        EXPECT_TRUE(slider.hasFocus());
+        EXPECT_EQ(slider.Position(), 70);
+        EXPECT_EQ(pair.commits, c.typed ? 1 : 0);
+        EXPECT_EQ(moves, c.typed ? 1 : 0);
+        EXPECT_EQ(userMoves, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(testsupport::PointerAlong(slider), c.drawnAfter);
+        slider.removeEventFilter(&log);
     }
 }
 
