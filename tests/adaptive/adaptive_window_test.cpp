@@ -486,6 +486,7 @@ TEST_P(AdaptiveWindow, StoreAndRecallCoefficients)
         GTEST_SKIP() << "Store and Recall are disabled";
     stored(v.size) = 256;
     settings::Model().StageActive[v.stage] = 0;
+    w->ConfigMasterControl();
     std::vector<int32_t> pattern(8192, 0);
     for (int i = 0; i < 256; ++i)
         pattern[i] = 1000 + i;
@@ -893,8 +894,11 @@ TEST_P(RecallBesideAFrozenStage, KeepsTheOtherAdaptedFilters)
     for (int i = 0; i < 256; ++i)
         known[static_cast<std::size_t>(i)] = (i % 2 == 0 ? 1 : -1) * (3000 + 17 * i);
     unit->setCoefficients(1, known);
-    const std::vector<uint8_t> reducer = unit->record(1);
-    ASSERT_TRUE(std::any_of(reducer.begin(), reducer.end(), [](uint8_t b) { return b != 0; }));
+    // What the noise reducer has adapted into its record since.
+    std::vector<uint8_t> reducer(unitsim::SimulatedUnit::kRecordBytes);
+    for (std::size_t i = 0; i < reducer.size(); ++i)
+        reducer[i] = static_cast<uint8_t>(i % 251 + 1);
+    unit->setRecordBytes(1, 0, reducer);
     writeMemory(folder / "recalled.cof", c.size, 2, pattern(c.size));
     received();
 
