@@ -64,26 +64,29 @@ void setStageAdapt(SendContext& ctx, int stage, int16_t adapt)
     SendDeviceConfig(ctx, smChanges);
 }
 
-// Adaptive stages in use, other than `stage`, that run a filter of their own.
-std::vector<int16_t> otherAdaptiveStages(const settings::ConfigModel& m, int stage)
+// Frozen adaptive stages in use, other than `stage`, that run a filter of their own. Reading
+// them back sends nothing (an adapting stage would be frozen for the read, in a send that would
+// carry the recalled record before the fit).
+std::vector<int16_t> otherFrozenStages(const settings::ConfigModel& m, int stage)
 {
     std::vector<int16_t> stages;
     for (int16_t s = 1; s <= 6; ++s)
-        if (s != stage && adaptingStage(m, s) == s && settings::IsAdaptiveFilterType(m.StageType[s]) &&
-            settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig))
+        if (s != stage && adaptingStage(m, s) == s && m.StageAdapt[s] == 0 &&
+            settings::IsAdaptiveFilterType(m.StageType[s]) && settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig))
             stages.push_back(s);
     return stages;
 }
 
-// The full configuration with the fit, which clears every block: the other adaptive stages get
+// The full configuration with the fit, which clears every block: the other frozen stages get
 // back what they had adapted, where the fit leaves their filters their lengths. The buffer holds
 // the stage's recalled coefficients before and after.
-void refitKeepingOtherFilters(SendContext& ctx, int stage)
+void refitKeepingFrozenFilters(SendContext& ctx, int stage)
 {
     settings::ConfigModel& m = ctx.model;
-    const std::vector<int32_t> recalled(m.AdaptiveCoefs.begin(),
-                                        m.AdaptiveCoefs.begin() + std::clamp<int>(m.AdaptiveCoefCount, 0, settings::AdaptiveCoefCapacity));
-    const std::vector<int16_t> others = otherAdaptiveStages(m, stage);
+    const std::vector<int32_t> recalled(
+        m.AdaptiveCoefs.begin(),
+        m.AdaptiveCoefs.begin() + std::clamp<int>(m.AdaptiveCoefCount, 0, settings::AdaptiveCoefCapacity));
+    const std::vector<int16_t> others = otherFrozenStages(m, stage);
     // Each whole filter read back is kept for its stage.
     for (int16_t s : others)
         DownloadAdaptiveCoefs(ctx, s);
@@ -212,7 +215,7 @@ bool RefitAdaptiveStage(SendContext& ctx, int stage)
     }
     const FitTrial trial = TryFit(ctx.model, ctx.limits, stage);
     if (trial.moves) {
-        refitKeepingOtherFilters(ctx, stage);
+        refitKeepingFrozenFilters(ctx, stage);
     } else {
         // Only the recalled block is cleared and refilled; every other stage keeps its adapted
         // filter. A record larger than the stage may grow gets the stage's present limits. The
