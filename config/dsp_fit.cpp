@@ -149,19 +149,39 @@ bool FitAdaptiveFilters(settings::ConfigModel& m, DspLimits& lim)
     return overBudget;
 }
 
+namespace {
+
+// The fit run on a copy of the model, against the limits of the last fit.
+FitTrial fitTrial(settings::ConfigModel& trialModel, const DspLimits& lim, int stage)
+{
+    DspLimits trial = lim;
+    LimitNumFilters(trialModel, trial);
+    SetDspBudget(trialModel.BandwidthIndex, trial);
+    FitTrial result;
+    result.overBudget = FitAdaptiveFilters(trialModel, trial);
+    if (!isStereo(trialModel)) {
+        result.moves = trial.ExtraDspStages[stage] != lim.ExtraDspStages[stage];
+        return result;
+    }
+    const int left = 2 * (stage <= 3 ? stage : stage - 3) - 1;
+    result.moves = trial.ExtraDspStages[left] != lim.ExtraDspStages[left] ||
+                   trial.ExtraDspStages[left + 1] != lim.ExtraDspStages[left + 1];
+    return result;
+}
+
+} // namespace
+
 bool TypeChangeMovesFit(const settings::ConfigModel& m, const DspLimits& lim, int stage, int16_t type)
 {
     auto trialModel = std::make_unique<settings::ConfigModel>(m);
     trialModel->StageType[stage] = type;
-    DspLimits trial = lim;
-    LimitNumFilters(*trialModel, trial);
-    SetDspBudget(trialModel->BandwidthIndex, trial);
-    FitAdaptiveFilters(*trialModel, trial);
-    if (!isStereo(m))
-        return trial.ExtraDspStages[stage] != lim.ExtraDspStages[stage];
-    const int left = 2 * (stage <= 3 ? stage : stage - 3) - 1;
-    return trial.ExtraDspStages[left] != lim.ExtraDspStages[left] ||
-           trial.ExtraDspStages[left + 1] != lim.ExtraDspStages[left + 1];
+    return fitTrial(*trialModel, lim, stage).moves;
+}
+
+FitTrial TryFit(const settings::ConfigModel& m, const DspLimits& lim, int stage)
+{
+    auto trialModel = std::make_unique<settings::ConfigModel>(m);
+    return fitTrial(*trialModel, lim, stage);
 }
 
 } // namespace config

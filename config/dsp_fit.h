@@ -33,4 +33,11 @@ bool FitAdaptiveFilters(settings::ConfigModel& m, DspLimits& lim);
 // the model nor the limits change.
 bool TypeChangeMovesFit(const settings::ConfigModel& m, const DspLimits& lim, int stage, int16_t type);
 
+// What the fit would make of the model as it stands (a stage's size changed under the last fit).
+struct FitTrial {
+    bool moves = false;      // general stage `stage`'s pair (in mono the stage) gets other extra DSP stages
+    bool overBudget = false; // the filters do not fit: the fit warns and cuts the last stage
+};
+FitTrial TryFit(const settings::ConfigModel& m, const DspLimits& lim, int stage);
+
 } // namespace config

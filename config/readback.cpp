@@ -1,6 +1,8 @@
 #include "config/readback.h"
 
+#include "common/message_box.h"
 #include "config/configure_device.h"
+#include "config/dsp_fit.h"
 #include "config/link_senders.h"
 #include "config/stage_mapping.h"
 #include "device/bulk_transfers.h"
@@ -10,6 +12,8 @@
 #include "device/link_state.h"
 #include "device/main_window_services.h"
 #include "settings/adaptive_coefs.h"
+#include "settings/defaults.h"
+#include "settings/stage_use.h"
 
 #include <algorithm>
 #include <vector>
@@ -58,6 +62,51 @@ void setStageAdapt(SendContext& ctx, int stage, int16_t adapt)
     ctx.model.StageAdapt[stage] = adapt;
     FlagAllStagesChanged(ctx.device);
     SendDeviceConfig(ctx, smChanges);
+}
+
+// Frozen adaptive stages in use, other than `stage`, that run a filter of their own. Reading
+// them back sends nothing (an adapting stage would be frozen for the read, in a send that would
+// carry the recalled record before the fit).
+std::vector<int16_t> otherFrozenStages(const settings::ConfigModel& m, int stage)
+{
+    std::vector<int16_t> stages;
+    for (int16_t s = 1; s <= 6; ++s)
+        if (s != stage && adaptingStage(m, s) == s && m.StageAdapt[s] == 0 &&
+            settings::IsAdaptiveFilterType(m.StageType[s]) && settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig))
+            stages.push_back(s);
+    return stages;
+}
+
+// The full configuration with the fit, which clears every block: the other frozen stages get
+// back what they had adapted, where the fit leaves their filters their lengths. The buffer holds
+// the stage's recalled coefficients before and after.
+void refitKeepingFrozenFilters(SendContext& ctx, int stage)
+{
+    settings::ConfigModel& m = ctx.model;
+    const std::vector<int32_t> recalled(
+        m.AdaptiveCoefs.begin(),
+        m.AdaptiveCoefs.begin() + std::clamp<int>(m.AdaptiveCoefCount, 0, settings::AdaptiveCoefCapacity));
+    const std::vector<int16_t> others = otherFrozenStages(m, stage);
+    // Each whole filter read back is kept for its stage.
+    for (int16_t s : others)
+        DownloadAdaptiveCoefs(ctx, s);
+
+    device::MainWindowServices& window = device::MainWindow();
+    const int16_t mode = window.displayMode();
+    window.setDisplayMode(0);
+    ConfigureDevice(ctx, true, device::Status().StatusBit9 != 0);
+    window.setDisplayMode(mode);
+
+    for (int16_t s : others) {
+        if (!settings::HasKeptCoefficients(m, s))
+            continue;
+        const std::vector<int32_t>& kept = m.KeptCoefs[s].values;
+        std::copy(kept.begin(), kept.end(), m.AdaptiveCoefs.begin());
+        m.AdaptiveCoefCount = static_cast<int16_t>(kept.size());
+        UploadAdaptiveCoefs(ctx, s);
+    }
+    std::copy(recalled.begin(), recalled.end(), m.AdaptiveCoefs.begin());
+    m.AdaptiveCoefCount = static_cast<int16_t>(recalled.size());
 }
 
 } // namespace
@@ -159,17 +208,23 @@ bool UploadAdaptiveCoefs(SendContext& ctx, int stage)
 bool RefitAdaptiveStage(SendContext& ctx, int stage)
 {
     // The recalled filter is frozen, also while adaptation is off altogether (the adapt button
-    // then refuses clicks): it must not adapt away once adaptation is switched on. The full
-    // configuration below sends it and sets the buttons from the model.
+    // then refuses clicks): it must not adapt away once adaptation is switched on.
     if (ctx.model.StageAdapt[stage] != 0) {
         ctx.model.StageAdapt[stage] = 0;
         FlagAllStagesChanged(ctx.device);
     }
-    device::MainWindowServices& window = device::MainWindow();
-    const int16_t mode = window.displayMode();
-    window.setDisplayMode(0);
-    ConfigureDevice(ctx, true, device::Status().StatusBit9 != 0);
-    window.setDisplayMode(mode);
+    const FitTrial trial = TryFit(ctx.model, ctx.limits, stage);
+    if (trial.moves) {
+        refitKeepingFrozenFilters(ctx, stage);
+    } else {
+        // Only the recalled block is cleared and refilled; every other stage keeps its adapted
+        // filter. A record larger than the stage may grow gets the stage's present limits. The
+        // warning's event loop sends nothing of the record before that.
+        const device::ConfigurationUnderWay underWay;
+        if (trial.overBudget)
+            common::MsgBox(TooManyFiltersText(), common::vbExclamation | common::vbOKOnly, TooManyFiltersTitle);
+        settings::ValidateStageLimits(ctx.model, ctx.limits);
+    }
     return UploadAdaptiveCoefs(ctx, stage);
 }
 

@@ -23,8 +23,10 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage);
 // was sent or a packet failed.
 bool UploadAdaptiveCoefs(SendContext& ctx, int stage);
 
-// Freezes the stage (StageAdapt 0), runs the full configuration with the fit, and sends the
-// coefficient buffer to the stage.
+// Freezes the stage (StageAdapt 0) and sends the coefficient buffer to the stage after clearing
+// it. The full configuration with the fit runs first only when the stage's record moves the fit
+// (the other frozen stages then get their filters back); otherwise the record is clamped to the
+// stage's present limits and every other stage keeps its adapted filter.
 bool RefitAdaptiveStage(SendContext& ctx, int stage);
 
 } // namespace config

@@ -66,6 +66,12 @@ double Slider::towardsFarEnd(double step) const
     return reverse_ ? -step : step;
 }
 
+double Slider::arrowTarget(int n) const
+{
+    const int towardsMax = reverse_ ? -n : n;
+    return arrowSteps_ ? arrowSteps_(position_, towardsMax) : position_ + towardsMax * arrowStep_;
+}
+
 void Slider::setPosition(double v)
 {
     move(v, false);
@@ -272,7 +278,7 @@ void Slider::wheelEvent(QWheelEvent* event)
     const int notches = wheelAngle_ / 120;
     wheelAngle_ -= notches * 120;
     if (notches != 0) {
-        move(position_ + notches * towardsFarEnd(arrowStep_), true);
+        move(arrowTarget(notches), true);
     }
 }
 
@@ -305,11 +311,11 @@ void Slider::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Right:
-        move(position_ + towardsFarEnd(arrowStep_), true);
+        move(arrowTarget(1), true);
         break;
     case Qt::Key_Down:
     case Qt::Key_Left:
-        move(position_ - towardsFarEnd(arrowStep_), true);
+        move(arrowTarget(-1), true);
         break;
     case Qt::Key_PageUp:
         move(position_ + towardsFarEnd(pageStep_), true);

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "common/level_bar_model.h"
 
@@ -36,6 +37,11 @@ public:
     void setKeyArrowStepSize(double v) { arrowStep_ = v; }
     double KeyPageStepSize() const { return pageStep_; }
     void setKeyPageStepSize(double v) { pageStep_ = v; }
+    // Where n arrow steps (negative: towards PositionMin) lead from a position, for a value
+    // stored in units of its own; by default n times KeyArrowStepSize. The arrow keys and the
+    // wheel's notches step through it.
+    using ArrowSteps = std::function<double(double position, int n)>;
+    void setArrowSteps(ArrowSteps steps) { arrowSteps_ = std::move(steps); }
     // Largest value at the left (or bottom) end.
     bool ReverseScale() const { return reverse_; }
     void setReverseScale(bool v);
@@ -71,6 +77,8 @@ private:
     double clamped(double v) const;
     void move(double v, bool byUser);
     double towardsFarEnd(double step) const;
+    // The position n arrow steps towards the end the Up key leads to.
+    double arrowTarget(int n) const;
     void clampAfterRangeChange();
     int longLength() const;
     int pointerStart() const; // pixel offset of the pointer along the long axis
@@ -85,6 +93,7 @@ private:
     double max_ = 10;
     double arrowStep_ = 1;
     double pageStep_ = 1;
+    ArrowSteps arrowSteps_;
     bool reverse_ = false;
     OleColor pointerColor_ = 0x800000;
     bool dragging_ = false;

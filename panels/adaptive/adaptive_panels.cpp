@@ -429,10 +429,12 @@ void AdaptivePanel::sldrTaps_Change(double position)
             // A drag rounds from the size it began at: rounded from the last step's size, the
             // size would turn back against the mouse.
             const int from = sldrTaps->isSliderDown() ? tapsAtPress_ : size;
+            const int16_t before = size;
             size = static_cast<int16_t>(adaptive::SteppedFilterSize(p, from));
             if (p >= adaptive::FineSizeLimit)
                 sldrTaps->setPosition(size);
-            TapsChanging = true;
+            // A drag step that rounds to the size it had changes nothing: the adapted filter stays.
+            TapsChanging = size != before;
         } else {
             TapsChanging = false;
         }
@@ -566,8 +568,8 @@ void AdaptivePanel::btnAdjustMaximum_Click()
 void AdaptivePanel::btnStore_Click() { SelectMemory(variant_.memoryType, false); }
 
 // The recall has put the file's values and coefficients into the model; the refit brings them
-// to the unit. After a failed upload the stage holds a cleared, frozen filter: it is not
-// switched in.
+// to the unit, clearing only this stage unless its record moves the fit. After a failed upload
+// the stage holds a cleared, frozen filter: it is not switched in.
 void AdaptivePanel::btnRecall_Click()
 {
     if (!SelectMemory(variant_.memoryType, true))
@@ -578,6 +580,10 @@ void AdaptivePanel::btnRecall_Click()
     if (!uploaded)
         common::MsgBox("Error transmitting the coefficients to the Brimvale.  Please retry recalling the coefficients",
                        common::vbOKOnly | common::vbCritical, common::AppTitle());
+    // Without a full configuration no redraw shows the stage frozen on the main window.
+    if (MasterLink* master = MasterForm())
+        if (common::GraphicButton* adapt = master->adaptButton(slot()))
+            adapt->setValue(settings::Model().StageAdapt[slot()] == 1 ? 1 : 0);
     InitControls(false);
     if (uploaded)
         AutoActivate();

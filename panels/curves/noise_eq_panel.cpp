@@ -127,6 +127,7 @@ void CtlNoiseEq::buildFilterOutput()
                                      .commitStoresUnmoved = true,
                                      .guarded = true,
                                      .verticalFrame = {1500, 1980}});
+    StepByGainWord(*filterGain->slider);
     filterGain->setParent(output);
     filterGain->move(twipsToPixels(120), twipsToPixels(300));
     filterGain->show();

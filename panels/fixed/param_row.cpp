@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -149,6 +150,14 @@ void ShowGainWord(common::Slider& slider, int16_t word)
     }
     const QSignalBlocker quiet(slider);
     slider.setPosition(db > slider.PositionMax() ? slider.PositionMax() : slider.PositionMin());
+}
+
+void StepByGainWord(common::Slider& slider)
+{
+    slider.setArrowSteps([](double position, int n) {
+        const int word = settings::DbToQ4Gain(static_cast<float>(position)) + n;
+        return static_cast<double>(settings::Q4GainToDb(static_cast<int16_t>(std::clamp(word, 1, 32767))));
+    });
 }
 
 void ParamRow::commit()

@@ -188,6 +188,7 @@ void CtlSIF::buildOutputFrame()
     sldrFilterGain = slider(f, "sldrFilterGain", Qt::Vertical, settings::Q4GainToDb(506), 0.1,
                             twipsRect(1080, 1200, 375, 2100));
     sldrFilterGain->setPositionMin(settings::Q4GainToDb(16));
+    StepByGainWord(*sldrFilterGain);
     connect(sldrRange, &common::Slider::positionChanged, this, &CtlSIF::sldrRange_Change);
     connect(sldrFilterGain, &common::Slider::positionChanged, this, &CtlSIF::sldrFilterGain_Change);
     connect(txtRange, &common::NumericBox::commit, this, &CtlSIF::txtRange_Commit);

@@ -14,6 +14,7 @@
 #include "main/fs_adjust.h"
 #include "panels/adaptive/adaptive_panels.h"
 #include "settings/indiv_settings.h"
+#include "settings/setup_file.h"
 #include "support/picture_colours.h"
 
 #include <QGroupBox>
@@ -116,6 +117,13 @@ protected:
         ASSERT_TRUE(tickUntil([&] { return device::Status().BlockLevelWord[b.first] == first &&
                                            device::Status().UnitStatusWord2 == statusWord2; },
                               "the stage's level words and adapting bits from the unit"));
+    }
+
+    // The held left button moves the pointer of a size slider pressed on before.
+    static void dragTo(common::Slider* s, QPointF to)
+    {
+        QMouseEvent move(QEvent::MouseMove, to, s->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(s, &move);
     }
 
     static void type(common::NumericBox* box, const char* text)
@@ -232,9 +240,7 @@ TEST_P(AdaptiveWindow, ADragOfTheSizeFollowsTheMouse)
         int16_t last = 4;
         for (const auto& step : steps) {
             SCOPED_TRACE(step.pixels);
-            const QPointF to(5 + step.pixels, y);
-            QMouseEvent move(QEvent::MouseMove, to, s->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(s, &move);
+            dragTo(s, QPointF(5 + step.pixels, y));
             EXPECT_EQ(stored(v.size), step.size);
             EXPECT_EQ(cw.txtTaps->text().toStdString(), std::to_string(step.size));
             EXPECT_GE(stored(v.size), last);
@@ -247,6 +253,53 @@ TEST_P(AdaptiveWindow, ADragOfTheSizeFollowsTheMouse)
         EXPECT_EQ(stored(v.size), 160);
         QTest::keyClick(s, Qt::Key_Right);
         EXPECT_EQ(stored(v.size), 176);
+    });
+}
+
+// A drag sends only the steps that changed the size: the length code and the resize of the
+// stage's block go out together, and a step that rounds to the size it had (24, 25 and 26 pixels
+// all give 144) sends neither, so the adapted filter stays. The same pixels as the drag above.
+TEST_P(AdaptiveWindow, ADragStepThatKeepsTheSizeSendsNoResize)
+{
+    stored(v.size) = 4;
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        common::Slider* s = cw.sldrTaps;
+        ASSERT_EQ(s->width(), 200);
+        settle();
+        const struct {
+            int pixels;  // right of the press
+            int16_t size;
+            int code;    // the block's length code sent (taps / 4 - 1), or -1: nothing sent
+        } steps[] = {
+            {22, 128, 31}, {23, 128, -1}, {24, 144, 35}, {25, 144, -1}, {26, 144, -1}, {27, 160, 39},
+        };
+        const int y = s->height() / 2;
+        QTest::mousePress(s, Qt::LeftButton, {}, QPoint(5, y));  // on the pointer
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.pixels);
+            dragTo(s, QPointF(5 + step.pixels, y));
+            EXPECT_EQ(stored(v.size), step.size);
+            EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), step.code < 0 ? 0 : -1);
+            const std::vector<std::string> frames = settle();
+            std::vector<int> lengths, resizes;
+            const std::string lengthPrefix = std::to_string(v.lengthCommand) + ":";
+            for (const std::string& f : frames) {
+                if (f.rfind(lengthPrefix, 0) == 0)
+                    lengths.push_back(std::stoi(f.substr(lengthPrefix.size())));
+                if (f.rfind("89:", 0) == 0)
+                    resizes.push_back(std::stoi(f.substr(3)));
+            }
+            if (step.code < 0) {
+                EXPECT_TRUE(lengths.empty()) << ::testing::PrintToString(frames);
+                EXPECT_TRUE(resizes.empty()) << ::testing::PrintToString(frames);
+            } else {
+                ASSERT_EQ(lengths.size(), 1u) << ::testing::PrintToString(frames);
+                EXPECT_EQ(lengths[0] >> v.lengthShift & 255, step.code);
+                ASSERT_EQ(resizes.size(), 1u) << ::testing::PrintToString(frames);
+                EXPECT_EQ(resizes[0] & v.resizeBit, v.resizeBit);
+            }
+        }
+        QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(5 + 27, y));
     });
 }
 
@@ -433,6 +486,7 @@ TEST_P(AdaptiveWindow, StoreAndRecallCoefficients)
         GTEST_SKIP() << "Store and Recall are disabled";
     stored(v.size) = 256;
     settings::Model().StageActive[v.stage] = 0;
+    w->ConfigMasterControl();
     std::vector<int32_t> pattern(8192, 0);
     for (int i = 0; i < 256; ++i)
         pattern[i] = 1000 + i;
@@ -757,6 +811,8 @@ TEST_P(LongerRecall, KeepsItsStoredSizeUntilTheFit)
     ASSERT_EQ(m.NumFilters, c.stage);
     ASSERT_EQ(config::Device().StageLastTap[c.stage], 511);
     writeMemory(folder / "long.cof", 2048, c.stage, pattern(2048));
+    // The clear before the upload empties the block: nothing of this stays.
+    unit->setCoefficients(c.stage, std::vector<int32_t>(8192, -7));
     shown.clear();
 
     bool ran = false;
@@ -771,6 +827,7 @@ TEST_P(LongerRecall, KeepsItsStoredSizeUntilTheFit)
         EXPECT_EQ(config::Device().StageLastTap[c.stage], c.size - 1);
         // The recalled taps up to the size the fit left, and no more.
         const std::vector<int32_t> inUnit = unit->coefficients(c.stage);
+        EXPECT_EQ(std::find(inUnit.begin(), inUnit.end(), -7), inUnit.end()) << "the block was cleared";
         int sent = 0;
         while (sent < 8192 && inUnit[static_cast<std::size_t>(sent)] == 1000 + sent)
             ++sent;
@@ -785,6 +842,117 @@ TEST_P(LongerRecall, KeepsItsStoredSizeUntilTheFit)
     });
     EXPECT_EQ(told, c.told);
 }
+
+// A ".cof" recalled into stage 2, a 1-channel adaptive filter of 512 taps, beside stage 1, a
+// reference canceller of 256 taps frozen with known taps, and a noise reducer on, at 3.2 kHz
+// (1024 taps a DSP stage). Unless the record needs another DSP stage, the unit clears only the
+// recalled block (its bit alone in 89, no broadband clear 113) and keeps the noise reducer's
+// record; in every row stage 1's taps stay in the unit and the exit's brimvalex.set holds them.
+struct RecallBesideCase {
+    const char* name;
+    int16_t channel;
+    int16_t size;     // the recalled record's
+    int recalledBit;  // the recalled block's bit in 89: mono block 2, Stereo Independent block 3
+    bool movesFit;
+};
+
+const RecallBesideCase recallBesideCases[] = {
+    {"mono_equal", settings::cmMono, 512, 64, false},
+    {"mono_smaller", settings::cmMono, 256, 64, false},
+    {"mono_extra_stage", settings::cmMono, 2048, 64, true},
+    {"independent_equal", settings::cmStereoIndependent, 512, 32, false},
+    {"independent_smaller", settings::cmStereoIndependent, 256, 32, false},
+    {"independent_extra_stage", settings::cmStereoIndependent, 2048, 32, true},
+};
+
+class RecallBesideAFrozenStage : public curvestest::CurvesFixture,
+                                 public ::testing::WithParamInterface<RecallBesideCase> {};
+
+TEST_P(RecallBesideAFrozenStage, KeepsTheOtherAdaptedFilters)
+{
+    const RecallBesideCase& c = GetParam();
+    startWithUnit();
+    settings::ConfigModel& m = settings::Model();
+    m.AdaptEnabled = 1;
+    w->cmbConfig->setCurrentIndex(c.channel);
+    w->optNumFilters[1]->click();
+    w->cmbFilter[1]->setCurrentIndex(settings::ftRefCanceller);
+    w->cmbFilter[2]->setCurrentIndex(settings::ftOneChAdaptive);
+    m.RcFilterSize[1] = 256;
+    m.OneChFilterSize[2] = 512;
+    m.StageAdapt[1] = 0;
+    m.StageAdapt[2] = 1;
+    w->cmbBroadband[1]->setCurrentIndex(settings::bbNoiseReducer);
+    m.BbActive[1] = 1;
+    config::ConfigureDevice(true);
+    w->ConfigMasterControl();
+    settle();
+    ASSERT_EQ(m.NumFilters, 2);
+    ASSERT_EQ(config::Device().StageLastTap[1], 255);
+    ASSERT_EQ(config::Device().StageLastTap[2], 511);
+    const int recalledBlock = c.channel == settings::cmMono ? 2 : 3;
+    std::vector<int32_t> known(8192, 0);
+    for (int i = 0; i < 256; ++i)
+        known[static_cast<std::size_t>(i)] = (i % 2 == 0 ? 1 : -1) * (3000 + 17 * i);
+    unit->setCoefficients(1, known);
+    // What the noise reducer has adapted into its record since.
+    std::vector<uint8_t> reducer(unitsim::SimulatedUnit::kRecordBytes);
+    for (std::size_t i = 0; i < reducer.size(); ++i)
+        reducer[i] = static_cast<uint8_t>(i % 251 + 1);
+    unit->setRecordBytes(1, 0, reducer);
+    writeMemory(folder / "recalled.cof", c.size, 2, pattern(c.size));
+    received();
+
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* cw = qobject_cast<panels::AdaptivePanel*>(windows->ActiveConfigForm());
+        ASSERT_NE(cw, nullptr);
+        settle();
+        received();
+        withMemSelect([&] { QTest::mouseClick(cw->btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "recalled.cof"); });
+        const std::vector<std::string> frames = settle();
+        EXPECT_EQ(m.OneChFilterSize[2], c.size);
+        EXPECT_EQ(cw->txtTaps->text(), QString::number(c.size));
+        std::vector<int> resizes;
+        int clears = 0;
+        for (const std::string& f : frames) {
+            if (f.rfind("89:", 0) == 0)
+                resizes.push_back(std::stoi(f.substr(3)));
+            clears += f.rfind("113:", 0) == 0 ? 1 : 0;
+        }
+        if (c.movesFit) {
+            EXPECT_NE(std::find(resizes.begin(), resizes.end(), 255), resizes.end()) << ::testing::PrintToString(frames);
+        } else {
+            EXPECT_EQ(clears, 0) << ::testing::PrintToString(frames);
+            EXPECT_EQ(resizes, std::vector<int>{c.recalledBit}) << ::testing::PrintToString(frames);
+            EXPECT_EQ(unit->record(1), reducer);
+        }
+        EXPECT_EQ(unit->coefficients(1), known) << "the frozen stage's taps";
+        const std::vector<int32_t> inUnit = unit->coefficients(recalledBlock);
+        for (int i = 0; i < c.size; ++i)
+            ASSERT_EQ(inUnit[static_cast<std::size_t>(i)], 1000 + i) << i;
+        EXPECT_EQ(m.StageAdapt[1], 0);
+        EXPECT_EQ(m.StageAdapt[2], 0);
+        EXPECT_EQ(w->btnFilterAdapt[2]->Value(), 0) << "the main window shows the recalled stage frozen";
+        ran = true;
+        QTest::mouseClick(cw->btnOK, Qt::LeftButton);
+    });
+    windows->btnConfig_Click(StageKind::General, 2);
+    ASSERT_TRUE(ran);
+
+    w->mnuExit->trigger();
+    ASSERT_TRUE(w->unloaded());
+    auto saved = std::make_unique<settings::ConfigModel>();
+    ASSERT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{},
+                                        (common::programDataDir() / "brimvalex.set").string(), 1, 0));
+    EXPECT_EQ(saved->KeptCoefs[1].values, std::vector<int32_t>(known.begin(), known.begin() + 256));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recall, RecallBesideAFrozenStage, ::testing::ValuesIn(recallBesideCases),
+                         [](const ::testing::TestParamInfo<RecallBesideCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Mono, LongerRecall, ::testing::ValuesIn(longerRecallCases),
                          [](const ::testing::TestParamInfo<LongerRecallCase>& info) { return std::string(info.param.name); });

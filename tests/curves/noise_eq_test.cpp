@@ -276,6 +276,52 @@ TEST_F(NoiseEq, OutputGain)
     });
 }
 
+// An arrow press on the output gain moves the stored word by one and sends it once: a tenth of a
+// dB is less than a word below 30 dB (0.53 dB at 0 dB, 0.17 dB at 10 dB). At an end of the range a
+// press changes nothing and sends nothing.
+TEST_F(NoiseEq, EachOutputGainArrowPressMovesOneWord)
+{
+    int16_t& word = settings::Model().BlockOutputGain[7];
+    struct Case {
+        const char* name;
+        int16_t from;
+        Qt::Key key;
+        std::array<int16_t, 5> words;     // after each press
+        std::array<const char*, 5> shown;
+    };
+    const Case cases[] = {
+        {"0 dB, Up", 16, Qt::Key_Up, {17, 18, 19, 20, 21}, {"0.5", "1.0", "1.5", "1.9", "2.4"}},
+        {"10 dB, Up", 51, Qt::Key_Up, {52, 53, 54, 55, 56}, {"10.2", "10.4", "10.6", "10.7", "10.9"}},
+        {"10 dB, Down", 51, Qt::Key_Down, {50, 49, 48, 47, 46}, {"9.9", "9.7", "9.5", "9.4", "9.2"}},
+        {"0 dB, Down", 16, Qt::Key_Down, {16, 16, 16, 16, 16}, {"0.0", "0.0", "0.0", "0.0", "0.0"}},
+        {"30 dB, Up", 505, Qt::Key_Up, {506, 506, 506, 506, 506}, {"30.0", "30.0", "30.0", "30.0", "30.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        word = c.from;
+        whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+            auto* box = cw.findChild<common::NumericBox*>("txtFilterGain");
+            auto* slider = cw.findChild<common::Slider*>("sldrFilterGain");
+            ASSERT_TRUE(box && slider);
+            settle();
+            int16_t before = c.from;
+            for (std::size_t i = 0; i < c.words.size(); ++i) {
+                SCOPED_TRACE(i + 1);
+                QTest::keyClick(slider, c.key);
+                EXPECT_EQ(word, c.words[i]);
+                EXPECT_EQ(box->text(), c.shown[i]);
+                const std::vector<std::string> sent = settle();
+                const auto gains = std::count_if(sent.begin(), sent.end(),
+                                                 [](const std::string& f) { return f.rfind("111:", 0) == 0; });
+                EXPECT_EQ(gains, c.words[i] != before ? 1 : 0) << ::testing::PrintToString(sent);
+                if (gains == 1)
+                    EXPECT_NE(std::find(sent.begin(), sent.end(), "111:" + std::to_string(c.words[i])), sent.end());
+                before = c.words[i];
+            }
+        });
+    }
+}
+
 // Noise smoothing replaces the whole record with a preset of the bandwidth; Clear asks the unit once.
 TEST_F(NoiseEq, NoiseSmoothingAndClear)
 {

@@ -54,21 +54,30 @@ const Case cases[] = {
      {0, 0, 0, 0, 0, 0}, 1024, 4095, 1024},
 };
 
+// A model with these stage types and sizes (each in the array of its stage's type; the
+// 1-channel array for other types).
+std::unique_ptr<ConfigModel> modelWith(int16_t channelConfig, int16_t bandwidth, int16_t numFilters,
+                                       const std::array<int16_t, 6>& type, const std::array<int16_t, 6>& size)
+{
+    auto m = std::make_unique<ConfigModel>();
+    m->ChannelConfig = channelConfig;
+    m->BandwidthIndex = bandwidth;
+    m->NumFilters = numFilters;
+    for (int s = 1; s <= 6; ++s) {
+        m->StageType[s] = type[s - 1];
+        (type[s - 1] == RC ? m->RcFilterSize : m->OneChFilterSize)[s] = size[s - 1];
+    }
+    return m;
+}
+
 } // namespace
 
 TEST(DspFit, TableOfSizesAndChannelConfigurations)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto m = std::make_unique<ConfigModel>();
+        auto m = modelWith(c.channelConfig, c.bandwidth, c.numFilters, c.type, c.size);
         DspLimits lim;
-        m->ChannelConfig = c.channelConfig;
-        m->BandwidthIndex = c.bandwidth;
-        m->NumFilters = c.numFilters;
-        for (int s = 1; s <= 6; ++s) {
-            m->StageType[s] = c.type[s - 1];
-            (c.type[s - 1] == RC ? m->RcFilterSize : m->OneChFilterSize)[s] = c.size[s - 1];
-        }
         LimitNumFilters(*m, lim);
         SetDspBudget(m->BandwidthIndex, lim);
         EXPECT_EQ(FitAdaptiveFilters(*m, lim), c.warn);
@@ -139,20 +148,60 @@ TEST(DspFit, TypeChangeMovesTheFitOnlyWhenThePairsExtrasChange)
     };
     for (const TypeCase& c : typeCases) {
         SCOPED_TRACE(c.name);
-        auto m = std::make_unique<ConfigModel>();
+        auto m = modelWith(c.channelConfig, 0, 1, c.type, c.size);
         DspLimits lim;
-        m->ChannelConfig = c.channelConfig;
-        m->BandwidthIndex = 0;
-        m->NumFilters = 1;
-        for (int s = 1; s <= 6; ++s) {
-            m->StageType[s] = c.type[s - 1];
-            (c.type[s - 1] == RC ? m->RcFilterSize : m->OneChFilterSize)[s] = c.size[s - 1];
-        }
         if (c.type[c.stage - 1] != OC)
             m->OneChFilterSize[c.stage] = c.newOneChSize;
         LimitNumFilters(*m, lim);
         SetDspBudget(m->BandwidthIndex, lim);
         FitAdaptiveFilters(*m, lim);
         EXPECT_EQ(TypeChangeMovesFit(*m, lim, c.stage, c.newType), c.moves);
+    }
+}
+
+// A stage's new size (a recalled record) moves the fit only when its pair's extras would differ;
+// a size the budget cannot give leaves them as they are and is over budget. 1024 taps per DSP
+// stage; the stages hold the sizes of the last fit, then the stage takes its new size.
+TEST(DspFit, ANewSizeMovesTheFitOnlyWhenThePairsExtrasChange)
+{
+    struct SizeCase {
+        const char* name;
+        int16_t channelConfig;
+        int16_t numFilters;
+        std::array<int16_t, 6> type;  // stages 1..6
+        std::array<int16_t, 6> size;  // in the array of the stage's type
+        int stage;
+        int16_t newSize;
+        bool moves;
+        bool overBudget;
+    };
+    const SizeCase sizeCases[] = {
+        {"mono, the same size", 0, 2, {RC, OC, LP, LP, LP, LP}, {256, 512, 0, 0, 0, 0}, 2, 512, false, false},
+        {"mono, smaller", 0, 2, {RC, OC, LP, LP, LP, LP}, {256, 512, 0, 0, 0, 0}, 2, 256, false, false},
+        {"mono, a whole DSP stage", 0, 2, {RC, OC, LP, LP, LP, LP}, {256, 512, 0, 0, 0, 0}, 2, 1024, false, false},
+        {"mono, one tap past it", 0, 2, {RC, OC, LP, LP, LP, LP}, {256, 512, 0, 0, 0, 0}, 2, 1025, true, false},
+        {"mono, back to one DSP stage", 0, 2, {RC, OC, LP, LP, LP, LP}, {256, 2048, 0, 0, 0, 0}, 2, 1024, true, false},
+        {"mono, last stage, none free", 0, 6, {RC, LP, LP, LP, LP, OC}, {256, 0, 0, 0, 0, 512}, 6, 2048, false, true},
+        {"independent, within the pair's extras", 2, 1, {RC, LP, LP, OC, LP, LP}, {2048, 0, 0, 512, 0, 0}, 4, 1500,
+         false, false},
+        {"independent, past the pair's extras", 2, 1, {RC, LP, LP, OC, LP, LP}, {2048, 0, 0, 512, 0, 0}, 4, 3000,
+         true, false},
+        {"independent, the holder shrinks", 2, 1, {RC, LP, LP, OC, LP, LP}, {2048, 0, 0, 512, 0, 0}, 1, 1024, true,
+         false},
+    };
+    for (const SizeCase& c : sizeCases) {
+        SCOPED_TRACE(c.name);
+        auto m = modelWith(c.channelConfig, 0, c.numFilters, c.type, c.size);
+        DspLimits lim;
+        LimitNumFilters(*m, lim);
+        SetDspBudget(m->BandwidthIndex, lim);
+        ASSERT_FALSE(FitAdaptiveFilters(*m, lim));
+        (c.type[c.stage - 1] == RC ? m->RcFilterSize : m->OneChFilterSize)[c.stage] = c.newSize;
+        const DspLimits before = lim;
+        const FitTrial trial = TryFit(*m, lim, c.stage);
+        EXPECT_EQ(trial.moves, c.moves);
+        EXPECT_EQ(trial.overBudget, c.overBudget);
+        EXPECT_EQ(m->NumFilters, c.numFilters) << "the model stays";
+        EXPECT_EQ(lim.ExtraDspStages[c.stage], before.ExtraDspStages[c.stage]) << "the limits stay";
     }
 }

@@ -273,6 +273,40 @@ TEST_F(SifWindow, Edits)
     w.Unload();
 }
 
+// An arrow press on the output gain moves the stored word by one and marks the stage: a tenth of
+// a dB is less than a word below 30 dB (0.53 dB at 0 dB, 0.17 dB at 10 dB).
+TEST_F(SifWindow, EachOutputGainArrowPressMovesOneWord)
+{
+    struct Case {
+        int16_t from;
+        Qt::Key key;
+        std::array<int16_t, 3> words;
+        std::array<const char*, 3> shown;
+    };
+    const Case cases[] = {
+        {16, Qt::Key_Up, {17, 18, 19}, {"0.5", "1.0", "1.5"}},
+        {51, Qt::Key_Down, {50, 49, 48}, {"9.9", "9.7", "9.5"}},
+        {51, Qt::Key_Up, {52, 53, 54}, {"10.2", "10.4", "10.6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        resetModel(0);
+        m.BlockOutputGain[2] = c.from;
+        panels::CtlSIF w;
+        w.Load();
+        auto* slider = child<common::Slider>(w, "sldrFilterGain");
+        auto* box = child<common::NumericBox>(w, "txtFilterGain");
+        for (std::size_t i = 0; i < c.words.size(); ++i) {
+            clearMarks();
+            QTest::keyClick(slider, c.key);
+            EXPECT_EQ(m.BlockOutputGain[2], c.words[i]);
+            EXPECT_EQ(box->text(), c.shown[i]);
+            EXPECT_EQ(config::Device().StageChanged[1], -1);
+        }
+        w.Unload();
+    }
+}
+
 // The markers follow the left button from within five lines; a limit pushed against the other
 // stays ten lines away; the lower marker is served first once both are within reach.
 TEST_F(SifWindow, MarkerDrags)
