@@ -332,6 +332,10 @@ void MasterControl::cmbFilter_Click(int n)
         // The unit's filter of the old type is gone, also where the fit runs without a clear.
         settings::DropKeptCoefficients(m, static_cast<int16_t>(n));
         if (fitMoves) {
+            // The new window's rules hold from the refit's send on; an adaptive window's limits
+            // come from the refit, whose recompute loads it.
+            if (!config::IsAdaptiveType(type))
+                applyWindowRules(*this, StageKind::General, n);
             // The freed or needed DSP stages are shared out again.
             MasterState& st = State();
             const int16_t mode = st.DisplayMode;

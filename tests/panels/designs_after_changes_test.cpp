@@ -129,6 +129,7 @@ TEST_F(DesignsAfterChanges, ATypeChangeSendsWhatTheWindowAllows)
         int16_t from, to;
         int16_t delay, limit;  // stage 1's comb values before the change
         int16_t word1, word2;  // the comb's design words after it; 0: not a comb
+        int16_t size = 300;    // stage 1's 1-Ch Adaptive size: 2048 takes two DSP stages
     };
     const Case cases[] = {
         {"Comb from a fresh stage", settings::ftLowpass, settings::ftComb, 5, 100, 120, 100},
@@ -136,6 +137,8 @@ TEST_F(DesignsAfterChanges, ATypeChangeSendsWhatTheWindowAllows)
         {"Inverse Comb 2000 Hz over 100 Hz to Comb", settings::ftInverseComb, settings::ftComb, 6, 100, 120, 100},
         {"Notch", settings::ftLowpass, settings::ftNotch, 5, 100, 0, 0},
         {"Tri-Parametric", settings::ftLowpass, settings::ftTriParametric, 5, 100, 0, 0},
+        // The freed DSP stage refits the unit: its full send carries the comb's rules too.
+        {"Comb after an oversized 1-Ch Adaptive", settings::ftOneChAdaptive, settings::ftComb, 5, 100, 120, 100, 2048},
     };
     for (int16_t channels : {settings::cmMono, settings::cmStereoLinked}) {
         const bool linked = channels == settings::cmStereoLinked;
@@ -143,6 +146,7 @@ TEST_F(DesignsAfterChanges, ATypeChangeSendsWhatTheWindowAllows)
             SCOPED_TRACE(std::string(c.what) + (linked ? ", Linked" : ", Mono"));
             configure(channels, 1, 1, [&] {
                 m.StageType[1] = c.from;
+                m.OneChFilterSize[1] = c.size;
                 m.CombDelay[1] = c.delay;
                 m.CombLimit[1] = c.limit;
                 m.CombDepth[1] = 10;
@@ -154,7 +158,9 @@ TEST_F(DesignsAfterChanges, ATypeChangeSendsWhatTheWindowAllows)
             w->cmbFilter[1]->setCurrentIndex(c.to);
             const std::map<int, std::string> changed = designsOf(sentBySettling());
             ASSERT_EQ(changed.count(1), 1u);
-            EXPECT_EQ(changed.count(2), linked ? 1u : 0u);
+            if (linked) {
+                EXPECT_EQ(changed.count(2), 1u);
+            }
             if (c.word1 != 0) {
                 for (int block = 1; block <= (linked ? 2 : 1); ++block) {
                     EXPECT_EQ(config::Device().DesignWord1[block], c.word1) << block;
@@ -256,18 +262,23 @@ TEST_F(DesignsAfterChanges, DestroyEndsWithTheFlatDesign)
             m.MNotchWidth(2, 1) = m.MSlotWidth(2, 1) = 5;
         });
         answers["Multiple Notch Destroy"] = common::vbYes;
+        std::vector<TraceEntry> destroyed;
         whileOpen(w->btnFilterConfig[2], [&](panels::ConfigWindow& cw) {
             unit->clearTrace();
             QTest::mouseClick(static_cast<panels::MultiBandPanel&>(cw).btnDestroy, Qt::LeftButton);
+            // Sent during the click, not by a tick.
+            unit->waitIdle(std::chrono::seconds(10));
+            destroyed = unit->trace();
+            unit->clearTrace();
         });
-        const std::vector<TraceEntry> trace = sentBySettling();
-        const std::vector<std::string> frames = sendtest::wire(trace);
-        EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const std::string& f) { return f.rfind("89:", 0) == 0; }), 1);
-        const std::vector<TraceEntry> resized = after(trace, 89, c.resizeBits);
-        ASSERT_FALSE(resized.empty()) << testing::PrintToString(frames);
+        const std::vector<TraceEntry> resized = after(destroyed, 89, c.resizeBits);
+        ASSERT_FALSE(resized.empty()) << testing::PrintToString(sendtest::wire(destroyed));
         const TapDownloads designed = tapDownloadsOf(resized);
         EXPECT_EQ(designed.commits, commitsOf(c.firstBlock, linked));
         EXPECT_EQ(designed.packets.size(), 64u);
+        // Nothing resizes the blocks afterwards.
+        for (const std::string& frame : sendtest::wire(sentBySettling()))
+            EXPECT_NE(frame.rfind("89:", 0), 0u) << frame;
         EXPECT_EQ(c.type == settings::ftMultipleNotch ? m.MNotchFreq(2, 1) : m.MSlotFreq(2, 1), 0);
         EXPECT_EQ(m.AdaptClearRequest[2], 0);
     }
