@@ -172,7 +172,7 @@ TEST_F(DesignsAfterChanges, ATypeChangeSendsWhatTheWindowAllows)
             EXPECT_EQ(settle(), std::vector<std::string>{});
 
             const std::map<int, std::string> opened = designsOf(saveAndOpen());
-            EXPECT_EQ(opened, changed);
+            EXPECT_TRUE(opened == changed) << "the parameter blocks after Save and Open differ";
         }
     }
     EXPECT_TRUE(shown.empty());
