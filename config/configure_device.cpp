@@ -88,13 +88,11 @@ void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9)
     settings::GetSampleRateAndBandwidth(m, lim.BandwidthHz, lim.SampleRate);
     settings::ValidateStageLimits(m, lim);
 
-    if (!fit && bandwidthChanged) {
-        // The curves and tables were drawn for the old rate.
+    // The curves and tables were drawn for the old rate. The send resizes every block, so the
+    // program-designed stages are designed again, from their cleared data, in the same pass.
+    if (!fit && bandwidthChanged)
         clearDesignedCurves(m);
-        SendDeviceConfig(ctx, smFullKeepTaps);
-    } else {
-        SendDeviceConfig(ctx, smFull);
-    }
+    SendDeviceConfig(ctx, smFull);
 
     ctx.ui.ConfigureBlocks();
     ctx.ui.ConfigMasterControl();

@@ -2,11 +2,13 @@
 
 #include "config/broadband.h"
 #include "config/onboard_design.h"
+#include "config/stage_coefs.h"
 #include "config/stage_mapping.h"
 #include "device/configuration_under_way.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace config {
 
@@ -153,6 +155,7 @@ private:
     void extraStagesAndAdaptive();
     void bandwidthChange();
     void resize();
+    void designEmptiedBlocks(const std::function<bool(int block)>& emptied);
     void broadbandClear();
     void inputLevels();
     void blockModes();
@@ -179,10 +182,10 @@ void Walk::run(int mode)
     d_.BlockLengthCode[10] = 245;
     for (int b = 1; b <= 6; ++b)
         d_.CoefsPending[b] = 0;
-    if (mode == smFullKeepTaps || mode == smFull) {
+    if (mode == smFull) {
         InvalidateDeviceShadow(d_, o_);
         for (int s = 1; s <= 6; ++s)
-            d_.BuildRequested[s] = mode == smFull ? -1 : 0;
+            d_.BuildRequested[s] = -1;
     }
     BuildDeviceStages(m_, c_.limits, d_, o_);
     if (d_.CoefDisplayStale != 0) {
@@ -446,6 +449,7 @@ void Walk::bandwidthChange()
     send(cmdBroadbandClear, 255);
     for (int b = 1; b <= 6; ++b)
         d_.LengthChanged[b] = 0;
+    designEmptiedBlocks([](int) { return true; });
     unsetModesAndDesigns();
     o_.OldAnalyzerRun.reset();
 }
@@ -463,9 +467,28 @@ void Walk::resize()
     send(cmdBlockModes1To5, kAllBlocksOff);
     send(cmdBlockModes6To10, kAllBlocksOff);
     send(cmdResizeBlocks, bits);
+    designEmptiedBlocks([bits](int b) { return (bits >> (8 - b) & 1) != 0; });
     for (int b = 1; b <= 6; ++b)
         d_.LengthChanged[b] = 0;
     unsetModesAndDesigns();
+}
+
+// A resize empties a block: a program-designed stage's block without a design in this pass gets
+// one from the stage's data, so that it ends the pass running the filter its window shows.
+void Walk::designEmptiedBlocks(const std::function<bool(int block)>& emptied)
+{
+    const int16_t config = m_.ChannelConfig;
+    for (int s = 1; s <= 6; ++s) {
+        if (!emptied(BlockOfStage(config, s)))
+            continue;
+        // In Stereo Linked the left stage's block carries the taps of both channels.
+        const int stage = config == settings::cmStereoLinked && s > 3 ? s - 3 : s;
+        const int block = BlockOfStage(config, stage);
+        if (d_.CoefsPending[block] != 0 || !IsPcDesignedType(m_.StageType[stage]))
+            continue;
+        d_.BuildRequested[stage] = -1;
+        SynthesizeStageCoefs(m_, c_.limits, d_, stage, block);
+    }
 }
 
 void Walk::broadbandClear()

@@ -23,10 +23,11 @@ struct SendContext {
     ConfigUi& ui;
 };
 
+// A full send resizes every block, so it always designs the program-designed stages again: a
+// full send that kept their taps would leave those blocks empty.
 enum SendMode : int {
-    smChanges = 0,      // send what changed
-    smFullKeepTaps = 1, // full send; the PC-designed taps are neither designed nor sent
-    smFull = 2,         // full send with the PC-designed taps designed and sent
+    smChanges = 0, // send what changed
+    smFull = 2,    // full send with the PC-designed taps designed and sent
 };
 
 void SendDeviceConfig(SendContext& ctx, int mode);

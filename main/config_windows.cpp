@@ -155,6 +155,7 @@ ConfigWindows::ConfigWindows(MasterControl& window)
         ConfigBroadbandFilters();
         ConfigEqualizers();
     };
+    hooks.recomputeStage = [this](MasterControl&, StageKind kind, int slot) { RecomputeStage(kind, slot); };
     hooks.closeConfigWindow = [this](MasterControl&) { UnloadActiveConfigForm(); };
     hooks.showDisplay = [this](MasterControl&, int16_t mode) { ShowDisplay(mode); };
     previousNoiseParms_ = panels::NoiseParmsWindow();
@@ -166,6 +167,7 @@ ConfigWindows::~ConfigWindows()
     MasterHooks& hooks = Hooks();
     hooks.openConfigWindow = previousHooks_.openConfigWindow;
     hooks.recomputeStages = previousHooks_.recomputeStages;
+    hooks.recomputeStage = previousHooks_.recomputeStage;
     hooks.closeConfigWindow = previousHooks_.closeConfigWindow;
     hooks.showDisplay = previousHooks_.showDisplay;
     panels::setMasterForm(previousLink_);
@@ -227,23 +229,28 @@ void ConfigWindows::UnloadActiveConfigForm()
 
 void ConfigWindows::Recompute(StageKind kind)
 {
-    int16_t& index = panels::CurrentSlot(slotKindOf(kind));
-    const int16_t saved = index;
     const int count = kind == StageKind::General ? 6 : 2;
     for (int i = 1; i <= count; ++i) {
         // Timers may run between the stages, but no user input: a click must not open another
         // stage's window while the index points here.
         if (kind == StageKind::General)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        index = static_cast<int16_t>(i);
-        int16_t& type = typeOf(kind, i);
-        type = RecomputedType(kind, type);
-        std::unique_ptr<panels::ConfigWindow> window = NewConfigWindow(kind, type);
-        window->Load();
-        window->Unload();
-        // Between the stages a shown window and the poll see their own slot.
-        index = saved;
+        RecomputeStage(kind, i);
     }
+}
+
+void ConfigWindows::RecomputeStage(StageKind kind, int slot)
+{
+    int16_t& index = panels::CurrentSlot(slotKindOf(kind));
+    const int16_t saved = index;
+    index = static_cast<int16_t>(slot);
+    int16_t& type = typeOf(kind, slot);
+    type = RecomputedType(kind, type);
+    std::unique_ptr<panels::ConfigWindow> window = NewConfigWindow(kind, type);
+    window->Load();
+    window->Unload();
+    // Afterwards a shown window and the poll see their own slot.
+    index = saved;
 }
 
 void ConfigWindows::ConfigGeneralFilters() { Recompute(StageKind::General); }

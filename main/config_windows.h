@@ -43,6 +43,8 @@ public:
     void ConfigGeneralFilters();
     void ConfigBroadbandFilters();
     void ConfigEqualizers();
+    // The hidden recompute of one stage: its window loads and unloads, applying its rules.
+    void RecomputeStage(StageKind kind, int slot);
 
     // The configuration window opened last, while it lives.
     panels::ConfigWindow* ActiveConfigForm() const { return active_; }

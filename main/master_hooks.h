@@ -52,6 +52,8 @@ struct MasterHooks {
     std::function<void(MasterControl&, StageKind, int slot)> openConfigWindow;
     // Reloads the configuration window of every stage hidden, after every full configuration.
     std::function<void(MasterControl&)> recomputeStages;
+    // Reloads the configuration window of one stage hidden, so that its rules hold before a send.
+    std::function<void(MasterControl&, StageKind, int slot)> recomputeStage;
     // Closes the configuration window opened last, at shut-down.
     std::function<void(MasterControl&)> closeConfigWindow;
     // The Config buttons of the input and output sections.

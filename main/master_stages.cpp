@@ -89,6 +89,14 @@ struct BusyCursor {
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// A user's type change: the new type's window loads hidden for the stage, as the recompute of a
+// full configuration loads it, so its rules hold before the unit gets the values.
+void applyWindowRules(MasterControl& w, StageKind kind, int slot)
+{
+    if (Hooks().recomputeStage)
+        Hooks().recomputeStage(w, kind, slot);
+}
+
 template <class Names> void fill(QComboBox* list, const Names& names)
 {
     const QSignalBlocker quiet(list);
@@ -324,6 +332,10 @@ void MasterControl::cmbFilter_Click(int n)
         // The unit's filter of the old type is gone, also where the fit runs without a clear.
         settings::DropKeptCoefficients(m, static_cast<int16_t>(n));
         if (fitMoves) {
+            // The new window's rules hold from the refit's send on; an adaptive window's limits
+            // come from the refit, whose recompute loads it.
+            if (!config::IsAdaptiveType(type))
+                applyWindowRules(*this, StageKind::General, n);
             // The freed or needed DSP stages are shared out again.
             MasterState& st = State();
             const int16_t mode = st.DisplayMode;
@@ -336,6 +348,7 @@ void MasterControl::cmbFilter_Click(int n)
             // A program-designed type is designed from its reset data at once, as a full
             // configuration would: the resized block holds no filter of its own.
             dev.BuildRequested[n] = config::IsPcDesignedType(type) ? -1 : 0;
+            applyWindowRules(*this, StageKind::General, n);
         }
     }
     markEdited();
@@ -349,9 +362,11 @@ void MasterControl::cmbEq_Click(int n)
     settings::ConfigModel& m = model();
     m.EqType[n] = static_cast<int16_t>(cmbEq[n]->currentIndex());
     config::Device().EqChanged[n] = -1;
-    if (!loadingSetup())
+    if (!loadingSetup()) {
         for (int k = 0; k <= 128; ++k)
             m.SpectralCurve(n, k) = 0;
+        applyWindowRules(*this, StageKind::Equalizer, n);
+    }
     if (n == 1)
         config::LinkEqualiserCompressor(m);
     markEdited();
@@ -393,6 +408,7 @@ void MasterControl::cmbBroadband_Click(int n)
             break;
         default: break;
         }
+        applyWindowRules(*this, StageKind::Broadband, n);
     }
     markEdited();
 }

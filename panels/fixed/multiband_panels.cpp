@@ -275,12 +275,14 @@ void MultiBandPanel::btnDestroy_Click()
         b.sldrFreq->setPosition(b.sldrFreq->PositionMin());
         b.sldrWidth->setPosition(b.sldrWidth->PositionMin());
     }
-    btnBuild_Click();
+    // The clear first: the Build's one send then resizes the block before the flat design goes
+    // in, and no later pass empties it.
     if (MasterLink* master = MasterForm()) {
         if (common::GraphicButton* clear = master->clearButton(slot())) {
             clear->Click();
         }
     }
+    btnBuild_Click();
 }
 
 // The eight DTMF tones, five bins wide; the other bands off. Nothing is sent until Build.

@@ -81,6 +81,33 @@ inline std::vector<std::string> readBackFrames(const std::vector<unitsim::TraceE
     return out;
 }
 
+// The program-designed taps the unit received: the bytes of every data packet that a commit (90)
+// took into a block, and the commits' values, in order.
+struct TapDownloads {
+    std::vector<std::string> packets;
+    std::vector<int> commits;
+};
+
+inline TapDownloads tapDownloadsOf(const std::vector<unitsim::TraceEntry>& trace)
+{
+    TapDownloads out;
+    std::vector<std::string> run;
+    for (const unitsim::TraceEntry& e : trace) {
+        if (e.dir != unitsim::TraceEntry::Dir::In || !e.checksumOk)
+            continue;
+        if (e.kind == unitsim::TraceEntry::Kind::Packet) {
+            run.push_back(e.bytes);
+        } else if (e.kind == unitsim::TraceEntry::Kind::Command && e.command == 90) {
+            out.packets.insert(out.packets.end(), run.begin(), run.end());
+            run.clear();
+            out.commits.push_back(e.value);
+        } else if (e.kind == unitsim::TraceEntry::Kind::Command) {
+            run.clear();  // a design's or a broadband record's packets
+        }
+    }
+    return out;
+}
+
 struct Shown {
     std::string prompt;
     int style;

@@ -369,33 +369,6 @@ TEST_F(StereoStages, AnEqualiserTypeFromASetupIsDesignedAsThatTypeOnly)
     EXPECT_TRUE(shown.empty());
 }
 
-// The program-designed taps the unit received: the bytes of every data packet that a commit (90)
-// took into a block, and the commits' values, in order.
-struct TapDownloads {
-    std::vector<std::string> packets;
-    std::vector<int> commits;
-};
-
-TapDownloads tapDownloadsOf(const std::vector<unitsim::TraceEntry>& trace)
-{
-    TapDownloads out;
-    std::vector<std::string> run;
-    for (const unitsim::TraceEntry& e : trace) {
-        if (e.dir != unitsim::TraceEntry::Dir::In || !e.checksumOk)
-            continue;
-        if (e.kind == unitsim::TraceEntry::Kind::Packet) {
-            run.push_back(e.bytes);
-        } else if (e.kind == unitsim::TraceEntry::Kind::Command && e.command == 90) {
-            out.packets.insert(out.packets.end(), run.begin(), run.end());
-            run.clear();
-            out.commits.push_back(e.value);
-        } else if (e.kind == unitsim::TraceEntry::Kind::Command) {
-            run.clear();  // a design's or a broadband record's packets
-        }
-    }
-    return out;
-}
-
 // A stage given a program-designed type in the list is designed from its reset data by the next
 // tick: 64 packets of 16 taps, committed as groups 0..3 of block 1 and, in Linked, 4096..4099 of
 // block 2, the same as a Save and Open of that setup sends. Every band out is all-pass: the

@@ -474,7 +474,8 @@ TEST_F(MoreConfigWindows, MultipleNotchBuildAndDestroy)
             }
             EXPECT_GT(coefficientGroups(received()), 0);
             EXPECT_NE(unit->coefficients(1), dtmfTaps);
-            EXPECT_EQ(m.AdaptClearRequest[1], -1);
+            // The clear went out with the Build's send, before the flat design.
+            EXPECT_EQ(m.AdaptClearRequest[1], 0);
             EXPECT_EQ(m.StageActive[1], 1);
         });
         settle();

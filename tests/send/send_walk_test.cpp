@@ -199,7 +199,7 @@ TEST_F(SendWalk, BandwidthChangeRestartsTheUnit)
             log[i] != cmd(86, 0x7FFF))
             ++modesAfter;
     EXPECT_EQ(modesAfter, 2);
-    EXPECT_EQ(countPrefix(log, "COEF"), 0); // no PC taps after a bandwidth change
+    EXPECT_EQ(countPrefix(log, "COEF"), 0); // the stages are adaptive: no program-designed taps
 
     // With status bit 9 set at 11 kHz the alternative rate code goes out.
     m.BandwidthIndex = 3;
@@ -221,6 +221,51 @@ TEST_F(SendWalk, NotchEditSendsOnlyItsDesign)
     fullConfiguration(false);
     m.NotchFreq[1] = 1300;
     EXPECT_EQ(stageEdit(), (std::vector<std::string>{"SYN1", "SYN2"}));
+}
+
+// A clear request resizes the stage's block(s) (89), which empties them; a program-designed
+// stage there is designed again in the same pass from its data, after the resize, even when no
+// Build asked for it. In Linked block 1 carries both channels; a unit-designed stage has no taps.
+TEST_F(SendWalk, AResizedProgramDesignedBlockIsDesignedInTheSamePass)
+{
+    struct Case {
+        const char* what;
+        int16_t channels;
+        int16_t type;
+        int resizeBits;
+        std::vector<std::string> taps;
+    };
+    const Case cases[] = {
+        {"Mono, Multiple Slot", settings::cmMono, settings::ftMultipleSlot, 128, {"COEF1/1024"}},
+        {"Mono, Hi-Res Graphic", settings::cmMono, settings::ftHiResGraphic, 128, {"COEF1/1024"}},
+        {"Linked, Multiple Notch", settings::cmStereoLinked, settings::ftMultipleNotch, 128 | 64, {"COEF1/1024"}},
+        {"Independent, Spectral Inverse", settings::cmStereoIndependent, settings::ftSpectralInverse, 128,
+         {"COEF1/1024"}},
+        {"Mono, Lowpass", settings::cmMono, settings::ftLowpass, 128, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.ChannelConfig = c.channels;
+        m.NumFilters = 1;
+        for (int s = 1; s <= 6; ++s)
+            m.StageType[s] = settings::ftLowpass;
+        m.StageType[1] = c.type;
+        m.MSlotFreq(1, 1) = 1000;
+        m.MSlotWidth(1, 1) = 5;
+        fullConfiguration();
+        ASSERT_EQ(dev->BuildRequested[1], 0);
+
+        m.AdaptClearRequest[1] = -1;
+        const std::vector<std::string> log = stageEdit();
+        const int resized = indexOf(log, cmd(89, c.resizeBits));
+        ASSERT_NE(resized, -1);
+        std::vector<std::string> taps;
+        for (std::size_t i = static_cast<std::size_t>(resized); i < log.size(); ++i)
+            if (startsWith(log[i], "COEF"))
+                taps.push_back(log[i]);
+        EXPECT_EQ(taps, c.taps);
+        EXPECT_EQ(countPrefix(log, "COEF"), static_cast<int>(c.taps.size()));
+    }
 }
 
 TEST_F(SendWalk, FullConfigurationsSendEverythingAgain)
