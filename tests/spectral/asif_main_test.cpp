@@ -294,6 +294,54 @@ TEST_F(AsifInProgram, MemoryKeepsTheUnitsSolutionAndBringsTheSettingsBack)
     });
 }
 
+// A 5000-8000 Hz band at 16 kHz: at 3.2 kHz both limits lie above the bandwidth, and the band
+// keeps 100 Hz at its top (3100-3200 Hz) in the model, in the unit's record (bytes 24 and 28) and
+// in the window; back at 16 kHz it stays 3100-3200 Hz.
+TEST_F(AsifInProgram, ABandwidthChangeKeepsTheBandsSpacing)
+{
+    startConnected();
+    master::MasterControl& w = *window;
+    w.cmbBandwidth->setCurrentIndex(5);
+    w.cmbBroadband[1]->setCurrentIndex(settings::bbAsif);
+    ASSERT_EQ(m.BbType[1], settings::bbAsif);
+    settle();
+    whileOpen([&](panels::CtlASIF& asif) {
+        typeInto(asif.txtHiAttack, "8000");
+        typeInto(asif.txtLoAttack, "5000");
+    });
+    settle();
+    const auto inUnit = [this](std::size_t at) {
+        const std::vector<uint8_t> record = unit->record(1);
+        int32_t v = 0;
+        std::memcpy(&v, record.data() + at, 4);
+        return v;
+    };
+    ASSERT_EQ(inUnit(24), 5000);
+    ASSERT_EQ(inUnit(28), 8000);
+
+    struct Step {
+        int bandwidthIndex;
+        int32_t lower, upper;
+    };
+    const Step steps[] = {{0, 3100, 3200}, {5, 3100, 3200}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.bandwidthIndex);
+        w.cmbBandwidth->setCurrentIndex(step.bandwidthIndex);
+        settle();
+        EXPECT_EQ(m.Asif[1].lowerHz, step.lower);
+        EXPECT_EQ(m.Asif[1].upperHz, step.upper);
+        EXPECT_EQ(inUnit(24), step.lower);
+        EXPECT_EQ(inUnit(28), step.upper);
+        whileOpen([&](panels::CtlASIF& asif) {
+            EXPECT_EQ(asif.txtLoAttack->text().toInt(), step.lower);
+            EXPECT_EQ(asif.txtHiAttack->text().toInt(), step.upper);
+        });
+        settle();
+        EXPECT_EQ(inUnit(24), step.lower) << "opening the window changes nothing";
+        EXPECT_EQ(inUnit(28), step.upper);
+    }
+}
+
 // The status bit's full configuration loads a hidden copy of each ASIF window; the shown window
 // keeps its range, for what the unit is asked (command 125: range x 256 + slot - 1) and for its
 // drawing. With the peak at -20 dB the axis top lies at -12.5 dB for range 50 and at 10 dB for
