@@ -19,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -295,10 +297,34 @@ TEST_F(AsifInProgram, MemoryKeepsTheUnitsSolutionAndBringsTheSettingsBack)
 }
 
 // A 5000-8000 Hz band at 16 kHz: at 3.2 kHz both limits lie above the bandwidth, and the band
-// keeps 100 Hz at its top (3100-3200 Hz) in the model, in the unit's record (bytes 24 and 28) and
-// in the window; back at 16 kHz it stays 3100-3200 Hz.
+// keeps 100 Hz at its top (3100-3200 Hz) in the model, in the record the pass sends (packet 0 of
+// slot 1, bytes 24 and 28) and in the window; back at 16 kHz it stays 3100-3200 Hz.
 TEST_F(AsifInProgram, ABandwidthChangeKeepsTheBandsSpacing)
 {
+    using Limits = std::pair<int32_t, int32_t>;
+    // The limits in slot 1's first record packet as the unit received it since the last call
+    // (the packet, then its commit 102 with slot 1 and packet 0).
+    const auto sentLimits = [this]() -> std::optional<Limits> {
+        settleTicks();
+        unit->waitIdle(std::chrono::seconds(10));
+        std::optional<Limits> found;
+        std::string packet;
+        for (const unitsim::TraceEntry& e : unit->trace()) {
+            if (e.dir != unitsim::TraceEntry::Dir::In)
+                continue;
+            if (e.kind == unitsim::TraceEntry::Kind::Packet && e.packet == 0) {
+                packet = e.bytes;
+            } else if (e.kind == unitsim::TraceEntry::Kind::Command && e.command == 102 && e.value == 0 &&
+                       packet.size() >= 4 + 48) {
+                Limits l;
+                std::memcpy(&l.first, packet.data() + 4 + 24, 4);
+                std::memcpy(&l.second, packet.data() + 4 + 28, 4);
+                found = l;
+            }
+        }
+        unit->clearTrace();
+        return found;
+    };
     startConnected();
     master::MasterControl& w = *window;
     w.cmbBandwidth->setCurrentIndex(5);
@@ -309,36 +335,24 @@ TEST_F(AsifInProgram, ABandwidthChangeKeepsTheBandsSpacing)
         typeInto(asif.txtHiAttack, "8000");
         typeInto(asif.txtLoAttack, "5000");
     });
-    settle();
-    const auto inUnit = [this](std::size_t at) {
-        const std::vector<uint8_t> record = unit->record(1);
-        int32_t v = 0;
-        std::memcpy(&v, record.data() + at, 4);
-        return v;
-    };
-    ASSERT_EQ(inUnit(24), 5000);
-    ASSERT_EQ(inUnit(28), 8000);
+    ASSERT_EQ(sentLimits(), Limits(5000, 8000));
 
     struct Step {
         int bandwidthIndex;
-        int32_t lower, upper;
+        Limits limits;
     };
-    const Step steps[] = {{0, 3100, 3200}, {5, 3100, 3200}};
+    const Step steps[] = {{0, {3100, 3200}}, {5, {3100, 3200}}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.bandwidthIndex);
         w.cmbBandwidth->setCurrentIndex(step.bandwidthIndex);
-        settle();
-        EXPECT_EQ(m.Asif[1].lowerHz, step.lower);
-        EXPECT_EQ(m.Asif[1].upperHz, step.upper);
-        EXPECT_EQ(inUnit(24), step.lower);
-        EXPECT_EQ(inUnit(28), step.upper);
+        EXPECT_EQ(sentLimits(), step.limits);
+        EXPECT_EQ(Limits(m.Asif[1].lowerHz, m.Asif[1].upperHz), step.limits);
         whileOpen([&](panels::CtlASIF& asif) {
-            EXPECT_EQ(asif.txtLoAttack->text().toInt(), step.lower);
-            EXPECT_EQ(asif.txtHiAttack->text().toInt(), step.upper);
+            EXPECT_EQ(Limits(asif.txtLoAttack->text().toInt(), asif.txtHiAttack->text().toInt()), step.limits);
         });
-        settle();
-        EXPECT_EQ(inUnit(24), step.lower) << "opening the window changes nothing";
-        EXPECT_EQ(inUnit(28), step.upper);
+        // Opening the window sends no other band.
+        const std::optional<Limits> afterWindow = sentLimits();
+        EXPECT_TRUE(!afterWindow || *afterWindow == step.limits);
     }
 }
 
