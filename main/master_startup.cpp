@@ -100,7 +100,9 @@ void MasterControl::Form_Load()
     settings::EndedEarlyNoticesHeld endedEarly;
     std::string notReadNotice;
     std::string factoryNotice;
-    if (!settings::LoadSetupFile(programFile(settings::SettingsFileName), 1)) {
+    // The settings file brings back the user's description too (0: take line 2); New keeps the
+    // one in memory.
+    if (!settings::LoadSetupFile(settings::Model(), config::Limits(), programFile(settings::SettingsFileName), 1, 0)) {
         notReadNotice = settings::KeepUnreadableSettingsFile(programFile(settings::SettingsFileName));
         const std::string factory = programFile(settings::FactoryDefaultsFileName);
         std::string why;

@@ -55,6 +55,15 @@ void LimitAsifParams(AsifSettings& rec, const ConfigModel& m)
     common::ClampLong(rec.operation, 1, 2);
     common::ClampLong(rec.lowerHz, 0, bandwidth);
     common::ClampLong(rec.upperHz, 0, bandwidth);
+    // The unit gets no band narrower than the window allows.
+    if (rec.upperHz - rec.lowerHz < AsifLimitSpacing) {
+        if (rec.lowerHz + AsifLimitSpacing <= bandwidth) {
+            rec.upperHz = rec.lowerHz + AsifLimitSpacing;
+        } else {
+            rec.upperHz = bandwidth;
+            rec.lowerHz = std::max<int32_t>(bandwidth - AsifLimitSpacing, 0);
+        }
+    }
     common::ClampLong(rec.autoGain, 0, 1);
     common::ClampLong(rec.outputShape, 0, 3);
     common::ClampLong(rec.adaptOn, 0, 1);

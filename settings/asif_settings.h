@@ -77,7 +77,12 @@ int32_t AsifChannels(int16_t channelConfig);
 void SetAsifParams(AsifSettings& rec, int32_t alwaysOne, int32_t nyquistHz, int32_t channels, float adaptRate,
                    int32_t operation, int32_t lowerHz, int32_t upperHz, int32_t autoGain, int32_t outputShape,
                    int32_t adaptOn);
+// The least distance between the two band limits, in Hz.
+inline constexpr int32_t AsifLimitSpacing = 100;
 // Forces alwaysOne and nyquistHz and clamps the other scalar settings for the model's bandwidth.
+// Limits closer than AsifLimitSpacing (a band that a lower bandwidth clamped together) are set
+// apart: the upper goes up where the bandwidth leaves room, else it is the bandwidth and the
+// lower lies 100 Hz below it.
 void LimitAsifParams(AsifSettings& rec, const ConfigModel& m);
 void LimitAsifParams(AsifSettings& rec);
 // LimitAsifParams, both curves to 0..1, tailValue not below 0. A Single that is not a number

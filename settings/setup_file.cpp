@@ -38,7 +38,7 @@ enum class Rule {
     Taken,
     Dropped,        // written from the model (or 0 / ""), read as text and thrown away
     ModelId,        // line 1
-    Description,    // line 2: taken only while no start-up or New load is running
+    Description,    // line 2: taken unless the load keeps the description in memory (New)
     Protect,        // line 3: read as an Integer and thrown away
     PrefComPort,    // the four preferences: taken only when the load applies them
     PrefBaudIndex,

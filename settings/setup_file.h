@@ -29,8 +29,8 @@ inline constexpr const char* FactoryDefaultsFileName = "Factory Defaults.jvx";
 std::string settingsFilePath();
 std::string factoryDefaultsPath();
 
-// -1 while the main window loads a setup at start-up or for New (the description in memory
-// is kept), else 0.
+// -1 while the main window loads a setup at start-up or for New, else 0. A load given -1
+// keeps the description in memory (New does; the start-up load takes the settings file's).
 extern int16_t LoadingSetup;
 
 // Writes the whole model to path; a failed save leaves an existing file as it was and tells

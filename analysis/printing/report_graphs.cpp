@@ -7,6 +7,7 @@
 #include "config/level_conversions.h"
 #include "device/link_state.h"
 #include "panels/spectral/asif_axes.h"
+#include "panels/spectral/sif_curve.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 
@@ -113,9 +114,13 @@ bool PrintSifGraph(PrintSurface& printer, const ReportGraphSource& source, bool 
     steps("origin", [&] { o = startGraph(printer); });
     steps("graph frame", [&] { PrintSpectrumGraphFrame(printer, o.x, o.y, source.topFrequency); });
     steps("curve", [&] {
+        // The stage's response at its amount, as the window's trace draws it.
+        const settings::ConfigModel& m = source.model;
+        const panels::SifTrace levels = panels::SifShapeDb(
+            std::span<const float, panels::SifLines>(&m.SifCurve(stage, 0), panels::SifLines), m.BlockAtten[stage]);
         drawCurve(
             printer, o, 459, [](int k) { return settings::SifCurveX()[k]; },
-            [&](int k) { return config::DbToGraphY(source.model.SifCurve(stage, k)); });
+            [&](int k) { return config::DbToGraphY(levels[static_cast<std::size_t>(k)]); });
     });
     finishGraph(printer, o, 3065, 1, standalone, steps);
     return steps.ok();

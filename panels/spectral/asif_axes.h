@@ -3,6 +3,8 @@
 // markers and the mouse readout. The printed ASIF graph uses the same functions.
 #pragma once
 
+#include "settings/asif_settings.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -48,7 +50,7 @@ struct AsifLimits {
     int32_t upper = 0;
     bool operator==(const AsifLimits&) const = default;
 };
-inline constexpr int32_t AsifLimitSpacing = 100;
+using settings::AsifLimitSpacing;
 AsifLimits MoveLowerLimit(AsifLimits limits, int32_t v, int32_t bandwidthHz);
 AsifLimits MoveUpperLimit(AsifLimits limits, int32_t v, int32_t bandwidthHz);
 

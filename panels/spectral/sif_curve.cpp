@@ -181,6 +181,14 @@ SifTrace SifShapeTrace(std::span<const float, SifLines> curve, int16_t amountQ15
     return y;
 }
 
+SifTrace SifShapeDb(std::span<const float, SifLines> curve, int16_t amountQ15)
+{
+    SifTrace levels = SifShapeTrace(curve, amountQ15);
+    for (float& y : levels)
+        y *= -0.1f;  // the trace's 10 units per dB below the top
+    return levels;
+}
+
 double SifLineHz(int16_t line, float sampleRate) { return sampleRate / 1024.0 * (line + 1); }
 
 int16_t SifLineForHz(int16_t hz, float sampleRate)

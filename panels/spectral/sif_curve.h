@@ -46,6 +46,8 @@ std::optional<SifTrace> BuildSifCurve(const SifTrace& inputTraceY, const SifBuil
 // below the top). A response that underflows is drawn at the lowest finite level instead of at
 // infinity.
 SifTrace SifShapeTrace(std::span<const float, SifLines> curve, int16_t amountQ15);
+// The same response in dB per line (0 at the top, the cut below it), for a graph on a dB scale.
+SifTrace SifShapeDb(std::span<const float, SifLines> curve, int16_t amountQ15);
 
 // The frequency of an analyser line (sampleRate / 1024 x (line + 1)) and the line nearest a
 // frequency, within 0..459.

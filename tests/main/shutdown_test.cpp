@@ -2,10 +2,13 @@
 #include "main_fixture.h"
 #include "stepped_clock_port.h"
 
+#include "analysis/printing/page_context_source.h"
+#include "analysis/report/current_report.h"
 #include "common/widgets/frm_debug.h"
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/numeric_box.h"
 #include "config/readback.h"
+#include "main/description.h"
 #include "main/session_end.h"
 #include "settings/file_dialog_controller.h"
 #include "settings/indiv_settings.h"
@@ -13,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -212,6 +216,42 @@ TEST_F(MainFixture, AnAbsentWorkingFolderIsWrittenBackUnchanged)
     auto saved = std::make_unique<settings::ConfigModel>();
     ASSERT_TRUE(settings::LoadSetupFile(*saved, config::Limits(), file.string(), 1, 0));
     EXPECT_EQ(saved->WorkingFolder, absent);
+}
+
+// The description in the settings file lives through starts and exits: the description box,
+// the report and the page headers show it, and each exit writes it back as line 2.
+TEST_F(MainFixture, TheDescriptionLivesThroughRestarts)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    const auto file = common::programDataDir() / "brimvalex.set";
+    const std::string description = "Bench 3, 'quiet' room\r\nLeft microphone";
+    writeSettingsFile(file, 2, [&](settings::ConfigModel& m) { m.SetupDescription = description; });
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        freshProgramState();
+        MasterControl& w = start();
+        {
+            master::Description box(&w);
+            EXPECT_EQ(box.txtDescription->toPlainText().toStdString(), "Bench 3, 'quiet' room\nLeft microphone");
+        }
+        EXPECT_EQ(analysis::CurrentPageContext(w).description, description);
+        std::string report;
+        ASSERT_TRUE(analysis::BuildCurrentSetupReport(w, report));
+        EXPECT_NE(report.find("Description:\r\n               Bench 3, 'quiet' room\r\n"
+                              "               Left microphone\r\n"),
+                  std::string::npos)
+            << report.substr(0, 400);
+
+        w.mnuExit->trigger();
+        ASSERT_TRUE(w.unloaded());
+        std::string model;
+        std::string line2;
+        int16_t protect = 0;
+        ASSERT_TRUE(settings::ReadSetupFileHeader(file.string(), model, line2, protect));
+        EXPECT_EQ(line2, description);
+        services.reset();
+        window.reset();
+    }
 }
 
 // The input level at position 100, then "-12" typed into its box without Enter.

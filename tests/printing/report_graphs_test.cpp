@@ -125,6 +125,35 @@ TEST_F(ReportGraphs, SpectralAndSifCurves)
     EXPECT_EQ(printer.currentY(), y + 3065 + RecordingSurface::LineHeight);
 }
 
+// The spectral inverse graph is the stage's response at its own amount, as the window's trace:
+// a -40 dB line (g = 0.01) passes r = 1 - 0.99 a, printed at 20 log10(r) dB, y = 100 - dB x 2765 / 70:
+// 100 % -40.00 dB at 1680; 50 % (word 16384) -5.93 dB at 334.4; 10 % (word 3277) -0.91 dB at
+// 135.8; no amount on the top line. A line the curve leaves at 0 dB stays on the top line.
+TEST_F(ReportGraphs, SifCurveIsTheResponseAtTheStagesAmount)
+{
+    struct Case {
+        int16_t amountQ15;
+        double cutY;
+    };
+    const Case cases[] = {{32767, 1680}, {16384, 334}, {3277, 136}, {0, 100}};
+    for (int k = 0; k <= 459; ++k)
+        model->SifCurve(2, k) = -40;
+    model->SifCurve(2, 300) = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amountQ15);
+        model->BlockAtten[2] = c.amountQ15;
+        printer = RecordingSurface{};
+        ASSERT_TRUE(PrintSifGraph(printer, source(), false, 2));
+        const auto [x, y] = origin();
+        const auto drawn = curve();
+        ASSERT_EQ(drawn.size(), 459u);
+        EXPECT_EQ(drawn.front().y, y + c.cutY);     // line 0
+        EXPECT_EQ(drawn[199].y2, y + c.cutY);       // line 200
+        EXPECT_EQ(drawn[299].y2, y + 100);          // line 300, at 0 dB
+        EXPECT_EQ(drawn.back().y2, y + c.cutY);     // line 459
+    }
+}
+
 TEST_F(ReportGraphs, StageOutsideTheModelFailsOnlyTheCurve)
 {
     EXPECT_FALSE(PrintCurveGraph(printer, source(), true, 7, false));

@@ -94,8 +94,9 @@ TEST(AsifSettings, Limits)
     EXPECT_EQ(r->channels, 2);
     EXPECT_EQ(r->adaptRate, 0.0001f);
     EXPECT_EQ(r->operation, 1);
-    EXPECT_EQ(r->lowerHz, 3200);
-    EXPECT_EQ(r->upperHz, 0);
+    // 20000 and -5 clamp to 3200 and 0; the band then keeps its 100 Hz below the bandwidth.
+    EXPECT_EQ(r->lowerHz, 3100);
+    EXPECT_EQ(r->upperHz, 3200);
     EXPECT_EQ(r->autoGain, 1);
     EXPECT_EQ(r->outputShape, 3);
     EXPECT_EQ(r->adaptOn, 0);
@@ -118,6 +119,40 @@ TEST(AsifSettings, Limits)
     r->tailValue = INFINITY;
     LimitAsifSettings(*r, *m);
     EXPECT_EQ(r->tailValue, 0.0f);
+}
+
+// Limits that the bandwidth clamps together keep 100 Hz between them: the upper one goes up
+// where the bandwidth leaves room, else the lower one goes 100 Hz below the bandwidth. Bandwidth
+// index 0 is 3200 Hz, index 5 16000 Hz.
+TEST(AsifSettings, LimitsKeepTheirSpacing)
+{
+    struct Case {
+        int16_t bandwidthIndex;
+        int32_t lower, upper;
+        int32_t lowerAfter, upperAfter;
+    };
+    const Case cases[] = {
+        {0, 5000, 8000, 3100, 3200},   // both clamped to 3200
+        {0, 3150, 8000, 3100, 3200},   // 3150 / 3200: 50 apart at the top
+        {0, 3100, 3200, 3100, 3200},   // exactly 100 apart stays
+        {0, 500, 2000, 500, 2000},
+        {0, 0, 0, 0, 100},
+        {0, 0, 3200, 0, 3200},         // the default band
+        {0, 2000, 1000, 2000, 2100},   // the wrong way round
+        {5, 3100, 3200, 3100, 3200},   // back at 16 kHz nothing moves
+        {5, 5000, 5050, 5000, 5100},
+        {5, 15990, 20000, 15900, 16000},
+    };
+    auto m = zeroModel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bandwidthIndex) + ": " + std::to_string(c.lower) + "/" + std::to_string(c.upper));
+        m->BandwidthIndex = c.bandwidthIndex;
+        auto r = newRecord();
+        SetAsifParams(*r, 1, 0, 1, 0.01f, 1, c.lower, c.upper, 1, 0, 1);
+        LimitAsifParams(*r, *m);
+        EXPECT_EQ(r->lowerHz, c.lowerAfter);
+        EXPECT_EQ(r->upperHz, c.upperAfter);
+    }
 }
 
 TEST(AsifSettings, CopyCompareAndInvalidate)

@@ -373,11 +373,11 @@ const Case validateCases[] = {
          m.BroadbandParams[1].minimizationBuffers = 250;
          m.BroadbandParams[2].noiseSubtractionFloor = -0.5f;
          m.Asif[1].adaptRate = 0.0f;
-         m.Asif[2].lowerHz = 20000;
+         m.Asif[2].lowerHz = 20000;  // to 3200, then 100 Hz below the upper limit's 3200
      },
      [](const ConfigModel& m) {
          return m.BroadbandParams[1].minimizationBuffers == 100 && m.BroadbandParams[2].noiseSubtractionFloor == 0.0f &&
-                m.Asif[1].adaptRate == 0.0001f && m.Asif[2].lowerHz == 3200;
+                m.Asif[1].adaptRate == 0.0001f && m.Asif[2].lowerHz == 3100 && m.Asif[2].upperHz == 3200;
      }},
     {"compressor limits",
      [](ConfigModel& m) {

@@ -742,7 +742,7 @@ TEST_F(SetupFileTest, PreferencesComeFromTheFileOnlyWhenAsked)
         EXPECT_EQ(m->BaudIndex, c.applyPrefs ? base->BaudIndex : 2);
     }
 
-    // Start-up and New keep the description in memory.
+    // New keeps the description in memory.
     testsupport::writeFile(dir / "in.jvx", joinLines(lines, lines.size()));
     auto m = std::make_unique<ConfigModel>(*start);
     ASSERT_TRUE(LoadSetupFile(*m, limits, path("in.jvx"), 0, -1));

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -292,6 +294,66 @@ TEST_F(AsifInProgram, MemoryKeepsTheUnitsSolutionAndBringsTheSettingsBack)
         EXPECT_FLOAT_EQ(floatAt(curveAt + 4 * 10), 0.1f) << "-20 dB of the custom curve";
         EXPECT_FLOAT_EQ(floatAt(curveAt + 4 * 300), 1.0f);
     });
+}
+
+// A 5000-8000 Hz band at 16 kHz: at 3.2 kHz both limits lie above the bandwidth, and the band
+// keeps 100 Hz at its top (3100-3200 Hz) in the model, in the record the pass sends (packet 0 of
+// slot 1, bytes 24 and 28) and in the window; back at 16 kHz it stays 3100-3200 Hz.
+TEST_F(AsifInProgram, ABandwidthChangeKeepsTheBandsSpacing)
+{
+    using Limits = std::pair<int32_t, int32_t>;
+    // The limits in slot 1's first record packet as the unit received it since the last call
+    // (the packet, then its commit 102 with slot 1 and packet 0).
+    const auto sentLimits = [this]() -> std::optional<Limits> {
+        settleTicks();
+        unit->waitIdle(std::chrono::seconds(10));
+        std::optional<Limits> found;
+        std::string packet;
+        for (const unitsim::TraceEntry& e : unit->trace()) {
+            if (e.dir != unitsim::TraceEntry::Dir::In)
+                continue;
+            if (e.kind == unitsim::TraceEntry::Kind::Packet && e.packet == 0) {
+                packet = e.bytes;
+            } else if (e.kind == unitsim::TraceEntry::Kind::Command && e.command == 102 && e.value == 0 &&
+                       packet.size() >= 4 + 48) {
+                Limits l;
+                std::memcpy(&l.first, packet.data() + 4 + 24, 4);
+                std::memcpy(&l.second, packet.data() + 4 + 28, 4);
+                found = l;
+            }
+        }
+        unit->clearTrace();
+        return found;
+    };
+    startConnected();
+    master::MasterControl& w = *window;
+    w.cmbBandwidth->setCurrentIndex(5);
+    w.cmbBroadband[1]->setCurrentIndex(settings::bbAsif);
+    ASSERT_EQ(m.BbType[1], settings::bbAsif);
+    settle();
+    whileOpen([&](panels::CtlASIF& asif) {
+        typeInto(asif.txtHiAttack, "8000");
+        typeInto(asif.txtLoAttack, "5000");
+    });
+    ASSERT_EQ(sentLimits(), Limits(5000, 8000));
+
+    struct Step {
+        int bandwidthIndex;
+        Limits limits;
+    };
+    const Step steps[] = {{0, {3100, 3200}}, {5, {3100, 3200}}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.bandwidthIndex);
+        w.cmbBandwidth->setCurrentIndex(step.bandwidthIndex);
+        EXPECT_EQ(sentLimits(), step.limits);
+        EXPECT_EQ(Limits(m.Asif[1].lowerHz, m.Asif[1].upperHz), step.limits);
+        whileOpen([&](panels::CtlASIF& asif) {
+            EXPECT_EQ(Limits(asif.txtLoAttack->text().toInt(), asif.txtHiAttack->text().toInt()), step.limits);
+        });
+        // Opening the window sends no other band.
+        const std::optional<Limits> afterWindow = sentLimits();
+        EXPECT_TRUE(!afterWindow || *afterWindow == step.limits);
+    }
 }
 
 // The status bit's full configuration loads a hidden copy of each ASIF window; the shown window

@@ -175,7 +175,7 @@ TEST_F(AsifWindow, HiddenLoadShowsTheSlotForTheReport)
     const Case cases[] = {
         {1, 0, 0, 3200, 0, 32767, 16, "Lower Voice Limit", "Upper Voice Limit", "0", "3200", "100", "0.0", false},
         {2, 3, 300, 1200, 1, 16384, 506, "Lower Noise Limit", "Upper Noise Limit", "300", "1200", "50", "30.0", true},
-        {2, 1, 9000, 9999, 0, 0, 1, "Lower Noise Limit", "Upper Noise Limit", "3200", "3200", "0", "-24.1", false},
+        {2, 1, 9000, 9999, 0, 0, 1, "Lower Noise Limit", "Upper Noise Limit", "3100", "3200", "0", "-24.1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lo);
@@ -205,9 +205,9 @@ TEST_F(AsifWindow, HiddenLoadShowsTheSlotForTheReport)
             EXPECT_EQ(w.lblBandwidth->text(), "3234");
             w.Unload();
         }
-        // The stored values go back as they were, but brought into the bandwidth.
-        EXPECT_EQ(r.lowerHz, std::min(c.lower, 3200));
-        EXPECT_EQ(r.upperHz, std::min(c.upper, 3200));
+        // The stored values go back as they were, but brought into the bandwidth, 100 Hz apart.
+        EXPECT_EQ(r.lowerHz, std::stoi(c.lo));
+        EXPECT_EQ(r.upperHz, std::stoi(c.hi));
         EXPECT_EQ(m.BlockAtten[7], c.atten);
         EXPECT_EQ(m.BlockOutputGain[7], c.gain);
         EXPECT_EQ(r.adaptRate, 0.0123f);
@@ -368,15 +368,18 @@ TEST_F(AsifWindow, EditsStoreAndMarkTheSlot)
     w.Unload();
 }
 
-// Both limits at the top after the bandwidth went down: a move keeps both in range, 100 Hz apart.
+// A band above the bandwidth after it went down: the load keeps it 100 Hz wide at the top, and a
+// move keeps both in range, 100 Hz apart.
 TEST_F(AsifWindow, LimitsAfterABandwidthReduction)
 {
     m.Asif[1].lowerHz = 5000;
     m.Asif[1].upperHz = 6000;
     panels::CtlASIF w;
     w.Load();
-    EXPECT_EQ(m.Asif[1].lowerHz, 3200);
+    EXPECT_EQ(m.Asif[1].lowerHz, 3100);
     EXPECT_EQ(m.Asif[1].upperHz, 3200);
+    EXPECT_EQ(w.txtLoAttack->text(), "3100");
+    EXPECT_EQ(w.txtHiAttack->text(), "3200");
     typeInto(w.txtHiAttack, "3000");
     EXPECT_EQ(m.Asif[1].lowerHz, 3100);
     EXPECT_EQ(m.Asif[1].upperHz, 3200);
