@@ -32,7 +32,6 @@
 #include <QLayout>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 namespace master {
 
@@ -100,15 +99,17 @@ void MasterControl::Form_Load()
     settings::EndedEarlyNoticesHeld endedEarly;
     std::string notReadNotice;
     std::string factoryNotice;
-    if (!settings::LoadSetupFile(programFile(settings::SettingsFileName), 1)) {
+    std::string why;
+    if (!settings::LoadSetupFile(settings::Model(), config::Limits(), programFile(settings::SettingsFileName), 1,
+                                 settings::LoadingSetup, &why)) {
         notReadNotice = settings::KeepUnreadableSettingsFile(programFile(settings::SettingsFileName));
+        if (!notReadNotice.empty())
+            notReadNotice += "\n" + settings::LoadFailureLine(why);
         const std::string factory = programFile(settings::FactoryDefaultsFileName);
-        std::string why;
-        if (!settings::LoadSetupFile(settings::Model(), config::Limits(), factory, 1, settings::LoadingSetup, &why)) {
-            std::cerr << "brimvalex: " << factory << " could not be read: " << why << '\n';
+        if (!settings::LoadSetupFile(settings::Model(), config::Limits(), factory, 1, settings::LoadingSetup, &why))
             factoryNotice = std::string(settings::FactoryDefaultsFileName) +
-                            " could not be read.  The program's defaults are used.";
-        }
+                            " could not be read.  The program's defaults are used.\n" +
+                            settings::LoadFailureLine(why);
         settings::Model().WorkingFolder.clear();
         config::FirstStartAnalyser(settings::Model());
     }
