@@ -447,8 +447,8 @@ TEST_F(ReportPdfTest, EachPrintProposesItsOwnPdfFile)
     const std::string analyserText = run("pdftotext", {a, "-"});
     const std::string reportText = run("pdftotext", {r, "-"});
     EXPECT_NE(analyserText.find("Spectrum Analyzer Data"), std::string::npos);
-    EXPECT_EQ(analyserText.find("Setup Report for"), std::string::npos);
-    EXPECT_NE(reportText.find("Setup Report for"), std::string::npos);
+    EXPECT_EQ(analyserText.find("Input Processor:"), std::string::npos);
+    EXPECT_NE(reportText.find("Input Processor:"), std::string::npos);
 }
 
 // A print to a PDF file is a save. The report and each display printed into a folder with too
