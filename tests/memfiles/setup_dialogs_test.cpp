@@ -257,6 +257,10 @@ TEST_F(SetupDialogTest, ADamagedSetupTellsWhyItDoesNotOpen)
     ASSERT_TRUE(SaveSetupFile(*saved, file("adaptive.jvx"), 0));
     const std::string plain = testsupport::readFile(dir / "known.jvx");
     const std::string adaptive = testsupport::readFile(dir / "adaptive.jvx");
+    // Without a coefficient block no quote follows the working folder's line.
+    saved->StageType[1] = ftLowpass;
+    ASSERT_TRUE(SaveSetupFile(*saved, file("noblock.jvx"), 0));
+    const std::string noBlock = testsupport::readFile(dir / "noblock.jvx");
     ASSERT_EQ(testsupport::withLine(adaptive, 12636, "\"Coefficients\""), adaptive) << "the block begins at 12636";
     const struct Case {
         const char* name;
@@ -269,7 +273,7 @@ TEST_F(SetupDialogTest, ADamagedSetupTellsWhyItDoesNotOpen)
         {"other.jvx", testsupport::withLine(adaptive, 12637, "4"),
          "line 12636: coefficient block of stage 4 in the place of stage 1",
          "Line 12636: coefficient block of stage 4 in the place of stage 1."},
-        {"quote.jvx", testsupport::withLine(plain, 9853, "\"/home/bench/setups"),
+        {"quote.jvx", testsupport::withLine(noBlock, 9853, "\"/home/bench/setups"),
          "line 9853: text without its closing quote", "Line 9853: text without its closing quote."},
     };
     const auto before = *model;

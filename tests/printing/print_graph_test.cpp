@@ -121,6 +121,7 @@ TEST(PrintGraph, DescriptionBreaksAtReturnsAndAtTheFirstBlankAfterSixtyCharacter
     };
     for (const Case& c : cases) {
         RecordingSurface printer;
+        printer.printableWidth = 10000;  // 78 characters from column 15
         PageContext context;
         context.description = c.description;
         PrintDescription(printer, context);

@@ -484,8 +484,12 @@ TEST_F(ReportPdfTest, APdfThatDoesNotFitLeavesTheOldFile)
     const analysis::PrinterSystem previousSystem = analysis::setPrinterSystem(
         {[] { return QStringList{}; }, [] { return QString(); }, [](const QString&) {},
          [&](QWidget*, const QString&) { return pdfName; }});
-    const analysis::PrinterChooser previousChooser =
-        analysis::setPrinterChooser([](QWidget*) { return &analysis::CurrentPrinter(); });
+    // The user names out.pdf in a display's print dialog too.
+    const analysis::PrinterChooser previousChooser = analysis::setPrinterChooser([&](QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfName);
+        return &printer;
+    });
 
     const auto printReport = [&] {
         QTimer::singleShot(0, [&] {
