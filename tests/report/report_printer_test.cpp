@@ -118,16 +118,27 @@ TEST(ReportPrinter, LimitsOfAPage)
     EXPECT_EQ(analysis::CalculateLinesPerGraph(p), 17);
 }
 
+// A report, its spacing, the pages it takes and where texts go.
+struct PagedCase {
+    const char* what;
+    std::string report;
+    bool doubleSpaced;
+    int pages;
+    std::vector<std::pair<std::string, int>> on;  // text and the page it is on
+};
+
+void expectPaged(const Printed& p, const PagedCase& c)
+{
+    EXPECT_TRUE(p.ok) << c.what;
+    EXPECT_EQ(p.pages, c.pages) << c.what;
+    for (const auto& [text, page] : c.on)
+        EXPECT_EQ(p.pageOf(text), page) << c.what << ": " << text;
+    expectTotals(p, c.what);
+}
+
 TEST(ReportPrinter, PageBreaksAndGraphs)
 {
-    struct Case {
-        const char* what;
-        std::string report;
-        bool doubleSpaced;
-        int pages;
-        std::vector<std::pair<std::string, int>> on;  // text and the page it is on
-    };
-    const Case cases[] = {
+    const PagedCase cases[] = {
         {"a page of lines", lines(36), false, 1, {{"line36", 1}}},
         {"a full page ends with nothing left", lines(37), false, 1, {{"line37", 1}}},
         {"one line more", lines(38), false, 2, {{"line37", 1}, {"line38", 2}}},
@@ -146,14 +157,9 @@ TEST(ReportPrinter, PageBreaksAndGraphs)
         {"a page break right after a full page does nothing", lines(37) + "%NP\r\nx\r\n", false, 2, {{"x", 2}}},
         {"unknown placeholders are text", "%XY 5%\r\n", false, 1, {{"%XY 5%", 1}}},
     };
-    for (const Case& c : cases) {
+    for (const PagedCase& c : cases) {
         FakeGraphs graphs;
-        const auto p = print(c.report, c.doubleSpaced, graphs);
-        EXPECT_TRUE(p->ok) << c.what;
-        EXPECT_EQ(p->pages, c.pages) << c.what;
-        for (const auto& [text, page] : c.on)
-            EXPECT_EQ(p->pageOf(text), page) << c.what << ": " << text;
-        expectTotals(*p, c.what);
+        expectPaged(*print(c.report, c.doubleSpaced, graphs), c);
     }
 }
 
@@ -212,14 +218,7 @@ TEST(ReportPrinter, NoPageHoldsOnlyItsHeader)
 // page that holds nothing yet neither heads it nor takes room on it; the page total stays true.
 TEST(ReportPrinter, ABlankLineHeadsNoPage)
 {
-    struct Case {
-        const char* what;
-        std::string report;
-        bool doubleSpaced;
-        int pages;
-        std::vector<std::pair<std::string, int>> on;  // text and the page it is on
-    };
-    const Case cases[] = {
+    const PagedCase cases[] = {
         {"66 lines then a blank", lines(66) + "\r\n", false, 1, {{"line66", 1}}},
         {"66 lines, a blank, the analyser", lines(66) + "\r\n%SA\r\n", false, 3,
          {{"line66", 1}, {"analyser", 2}, {"analyser trace 1", 3}}},
@@ -228,19 +227,15 @@ TEST(ReportPrinter, ABlankLineHeadsNoPage)
         {"a blank between pages", lines(66) + "   \r\nnext\r\n", false, 2, {{"line66", 1}, {"next", 2}}},
         {"a blank line after a page break", "a\r\n%NP\r\n\r\nb\r\n", false, 2, {{"a", 1}, {"b", 2}}},
     };
-    for (const Case& c : cases) {
+    for (const PagedCase& c : cases) {
         FakeGraphs graphs;
         const auto p = print(c.report, c.doubleSpaced, graphs, 71 * RecordingSurface::LineHeight);
-        EXPECT_TRUE(p->ok) << c.what;
-        EXPECT_EQ(p->pages, c.pages) << c.what;
-        for (const auto& [text, page] : c.on)
-            EXPECT_EQ(p->pageOf(text), page) << c.what << ": " << text;
+        expectPaged(*p, c);
         // A page's first line after the header sits right below it.
         for (const std::string first : {"next", "b"})
             if (const PrintOp* op = p->printer.find(first))
                 EXPECT_EQ(op->y, 4 * RecordingSurface::LineHeight) << c.what;
         expectNoHeaderOnlyPage(*p, c.what);
-        expectTotals(*p, c.what);
     }
 }
 
