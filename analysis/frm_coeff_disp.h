@@ -142,6 +142,7 @@ private:
     int16_t numCoeffsIndex_ = 0;
     int16_t zoomIndex_ = 0;
     LoadSizeRule sizeRule_;
+    QString printedPdf_;  // the PDF file the page was printed to last
 };
 
 } // namespace analysis

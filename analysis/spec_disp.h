@@ -136,6 +136,7 @@ private:
         QLabel* magnitude;
     };
     TraceControls traceControls(int trace) const;
+    QString printedPdf_;  // the PDF file the page was printed to last
     static int16_t& gainOf(int trace);
     static int16_t& sourceOf(int trace);
 

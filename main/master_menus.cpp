@@ -20,7 +20,6 @@
 #include "settings/dsp_limits.h"
 #include "settings/setup_file.h"
 
-#include <iostream>
 
 namespace master {
 
@@ -44,7 +43,6 @@ void MasterControl::mnuNew_Click()
     if (!factoryRead) {
         m = std::move(*settings::FreshModelFor(m, config::Limits(), 0));
         settings::ValidateSettings(m);
-        std::cerr << "brimvalex: " << factory << " could not be read: " << why << '\n';
     }
     // A new setup shows the analyser as a first start does.
     config::FirstStartAnalyser(m);
@@ -54,7 +52,8 @@ void MasterControl::mnuNew_Click()
     // Told once the new setup is configured, as a cut file is.
     if (!factoryRead)
         common::MsgBox(std::string(settings::FactoryDefaultsFileName) +
-                           " could not be read.  The program's defaults are used for the new setup.",
+                           " could not be read.  The program's defaults are used for the new setup.\n" +
+                           settings::LoadFailureLine(why),
                        common::vbOKOnly | common::vbExclamation, "Unable to Load File");
     notices.show();
 }

@@ -32,7 +32,6 @@
 #include <QLayout>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 namespace master {
 
@@ -102,15 +101,17 @@ void MasterControl::Form_Load()
     std::string factoryNotice;
     // The settings file brings back the user's description too (0: take line 2); New keeps the
     // one in memory.
-    if (!settings::LoadSetupFile(settings::Model(), config::Limits(), programFile(settings::SettingsFileName), 1, 0)) {
+    std::string why;
+    if (!settings::LoadSetupFile(settings::Model(), config::Limits(), programFile(settings::SettingsFileName), 1, 0,
+                                 &why)) {
         notReadNotice = settings::KeepUnreadableSettingsFile(programFile(settings::SettingsFileName));
+        if (!notReadNotice.empty())
+            notReadNotice += "\n" + settings::LoadFailureLine(why);
         const std::string factory = programFile(settings::FactoryDefaultsFileName);
-        std::string why;
-        if (!settings::LoadSetupFile(settings::Model(), config::Limits(), factory, 1, settings::LoadingSetup, &why)) {
-            std::cerr << "brimvalex: " << factory << " could not be read: " << why << '\n';
+        if (!settings::LoadSetupFile(settings::Model(), config::Limits(), factory, 1, settings::LoadingSetup, &why))
             factoryNotice = std::string(settings::FactoryDefaultsFileName) +
-                            " could not be read.  The program's defaults are used.";
-        }
+                            " could not be read.  The program's defaults are used.\n" +
+                            settings::LoadFailureLine(why);
         settings::Model().WorkingFolder.clear();
         config::FirstStartAnalyser(settings::Model());
     }

@@ -336,9 +336,10 @@ void RecSetController::ok()
         refuse(fileName + " is not a valid settings file.  Please choose another file.", "Invalid Settings File");
         return;
     }
-    errno = 0;
-    if (!LoadSetupFile(model_, limits_, path, 0, 0)) {
-        refuse("Error Code " + errorCode() + ".  " + fileName + " cannot be opened.", "Unable to Load File");
+    std::string why;
+    if (!LoadSetupFile(model_, limits_, path, 0, 0, &why)) {
+        // The cause in place of an error number that a format error does not have.
+        refuse(fileName + " cannot be opened.\n" + LoadFailureLine(why), "Unable to Load File");
         return;
     }
     if (host_.queueRefresh)

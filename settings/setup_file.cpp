@@ -759,25 +759,31 @@ bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::s
     std::array<bool, 2> asifWhole{};
     std::string endedInside;
     bool cutShort = false;
+    std::string failure;
     try {
         std::string bytes;
         errno = 0;
         if (!common::readWholeFile(path, bytes)) {
-            if (why)
-                *why = errno != 0 ? std::generic_category().message(errno) : "it is not a file";
-            return false;
+            failure = errno != 0 ? std::generic_category().message(errno) : "it is not a file";
+        } else {
+            ValueReader in(std::move(bytes));
+            SetupReader reader(in, applyPrefs == 1, loadingSetup != 0, backups);
+            std::string modelId;
+            int16_t protect = 0;
+            setupFileLayout(reader, *fresh, modelId, protect);
+            asifWhole = reader.asifRecordsWhole();
+            endedInside = reader.endedInside();
+            cutShort = in.cutShort();
         }
-        ValueReader in(std::move(bytes));
-        SetupReader reader(in, applyPrefs == 1, loadingSetup != 0, backups);
-        std::string modelId;
-        int16_t protect = 0;
-        setupFileLayout(reader, *fresh, modelId, protect);
-        asifWhole = reader.asifRecordsWhole();
-        endedInside = reader.endedInside();
-        cutShort = in.cutShort();
     } catch (const std::exception& e) {
+        // A format error names the line where the read stopped.
+        failure = e.what();
+    }
+    if (!failure.empty()) {
+        // Every caller's user may look here; the caller's box tells what the load meant.
+        std::cerr << "brimvalex: " << path << " could not be read: " << failure << '\n';
         if (why)
-            *why = e.what();
+            *why = failure;
         return false;
     }
     // Only a setup that loaded whole leaves backups. Best effort: a backup that cannot be
@@ -837,6 +843,18 @@ std::string KeepUnreadableSettingsFile(const std::string& path)
                  std::filesystem::path(kept).filename().string() + ".";
     std::cerr << "brimvalex: " << told << '\n';
     return told;
+}
+
+std::string LoadFailureLine(const std::string& why)
+{
+    if (why.empty())
+        return {};
+    std::string line = why;
+    if (line.front() >= 'a' && line.front() <= 'z')
+        line.front() = static_cast<char>(line.front() - 'a' + 'A');
+    if (line.back() != '.')
+        line += '.';
+    return line;
 }
 
 bool ReadSetupFileHeader(const std::string& path, std::string& model, std::string& description, int16_t& protect)

@@ -54,7 +54,8 @@ std::unique_ptr<ConfigModel> FreshModelFor(const ConfigModel& m, const config::D
 // description and working folder carried over, then InitSettings) and only a complete read
 // replaces m: a failed load leaves m as it was. A file that ends early loads what it holds.
 // applyPrefs 1 takes the COM port, baud index, level-control mode and working folder from the
-// file; with 0 they keep their current values. why gets the reason of a failed load.
+// file; with 0 they keep their current values. A failed load tells standard error the path and
+// why ("line <n>: ..." where the read stopped at a line); why gets the reason too.
 bool LoadSetupFile(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t applyPrefs,
                    int16_t loadingSetup, std::string* why = nullptr);
 bool LoadSetupFile(const std::string& path, int16_t applyPrefs);
@@ -83,6 +84,9 @@ private:
 // A link stays where it is, and its target's bytes are kept under that name beside it.
 // Gives the text that tells the user, empty when there was no file.
 std::string KeepUnreadableSettingsFile(const std::string& path);
+
+// A load's reason as a line of a message box: a capital first letter and a full stop.
+std::string LoadFailureLine(const std::string& why);
 
 // The first three lines; a missing line keeps the caller's value, protect ends as protect And 1.
 bool ReadSetupFileHeader(const std::string& path, std::string& model, std::string& description, int16_t& protect);

@@ -5,15 +5,19 @@
 #include "analysis/printing/print_surface.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace analysis {
 
-// A surface that prints on another and notes the last page anything was drawn on; it never ends
-// the document.
+// A surface that prints on another and notes the last page anything was drawn on, and the first
+// failure of the other; it never ends the document.
 class PageCounter : public PrintSurface {
 public:
     explicit PageCounter(PrintSurface& inner) : inner_(inner) {}
     int pagesDrawn() const { return drawnPage_; }
+    // Why the surface counted on failed, also where the document went on; empty while it did not.
+    const std::string& failure() const { return failure_; }
 
     double currentX() const override { return inner_.currentX(); }
     double currentY() const override { return inner_.currentY(); }
@@ -27,7 +31,7 @@ public:
     int pageNumber() const override { return inner_.pageNumber(); }
     double pageHeight() const override { return inner_.pageHeight(); }
     double pageWidth() const override { return inner_.pageWidth(); }
-    void newPage() override { inner_.newPage(); }
+    void newPage() override;
     void endDoc() override {}
     bool isFixedPitch(const std::string& family) const override { return inner_.isFixedPitch(family); }
     std::string systemFixedFont() const override { return inner_.systemFixedFont(); }
@@ -35,11 +39,17 @@ public:
     void setFontSize(double points) override { inner_.setFontSize(points); }
 
 private:
+    template <class Step>
+    void noted(Step step);
+
     PrintSurface& inner_;
     int drawnPage_ = 0;
+    std::string failure_;
 };
 
-// The pages document draws on counter. A document that fails part way counts the pages it drew.
-int CountPages(PrintSurface& counter, const std::function<void(PrintSurface&)>& document);
+// The pages document draws on counter; none when the count could not run to its end (the counting
+// surface failed, or the document threw), with why. A total that is not whole is never guessed.
+std::optional<int> CountPages(PrintSurface& counter, const std::function<void(PrintSurface&)>& document,
+                              std::string* why = nullptr);
 
 } // namespace analysis

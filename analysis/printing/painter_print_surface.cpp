@@ -18,7 +18,12 @@ constexpr double DottedGap = 40;
 
 } // namespace
 
-PainterPrintSurface::PainterPrintSurface(QPrinter& printer) : printer_(printer)
+PainterPrintSurface::PainterPrintSurface(QPrinter& printer) : PainterPrintSurface(printer, &printer) {}
+
+PainterPrintSurface::PainterPrintSurface(QPdfWriter& scratch) : PainterPrintSurface(scratch, nullptr) {}
+
+PainterPrintSurface::PainterPrintSurface(QPagedPaintDevice& device, QPrinter* printer)
+    : device_(device), printer_(printer)
 {
     font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font_.setHintingPreference(QFont::PreferNoHinting);
@@ -30,7 +35,7 @@ PainterPrintSurface::~PainterPrintSurface()
     // A document never ended leaves the user's file as it was.
     if (begun_ && !ended_)
         painter_.end();
-    output_ = &printer_;
+    output_ = &device_;
     save_.reset();
 }
 
@@ -78,7 +83,7 @@ double PainterPrintSurface::textWidth(std::string_view text) const
 QPen PainterPrintSurface::pen() const
 {
     // One dot of the printer, as its own pen is; never cosmetic, so that a PDF keeps the dots.
-    const double width = TwipsPerInch / output_->resolution();
+    const double width = TwipsPerInch / output_->logicalDpiX();
     QPen pen(Qt::black, width, Qt::SolidLine, Qt::FlatCap);
     if (style_ == LineStyle::Dotted)
         pen.setDashPattern({DottedDash / width, DottedGap / width});
@@ -96,12 +101,12 @@ void PainterPrintSurface::line(double x1, double y1, double x2, double y2)
 
 double PainterPrintSurface::pageHeight() const
 {
-    return printer_.pageLayout().paintRect(QPageLayout::Point).height() * TwipsPerPoint;
+    return device_.pageLayout().paintRect(QPageLayout::Point).height() * TwipsPerPoint;
 }
 
 double PainterPrintSurface::pageWidth() const
 {
-    return printer_.pageLayout().paintRect(QPageLayout::Point).width() * TwipsPerPoint;
+    return device_.pageLayout().paintRect(QPageLayout::Point).width() * TwipsPerPoint;
 }
 
 void PainterPrintSurface::newPage()
@@ -118,10 +123,11 @@ void PainterPrintSurface::endDoc()
     if (!begun_ || ended_)
         return;  // nothing printed: nothing to send
     ended_ = true;
-    const bool taken = painter_.end() && output_->printerState() != QPrinter::Error;
+    const auto* printer = dynamic_cast<const QPrinter*>(output_);
+    const bool taken = painter_.end() && !(printer && printer->printerState() == QPrinter::Error);
     if (save_) {
         const std::unique_ptr<PdfFileSave> save = std::move(save_);
-        output_ = &printer_;
+        output_ = &device_;
         if (taken) {
             try {
                 save->commit();
@@ -143,10 +149,10 @@ void PainterPrintSurface::ensurePage()
         // A printer that refused the document once is not asked again.
         if (refused_)
             throw PrintError("the printer cannot start a document");
-        const QString file = printer_.outputFileName();
+        const QString file = printer_ ? printer_->outputFileName() : QString();
         if (!file.isEmpty()) {
             try {
-                save_ = std::make_unique<PdfFileSave>(printer_);
+                save_ = std::make_unique<PdfFileSave>(*printer_);
                 output_ = &save_->printer();
             } catch (const PrintError& e) {
                 refused_ = true;
@@ -156,7 +162,7 @@ void PainterPrintSurface::ensurePage()
         }
         if (!painter_.begin(output_)) {
             refused_ = true;
-            output_ = &printer_;
+            output_ = &device_;
             save_.reset();
             if (!file.isEmpty())
                 fileFailure_ = file.toStdString() + " could not be saved: the PDF could not be started.";
@@ -165,7 +171,7 @@ void PainterPrintSurface::ensurePage()
         }
         begun_ = true;
         pagePending_ = false;
-        const double scale = output_->resolution() / TwipsPerInch;
+        const double scale = output_->logicalDpiX() / TwipsPerInch;
         painter_.scale(scale, scale);
         painter_.setFont(font_);
         return;
@@ -206,9 +212,9 @@ void PainterPrintSurface::setFontSize(double points)
 
 ScratchPrinter::ScratchPrinter(const QPrinter& like)
 {
-    printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setOutputFileName(dir_.filePath("pages.pdf"));
-    printer_.setPageLayout(like.pageLayout());
+    buffer_.open(QIODevice::WriteOnly);
+    writer_.setResolution(like.resolution());
+    writer_.setPageLayout(like.pageLayout());
 }
 
 } // namespace analysis

@@ -7,10 +7,11 @@
 #include "analysis/printing/pdf_file_save.h"
 #include "analysis/printing/print_surface.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ namespace analysis {
 class PainterPrintSurface : public PrintSurface {
 public:
     explicit PainterPrintSurface(QPrinter& printer);
+    // A document drawn only to count its pages: no printer and no file is touched.
+    explicit PainterPrintSurface(QPdfWriter& scratch);
     ~PainterPrintSurface() override;
     PainterPrintSurface(const PainterPrintSurface&) = delete;
     PainterPrintSurface& operator=(const PainterPrintSurface&) = delete;
@@ -52,13 +55,15 @@ public:
     const std::string& fileFailure() const { return fileFailure_; }
 
 private:
+    PainterPrintSurface(QPagedPaintDevice& device, QPrinter* printer);
     // Begins the document or the page a newPage asked for.
     void ensurePage();
     QPen pen() const;
 
-    QPrinter& printer_;
+    QPagedPaintDevice& device_;  // the page layout
+    QPrinter* printer_ = nullptr;  // the printer device_ is, if it is one
     std::unique_ptr<PdfFileSave> save_;
-    QPrinter* output_ = &printer_;  // the printer drawn on: the given one, or the file save's
+    QPagedPaintDevice* output_ = &device_;  // drawn on: the device, or the file save's printer
     std::string fileFailure_;
     QPainter painter_;
     QFont font_;
@@ -72,16 +77,16 @@ private:
     bool refused_ = false;
 };
 
-// A PDF copy of a printer's page in a folder of its own: a document printed on it first counts
-// the pages it will take on that printer.
+// A PDF copy of a printer's page, written to memory: a document printed on it first counts the
+// pages it will take on that printer, without a print server or a scratch folder.
 class ScratchPrinter {
 public:
     explicit ScratchPrinter(const QPrinter& like);
-    QPrinter& printer() { return printer_; }
+    QPdfWriter& printer() { return writer_; }
 
 private:
-    QTemporaryDir dir_;
-    QPrinter printer_{QPrinter::HighResolution};
+    QBuffer buffer_;
+    QPdfWriter writer_{&buffer_};
 };
 
 } // namespace analysis

@@ -142,13 +142,27 @@ bool PrintPageHeader(PrintSurface& printer, const std::string& description, cons
 {
     PrintSteps steps;
     steps("page header", [&] {
-        const std::string firstLine =
-            leftCharacters(description.substr(0, description.find_first_of("\r\n")), HeaderWidth);
+        const std::string firstLine = description.substr(0, description.find_first_of("\r\n"));
+        const std::string dated = "Date Printed: " + date;
+        const std::string page =
+            "   Page " + common::formatInteger(printer.pageNumber()) + " of " + common::formatInteger(totalPages);
+        const std::string initials = "   Initials:";
         printer.tab(HeaderColumn);
-        printer.printLine(padded(firstLine, HeaderWidth) + "   Page " + common::formatInteger(printer.pageNumber()) +
-                          " of " + common::formatInteger(totalPages));
-        printAtColumn(printer, HeaderColumn, padded("Date Printed: " + date, HeaderWidth) + "   Initials:");
-        printAtColumn(printer, 5, std::string(90, '_'));
+        // On narrow paper the field before the page number and the initials narrows, so that
+        // both stay on the paper and one above the other.
+        const double room = printer.pageWidth() - printer.currentX();
+        std::size_t width = HeaderWidth;
+        const auto field = [&](const std::string& text) { return padded(leftCharacters(text, width), width); };
+        while (width > 0 && (printer.textWidth(field(firstLine) + page) > room ||
+                             printer.textWidth(field(dated) + initials) > room))
+            --width;
+        printer.printLine(field(firstLine) + page);
+        printAtColumn(printer, HeaderColumn, field(dated) + initials);
+        printer.tab(5);
+        std::string rule(90, '_');
+        while (rule.size() > 1 && printer.textWidth(rule) > printer.pageWidth() - printer.currentX())
+            rule.pop_back();
+        printer.printLine(rule);
         printer.newLine();
     });
     return steps.ok();

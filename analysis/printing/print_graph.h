@@ -42,8 +42,9 @@ void PrintSpectrumGraphFrame(PrintSurface& printer, int16_t& x, int16_t& y, cons
 // same scale as the grid: 100 for 0 dB, 2865 for -70 dB and below, never above 100.
 int16_t SpectrumLevelToPrintY(int16_t level);
 
-// The four header lines of a page: the description's first line, "Page <n> of <totalPages>".
-// False when anything failed.
+// The four header lines of a page: the description's first line, "Page <n> of <totalPages>",
+// the date, the initials field and a rule, all within the printable width. False when anything
+// failed.
 bool PrintPageHeader(PrintSurface& printer, const std::string& description, const std::string& date,
                      int16_t totalPages);
 // The description's lines: a carriage return ends a line, and so does a line feed that does not

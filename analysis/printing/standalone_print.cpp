@@ -16,22 +16,38 @@ std::string WithPrintFailure(const std::string& errorText, const std::string& fi
     return fileFailure.empty() ? errorText : errorText + "\n\n" + fileFailure;
 }
 
-void PrintStandalonePage(QWidget* parent, const std::function<StandaloneDocument()>& read,
+std::string CountFailureText(const std::string& why)
+{
+    return "The pages could not be counted: " + why + ".";
+}
+
+void PrintStandalonePage(QWidget* parent, QString& lastPdf, const std::function<StandaloneDocument()>& read,
                          const std::string& errorText)
 {
+    QPrinter& current = CurrentPrinter();
+    // Enter in the dialog must not overwrite another print's file with this page.
+    if (!current.outputFileName().isEmpty() && current.outputFileName() != lastPdf)
+        current.setOutputFileName(lastPdf);
     QPrinter* printer = ChoosePrinter(parent);
     if (!printer)
         return;
+    if (!printer->outputFileName().isEmpty())
+        lastPdf = printer->outputFileName();
     const StandaloneDocument document = read();
     bool printed = false;
     std::string failure;
     {
         ScratchPrinter scratch(*printer);
         PainterPrintSurface counter(scratch.printer());
-        const int pages = CountPages(counter, [&](PrintSurface& copy) { document(copy, 0); });
-        PainterPrintSurface surface(*printer);
-        printed = document(surface, static_cast<int16_t>(std::clamp(pages, 1, 32767)));
-        failure = surface.fileFailure();
+        std::string why;
+        const std::optional<int> pages = CountPages(counter, [&](PrintSurface& copy) { document(copy, 0); }, &why);
+        if (pages) {
+            PainterPrintSurface surface(*printer);
+            printed = document(surface, static_cast<int16_t>(std::clamp(*pages, 1, 32767)));
+            failure = surface.fileFailure();
+        } else {
+            failure = CountFailureText(why);
+        }
     }
     if (!printed)
         common::MsgBox(WithPrintFailure(errorText, failure), common::vbCritical, "Print Error");

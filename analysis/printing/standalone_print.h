@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class QString;
 class QWidget;
 
 namespace analysis {
@@ -17,11 +18,14 @@ using StandaloneDocument = std::function<bool(PrintSurface& printer, int16_t tot
 
 // A print error's text, followed by why a PDF file was not saved when that is the cause.
 std::string WithPrintFailure(const std::string& errorText, const std::string& fileFailure);
+// The line that tells the user why the pages of a print could not be counted.
+std::string CountFailureText(const std::string& why);
 
 // Cancel in the dialog prints nothing and shows nothing. Once a printer is chosen, read gives the
 // document as the window shows it then; it is printed on a scratch copy of the printer to count
-// its pages, then on the printer.
-void PrintStandalonePage(QWidget* parent, const std::function<StandaloneDocument()>& read,
+// its pages, then on the printer. lastPdf is the PDF file this page was printed to last: the
+// dialog proposes it, never the file another print left in the printer, and keeps the new one.
+void PrintStandalonePage(QWidget* parent, QString& lastPdf, const std::function<StandaloneDocument()>& read,
                          const std::string& errorText);
 
 } // namespace analysis

@@ -46,11 +46,11 @@ PrinterSystem systemPrinters()
             askPdfFile};
 }
 
-// Where the PDF file dialog starts: the file printed to last, else the working folder (or the
-// user's documents folder) with the report's usual name.
-QString proposedPdfFile()
+// Where the PDF file dialog starts: the report's last PDF file, else the working folder (or the
+// user's documents folder) with the report's usual name. Never the printer's own output file: a
+// display's print may have put it there.
+QString proposedPdfFile(const QString& last)
 {
-    const QString last = CurrentPrinter().outputFileName();
     return last.isEmpty() ? FirstReportFile(settings::Model().WorkingFolder, QStringLiteral("SETTINGS.pdf")) : last;
 }
 
@@ -89,7 +89,8 @@ ReportPrinting setReportPrinting(ReportPrinting next)
     return previous;
 }
 
-ChkPrinterForm::ChkPrinterForm(master::MasterControl& master) : QDialog(&master), master_(master)
+ChkPrinterForm::ChkPrinterForm(master::MasterControl& master, QString* lastPdf)
+    : QDialog(&master), master_(master), lastPdf_(lastPdf ? lastPdf : &ownPdf_)
 {
     setObjectName("ChkPrinterForm");
     setWindowTitle("Check Printer");
@@ -170,9 +171,10 @@ bool ChkPrinterForm::useShownEntry()
         cmbPrinters_Click();
         return true;
     }
-    const QString file = printerSystem().pdfFile(this, proposedPdfFile());
+    const QString file = printerSystem().pdfFile(this, proposedPdfFile(*lastPdf_));
     if (file.isEmpty())
         return false;
+    *lastPdf_ = file;
     CurrentPrinter().setOutputFormat(QPrinter::PdfFormat);
     CurrentPrinter().setOutputFileName(file);
     return true;

@@ -42,7 +42,9 @@ inline const QString PdfFileEntry = QStringLiteral("PDF file");
 
 class ChkPrinterForm : public QDialog {
 public:
-    explicit ChkPrinterForm(master::MasterControl& master);
+    // lastPdf keeps the PDF file the report was printed to last, for the next dialog to propose;
+    // without one the dialog keeps it for itself.
+    explicit ChkPrinterForm(master::MasterControl& master, QString* lastPdf = nullptr);
 
     void Form_Load();
     void cmbPrinters_Click();
@@ -65,6 +67,8 @@ private:
     master::MasterControl& master_;
     QStringList printers_;
     bool printersAvailable = false;
+    QString ownPdf_;
+    QString* lastPdf_;
 };
 
 } // namespace analysis

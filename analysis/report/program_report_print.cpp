@@ -6,6 +6,7 @@
 #include "analysis/printing/coefficient_page.h"
 #include "analysis/printing/report_graphs.h"
 #include "analysis/printing/spectrum_page.h"
+#include "analysis/printing/standalone_print.h"
 #include "analysis/frm_coeff_disp.h"
 #include "analysis/spec_disp.h"
 #include "main/master_control.h"
@@ -78,8 +79,9 @@ bool PrintSetupReport(master::MasterControl& master, const std::string& report, 
     const ReportPrintJob job{report, doubleSpaced, context.description, context.date, graphs};
     PainterPrintSurface counter(scratch.printer());
     PainterPrintSurface surface(printer);
-    const bool printed = PrintReport(surface, counter, job);
-    fileFailure = surface.fileFailure();
+    std::string countFailure;
+    const bool printed = PrintReport(surface, counter, job, &countFailure);
+    fileFailure = countFailure.empty() ? surface.fileFailure() : CountFailureText(countFailure);
     return printed;
 }
 

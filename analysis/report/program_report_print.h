@@ -30,7 +30,8 @@ private:
 };
 
 // Prints the report on the program's current printer; false when it did not print completely.
-// fileFailure tells why a PDF file the printer names was not saved.
+// fileFailure tells why a PDF file the printer names was not saved, or why the pages could not
+// be counted.
 bool PrintSetupReport(master::MasterControl& master, const std::string& report, bool doubleSpaced,
                       std::string& fileFailure);
 

@@ -90,7 +90,7 @@ ReportMenus::ReportMenus(master::MasterControl& master)
 
 void ReportMenus::mnuPrintReport_Click()
 {
-    ChkPrinterForm form(master_);
+    ChkPrinterForm form(master_, &pdfName_);
     form.Form_Load();
     form.exec();
 }

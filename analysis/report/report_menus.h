@@ -40,6 +40,7 @@ private:
 
     master::MasterControl& master_;
     QString fileName_;  // the name chosen last, for the rest of the run; "" before the first
+    QString pdfName_;   // the PDF file the report was printed to last; "" before the first
 };
 
 // Where a report file dialog starts before the user chose a file: name in the working folder, or

@@ -41,6 +41,9 @@ public:
     {
         bool result = true;
         for (const ReportItem& item : WalkReport(job_.report)) {
+            // A blank line at the top of a page would head a page that shows nothing of the report.
+            if (lines_ == 0 && isBlank(item))
+                continue;
             // A page is headed only for something printed on it.
             if (lines_ == 0 && prints(item))
                 result = headPage();
@@ -60,6 +63,11 @@ private:
     {
         lines_ = HeaderLines;
         return header();
+    }
+
+    static bool isBlank(const ReportItem& item)
+    {
+        return item.kind == ReportItemKind::Line && item.text.find_first_not_of(' ') == std::string::npos;
     }
 
     bool prints(const ReportItem& item)
@@ -231,17 +239,19 @@ int16_t CalculateLinesPerGraph(const PrintSurface& printer)
     return linesPerGraph(printer);
 }
 
-int CountReportPages(PrintSurface& counter, const ReportPrintJob& job)
+std::optional<int> CountReportPages(PrintSurface& counter, const ReportPrintJob& job, std::string* why)
 {
-    return CountPages(counter, [&](PrintSurface& pages) { walk(pages, job, 0, false); });
+    return CountPages(counter, [&](PrintSurface& pages) { walk(pages, job, 0, false); }, why);
 }
 
-bool PrintReport(PrintSurface& printer, PrintSurface& counter, const ReportPrintJob& job)
+bool PrintReport(PrintSurface& printer, PrintSurface& counter, const ReportPrintJob& job, std::string* countFailure)
 {
-    const int pages = CountReportPages(counter, job);
+    const std::optional<int> pages = CountReportPages(counter, job, countFailure);
+    if (!pages)
+        return false;
     bool result = false;
     try {
-        result = walk(printer, job, static_cast<int16_t>(std::min(pages, 32767)), true);
+        result = walk(printer, job, static_cast<int16_t>(std::min(*pages, 32767)), true);
     } catch (const std::exception& e) {
         std::cerr << "Report: printing: " << e.what() << '\n';
     }

@@ -7,6 +7,7 @@
 #include "analysis/printing/print_surface.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace analysis {
@@ -39,11 +40,14 @@ struct ReportPrintJob {
 };
 
 // The pages the report takes: the report printed on counter, which draws nowhere that matters.
-int CountReportPages(PrintSurface& counter, const ReportPrintJob& job);
+// None, with why, when the count could not run to its end.
+std::optional<int> CountReportPages(PrintSurface& counter, const ReportPrintJob& job, std::string* why = nullptr);
 
 // Prints the report on printer after counting its pages on counter; the document is always
 // ended. False when something did not print, when a placeholder's stage is no stage, or when a
-// page cannot hold a graph and its header (then nothing is printed).
-bool PrintReport(PrintSurface& printer, PrintSurface& counter, const ReportPrintJob& job);
+// page cannot hold a graph and its header, or the pages could not be counted (then nothing is
+// printed, and countFailure tells why).
+bool PrintReport(PrintSurface& printer, PrintSurface& counter, const ReportPrintJob& job,
+                 std::string* countFailure = nullptr);
 
 } // namespace analysis

@@ -495,11 +495,15 @@ TEST_F(CoefBlocks, ADamagedSettingsFileIsKeptAndTheUserTold)
             EXPECT_EQ(testsupport::readFile(kept), bytes) << kept;
         EXPECT_FALSE(std::filesystem::exists(settingsFile));
         EXPECT_NE(errors.find("brimvalex: " + told + "\n"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("brimvalex: " + settingsFile.string() + " could not be read: line 5: \"4x\" is not an "
+                              "Integer\n"),
+                  std::string::npos)
+            << errors;
         EXPECT_EQ(settings::Model().NumFilters, 1);
         EXPECT_NE(settings::Model().StageType[2], settings::ftComb);
         // The last box of the start (the first: the port that does not open).
         ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back().prompt, told);
+        EXPECT_EQ(shown.back().prompt, told + "\nLine 5: \"4x\" is not an Integer.");
         EXPECT_EQ(shown.back().title, "Unable to Load File");
         EXPECT_EQ(shown.back().style, common::vbExclamation);
         w.tmrIcon_Timer();

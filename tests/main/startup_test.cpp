@@ -214,7 +214,7 @@ TEST_F(MainFixture, TheStartsLoadNoticesComeAfterItsConfiguration)
         {"a cut settings file", true, false, {"Setup File Ends Early"}, ""},
         {"a damaged settings file, the factory file unreadable", false, true,
          {"Unable to Load File", "Unable to Load File"},
-         "Factory Defaults.jvx could not be read.  The program's defaults are used."},
+         "Factory Defaults.jvx could not be read.  The program's defaults are used.\nIt is not a file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -124,7 +124,7 @@ TEST_F(SetupDialogTest, OpenRefusals)
         {"known", "known is not a valid settings file.  Please choose another file.", "Invalid Settings File"},
         {"alien.jvx", "alien.jvx is not a valid settings file.  Please choose another file.", "Invalid Settings File"},
         {"empty.jvx", "empty.jvx is not a valid settings file.  Please choose another file.", "Invalid Settings File"},
-        {"bad.jvx", ".  bad.jvx cannot be opened.", "Unable to Load File"},
+        {"bad.jvx", "bad.jvx cannot be opened.\nLine 20: \"40000\" is not an Integer.", "Unable to Load File"},
     };
     const auto before = *model;
     for (const Case& c : cases) {
@@ -136,7 +136,7 @@ TEST_F(SetupDialogTest, OpenRefusals)
         EXPECT_FALSE(open->okEnabled());
         ASSERT_EQ(box.shown.size(), 1u) << c.typed;
         const std::string& shown = box.shown[0].prompt;
-        EXPECT_TRUE(shown == c.text || (shown.rfind("Error Code ", 0) == 0 && shown.ends_with(c.text))) << shown;
+        EXPECT_EQ(shown, c.text);
         EXPECT_EQ(box.shown[0].title, c.title);
         EXPECT_EQ(box.shown[0].style, common::vbExclamation);
         // The failed path is kept for the save dialog.
@@ -244,6 +244,54 @@ TEST_F(SetupDialogTest, SavingOntoAnExistingFile)
         EXPECT_EQ(closes, c.replaced ? 1 : 0);
         EXPECT_EQ(save->okEnabled(), false || c.replaced);
         EXPECT_EQ(testsupport::readFile(dir / name) != old, c.replaced);
+    }
+}
+
+// A damaged setup opened: the model stays as it was, standard error names the file, the line
+// where the read stopped and why, and the box carries the same reason.
+TEST_F(SetupDialogTest, ADamagedSetupTellsWhyItDoesNotOpen)
+{
+    saved->NumFilters = 1;
+    saved->StageType[1] = ftOneChAdaptive;
+    saved->StageActive[1] = 1;
+    ASSERT_TRUE(SaveSetupFile(*saved, file("adaptive.jvx"), 0));
+    const std::string plain = testsupport::readFile(dir / "known.jvx");
+    const std::string adaptive = testsupport::readFile(dir / "adaptive.jvx");
+    // Without a coefficient block no quote follows the working folder's line.
+    saved->StageType[1] = ftLowpass;
+    ASSERT_TRUE(SaveSetupFile(*saved, file("noblock.jvx"), 0));
+    const std::string noBlock = testsupport::readFile(dir / "noblock.jvx");
+    ASSERT_EQ(testsupport::withLine(adaptive, 12636, "\"Coefficients\""), adaptive) << "the block begins at 12636";
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;  // as standard error gives it
+        std::string line;    // as the box gives it
+    } cases[] = {
+        {"text.jvx", testsupport::withLine(plain, 13, "two"), "line 13: \"two\" is not an Integer",
+         "Line 13: \"two\" is not an Integer."},
+        {"other.jvx", testsupport::withLine(adaptive, 12637, "4"),
+         "line 12636: coefficient block of stage 4 in the place of stage 1",
+         "Line 12636: coefficient block of stage 4 in the place of stage 1."},
+        {"quote.jvx", testsupport::withLine(noBlock, 9853, "\"/home/bench/setups"),
+         "line 9853: text without its closing quote", "Line 9853: text without its closing quote."},
+    };
+    const auto before = *model;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(dir / c.name, c.bytes);
+        box.shown.clear();
+        auto open = openDialog();
+        open->nameKeyReleased(c.name);
+        testing::internal::CaptureStderr();
+        open->ok();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors, "brimvalex: " + file(c.name) + " could not be read: " + c.reason + "\n");
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_EQ(box.shown[0].prompt, std::string(c.name) + " cannot be opened.\n" + c.line);
+        EXPECT_EQ(box.shown[0].title, "Unable to Load File");
+        EXPECT_EQ(closes, 0);
+        EXPECT_TRUE(*model == before);
     }
 }
 

@@ -207,8 +207,8 @@ TEST_F(Menus, NewWithTheFactoryFileRemovedAfterStartUpGivesTheDefaults)
     EXPECT_TRUE(sent(received(), "113:255")) << "a full configuration";
 }
 
-// A factory file that does not read: New says so in one box naming the file, gives the program's
-// defaults (the connection stays) and puts the reason on standard error.
+// A factory file that does not read: New says so in one box naming the file and the reason, gives
+// the program's defaults (the connection stays) and puts the reason on standard error once.
 TEST_F(Menus, NewWithAnUnreadableFactoryFileTellsAndGivesTheDefaults)
 {
     namespace fs = std::filesystem;
@@ -217,18 +217,20 @@ TEST_F(Menus, NewWithAnUnreadableFactoryFileTellsAndGivesTheDefaults)
         const char* name;
         std::function<void()> spoil;
         const char* reason;  // on standard error
+        const char* line;    // the box's last line
     };
     const Case cases[] = {
         {"a value that does not convert",
          [&] { testsupport::writeFile(factory, testsupport::withLine(testsupport::readFile(factory), 6, "2x")); },
-         ": line 6: "},
+         ": line 6: \"2x\" is not an Integer\n", "Line 6: \"2x\" is not an Integer."},
         {"a folder in its place",
          [&] {
              fs::remove(factory);
              fs::create_directory(factory);
          },
-         ": it is not a file\n"},
-        {"removed after the start", [&] { fs::remove(factory); }, ": No such file or directory\n"},
+         ": it is not a file\n", "It is not a file."},
+        {"removed after the start", [&] { fs::remove(factory); }, ": No such file or directory\n",
+         "No such file or directory."},
     };
     auto defaults = std::make_unique<settings::ConfigModel>();
     settings::InitSettings(*defaults, config::Limits());
@@ -258,11 +260,13 @@ TEST_F(Menus, NewWithAnUnreadableFactoryFileTellsAndGivesTheDefaults)
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[0].title, "Create New Setup");
         EXPECT_EQ(shown[1].prompt, "Factory Defaults.jvx could not be read.  The program's defaults are used for the "
-                                   "new setup.");
+                                   "new setup.\n" + std::string(c.line));
         EXPECT_EQ(shown[1].title, "Unable to Load File");
         EXPECT_EQ(shown[1].style, common::vbOKOnly | common::vbExclamation);
-        EXPECT_NE(errors.find("brimvalex: " + factory.string() + " could not be read" + c.reason), std::string::npos)
-            << errors;
+        const std::string told = "brimvalex: " + factory.string() + " could not be read" + c.reason;
+        const std::size_t at = errors.find(told);
+        EXPECT_NE(at, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(told, at + 1), std::string::npos) << "told once: " << errors;
         EXPECT_EQ(m.NumFilters, defaults->NumFilters);
         EXPECT_EQ(m.NotchFreq[2], defaults->NotchFreq[2]);
         EXPECT_EQ(m.ComPort, 1);

@@ -26,8 +26,9 @@ const std::string ErrorText = "Error printing Spectrum Analyzer, check printer."
 // counted before it prints.
 void printStandalone(const PageContext& context, const std::function<bool(PrintSurface&, const PageContext&)>& page)
 {
+    QString lastPdf;
     PrintStandalonePage(
-        nullptr,
+        nullptr, lastPdf,
         [&]() -> StandaloneDocument {
             return [&](PrintSurface& printer, int16_t totalPages) {
                 PageContext counted = context;

@@ -121,6 +121,7 @@ TEST(PrintGraph, DescriptionBreaksAtReturnsAndAtTheFirstBlankAfterSixtyCharacter
     };
     for (const Case& c : cases) {
         RecordingSurface printer;
+        printer.printableWidth = 10000;  // 78 characters from column 15
         PageContext context;
         context.description = c.description;
         PrintDescription(printer, context);
@@ -280,7 +281,9 @@ TEST(PrintGraph, AWordWiderThanThePaperGoesOnOnTheNextLine)
                 p->printableWidth = paper.width;
                 p->printableHeight = paper.height;
             }
-            const int pages = CountPages(counter, [&](PrintSurface& copy) { page(copy, 0); });
+            const std::optional<int> counted = CountPages(counter, [&](PrintSurface& copy) { page(copy, 0); });
+            ASSERT_TRUE(counted) << what;
+            const int pages = *counted;
             EXPECT_TRUE(page(printer, static_cast<int16_t>(pages))) << what;
 
             const std::vector<std::string> atColumn = textsAt(printer, 15);

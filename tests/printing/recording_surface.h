@@ -1,5 +1,6 @@
 // A print surface that records what is printed, with fixed text metrics: a line is 200 twips
-// high and a character 108 wide (9-point Courier), the printable area 10000 x 15000 twips.
+// high and a character 108 wide (9-point Courier), the printable area 10800 x 15000 twips (the
+// width of Letter paper with half-inch margins).
 // A test can make chosen operations fail.
 #pragma once
 
@@ -43,7 +44,7 @@ public:
 
     std::vector<PrintOp> ops;
     double printableHeight = 15000;
-    double printableWidth = 10000;
+    double printableWidth = 10800;
     std::set<std::string> fixedPitchFonts{"Courier New"};
     std::string fixedFont = "Liberation Mono";
     // An operation for which this returns true throws PrintError instead of being recorded.

@@ -121,6 +121,45 @@ TEST_F(ChkPrinterFormTest, WithoutPrintQueuesTheReportGoesToAPdfFileTheUserNames
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
+// The printer's PDF file may be a display's print: the report's PDF dialog proposes the report's
+// own last file, or its usual name, never that one; a second print through the menu proposes the
+// file the report went to.
+TEST_F(ChkPrinterFormTest, TheReportsPdfDialogProposesTheReportsOwnFile)
+{
+    testsupport::TempDir dir;
+    settings::Model().WorkingFolder = dir.path().string();
+    const QString analyserPdf = QString::fromStdString((dir / "a.pdf").string());
+    const QString reportPdf = QString::fromStdString((dir / "r.pdf").string());
+    const QString usual = QString::fromStdString((dir / "SETTINGS.pdf").string());
+    QPrinter& printer = analysis::CurrentPrinter();
+    analysis::ReportMenus menus(*window);
+    const auto printFromMenu = [&] {
+        QTimer::singleShot(0, [&] { window->findChild<analysis::ChkPrinterForm*>()->btnOK_Click(); });
+        window->findChild<QAction*>("mnuPrintReport")->trigger();
+    };
+    struct Step {
+        const char* what;
+        QString answer;    // the file the user names in the PDF dialog
+        QString proposed;  // what the dialog proposes
+    };
+    const Step steps[] = {
+        {"the first report print", reportPdf, usual},
+        {"the next report print", reportPdf, reportPdf},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // A display was printed to a.pdf just before.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(analyserPdf);
+        proposedPdfFiles.clear();
+        printedTo.clear();
+        pdfAnswer = step.answer;
+        printFromMenu();
+        EXPECT_EQ(proposedPdfFiles, QStringList{step.proposed});
+        EXPECT_EQ(printedTo, QStringList{reportPdf});
+    }
+}
+
 TEST_F(ChkPrinterFormTest, TheCurrentPrinterIsPreselectedAndAChoiceStays)
 {
     printers = {"Office", "Lab", "Lab"};
@@ -339,6 +378,79 @@ TEST_F(ReportPdfTest, PdfFileEntryPrintsEveryPageWithTheRightTotal)
     }
 }
 
+// Each print proposes its own file. The analyser and the report printed in turn to PDF files the
+// user names: each dialog proposes the file its own print went to last (the report first its
+// usual name), never the other's, and each file holds its own print.
+TEST_F(ReportPdfTest, EachPrintProposesItsOwnPdfFile)
+{
+    startWithProgramDisplays();
+    settle();
+    settings::Model().NumFilters = 1;
+    showModel();
+    settle();
+    analysis::ReportMenus menus(*window);
+    window->btnSpecAnalyzer->Click();
+    settle();
+    auto* analyser = dynamic_cast<analysis::SpecDisp*>(window->SpecDisplay());
+    ASSERT_NE(analyser, nullptr);
+
+    testsupport::TempDir dir;
+    settings::Model().WorkingFolder = dir.path().string();
+    const QString a = QString::fromStdString((dir / "a.pdf").string());
+    const QString r = QString::fromStdString((dir / "r.pdf").string());
+    QPrinter& printer = analysis::CurrentPrinter();
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    QStringList proposed;  // by every dialog, in turn
+    QString answer;
+    const analysis::PrinterSystem previousSystem = analysis::setPrinterSystem(
+        {[] { return QStringList{}; }, [] { return QString(); }, [](const QString&) {},
+         [&](QWidget*, const QString& name) {
+             proposed.push_back(name);
+             return answer;
+         }});
+    // The print dialog shows the printer's output file; the user names the file and prints.
+    const analysis::PrinterChooser previousChooser = analysis::setPrinterChooser([&](QWidget*) {
+        proposed.push_back(printer.outputFileName());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(answer);
+        return &printer;
+    });
+    const auto printReport = [&] {
+        QTimer::singleShot(0, [&] { window->findChild<analysis::ChkPrinterForm*>()->btnOK_Click(); });
+        window->findChild<QAction*>("mnuPrintReport")->trigger();
+    };
+    const auto printAnalyser = [&] { analyser->btnPrint->Click(); };
+    struct Step {
+        const char* what;
+        std::function<void()> print;
+        QString answer;
+        QString proposed;
+    };
+    const Step steps[] = {
+        {"analyser", printAnalyser, a, QString()},
+        {"report", printReport, r, QString::fromStdString((dir / "SETTINGS.pdf").string())},
+        {"analyser again", printAnalyser, a, a},
+        {"report again", printReport, r, r},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        proposed.clear();
+        shown.clear();
+        answer = step.answer;
+        step.print();
+        EXPECT_EQ(proposed, QStringList{step.proposed});
+        EXPECT_TRUE(shown.empty()) << shown.front().prompt;
+    }
+    analysis::setPrinterChooser(previousChooser);
+    analysis::setPrinterSystem(previousSystem);
+    printer.setOutputFileName({});
+    const std::string analyserText = run("pdftotext", {a, "-"});
+    const std::string reportText = run("pdftotext", {r, "-"});
+    EXPECT_NE(analyserText.find("Spectrum Analyzer Data"), std::string::npos);
+    EXPECT_EQ(analyserText.find("Input Processor:"), std::string::npos);
+    EXPECT_NE(reportText.find("Input Processor:"), std::string::npos);
+}
+
 // A print to a PDF file is a save. The report and each display printed into a folder with too
 // little room: the box tells why, the file printed before stays byte for byte, and no temporary
 // file is left; with room the file is replaced by a whole PDF and keeps its permissions.
@@ -372,8 +484,12 @@ TEST_F(ReportPdfTest, APdfThatDoesNotFitLeavesTheOldFile)
     const analysis::PrinterSystem previousSystem = analysis::setPrinterSystem(
         {[] { return QStringList{}; }, [] { return QString(); }, [](const QString&) {},
          [&](QWidget*, const QString&) { return pdfName; }});
-    const analysis::PrinterChooser previousChooser =
-        analysis::setPrinterChooser([](QWidget*) { return &analysis::CurrentPrinter(); });
+    // The user names out.pdf in a display's print dialog too.
+    const analysis::PrinterChooser previousChooser = analysis::setPrinterChooser([&](QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfName);
+        return &printer;
+    });
 
     const auto printReport = [&] {
         QTimer::singleShot(0, [&] {

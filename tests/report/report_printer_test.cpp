@@ -1,15 +1,24 @@
 // The printed report on a recording printer of 40 lines a page and 17 lines a graph: where pages
 // break, where graphs go, and that every header's page total is the number of pages printed.
+#include "printing/pdf_fixture.h"
 #include "printing/recording_surface.h"
+#include "report/report_fixture.h"
+
+#include "analysis/printing/painter_print_surface.h"
 
 #include "analysis/printing/print_graph.h"
 #include "analysis/report/report_file.h"
 #include "analysis/report/report_printer.h"
 #include "common/message_box.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <iostream>
 
 namespace {
 
@@ -109,16 +118,27 @@ TEST(ReportPrinter, LimitsOfAPage)
     EXPECT_EQ(analysis::CalculateLinesPerGraph(p), 17);
 }
 
+// A report, its spacing, the pages it takes and where texts go.
+struct PagedCase {
+    const char* what;
+    std::string report;
+    bool doubleSpaced;
+    int pages;
+    std::vector<std::pair<std::string, int>> on;  // text and the page it is on
+};
+
+void expectPaged(const Printed& p, const PagedCase& c)
+{
+    EXPECT_TRUE(p.ok) << c.what;
+    EXPECT_EQ(p.pages, c.pages) << c.what;
+    for (const auto& [text, page] : c.on)
+        EXPECT_EQ(p.pageOf(text), page) << c.what << ": " << text;
+    expectTotals(p, c.what);
+}
+
 TEST(ReportPrinter, PageBreaksAndGraphs)
 {
-    struct Case {
-        const char* what;
-        std::string report;
-        bool doubleSpaced;
-        int pages;
-        std::vector<std::pair<std::string, int>> on;  // text and the page it is on
-    };
-    const Case cases[] = {
+    const PagedCase cases[] = {
         {"a page of lines", lines(36), false, 1, {{"line36", 1}}},
         {"a full page ends with nothing left", lines(37), false, 1, {{"line37", 1}}},
         {"one line more", lines(38), false, 2, {{"line37", 1}, {"line38", 2}}},
@@ -137,24 +157,19 @@ TEST(ReportPrinter, PageBreaksAndGraphs)
         {"a page break right after a full page does nothing", lines(37) + "%NP\r\nx\r\n", false, 2, {{"x", 2}}},
         {"unknown placeholders are text", "%XY 5%\r\n", false, 1, {{"%XY 5%", 1}}},
     };
-    for (const Case& c : cases) {
+    for (const PagedCase& c : cases) {
         FakeGraphs graphs;
-        const auto p = print(c.report, c.doubleSpaced, graphs);
-        EXPECT_TRUE(p->ok) << c.what;
-        EXPECT_EQ(p->pages, c.pages) << c.what;
-        for (const auto& [text, page] : c.on)
-            EXPECT_EQ(p->pageOf(text), page) << c.what << ": " << text;
-        expectTotals(*p, c.what);
+        expectPaged(*print(c.report, c.doubleSpaced, graphs), c);
     }
 }
 
-// Each page holds more than its header lines.
+// Each page holds more than its header lines (blanks show nothing).
 void expectNoHeaderOnlyPage(const Printed& p, const std::string& what)
 {
     for (int page = 1; page <= p.pages; ++page) {
         bool content = false;
         for (const PrintOp& op : p.printer.ops) {
-            if (op.kind != PrintOp::Text || op.page != page || op.text.empty())
+            if (op.kind != PrintOp::Text || op.page != page || op.text.find_first_not_of(' ') == std::string::npos)
                 continue;
             const bool header = op.text.find("   Page ") != std::string::npos ||
                                 op.text.find("Date Printed:") != std::string::npos || op.text == std::string(90, '_');
@@ -196,6 +211,31 @@ TEST(ReportPrinter, NoPageHoldsOnlyItsHeader)
         EXPECT_EQ(p->pageOf(c.last), c.pages) << c.what;
         expectNoHeaderOnlyPage(*p, c.what);
         expectTotals(*p, c.what);
+    }
+}
+
+// 69 lines a page: the header and 65 lines fill one. A blank line (empty or of blanks) meeting a
+// page that holds nothing yet neither heads it nor takes room on it; the page total stays true.
+TEST(ReportPrinter, ABlankLineHeadsNoPage)
+{
+    const PagedCase cases[] = {
+        {"66 lines then a blank", lines(66) + "\r\n", false, 1, {{"line66", 1}}},
+        {"66 lines, a blank, the analyser", lines(66) + "\r\n%SA\r\n", false, 3,
+         {{"line66", 1}, {"analyser", 2}, {"analyser trace 1", 3}}},
+        {"66 lines then two blanks", lines(66) + "\r\n     \r\n", false, 1, {{"line66", 1}}},
+        {"33 double-spaced lines then a blank", lines(33) + "\r\n", true, 1, {{"line33", 1}}},
+        {"a blank between pages", lines(66) + "   \r\nnext\r\n", false, 2, {{"line66", 1}, {"next", 2}}},
+        {"a blank line after a page break", "a\r\n%NP\r\n\r\nb\r\n", false, 2, {{"a", 1}, {"b", 2}}},
+    };
+    for (const PagedCase& c : cases) {
+        FakeGraphs graphs;
+        const auto p = print(c.report, c.doubleSpaced, graphs, 71 * RecordingSurface::LineHeight);
+        expectPaged(*p, c);
+        // A page's first line after the header sits right below it.
+        for (const std::string first : {"next", "b"})
+            if (const PrintOp* op = p->printer.find(first))
+                EXPECT_EQ(op->y, 4 * RecordingSurface::LineHeight) << c.what;
+        expectNoHeaderOnlyPage(*p, c.what);
     }
 }
 
@@ -267,6 +307,32 @@ TEST(ReportPrinter, AWordWiderThanThePaperGoesOnOnTheNextLine)
             const std::vector<std::string> file = analysis::ReportFileLines(report, false, complete);
             EXPECT_NE(std::find(file.begin(), file.end(), indent + word), file.end()) << what;
         }
+    }
+}
+
+// A count that cannot run to its end gives no total to guess from: nothing is printed, and the
+// reason comes back for the box. Also where the failing step was one the walk goes on after.
+TEST(ReportPrinter, ACountThatCannotRunPrintsNothing)
+{
+    struct Case {
+        const char* what;
+        PrintOp::Kind failing;
+    };
+    const Case cases[] = {{"no text can be drawn", PrintOp::Text}, {"no second page", PrintOp::NewPage}};
+    for (const Case& c : cases) {
+        FakeGraphs graphs;
+        RecordingSurface printer;
+        RecordingSurface counter;
+        counter.failWhen = [&](const PrintOp& op) { return op.kind == c.failing; };
+        const std::string report = lines(100);
+        const analysis::ReportPrintJob job{report, false, "Setup", "07/03/2026", graphs};
+        std::string why;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(analysis::PrintReport(printer, counter, job, &why)) << c.what;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(why, "printer refused") << c.what;
+        EXPECT_NE(errors.find("the pages could not be counted: printer refused"), std::string::npos) << errors;
+        EXPECT_TRUE(printer.ops.empty()) << c.what;
     }
 }
 
@@ -354,6 +420,171 @@ TEST(ReportPrinter, APrinterThatCannotMeasureItsTextSaysSo)
     using Told = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(told, (Told{{"CalculateLinesPerPage Error", "Error!"}, {"CalculateLinesPerGraph Error", "Error!"}}))
         << "once each, by the printing run only";
+}
+
+// The report on PDF printers of Letter and A4 paper with wide margins: every word, those of every
+// page header included, lies inside the printable area; the rule under the header is as long as
+// fits beside column 5 (a character is 5.4 points wide), and every header gives the true total.
+TEST(ReportPrinterPdf, HeadersStayInsideThePrintableArea)
+{
+    struct Case {
+        const char* what;
+        QPageSize::PageSizeId size;
+        double marginInches;
+        std::size_t rule;  // underscores: (printable width - 21.6 pt) / 5.4 pt
+    };
+    const Case cases[] = {
+        {"Letter, 0.75 in", QPageSize::Letter, 0.75, 89},
+        {"Letter, 1 in", QPageSize::Letter, 1, 82},
+        {"A4, 0.75 in", QPageSize::A4, 0.75, 86},
+        {"A4, 1 in", QPageSize::A4, 1, 79},
+    };
+    std::string description;
+    while (description.size() < 80)
+        description += "Bench A wide ";
+    const std::string report = lines(150);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        printtest::PdfOutput out;
+        const double margin = c.marginInches * 72;
+        out.pdf->setPageLayout(QPageLayout(QPageSize(c.size), QPageLayout::Portrait,
+                                           QMarginsF(margin, margin, margin, margin), QPageLayout::Point));
+        FakeGraphs graphs;
+        {
+            analysis::ScratchPrinter scratch(*out.pdf);
+            analysis::PainterPrintSurface counter(scratch.printer());
+            analysis::PainterPrintSurface printer(*out.pdf);
+            const analysis::ReportPrintJob job{report, false, description + "\r\nsecond", "07/03/2026", graphs};
+            ASSERT_TRUE(analysis::PrintReport(printer, counter, job));
+        }
+        const int pages = out.pageCount();
+        ASSERT_GE(pages, 3);
+        const QRectF area = out.printable();
+        int rules = 0;
+        for (const printtest::PdfWord& w : out.words()) {
+            EXPECT_GE(w.xMin, area.left() - 0.05) << w.text;
+            EXPECT_LE(w.xMax, area.right() + 0.05) << w.text;
+            EXPECT_GE(w.yMin, area.top() - 1) << w.text;
+            EXPECT_LE(w.yMax, area.bottom() + 1) << w.text;
+            if (w.text.find_first_not_of('_') == std::string::npos) {
+                ++rules;
+                EXPECT_EQ(w.text.size(), c.rule);
+            }
+        }
+        EXPECT_EQ(rules, pages);
+        std::vector<int> numbers;
+        auto headers = QRegularExpression("Page (\\d+) of (\\d+)").globalMatch(QString::fromStdString(out.layoutText()));
+        while (headers.hasNext()) {
+            const auto h = headers.next();
+            numbers.push_back(h.captured(1).toInt());
+            EXPECT_EQ(h.captured(2).toInt(), pages);
+        }
+        EXPECT_EQ(static_cast<int>(numbers.size()), pages);
+    }
+}
+
+// The report the program builds for a Mono setup whose last section is an active 20-band
+// equaliser; that section ends with a blank line. Its stages begin on a page of their own, so the
+// page length (not the description) decides where the last band line falls: on every length from
+// 21 lines (a graph and a header) to 60, with a short and a two-page description, no page holds
+// only its header and the totals are true, and on some the last band line is a page's last line
+// (where the blank used to head a page of its own).
+class BuiltReportPrint : public reporttest::ReportFixture {};
+
+TEST_F(BuiltReportPrint, TheEqualiserLastEndsWhereItsTextEnds)
+{
+    startWithWindows(false);
+    settings::ConfigModel& m = settings::Model();
+    m.ChannelConfig = settings::cmMono;
+    m.NumFilters = 1;
+    m.StageType[1] = settings::ftLowpass;
+    m.StageActive[1] = 1;
+    m.BbActive[1] = 0;
+    m.BbActive[2] = 0;
+    m.EqType[1] = settings::eqGraphic20Band;
+    m.EqActive[1] = 1;
+    int met = 0;
+    for (const int descriptionLines : {1, 80}) {
+        m.SetupDescription.clear();
+        for (int k = 1; k <= descriptionLines; ++k)
+            m.SetupDescription += "Bench line " + std::to_string(k) + "\r\n";
+        showModel();
+        const std::string text = report();
+        ASSERT_TRUE(text.ends_with("\r\n\r\n")) << "the equaliser section ends with a blank line";
+        ASSERT_EQ(text.find("%SA"), std::string::npos);
+        // The last line that shows anything.
+        const std::size_t end = text.find_last_not_of(" \r\n");
+        const std::size_t start = text.rfind('\n', end) + 1;
+        const std::string lastLine = text.substr(start, end + 1 - start);
+        for (int perPage = 21; perPage <= 60; ++perPage) {
+            const std::string what =
+                std::to_string(descriptionLines) + " description lines, " + std::to_string(perPage) + " lines a page";
+            FakeGraphs graphs;
+            const auto p = print(text, false, graphs, (perPage + 2) * RecordingSurface::LineHeight);
+            ASSERT_TRUE(p->ok) << what;
+            expectNoHeaderOnlyPage(*p, what);
+            expectTotals(*p, what);
+            const PrintOp* last = nullptr;
+            for (const PrintOp& op : p->printer.ops)
+                if (op.kind == PrintOp::Text && op.text == lastLine)
+                    last = &op;
+            ASSERT_NE(last, nullptr) << what << ": " << lastLine;
+            EXPECT_EQ(last->page, p->pages) << what;
+            if (last->y == perPage * RecordingSurface::LineHeight)
+                ++met;
+        }
+    }
+    EXPECT_GE(met, 1) << "the last band line never fell on a page's last line";
+}
+
+// Without a scratch folder (TMPDIR unwritable, or naming no folder at all) the pages are still
+// counted, in memory: the chosen PDF gets one document whose every header gives the true total.
+TEST(ReportPrinterPdf, PagesAreCountedWithoutAScratchFolder)
+{
+    testsupport::TempDir dir;
+    const std::filesystem::path locked = dir / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::filesystem::path file = dir / "file";
+    testsupport::writeFile(file, "x");
+    struct Case {
+        const char* what;
+        std::filesystem::path tmpdir;
+        bool needsNonRoot;  // root writes into any folder
+    };
+    const Case cases[] = {{"an unwritable folder", locked, true}, {"a path under a file", file / "tmp", false}};
+    const QByteArray previous = qgetenv("TMPDIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsNonRoot && ::geteuid() == 0) {
+            std::cout << c.what << ": left out, root writes into any folder\n";
+            continue;
+        }
+        printtest::PdfOutput out;
+        qputenv("TMPDIR", QByteArray::fromStdString(c.tmpdir.string()));
+        FakeGraphs graphs;
+        const std::string report = lines(150);
+        bool printed = false;
+        {
+            analysis::ScratchPrinter scratch(*out.pdf);
+            analysis::PainterPrintSurface counter(scratch.printer());
+            analysis::PainterPrintSurface printer(*out.pdf);
+            const analysis::ReportPrintJob job{report, false, "Setup", "07/03/2026", graphs};
+            printed = analysis::PrintReport(printer, counter, job);
+        }
+        qputenv("TMPDIR", previous);
+        EXPECT_TRUE(printed);
+        const int pages = out.pageCount();
+        EXPECT_EQ(pages, 3);
+        std::vector<std::string> headers;
+        auto found = QRegularExpression("Page \\d+ of \\d+").globalMatch(QString::fromStdString(out.layoutText()));
+        while (found.hasNext())
+            headers.push_back(found.next().captured(0).toStdString());
+        EXPECT_EQ(headers, (std::vector<std::string>{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3"}));
+    }
+    if (previous.isNull())
+        qunsetenv("TMPDIR");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 } // namespace
