@@ -152,10 +152,13 @@ void ShowGainWord(common::Slider& slider, int16_t word)
     slider.setPosition(db > slider.PositionMax() ? slider.PositionMax() : slider.PositionMin());
 }
 
-void StepByGainWord(common::Slider& slider)
+void StepByGainWord(common::Slider& slider, double leastDb)
 {
-    slider.setArrowSteps([](double position, int n) {
-        const int word = settings::DbToQ4Gain(static_cast<float>(position)) + n;
+    slider.setArrowSteps([leastDb](double position, int n) {
+        const int now = settings::DbToQ4Gain(static_cast<float>(position));
+        int word = settings::DbToQ4Gain(static_cast<float>(position + n * leastDb));
+        if (n > 0 ? word < now + n : word > now + n)
+            word = now + n;
         return static_cast<double>(settings::Q4GainToDb(static_cast<int16_t>(std::clamp(word, 1, 32767))));
     });
 }

@@ -92,9 +92,10 @@ void CommitPositionStoring(common::Slider& slider, std::optional<double> positio
 // position as usual; one beyond its range (only a hand-edited or foreign file has one) is left as
 // it is: the slider stands at its nearer end without raising its change event.
 void ShowGainWord(common::Slider& slider, int16_t word);
-// An arrow key or a wheel notch on an output gain word's dB slider moves one stored word: a
-// step in dB smaller than a word would move the pointer and leave the word as it was.
-void StepByGainWord(common::Slider& slider);
+// An arrow key or a wheel notch on an output gain word's dB slider moves one stored word, or
+// leastDb where that is more: a step in dB smaller than a word would move the pointer and leave
+// the word as it was.
+void StepByGainWord(common::Slider& slider, double leastDb = 0);
 
 // Set while a window's Load sets sliders bound by a rule between them.
 extern int16_t LoadingControls;

@@ -2,6 +2,7 @@
 
 #include "common/number_text.h"
 #include "common/numeric.h"
+#include "common/widgets/numeric_box.h"
 #include "common/widgets/level_bar.h"
 #include "config/device_state.h"
 #include "config/link_senders.h"
@@ -100,7 +101,7 @@ void CtlASIF::buildPlot()
     pbxSpec = placed(new SpectrumPlot(this), "pbxSpec", twipsRect(960, 120, 6800, 2950));
     pbxSpec->setGrid(9, 7);
     pbxSpec->setMouseTracking(true);
-    connect(pbxSpec, &SpectrumPlot::mouseDown, this, &CtlASIF::pbxSpec_MouseDown);
+    connect(pbxSpec, &SpectrumPlot::mouseDown, this, &CtlASIF::pbxSpec_Pressed);
     connect(pbxSpec, &SpectrumPlot::mouseMove, this, &CtlASIF::pbxSpec_MouseMove);
     connect(pbxSpec, &SpectrumPlot::mouseUp, this, &CtlASIF::pbxSpec_MouseUp);
     for (int i = 0; i <= 10; ++i) {
@@ -243,6 +244,7 @@ void CtlASIF::buildOutputFrame()
                             twipsRect(1180, 1180, 375, 1600));
     sldrFilterGain->setPositionMin(settings::Q4GainToDb(GainWordMin));
     sldrFilterGain->setKeyPageStepSize(1);
+    StepByGainWord(*sldrFilterGain, 1); // 1 dB, but at least a word where words lie further apart
     btnZeroOutputGain = button(f, "btnZeroOutputGain", "0", twipsRect(1600, 1800, 300, 300));
     chkAutoGain = placed(new QCheckBox("Auto Gain", f), "chkAutoGain", twipsRect(1000, 2880, 1300, 300));
     label(f, "Output Level", twipsRect(2500, 300, 1500, 240));
@@ -688,14 +690,28 @@ void CtlASIF::runMemory(bool recall)
 // ---- Mouse -------------------------------------------------------------------------------------
 
 // The lower marker wins when both are within reach.
+void CtlASIF::pbxSpec_Pressed(int16_t button, int16_t, float x, float)
+{
+    const int16_t lowerX = lowerMarkerX_;
+    const int16_t upperX = upperMarkerX_;
+    if (button == 1)
+        common::CommitFocusedEdit(*this);
+    grabMarker(button, x, lowerX, upperX);
+}
+
 void CtlASIF::pbxSpec_MouseDown(int16_t button, int16_t, float x, float)
+{
+    grabMarker(button, x, lowerMarkerX_, upperMarkerX_);
+}
+
+void CtlASIF::grabMarker(int16_t button, float x, int16_t lowerX, int16_t upperX)
 {
     common::ClampSingle(x, 0, static_cast<float>(PlotWidth));
     if (button != 1)
         return;
-    if (withinReach(lowerMarkerX_, x) && !draggingUpper)
+    if (withinReach(lowerX, x) && !draggingUpper)
         draggingLower = true;
-    else if (withinReach(upperMarkerX_, x) && !draggingLower)
+    else if (withinReach(upperX, x) && !draggingLower)
         draggingUpper = true;
 }
 

@@ -161,7 +161,11 @@ private:
     void btnStore_Click();
     void btnRecall_Click();
     void runMemory(bool recall);
+    // A press commits what was typed first (the plot takes no focus), then grabs the marker drawn
+    // under it.
+    void pbxSpec_Pressed(int16_t button, int16_t shift, float x, float y);
     void pbxSpec_MouseDown(int16_t button, int16_t shift, float x, float y);
+    void grabMarker(int16_t button, float x, int16_t lowerX, int16_t upperX);
     void pbxSpec_MouseMove(int16_t button, int16_t shift, float x, float y);
     void pbxSpec_MouseUp(int16_t button, int16_t shift, float x, float y);
     void ShowMarkerReadout(float x, float y);

@@ -89,7 +89,7 @@ void CtlSIF::buildPlot()
     pbxSpec = placed(new SpectrumPlot(this), "pbxSpec", twipsRect(960, 120, 6800, 2950));
     pbxSpec->setGrid(6, 7);
     pbxSpec->setMouseTracking(true);
-    connect(pbxSpec, &SpectrumPlot::mouseDown, this, &CtlSIF::pbxSpec_MouseDown);
+    connect(pbxSpec, &SpectrumPlot::mouseDown, this, &CtlSIF::pbxSpec_Pressed);
     connect(pbxSpec, &SpectrumPlot::mouseMove, this, &CtlSIF::pbxSpec_MouseMove);
     connect(pbxSpec, &SpectrumPlot::mouseUp, this, &CtlSIF::pbxSpec_MouseUp);
     const char* levels[] = {"0dB", "-10", "-20", "-30", "-40", "-50", "-60", "-70"};
@@ -586,14 +586,28 @@ void CtlSIF::UpdateMarkers()
 
 // A marker within five lines of the pointer follows the left button; the lower one is served
 // first when both are within reach.
+void CtlSIF::pbxSpec_Pressed(int16_t button, int16_t, float x, float)
+{
+    const int16_t lowerX = lowerMarkerX_;
+    const int16_t upperX = upperMarkerX_;
+    if (button == 1)
+        common::CommitFocusedEdit(*this);
+    grabMarker(button, x, lowerX, upperX);
+}
+
 void CtlSIF::pbxSpec_MouseDown(int16_t button, int16_t, float x, float)
+{
+    grabMarker(button, x, lowerMarkerX_, upperMarkerX_);
+}
+
+void CtlSIF::grabMarker(int16_t button, float x, int16_t lowerX, int16_t upperX)
 {
     common::ClampSingle(x, 0, static_cast<float>(PlotWidth));
     if (button != 1)
         return;
-    if (withinReach(lowerMarkerX_, x))
+    if (withinReach(lowerX, x))
         draggingLower = true;
-    else if (withinReach(upperMarkerX_, x))
+    else if (withinReach(upperX, x))
         draggingUpper = true;
 }
 

@@ -254,6 +254,10 @@ TEST_F(AsifWindow, SliderKeysStoreTheirValues)
         {"sldrFilterGain", Qt::Key_Down, 0, 1000, 451, "txtFilterGain", "29.0"},
         // 8 is -6.02 dB, inside this slider; 16 * 10^(-7.02/20) = 7.13 (-7.18 dB)
         {"sldrFilterGain", Qt::Key_Down, 0, 8, 7, "txtFilterGain", "-7.2"},
+        // Below -18 dB a word is more than the 1 dB step (16 * 10^(-23.08/20) = 1.12): a press
+        // still moves one word, to 20 log10(2/16) = -18.06 dB, and back to 1 (-24.08 dB).
+        {"sldrFilterGain", Qt::Key_Up, 0, 1, 2, "txtFilterGain", "-18.1"},
+        {"sldrFilterGain", Qt::Key_Down, 0, 2, 1, "txtFilterGain", "-24.1"},
         {"sldrLoAttack", Qt::Key_Right, 0, 16, 501, "txtLoAttack", "501"},
         {"sldrHiAttack", Qt::Key_PageDown, 0, 16, 1999, "txtHiAttack", "1999"},
     };
@@ -522,6 +526,45 @@ TEST_F(AsifWindow, DragAndReadout)
     emit w.pbxSpec->mouseUp(1, 0, 400, 600);
     EXPECT_FALSE(w.draggingLower);
     w.Unload();
+}
+
+// A lower limit typed without Enter, then a press on the plot, which takes no focus: the typed
+// limit is stored first, and the press holds the marker drawn under it, also the lower one that
+// the typed value has just moved away. Lines are 7.03125 Hz: 1000 Hz is marker 141, 2000 Hz 283;
+// a drag to 350 is 7.03125 x 351 = 2468 Hz, to 120 is 7.03125 x 121 = 851 Hz.
+TEST_F(AsifWindow, APressOnThePlotKeepsATypedLimit)
+{
+    struct Case {
+        const char* name;
+        float press, dragTo;
+        int32_t lowerAfter, upperAfter;
+    };
+    const Case cases[] = {
+        {"upper marker", 283, 350, 1500, 2468},
+        {"lower marker where it was drawn", 141, 120, 851, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.Asif[1].lowerHz = 1000;
+        m.Asif[1].upperHz = 2000;
+        panels::CtlASIF w;
+        w.Load();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_EQ(w.pbxSpec->markers(), (std::vector<int16_t>{141, 283}));
+        QTest::mouseClick(w.txtLoAttack, Qt::LeftButton);
+        w.txtLoAttack->selectAll();
+        QTest::keyClicks(w.txtLoAttack, "1500");
+        const auto at = [&](float x) { return w.pbxSpec->toPixel(QPointF(x, 350)).toPoint(); };
+        QTest::mousePress(w.pbxSpec, Qt::LeftButton, {}, at(c.press));
+        EXPECT_EQ(m.Asif[1].lowerHz, 1500) << "the typed limit is stored first";
+        QTest::mouseMove(w.pbxSpec, at(c.dragTo));
+        QTest::mouseRelease(w.pbxSpec, Qt::LeftButton, {}, at(c.dragTo));
+        // The pointer lands on a whole pixel: within a line of where it was aimed.
+        EXPECT_NEAR(m.Asif[1].lowerHz, c.lowerAfter, 8);
+        EXPECT_NEAR(m.Asif[1].upperHz, c.upperAfter, 8);
+        w.Unload();
+    }
 }
 
 // At every rate a marker stands where the trace shows its frequency, the readout reads the

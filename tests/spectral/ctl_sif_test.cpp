@@ -364,6 +364,43 @@ TEST_F(SifWindow, MarkerDrags)
     w.Unload();
 }
 
+// A lower limit typed without Enter, then a press on the plot, which takes no focus: the typed
+// limit is stored first, and the press holds the marker drawn under it, also the lower one that
+// the typed value has just moved away. "1062" Hz is line 150 (151 x 7.03125 = 1061.7).
+TEST_F(SifWindow, APressOnThePlotKeepsATypedLimit)
+{
+    struct Case {
+        const char* name;
+        float press, dragTo;
+        int16_t lowerAfter, upperAfter;
+    };
+    const Case cases[] = {
+        {"upper marker", 200, 250, 150, 250},
+        {"lower marker where it was drawn", 100, 120, 120, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.SifLowerBin[2] = 100;
+        m.SifUpperBin[2] = 200;
+        panels::CtlSIF w;
+        w.Load();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.txtLoAttack, Qt::LeftButton);
+        w.txtLoAttack->selectAll();
+        QTest::keyClicks(w.txtLoAttack, "1062");
+        const auto at = [&](float x) { return w.pbxSpec->toPixel(QPointF(x, 350)).toPoint(); };
+        QTest::mousePress(w.pbxSpec, Qt::LeftButton, {}, at(c.press));
+        EXPECT_EQ(m.SifLowerBin[2], 150) << "the typed limit is stored first";
+        QTest::mouseMove(w.pbxSpec, at(c.dragTo));
+        QTest::mouseRelease(w.pbxSpec, Qt::LeftButton, {}, at(c.dragTo));
+        // The pointer lands on a whole pixel: within a line of where it was aimed.
+        EXPECT_NEAR(m.SifLowerBin[2], c.lowerAfter, 1);
+        EXPECT_NEAR(m.SifUpperBin[2], c.upperAfter, 1);
+        w.Unload();
+    }
+}
+
 // Every tick of a shown window draws the polled spectrum, the stage's shape and the markers, and
 // shows the overload of trace 1; a hidden window draws nothing.
 TEST_F(SifWindow, DisplayTick)
