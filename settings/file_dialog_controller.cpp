@@ -209,6 +209,7 @@ void MemSelectController::ok()
     const std::string path = pathInListFolder(name_);
     bool done = false;
     IndivStoreResult result = IndivStoreResult::failed;
+    std::string why;
     {
         Busy busy(hooks_);
         if (recall_) {
@@ -218,7 +219,7 @@ void MemSelectController::ok()
                 common::MsgBox("No backup of the filter's present settings could be made, so this recall cannot be "
                                "undone.",
                                common::vbExclamation, "Recall without a backup");
-            done = RecallIndivSettings(model_, limits_, path, type_, slots_);
+            done = RecallIndivSettings(model_, limits_, path, type_, slots_, &why);
         } else {
             result = StoreIndivMemory(model_, limits_, path, type_, slots_);
             done = result == IndivStoreResult::stored;
@@ -228,10 +229,10 @@ void MemSelectController::ok()
         close();
         return;
     }
-    refuse(result);
+    refuse(result, why);
 }
 
-void MemSelectController::refuse(IndivStoreResult result)
+void MemSelectController::refuse(IndivStoreResult result, const std::string& why)
 {
     beep();
     const std::string verb = recall_ ? " recall " : " store ";
@@ -239,7 +240,8 @@ void MemSelectController::refuse(IndivStoreResult result)
     const std::string text = result == IndivStoreResult::noFilterFromUnit
                                  ? "The Brimvale did not return the filter.  Nothing was stored."
                                  : "Error" + std::string(recall_ ? " recalling " : " storing ") + name_ +
-                                       ".  Invalid individual filter settings file.";
+                                       ".  Invalid individual filter settings file." +
+                                       (why.empty() ? std::string() : "\n" + LoadFailureLine(why));
     common::MsgBox(text, common::vbExclamation, "Unable to" + verb + "file.");
     okEnabled_ = false;
 }

@@ -115,7 +115,8 @@ public:
 
 private:
     // Beeps and says why the recall or store failed; OK is disabled.
-    void refuse(IndivStoreResult result);
+    // why: the reason a recall's read failed, added as a line of its own.
+    void refuse(IndivStoreResult result, const std::string& why = {});
 
     ConfigModel& model_;
     const config::DspLimits& limits_;

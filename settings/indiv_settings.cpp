@@ -9,10 +9,13 @@
 #include "settings/value_stream.h"
 #include "settings/working_folder.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace settings {
@@ -230,7 +233,7 @@ IndivReadbacks& indivReadbacks()
     return hooks;
 }
 
-bool LoadIndivSettings(ConfigModel& m, int16_t type, ValueReader& file, int16_t slot)
+bool LoadIndivSettings(ConfigModel& m, int16_t type, ValueReader& file, int16_t slot, std::string* why)
 {
     if (!isKnownType(type)) {
         // Reading nothing is no success: the caller would take the slot as recalled.
@@ -238,8 +241,13 @@ bool LoadIndivSettings(ConfigModel& m, int16_t type, ValueReader& file, int16_t 
         return false;
     }
     try {
-        if (type == istReferenceCanceller || type == istOneChannelAdaptive)
-            return LoadAdaptiveMemory(m, type, file, slot);
+        if (type == istReferenceCanceller || type == istOneChannelAdaptive) {
+            if (LoadAdaptiveMemory(m, type, file, slot))
+                return true;
+            if (why)
+                *why = "it holds no whole adapted filter";
+            return false;
+        }
         resetBeforeRead(m, type, slot);
         LayoutReader reader{file};
         try {
@@ -251,7 +259,9 @@ bool LoadIndivSettings(ConfigModel& m, int16_t type, ValueReader& file, int16_t 
             for (long j = 0; j <= 19; ++j)
                 m.BlockGraphicGains(9, j) = m.BlockGraphicGains(10, j) = m.BlockGraphicGains(slot + 8, j);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (why)
+            *why = e.what();
         return false;
     }
 }
@@ -316,23 +326,44 @@ bool StoreIndivSettingsVals(ConfigModel& m, int16_t type, ValueWriter& file, int
     return storeVals(m, type, file, slot) == IndivStoreResult::stored;
 }
 
+namespace {
+
+// Reads path into a copy of m; the reason of a failure in why.
+std::unique_ptr<ConfigModel> readIndivFile(const ConfigModel& m, const std::string& path, int16_t type, int16_t slot,
+                                           std::string& why)
+{
+    std::string bytes;
+    errno = 0;
+    if (!common::readWholeFile(path, bytes)) {
+        why = errno != 0 ? std::generic_category().message(errno) : "it is not a file";
+        return nullptr;
+    }
+    ValueReader file(std::move(bytes));
+    auto copy = std::make_unique<ConfigModel>(m);
+    if (LoadIndivSettings(*copy, type, file, slot, &why))
+        return copy;
+    if (file.cutShort())
+        why = "it ends inside a record it holds";
+    else if (why.empty())
+        why = "it holds no settings of this kind of filter";
+    return nullptr;
+}
+
+} // namespace
+
 bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
-                         const CurrentSlots& slots)
+                         const CurrentSlots& slots, std::string* why)
 {
     const int16_t slot = GetIndivSettingsChannel(type, slots);
     if (slot < 0)
         return false;
-    std::string bytes;
-    try {
-        bytes = readWholeFile(path);
-    } catch (const std::exception&) {
-        return false;
-    }
-    ValueReader file(std::move(bytes));
-    auto copy = std::make_unique<ConfigModel>(m);
-    if (!LoadIndivSettings(*copy, type, file, slot)) {
-        if (file.cutShort())
-            std::cerr << "brimvalex: " << path << " ends inside a record it holds; nothing is recalled\n";
+    std::string failure;
+    std::unique_ptr<ConfigModel> copy = readIndivFile(m, path, type, slot, failure);
+    if (!copy) {
+        // Every caller's user may look here; the caller's box tells what the recall meant.
+        std::cerr << "brimvalex: " << path << " could not be read: " << failure << "; nothing is recalled\n";
+        if (why)
+            *why = failure;
         return false;
     }
     // A file must never put an illegal value into the model or onto the wire. A recalled adaptive

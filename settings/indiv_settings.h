@@ -62,8 +62,8 @@ IndivReadbacks& indivReadbacks();
 
 // Reads a file of the kind into the slot. Plain values must all be there; the embedded noise
 // and ASIF records take what the file holds. On failure the slot holds what was read before
-// the error. Nothing is validated here.
-bool LoadIndivSettings(ConfigModel& m, int16_t type, ValueReader& file, int16_t slot);
+// the error, and why (when given) the reason. Nothing is validated here.
+bool LoadIndivSettings(ConfigModel& m, int16_t type, ValueReader& file, int16_t slot, std::string* why = nullptr);
 // Writes the slot as a file of the kind (reading back from the unit first for the adaptive and
 // ASIF kinds).
 bool StoreIndivSettingsVals(ConfigModel& m, int16_t type, ValueWriter& file, int16_t slot);
@@ -75,9 +75,10 @@ BusyPointerSink setBusyPointerSink(BusyPointerSink sink);
 
 // Recalls path into the kind's slot. The file is read into a copy of the model; only a
 // complete read replaces m, and the recalled values are then brought into their legal ranges.
-// A failed recall leaves m as it was.
+// A failed recall leaves m as it was and tells standard error the path and why ("line <n>: ..."
+// where the read stopped at a line); why gets the reason too.
 bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
-                         const CurrentSlots& slots);
+                         const CurrentSlots& slots, std::string* why = nullptr);
 bool RecallIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots);
 // Stores the kind's slot into path (replacing it only when the whole file could be written),
 // then validates the model whatever the result.

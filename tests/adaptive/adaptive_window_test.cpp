@@ -640,7 +640,8 @@ TEST_P(AdaptiveWindow, RecallOfAMemoryWithoutCoefficientsChangesNothing)
         withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
                       [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "empty.cof"); });
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].prompt, "Error recalling empty.cof.  Invalid individual filter settings file.");
+        EXPECT_EQ(shown[0].prompt,
+                  "Error recalling empty.cof.  Invalid individual filter settings file.\nIt holds no whole adapted filter.");
         EXPECT_EQ(stored(v.size), 256);
         EXPECT_EQ(cw.txtTaps->text(), "256");
         EXPECT_EQ(stored(&ConfigModel::AdaptClearRequest), 0);

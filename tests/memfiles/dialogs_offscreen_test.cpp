@@ -268,7 +268,8 @@ TEST_F(Dialogs, MemSelectKeepsTheCompletedNameAfterAFailedEnter)
     QTest::keyClick(name, Qt::Key_Return);
 
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0].prompt, "Error recalling absent.hrf.  Invalid individual filter settings file.");
+    EXPECT_EQ(box.shown[0].prompt,
+              "Error recalling absent.hrf.  Invalid individual filter settings file.\nNo such file or directory.");
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(name->text(), "absent.hrf");
     EXPECT_FALSE(dlg.btnOK()->isEnabled());

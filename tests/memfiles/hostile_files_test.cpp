@@ -275,7 +275,8 @@ TEST(CutRecords, ANoiseRecordCutShortFailsTheRecall)
         EXPECT_FALSE(RecallIndivSettings(*m, limits(), path.string(), istNoiseEq20Band, {1, 1, 1}));
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(*m == *before);
-        EXPECT_EQ(errors, "brimvalex: " + path.string() + " ends inside a record it holds; nothing is recalled\n");
+        EXPECT_EQ(errors, "brimvalex: " + path.string() +
+                              " could not be read: it ends inside a record it holds; nothing is recalled\n");
     }
 }
 

@@ -172,14 +172,19 @@ TEST_F(MemSelectTest, ARecallKeepsTheStageInTheBackupFirst)
 TEST_F(MemSelectTest, FailuresSayWhyAndKeepTheDialogOpen)
 {
     fs::create_directory(dir / "folder.sif");
+    testsupport::writeFile(dir / "bad.sif", "1\r\nabc\r\n");
     const struct Case {
         int16_t recall;
         const char* name;
         const char* text;
         const char* title;
     } cases[] = {
-        {imrRecall, "nope", "Error recalling nope.sif.  Invalid individual filter settings file.", "Unable to recall file."},
-        {imrRecall, "folder.sif", "Error recalling folder.sif.  Invalid individual filter settings file.",
+        // A recall adds why its read failed.
+        {imrRecall, "nope", "Error recalling nope.sif.  Invalid individual filter settings file.\nNo such file or directory.",
+         "Unable to recall file."},
+        {imrRecall, "folder.sif", "Error recalling folder.sif.  Invalid individual filter settings file.\nIt is not a file.",
+         "Unable to recall file."},
+        {imrRecall, "bad.sif", "Error recalling bad.sif.  Invalid individual filter settings file.\nLine 2: \"abc\" is not an Integer.",
          "Unable to recall file."},
         {imrStore, "folder", "Error storing folder.sif.  Invalid individual filter settings file.", "Unable to store file."},
     };
@@ -198,7 +203,7 @@ TEST_F(MemSelectTest, FailuresSayWhyAndKeepTheDialogOpen)
         ms->cancel();
         EXPECT_EQ(IndivMemCancelled, -1);
     }
-    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(beeps, 4);
     EXPECT_EQ(busy, 0);
 }
 
