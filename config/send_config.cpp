@@ -447,6 +447,9 @@ void Walk::bandwidthChange()
     take(o_.OldInputLevelPos[0], left);
     send(cmdResizeBlocks, 255);
     send(cmdBroadbandClear, 255);
+    // That cleared both broadband stages: a clear asked for them is done.
+    d_.BroadbandClear[1] = 0;
+    d_.BroadbandClear[2] = 0;
     for (int b = 1; b <= 6; ++b)
         d_.LengthChanged[b] = 0;
     designEmptiedBlocks([](int) { return true; });
