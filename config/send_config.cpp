@@ -2,6 +2,7 @@
 
 #include "config/broadband.h"
 #include "config/onboard_design.h"
+#include "config/routing.h"
 #include "config/stage_coefs.h"
 #include "config/stage_mapping.h"
 #include "device/configuration_under_way.h"
@@ -398,7 +399,7 @@ void Walk::longValues()
 void Walk::limiter()
 {
     const int16_t on = m_.LimiterOn;
-    const int16_t linked = m_.LimiterLinked;
+    const int16_t linked = LinkInUnit(m_.ChannelConfig, m_.LimiterLinked);
     const int16_t release = m_.LimiterRelease;
     if (Differs(o_.OldLimiterOn, on) || Differs(o_.OldLimiterLinked, linked) || Differs(o_.OldLimiterRelease, release))
         send(cmdLimiterSwitches, flag(on) << 15 | flag(linked) << 14 | (3 - field(release, 3)) << 12 | kSwitchesIdle);
@@ -633,7 +634,7 @@ void Walk::agc()
     }
     const int16_t procEnabled = m_.ProcEnabled;
     const int16_t on = m_.AgcOn;
-    const int16_t linked = m_.AgcLinked;
+    const int16_t linked = LinkInUnit(m_.ChannelConfig, m_.AgcLinked);
     const int16_t release = m_.AgcRelease;
     if (Differs(o_.OldProcEnabled, procEnabled) || Differs(o_.OldAgcOn, on) || Differs(o_.OldAgcLinked, linked) ||
         Differs(o_.OldAgcRelease, release)) {
