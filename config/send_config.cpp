@@ -193,6 +193,8 @@ void Walk::run(int mode)
         c_.ui.CoefDisplayInitialize();
         d_.CoefDisplayStale = 0;
     }
+    // Sizes change by more paths than those that mark the display stale.
+    c_.ui.CoefDisplayFollowSize();
     levelControlMode();
     lengthCodes();
     broadbandData();
