@@ -665,6 +665,35 @@ TEST_P(MultiBandWayOut, LeavingBuildsTheChangedBands)
 INSTANTIATE_TEST_SUITE_P(Windows, MultiBandWayOut, ::testing::ValuesIn(wayOutCases),
                          [](const ::testing::TestParamInfo<WayOutCase>& info) { return std::string(info.param.name); });
 
+// Beside a display window the multiple notch window stays open while the user leaves the program
+// from the main window: the DTMF bands set in it reach the unit before the port closes.
+TEST_F(ConfigWindowsTest, ExitWithUnbuiltBandsSendsThemFirst)
+{
+    master::MasterControl& w = startWithWindows(true, true);
+    w.cmbBandwidth->setCurrentIndex(0);
+    w.cmbFilter[1]->setCurrentIndex(settings::ftMultipleNotch);
+    settle();
+    const std::vector<int32_t> flat = unit->coefficients(1);
+    windows->ShowDisplay(1);
+    w.btnFilterConfig[1]->Click();
+    auto* mb = qobject_cast<panels::MultiBandPanel*>(windows->ActiveConfigForm());
+    ASSERT_NE(mb, nullptr);
+    ASSERT_FALSE(mb->isModal());
+    settle();
+    QTest::mouseClick(mb->btnDTMF, Qt::LeftButton);
+    ASSERT_EQ(settings::Model().MNotchFreq(1, 1), 697);
+    received();
+    w.mnuExit->trigger();
+    ASSERT_TRUE(w.unloaded());
+    const std::vector<std::string> sent = received();
+    EXPECT_NE(std::find_if(sent.begin(), sent.end(), [](const std::string& f) { return f.rfind("90:", 0) == 0; }),
+              sent.end());
+    const std::vector<int32_t> taps = unit->coefficients(1);
+    EXPECT_NE(taps, flat);
+    // The first tone's centre bin at 7200 Hz: round(697 x 1024 / 7200 + 0.5) = 100, taken away.
+    EXPECT_NEAR(passed(taps, 100), 0.0, 0.05);
+}
+
 // The level bar and the overload marks follow what the unit reports, in every channel mode.
 TEST_F(MoreConfigWindows, ParametricLevelFromTheUnit)
 {
