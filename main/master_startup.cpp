@@ -222,7 +222,7 @@ void MasterControl::Form_Unload()
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The configuration window's way out may send what it shows (bands not built yet): it goes
-    // while the port is still open.
+    // first, while the port is still open.
     if (Hooks().closeConfigWindow) {
         const device::SilenceEndsTries leaving;
         Hooks().closeConfigWindow(*this);
@@ -267,8 +267,6 @@ void MasterControl::ShutDownForms()
     tmrIcon.stop();
     specDisplay_.reset();
     coeffDisplay_.reset();
-    if (Hooks().closeConfigWindow)
-        Hooks().closeConfigWindow(*this);
     HideSplash();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible())

@@ -10,6 +10,7 @@
 #include "analysis/report/program_report_print.h"
 #include "panels/adaptive/adaptive_panels.h"
 #include "settings/dialogs/mem_select.h"
+#include "support/cof_memory.h"
 #include "support/event_wait.h"
 
 #include <QApplication>
@@ -17,24 +18,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
 constexpr int Stage = 2;
 constexpr int32_t OldTap = 5000;  // every tap of the filter the stage had
-
-// A ".cof" memory of a 1-channel adaptive stage, as another run of the program writes it.
-void writeMemory(const std::filesystem::path& path, int16_t size, const std::vector<int32_t>& coefs)
-{
-    std::ofstream f(path, std::ios::binary);
-    for (int v : {static_cast<int>(size), 100, 10, 1, 0, 0})
-        f << v << "\r\n";
-    f << "\"Coefficients\"\r\n" << Stage << "\r\n" << coefs.size() << "\r\n";
-    for (int32_t c : coefs)
-        f << c << "\r\n";
-}
 
 class SizeFollow : public coeftest::CoefDisplayTest {
 protected:
@@ -152,7 +140,7 @@ TEST_P(RecallWithoutRefit, TheDisplayTakesTheRecalledSize)
     std::vector<int32_t> recalled(static_cast<std::size_t>(c.to));
     for (int i = 0; i < c.to; ++i)
         recalled[static_cast<std::size_t>(i)] = 1000 + i;
-    writeMemory(folder / "recalled.cof", static_cast<int16_t>(c.to), recalled);
+    testsupport::WriteCofMemory(folder / "recalled.cof", static_cast<int16_t>(c.to), Stage, recalled);
     recall("recalled.cof");
     ASSERT_EQ(settings::Model().OneChFilterSize[Stage], c.to);
     ASSERT_EQ(config::Device().StageLastTap[Stage], c.to - 1);
