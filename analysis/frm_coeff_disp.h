@@ -51,6 +51,10 @@ public:
     // Shows general stage 1..6; a stage the filter list does not hold changes nothing.
     void DisplayFilter(int stage) override;
     void PressRun() override {}
+    // Rebuilds the span list, the time axis and the marker's limit, without the old filter's
+    // taps, when the shown stage's size is no longer the one the list was built for. True when
+    // it did.
+    bool FollowFilterSize() override;
 
     // ---- public members ----
     // The first coefficient shown; the printed page reads it with the controls below.
@@ -141,6 +145,7 @@ private:
     CoefView view_;
     int16_t numCoeffsIndex_ = 0;
     int16_t zoomIndex_ = 0;
+    int32_t listSize_ = 0;  // the filter size the span list was built for
     LoadSizeRule sizeRule_;
     QString printedPdf_;  // the PDF file the page was printed to last
 };

@@ -48,10 +48,23 @@ void FrmCoeffDisp::FillFilterList()
 void FrmCoeffDisp::FillNumCoeffsList()
 {
     const int32_t size = GetFilterSize();
+    listSize_ = size;
     numCoeffsIndex_ = GetNumCoeffsIndex(size);
     fillQuietly(cmbNumCoeffs, NumCoeffsListItems(size));
     setIndexQuietly(cmbNumCoeffs, numCoeffsIndex_);
     cmbNumCoeffs_Click();
+}
+
+// A stage's size changes by many paths (a type change, a size slider, a recall with or without a
+// refit, a full configuration): whichever it was, the taps of the old size are no longer the
+// stage's, and the list ends with the new size, selected.
+bool FrmCoeffDisp::FollowFilterSize()
+{
+    if (GetFilterSize() == listSize_)
+        return false;
+    ClearCoefficientBuffers();
+    FillNumCoeffsList();
+    return true;
 }
 
 void FrmCoeffDisp::FillZoomList()

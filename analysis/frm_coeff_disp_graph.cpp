@@ -37,6 +37,9 @@ void FrmCoeffDisp::tmrCoeffDisp_Timer()
 
 void FrmCoeffDisp::RedrawGraph()
 {
+    // The rebuild for a new size has drawn the graph.
+    if (FollowFilterSize())
+        return;
     UpdateViewSize();
     CoefGraph::State& graph = pbxCoef->state();
     graph.grid = chkGrid->isChecked();

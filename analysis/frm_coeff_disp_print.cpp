@@ -38,6 +38,8 @@ void FrmCoeffDisp::btnPrint_Click()
     // No redraw while the page prints.
     const bool running = tmrCoeffDisp.isActive();
     tmrCoeffDisp.stop();
+    // The page counts and draws the stage's present size.
+    FollowFilterSize();
     PrintStandalonePage(
         this, printedPdf_,
         [this]() -> StandaloneDocument {

@@ -30,6 +30,8 @@ public:
     virtual ~ConfigUi() = default;
     // The coefficient display refills its lists after a stage type or size changed.
     virtual void CoefDisplayInitialize() {}
+    // The coefficient display follows the size of the stage it shows, however that size changed.
+    virtual void CoefDisplayFollowSize() {}
     // Calls nest: the pointer is the hourglass until every true has had its false.
     virtual void SetBusyCursor(bool /*busy*/) {}
     // The main window's bandwidth and channel lists show the model's values, without their

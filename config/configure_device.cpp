@@ -77,10 +77,6 @@ void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9)
 
     ctx.ui.ShowBandwidthAndConfig(m.BandwidthIndex, m.ChannelConfig);
     ctx.ui.ConfigureStages();
-    if (m.ChannelConfig == settings::cmMono) {
-        m.AgcLinked = 1;
-        m.LimiterLinked = 1;
-    }
     for (int b = 1; b <= 8; ++b)
         lim.BlockLength[b] = 1024.0f;
     lim.BlockLength[9] = 246.0f;

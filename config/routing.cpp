@@ -21,6 +21,11 @@ bool IsStereo(int16_t channelConfig)
     return channelConfig == cmStereoLinked || channelConfig == cmStereoIndependent;
 }
 
+int16_t LinkInUnit(int16_t channelConfig, int16_t chosenLink)
+{
+    return IsStereo(channelConfig) ? chosenLink : int16_t{1};
+}
+
 int32_t ChannelFlag(const ConfigModel& m, int16_t secondChannel)
 {
     if (!IsStereo(m.ChannelConfig))

@@ -28,6 +28,9 @@ inline constexpr CodeTable OutCodeTableB{{10, 11, 12, 13, 26, 27, 28, 29}};
 
 // True in Stereo Linked and Stereo Independent; any other value counts as Mono.
 bool IsStereo(int16_t channelConfig);
+// The limiter's or the AGC's link as the unit runs it: Mono has one channel and runs both linked
+// whatever was chosen; the choice stays stored for the next stereo configuration.
+int16_t LinkInUnit(int16_t channelConfig, int16_t chosenLink);
 
 // The routing part of ConfigureFilterStage: the block's routing fields and StageTapCode(stage).
 void AssignStageRouting(const settings::ConfigModel& m, DeviceState& dev, int stage, int block,

@@ -2,6 +2,7 @@
 
 #include "config/broadband.h"
 #include "config/onboard_design.h"
+#include "config/routing.h"
 #include "config/stage_coefs.h"
 #include "config/stage_mapping.h"
 #include "device/configuration_under_way.h"
@@ -192,6 +193,8 @@ void Walk::run(int mode)
         c_.ui.CoefDisplayInitialize();
         d_.CoefDisplayStale = 0;
     }
+    // Sizes change by more paths than those that mark the display stale.
+    c_.ui.CoefDisplayFollowSize();
     levelControlMode();
     lengthCodes();
     broadbandData();
@@ -398,7 +401,7 @@ void Walk::longValues()
 void Walk::limiter()
 {
     const int16_t on = m_.LimiterOn;
-    const int16_t linked = m_.LimiterLinked;
+    const int16_t linked = LinkInUnit(m_.ChannelConfig, m_.LimiterLinked);
     const int16_t release = m_.LimiterRelease;
     if (Differs(o_.OldLimiterOn, on) || Differs(o_.OldLimiterLinked, linked) || Differs(o_.OldLimiterRelease, release))
         send(cmdLimiterSwitches, flag(on) << 15 | flag(linked) << 14 | (3 - field(release, 3)) << 12 | kSwitchesIdle);
@@ -447,6 +450,9 @@ void Walk::bandwidthChange()
     take(o_.OldInputLevelPos[0], left);
     send(cmdResizeBlocks, 255);
     send(cmdBroadbandClear, 255);
+    // That cleared both broadband stages: a clear asked for them is done.
+    d_.BroadbandClear[1] = 0;
+    d_.BroadbandClear[2] = 0;
     for (int b = 1; b <= 6; ++b)
         d_.LengthChanged[b] = 0;
     designEmptiedBlocks([](int) { return true; });
@@ -630,7 +636,7 @@ void Walk::agc()
     }
     const int16_t procEnabled = m_.ProcEnabled;
     const int16_t on = m_.AgcOn;
-    const int16_t linked = m_.AgcLinked;
+    const int16_t linked = LinkInUnit(m_.ChannelConfig, m_.AgcLinked);
     const int16_t release = m_.AgcRelease;
     if (Differs(o_.OldProcEnabled, procEnabled) || Differs(o_.OldAgcOn, on) || Differs(o_.OldAgcLinked, linked) ||
         Differs(o_.OldAgcRelease, release)) {

@@ -287,7 +287,8 @@ void linkBroadband(ConfigModel& m, DeviceState& dev)
         m.BbActive[2] = m.BbActive[1];
         CopyBroadbandStage(m, dev, 1, 2);
     }
-    if (dev.BroadbandClear[1] == -1 && IsStereo(m.ChannelConfig))
+    // In Stereo Independent the right stage runs its own filter: a clear of the left leaves it.
+    if (dev.BroadbandClear[1] == -1 && m.ChannelConfig == cmStereoLinked)
         dev.BroadbandClear[2] = -1;
 }
 

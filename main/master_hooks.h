@@ -30,6 +30,9 @@ public:
     virtual void DisplayFilter(int stage) = 0;
     // Analyser: its Run button goes down. Coefficient display: nothing.
     virtual void PressRun() = 0;
+    // Coefficient display: follows a change of the shown stage's size; true when it rebuilt its
+    // lists. Analyser: nothing.
+    virtual bool FollowFilterSize() { return false; }
     // Analyser: stops its redraw while a spectral window borrows the analyser, and starts it
     // again; each only while the window is shown. A full configuration meanwhile reaches the
     // user's settings when they are given back. Coefficient display: nothing.

@@ -114,6 +114,12 @@ void MasterServices::CoefDisplayInitialize()
         coef->Initialize();
 }
 
+void MasterServices::CoefDisplayFollowSize()
+{
+    if (DisplayWindow* coef = w_.CoeffDisplay())
+        coef->FollowFilterSize();
+}
+
 void MasterServices::SetBusyCursor(bool busy)
 {
     if (busy) {

@@ -33,6 +33,7 @@ public:
 
     // config::ConfigUi
     void CoefDisplayInitialize() override;
+    void CoefDisplayFollowSize() override;
     void SetBusyCursor(bool busy) override;
     void ShowBandwidthAndConfig(int bandwidthIndex, int channelConfig) override;
     void ConfigureStages() override;

@@ -221,6 +221,12 @@ void MasterControl::Form_Unload()
     unloaded_ = true;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The configuration window's way out may send what it shows (bands not built yet): it goes
+    // first, while the port is still open.
+    if (Hooks().closeConfigWindow) {
+        const device::SilenceEndsTries leaving;
+        Hooks().closeConfigWindow(*this);
+    }
     SendPendingChanges();
     std::string why;
     const bool saved = SaveSettingsFile(&why);
@@ -261,8 +267,6 @@ void MasterControl::ShutDownForms()
     tmrIcon.stop();
     specDisplay_.reset();
     coeffDisplay_.reset();
-    if (Hooks().closeConfigWindow)
-        Hooks().closeConfigWindow(*this);
     HideSplash();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible())

@@ -48,9 +48,11 @@ bool ProgramReportGraphs::ShowsCoefficients(int stage)
 
 bool ProgramReportGraphs::Coefficients(PrintSurface& printer)
 {
-    const auto* display = dynamic_cast<const FrmCoeffDisp*>(master_.CoeffDisplay());
+    auto* display = dynamic_cast<FrmCoeffDisp*>(master_.CoeffDisplay());
     if (!display)
         return true;  // no coefficient display: nothing to print, as for a hidden one
+    // The graph's title counts the stage's present size, as the report's filter size does.
+    display->FollowFilterSize();
     return PrintCoefficientDisplay(printer, context_, display->PageView(), false);
 }
 

@@ -5,6 +5,7 @@
 #include "analysis/printing/print_steps.h"
 #include "common/number_text.h"
 #include "common/strings.h"
+#include "config/routing.h"
 #include "settings/config_model.h"
 
 namespace analysis {
@@ -93,7 +94,8 @@ private:
         add(std::string("Limiter: ") + inOut(m_.LimiterOn == 1), ItemIndent);
         option(limiter, "Limiter Release Time: ", "optRelease", m_.LimiterRelease, 3);
         option(limiter, "Limiter Threshold: ", "optThreshold", m_.LimiterThreshold, 3);
-        option(limiter, "Limiters: ", "optLinked", m_.LimiterLinked, 1);
+        // What the unit runs: in Mono linked, whatever the stored stereo choice.
+        option(limiter, "Limiters: ", "optLinked", config::LinkInUnit(m_.ChannelConfig, m_.LimiterLinked), 1);
         empty();
         add("DSP Processor: (follows below)", HeadingIndent);
         empty();
@@ -111,7 +113,7 @@ private:
         add(std::string("AGC: ") + inOut(m_.AgcOn != 0), ItemIndent);
         option(agc, "AGC Release Time: ", "optRelease", m_.AgcRelease, 3);
         option(agc, "AGC Boost Range: ", "optGain", m_.AgcMaxGain, 6);
-        option(agc, "AGCs: ", "optLinked", m_.AgcLinked, 1);
+        option(agc, "AGCs: ", "optLinked", config::LinkInUnit(m_.ChannelConfig, m_.AgcLinked), 1);
     }
 
     void option(const std::unique_ptr<ControlReader>& window, const std::string& label, const char* name,

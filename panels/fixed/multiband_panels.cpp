@@ -188,7 +188,7 @@ QString MultiBandPanel::widthText(int i) const { return BinWidthText(width(i), c
 
 QString MultiBandPanel::depthText() const { return integerText(settings::Q15ToPercent(depth())); }
 
-// Band moves change the model only: the unit keeps its filter until Build.
+// Band moves change the model only: the unit keeps its filter until Build or the way out.
 void MultiBandPanel::storeFrequency(int i)
 {
     frequency(i) = common::roundToInt16(bands[i].sldrFreq->Position());
@@ -247,6 +247,39 @@ void MultiBandPanel::LoadControls()
         storeFrequency(i);
         storeWidth(i);
     }
+    rememberBands();
+}
+
+void MultiBandPanel::UnloadControls()
+{
+    if (!bandsChanged())
+        return;
+    BusyCursor busy;
+    sendBands();
+}
+
+void MultiBandPanel::sendBands()
+{
+    config::Device().BuildRequested[slot()] = -1;
+    config::FlagAllStagesChanged(config::Device());
+    config::SendDeviceConfig(0);
+    rememberBands();
+}
+
+void MultiBandPanel::rememberBands()
+{
+    for (int i = 0; i < Bands; ++i) {
+        builtFrequency_[i] = frequency(i);
+        builtWidth_[i] = width(i);
+    }
+}
+
+bool MultiBandPanel::bandsChanged() const
+{
+    for (int i = 0; i < Bands; ++i)
+        if (builtFrequency_[i] != frequency(i) || builtWidth_[i] != width(i))
+            return true;
+    return false;
 }
 
 // Designs the stage's taps from the bands and sends them now, then switches an enabled stage in.
@@ -256,9 +289,7 @@ void MultiBandPanel::btnBuild_Click()
     BusyCursor busy;
     {
         HeldButtons hold({btnBuild, btnDestroy, btnOK}, btnFilterActive);
-        config::Device().BuildRequested[slot()] = -1;
-        config::FlagAllStagesChanged(config::Device());
-        config::SendDeviceConfig(0);
+        sendBands();
     }
     AutoActivate();
 }
@@ -285,7 +316,8 @@ void MultiBandPanel::btnDestroy_Click()
     btnBuild_Click();
 }
 
-// The eight DTMF tones, five bins wide; the other bands off. Nothing is sent until Build.
+// The eight DTMF tones, five bins wide; the other bands off. Nothing is sent until Build or the
+// window is left.
 void MultiBandPanel::btnDTMF_Click()
 {
     for (int i = 0; i < Bands; ++i) {

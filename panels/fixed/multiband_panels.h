@@ -1,7 +1,8 @@
 // The configuration windows of the multiple notch (CtlMNotch) and multiple slot (CtlMSlot)
 // stages, whose taps the program designs itself. Up to 16 bands, each a centre frequency (0 =
 // off) and a width in transform bins, and one depth shared by both windows. Band moves change
-// only the model; Build designs and sends the stage at once. The depth follows the frame's rule.
+// only the model; Build designs and sends the stage at once, and so does every way out of the
+// window when a band changed since the last Build or load. The depth follows the frame's rule.
 #pragma once
 
 #include "panels/fixed/config_window.h"
@@ -59,6 +60,8 @@ public:
 
 protected:
     void LoadControls() override;
+    // A way out with bands the unit does not run yet builds them.
+    void UnloadControls() override;
 
 private:
     void buildBand(int i);
@@ -76,8 +79,15 @@ private:
     int16_t& frequency(int i) const;
     int16_t& width(int i) const;
     int16_t& depth() const;
+    // Designs and sends the stage's taps from the bands now.
+    void sendBands();
+    void rememberBands();
+    bool bandsChanged() const;
 
     Variant variant_;
+    // The bands as the last Build or load left them.
+    std::array<int16_t, Bands> builtFrequency_{};
+    std::array<int16_t, Bands> builtWidth_{};
 };
 
 class CtlMNotch : public MultiBandPanel {

@@ -15,6 +15,7 @@
 #include "panels/adaptive/adaptive_panels.h"
 #include "settings/indiv_settings.h"
 #include "settings/setup_file.h"
+#include "support/cof_memory.h"
 #include "support/picture_colours.h"
 
 #include <QGroupBox>
@@ -580,16 +581,7 @@ TEST_P(AdaptiveWindow, KeepMaximumSizeSendsTheNewLengthAndAClear)
     });
 }
 
-// A ".cof" memory in the per-filter settings layout, written as another program run would.
-void writeMemory(const std::filesystem::path& path, int16_t size, int stage, const std::vector<int32_t>& coefs)
-{
-    std::ofstream f(path, std::ios::binary);
-    for (int v : {static_cast<int>(size), 100, 10, 1, 0, 0})
-        f << v << "\r\n";
-    f << "\"Coefficients\"\r\n" << stage << "\r\n" << coefs.size() << "\r\n";
-    for (int32_t c : coefs)
-        f << c << "\r\n";
-}
+using testsupport::WriteCofMemory;
 
 std::vector<int32_t> pattern(int n)
 {
@@ -631,7 +623,7 @@ TEST_P(AdaptiveWindow, RecallOfAMemoryWithoutCoefficientsChangesNothing)
     if (v.channel == settings::cmStereoLinked)
         GTEST_SKIP() << "Store and Recall are disabled";
     stored(v.size) = 256;
-    writeMemory(folder / "empty.cof", 512, v.stage, {});
+    WriteCofMemory(folder / "empty.cof", 512, v.stage, {});
     whileOpen([&](panels::AdaptivePanel& cw) {
         settle();
         shown.clear();
@@ -659,7 +651,7 @@ TEST_P(AdaptiveWindow, FailedUploadAfterARecall)
         GTEST_SKIP() << "Store and Recall are disabled";
     stored(v.size) = 512;
     settings::Model().StageActive[v.stage] = 0;
-    writeMemory(folder / "mine.cof", 256, v.stage, pattern(256));
+    WriteCofMemory(folder / "mine.cof", 256, v.stage, pattern(256));
     whileOpen([&](panels::AdaptivePanel& cw) {
         settle();
         shown.clear();
@@ -692,7 +684,7 @@ TEST_P(AdaptiveWindow, RecallWithAdaptationOffFreezesTheStage)
     m.StageAdapt[v.stage] = 1;
     m.AdaptEnabled = 0;
     w->ConfigMasterControl();
-    writeMemory(folder / "frozen.cof", 256, v.stage, pattern(256));
+    WriteCofMemory(folder / "frozen.cof", 256, v.stage, pattern(256));
     const int block = panels::adaptive::StageBlocks(v.stage, v.channel).first;
     whileOpen([&](panels::AdaptivePanel& cw) {
         settle();
@@ -760,7 +752,7 @@ TEST_P(AdaptiveWindow, RecallOfAShorterMemoryRefitsToItsSize)
     settle();
     settings::Model().StageActive[v.stage] = 0;
     const std::vector<int32_t> recalled = pattern(1024);
-    writeMemory(folder / "short.cof", 1024, v.stage, recalled);
+    WriteCofMemory(folder / "short.cof", 1024, v.stage, recalled);
     const int block = panels::adaptive::StageBlocks(v.stage, v.channel).first;
     whileOpen([&](panels::AdaptivePanel& cw) {
         settle();
@@ -811,7 +803,7 @@ TEST_P(LongerRecall, KeepsItsStoredSizeUntilTheFit)
     settle();
     ASSERT_EQ(m.NumFilters, c.stage);
     ASSERT_EQ(config::Device().StageLastTap[c.stage], 511);
-    writeMemory(folder / "long.cof", 2048, c.stage, pattern(2048));
+    WriteCofMemory(folder / "long.cof", 2048, c.stage, pattern(2048));
     // The clear before the upload empties the block: nothing of this stays.
     unit->setCoefficients(c.stage, std::vector<int32_t>(8192, -7));
     shown.clear();
@@ -901,7 +893,7 @@ TEST_P(RecallBesideAFrozenStage, KeepsTheOtherAdaptedFilters)
     for (std::size_t i = 0; i < reducer.size(); ++i)
         reducer[i] = static_cast<uint8_t>(i % 251 + 1);
     unit->setRecordBytes(1, 0, reducer);
-    writeMemory(folder / "recalled.cof", c.size, 2, pattern(c.size));
+    WriteCofMemory(folder / "recalled.cof", c.size, 2, pattern(c.size));
     received();
 
     bool ran = false;

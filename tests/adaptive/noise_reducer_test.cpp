@@ -295,6 +295,81 @@ TEST_F(NoiseReducer, SmoothingAndClearReachTheUnit)
     });
 }
 
+// Both broadband stages noise reducers: a step on one clears that one alone, except that in
+// Stereo Linked the left stage's type and Clear reach the right stage, its copy. Each send's
+// broadband clears, as 113 carries them: bit 0 the left stage, bit 1 the right.
+TEST_F(NoiseReducer, AClearStaysOnItsStageUnlessLinked)
+{
+    settings::ConfigModel& m = settings::Model();
+    auto clears = [](const std::vector<std::string>& frames) {
+        std::vector<int> values;
+        for (const std::string& f : frames)
+            if (f.rfind("113:", 0) == 0)
+                values.push_back(std::stoi(f.substr(4)));
+        return values;
+    };
+    auto pressClear = [&](int slot) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* cw = qobject_cast<CtlNoiseReducer*>(windows->ActiveConfigForm());
+            ASSERT_NE(cw, nullptr);
+            ASSERT_EQ(cw->slot(), slot);
+            QTest::mouseClick(cw->btnClear, Qt::LeftButton);
+            ran = true;
+            QTest::mouseClick(cw->btnOK, Qt::LeftButton);
+        });
+        windows->btnConfig_Click(master::StageKind::Broadband, slot);
+        EXPECT_TRUE(ran);
+    };
+    struct Case {
+        int16_t mode;
+        int typeChange, leftClear, rightClear;  // 113 after each
+    };
+    const Case cases[] = {
+        {settings::cmMono, 1, 1, 2},
+        {settings::cmStereoLinked, 3, 3, 2},
+        {settings::cmStereoIndependent, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        w->cmbConfig->setCurrentIndex(c.mode);
+        if (c.mode == settings::cmStereoIndependent)
+            w->cmbBroadband[2]->setCurrentIndex(settings::bbNoiseReducer);
+        else
+            m.BbType[2] = settings::bbNoiseReducer;
+        settle();
+        ASSERT_EQ(m.BbType[1], settings::bbNoiseReducer);
+
+        w->cmbBroadband[1]->setCurrentIndex(settings::bbNoiseEq);
+        EXPECT_EQ(clears(settle()), std::vector<int>{c.typeChange}) << "left type change";
+        w->cmbBroadband[1]->setCurrentIndex(settings::bbNoiseReducer);
+        settle();
+        pressClear(1);
+        EXPECT_EQ(clears(settle()), std::vector<int>{c.leftClear}) << "left Clear";
+        pressClear(2);
+        EXPECT_EQ(clears(settle()), std::vector<int>{c.rightClear}) << "right Clear";
+    }
+}
+
+// Mono to Stereo Independent: the full configuration restarts the unit with both broadband
+// stages cleared (113 = 255) and clears neither once more.
+TEST_F(NoiseReducer, MonoToIndependentClearsEachStageOnce)
+{
+    settle();
+    ASSERT_EQ(settings::Model().ChannelConfig, settings::cmMono);
+    w->cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+    std::vector<std::string> frames = received();
+    const std::vector<std::string> later = settle();
+    frames.insert(frames.end(), later.begin(), later.end());
+    std::vector<std::string> clears;
+    for (const std::string& f : frames)
+        if (f.rfind("113:", 0) == 0)
+            clears.push_back(f);
+    EXPECT_EQ(clears, std::vector<std::string>{"113:255"});
+    EXPECT_EQ(config::Device().BroadbandClear[1], 0);
+    EXPECT_EQ(config::Device().BroadbandClear[2], 0);
+}
+
 // Ctrl alone opens the dialog, from either broadband window; the dialog edits the opener's slot.
 TEST_F(NoiseReducer, CtrlNFromEitherWindow)
 {

@@ -534,7 +534,7 @@ TEST_F(Mapping, BroadbandLinkAndClear)
         int16_t config;
         bool copied, clearPropagates;
     };
-    const Case cases[] = {{cmMono, false, false}, {cmStereoLinked, true, true}, {cmStereoIndependent, false, true}};
+    const Case cases[] = {{cmMono, false, false}, {cmStereoLinked, true, true}, {cmStereoIndependent, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "config " << c.config);
         reset();

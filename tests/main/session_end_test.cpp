@@ -459,7 +459,7 @@ TEST_F(MainFixture, SignalAnswersEveryBoxTheShutDownRaises)
     };
     constexpr int Unanswered = -1;
     std::vector<int> answers;
-    // The last step of the shut-down before the object log.
+    // A step of the shut-down, before the object log.
     master::Hooks().closeConfigWindow = [&](master::MasterControl&) {
         for (const Case& c : boxes) {
             QMessageBox box(QMessageBox::Warning, "Brimvale Communications Failure", "Communications have failed",

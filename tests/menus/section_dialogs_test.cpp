@@ -268,6 +268,79 @@ TEST_F(Menus, SectionValuesReachTheUnitAtTheNextTick)
         EXPECT_TRUE(sent(frames, frame)) << frame << " in " << ::testing::PrintToString(frames);
 }
 
+// Limiter and AGC set to Independent in Stereo Independent, then Mono, then Stereo Independent
+// again: Mono runs both linked while the choice stays stored (also in a setup saved in Mono), and
+// back in stereo the unit and the dialogs have Independent again. The words with the limiter and
+// the AGC on, the shortest release (limiter bits 13..12 = 3 - 0), the 5 dB gain code 2303:
+// limiter 0xBFFF unlinked, 0xFFFF linked; AGC 0x88FF unlinked, 0xC8FF linked.
+TEST_F(Menus, MonoRunsTheLinksLinkedAndKeepsTheStereoChoice)
+{
+    MasterControl& w = startConnected();
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    m.ProcEnabled = 1;
+    m.LimiterOn = 1;
+    m.LimiterRelease = 0;
+    m.AgcOn = 1;
+    m.AgcRelease = 0;
+    m.AgcMaxGain = 0;
+    m.LimiterLinked = 1;
+    m.AgcLinked = 1;
+    w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+    settleTicks();
+    ASSERT_EQ(m.ChannelConfig, settings::cmStereoIndependent);
+    received();
+    auto last = [](const std::vector<std::string>& frames, int command) {
+        std::string found = "none";
+        for (const std::string& f : frames)
+            if (f.rfind(std::to_string(command) + ":", 0) == 0)
+                found = f;
+        return found;
+    };
+    auto chooseLink = [&](common::GraphicButton* config, int option, const char* expectedShown) {
+        std::string before;
+        onModal<master::SectionSetup>([&](master::SectionSetup& d) {
+            QButtonGroup* links = d.findChild<QGroupBox*>("fraLinkMode")->findChild<QButtonGroup*>();
+            EXPECT_FALSE(d.findChild<QGroupBox*>("fraLinkMode")->isHidden());
+            before = selected(links);
+            if (option >= 0)
+                QTest::mouseClick(links->button(option), Qt::LeftButton);
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        config->Click();
+        EXPECT_EQ(before, expectedShown);
+    };
+    chooseLink(w.btnLimiterConfig, 0, "Linked");
+    chooseLink(w.btnAgcConfig, 0, "Linked");
+    settleTicks();
+    std::vector<std::string> frames = received();
+    EXPECT_EQ(last(frames, 4), "4:" + std::to_string(0xBFFF));
+    EXPECT_EQ(last(frames, 19), "19:" + std::to_string(0x88FF));
+
+    w.cmbConfig->setCurrentIndex(settings::cmMono);
+    settleTicks();
+    frames = received();
+    EXPECT_EQ(last(frames, 4), "4:" + std::to_string(0xFFFF));
+    EXPECT_EQ(last(frames, 19), "19:" + std::to_string(0xC8FF));
+    EXPECT_EQ(m.LimiterLinked, 0);
+    EXPECT_EQ(m.AgcLinked, 0);
+    testsupport::TempDir folder;
+    const std::string setup = (folder / "mono.jvx").string();
+    ASSERT_TRUE(settings::SaveSetupFile(setup, 0));
+    auto saved = std::make_unique<settings::ConfigModel>();
+    ASSERT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{}, setup, 1, 0));
+    EXPECT_EQ(saved->ChannelConfig, settings::cmMono);
+    EXPECT_EQ(saved->LimiterLinked, 0);
+    EXPECT_EQ(saved->AgcLinked, 0);
+
+    w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+    settleTicks();
+    frames = received();
+    EXPECT_EQ(last(frames, 4), "4:" + std::to_string(0xBFFF));
+    EXPECT_EQ(last(frames, 19), "19:" + std::to_string(0x88FF));
+    chooseLink(w.btnLimiterConfig, -1, "Independent");
+    chooseLink(w.btnAgcConfig, -1, "Independent");
+}
+
 enum class WayOut { ok, closeBox, escape, sessionSave };
 
 // A cutoff typed without Enter, then the dialog left: every way out keeps it, as OK does. The

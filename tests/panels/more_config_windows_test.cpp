@@ -16,6 +16,7 @@
 #include "settings/indiv_settings.h"
 #include "settings/setup_file.h"
 #include "support/event_wait.h"
+#include "support/slider_probe.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -480,6 +481,217 @@ TEST_F(MoreConfigWindows, MultipleNotchBuildAndDestroy)
         });
         settle();
     }
+}
+
+// A band set in a multiple notch or slot window runs once the window is left, however it is
+// left: the way out sends Build's design at once, and the unit then holds the taps a setup saved
+// and opened again gives it, in Stereo Linked on both blocks. A window left without a band change
+// sends nothing. Every step starts from all bands off, built.
+struct WayOutCase {
+    const char* name;
+    int16_t type;
+    int16_t mode;
+};
+
+const WayOutCase wayOutCases[] = {
+    {"notch_mono", settings::ftMultipleNotch, settings::cmMono},
+    {"notch_linked", settings::ftMultipleNotch, settings::cmStereoLinked},
+    {"slot_mono", settings::ftMultipleSlot, settings::cmMono},
+    {"slot_linked", settings::ftMultipleSlot, settings::cmStereoLinked},
+};
+
+class MultiBandWayOut : public MoreConfigWindows, public ::testing::WithParamInterface<WayOutCase> {
+protected:
+    enum class BandEdit { None, Dtmf, Typed, Dragged };
+    enum class Way { Ok, Escape, CloseBox };
+
+    std::vector<int> blocks() const
+    {
+        return GetParam().mode == settings::cmStereoLinked ? std::vector<int>{1, 2} : std::vector<int>{1};
+    }
+
+    // What the unit got besides the polls of its level readings.
+    std::vector<std::string> sentSincePolls()
+    {
+        std::vector<std::string> frames = received();
+        frames.erase(std::remove_if(frames.begin(), frames.end(),
+                                    [](const std::string& f) { return f.rfind("232:", 0) == 0; }),
+                     frames.end());
+        return frames;
+    }
+
+    std::vector<std::vector<int32_t>> unitTaps() const
+    {
+        std::vector<std::vector<int32_t>> taps;
+        for (int b : blocks())
+            taps.push_back(unit->coefficients(b));
+        return taps;
+    }
+
+    int16_t& frequency(int band) const
+    {
+        settings::ConfigModel& m = settings::Model();
+        return GetParam().type == settings::ftMultipleNotch ? m.MNotchFreq(1, band) : m.MSlotFreq(1, band);
+    }
+    int16_t& width(int band) const
+    {
+        settings::ConfigModel& m = settings::Model();
+        return GetParam().type == settings::ftMultipleNotch ? m.MNotchWidth(1, band) : m.MSlotWidth(1, band);
+    }
+
+    // All bands off and 3 bins wide, the unit running that design.
+    void flatBands()
+    {
+        for (int k = 1; k <= 16; ++k) {
+            frequency(k) = 0;
+            width(k) = 3;
+        }
+        config::ConfigureDevice(true);
+        settle();
+    }
+
+    static void edit(panels::MultiBandPanel& mb, BandEdit e)
+    {
+        panels::MultiBandPanel::Band& band = mb.bands[0];
+        switch (e) {
+        case BandEdit::None: break;
+        case BandEdit::Dtmf: QTest::mouseClick(mb.btnDTMF, Qt::LeftButton); break;
+        case BandEdit::Typed:
+            // Typed and left pending in the box: the way out commits it.
+            QTest::mouseClick(band.txtFreq, Qt::LeftButton);
+            band.txtFreq->selectAll();
+            QTest::keyClicks(band.txtFreq, "1000");
+            break;
+        case BandEdit::Dragged: {
+            band.sldrFreq->repaint();
+            const int from = static_cast<int>(std::lround(testsupport::PointerAlong(*band.sldrFreq)));
+            const int y = band.sldrFreq->height() / 2;
+            QTest::mousePress(band.sldrFreq, Qt::LeftButton, {}, QPoint(from, y));
+            QTest::mouseMove(band.sldrFreq, QPoint(from + 20, y));
+            QTest::mouseMove(band.sldrFreq, QPoint(from + 40, y));
+            QTest::mouseRelease(band.sldrFreq, Qt::LeftButton, {}, QPoint(from + 40, y));
+            break;
+        }
+        }
+    }
+
+    static void leave(panels::ConfigWindow& cw, Way way)
+    {
+        switch (way) {
+        case Way::Ok: QTest::mouseClick(cw.btnOK, Qt::LeftButton); break;
+        case Way::Escape: {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && cw.isAncestorOf(focus) ? focus : &cw, Qt::Key_Escape);
+            break;
+        }
+        case Way::CloseBox: cw.close(); break;
+        }
+    }
+};
+
+TEST_P(MultiBandWayOut, LeavingBuildsTheChangedBands)
+{
+    const WayOutCase& c = GetParam();
+    w->cmbConfig->setCurrentIndex(c.mode);
+    settle();
+    ASSERT_EQ(settings::Model().ChannelConfig, c.mode);
+    choose(StageKind::General, c.type);
+    struct Step {
+        const char* name;
+        BandEdit edit;
+        Way way;
+    };
+    const Step steps[] = {
+        {"unchanged, OK", BandEdit::None, Way::Ok},         {"unchanged, Esc", BandEdit::None, Way::Escape},
+        {"unchanged, close box", BandEdit::None, Way::CloseBox}, {"DTMF, OK", BandEdit::Dtmf, Way::Ok},
+        {"DTMF, Esc", BandEdit::Dtmf, Way::Escape},           {"typed, OK", BandEdit::Typed, Way::Ok},
+        {"typed, Esc", BandEdit::Typed, Way::Escape},         {"dragged, OK", BandEdit::Dragged, Way::Ok},
+        {"dragged, Esc", BandEdit::Dragged, Way::Escape},     {"DTMF, close box", BandEdit::Dtmf, Way::CloseBox},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        flatBands();
+        const std::vector<std::vector<int32_t>> flat = unitTaps();
+        std::vector<std::string> sent;
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* mb = qobject_cast<panels::MultiBandPanel*>(windows->ActiveConfigForm());
+            ASSERT_NE(mb, nullptr);
+            settle();  // what the load marked
+            // The user works in the window: it is the active one.
+            mb->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(mb));
+            edit(*mb, s.edit);
+            EXPECT_EQ(sentSincePolls(), std::vector<std::string>{}) << "nothing before the way out";
+            ran = true;
+            leave(*mb, s.way);
+            sent = sentSincePolls();
+        });
+        w->btnFilterConfig[1]->Click();
+        ASSERT_TRUE(ran);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return windows->ActiveConfigForm() == nullptr; }));
+        if (s.edit == BandEdit::None) {
+            EXPECT_EQ(sent, std::vector<std::string>{});
+            EXPECT_EQ(unitTaps(), flat);
+            continue;
+        }
+        switch (s.edit) {
+        case BandEdit::Dtmf: EXPECT_EQ(frequency(8), 1633); break;
+        case BandEdit::Typed: EXPECT_EQ(frequency(1), 1000); break;
+        default: EXPECT_GT(frequency(1), 0); break;
+        }
+        EXPECT_NE(std::find_if(sent.begin(), sent.end(), [](const std::string& f) { return f.rfind("90:", 0) == 0; }),
+                  sent.end())
+            << "the taps went at the way out";
+        settleTicks();
+        EXPECT_EQ(sentSincePolls(), std::vector<std::string>{}) << "sent once";
+        const std::vector<std::vector<int32_t>> left = unitTaps();
+        EXPECT_NE(left, flat);
+        EXPECT_EQ(left.front(), left.back()) << "both blocks of Stereo Linked";
+
+        // Saved and opened again: the same taps.
+        testsupport::TempDir folder;
+        const std::string setup = (folder / "bands.jvx").string();
+        ASSERT_TRUE(settings::SaveSetupFile(setup, 0));
+        for (int b : blocks())
+            unit->setCoefficients(b, std::vector<int32_t>(8192, -7));
+        ASSERT_TRUE(settings::LoadSetupFile(setup, 0));
+        config::ConfigureDevice(true);
+        settle();
+        EXPECT_EQ(unitTaps(), left);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MultiBandWayOut, ::testing::ValuesIn(wayOutCases),
+                         [](const ::testing::TestParamInfo<WayOutCase>& info) { return std::string(info.param.name); });
+
+// Beside a display window the multiple notch window stays open while the user leaves the program
+// from the main window: the DTMF bands set in it reach the unit before the port closes.
+TEST_F(ConfigWindowsTest, ExitWithUnbuiltBandsSendsThemFirst)
+{
+    master::MasterControl& w = startWithWindows(true, true);
+    w.cmbBandwidth->setCurrentIndex(0);
+    w.cmbFilter[1]->setCurrentIndex(settings::ftMultipleNotch);
+    settle();
+    const std::vector<int32_t> flat = unit->coefficients(1);
+    windows->ShowDisplay(1);
+    w.btnFilterConfig[1]->Click();
+    auto* mb = qobject_cast<panels::MultiBandPanel*>(windows->ActiveConfigForm());
+    ASSERT_NE(mb, nullptr);
+    ASSERT_FALSE(mb->isModal());
+    settle();
+    QTest::mouseClick(mb->btnDTMF, Qt::LeftButton);
+    ASSERT_EQ(settings::Model().MNotchFreq(1, 1), 697);
+    received();
+    w.mnuExit->trigger();
+    ASSERT_TRUE(w.unloaded());
+    const std::vector<std::string> sent = received();
+    EXPECT_NE(std::find_if(sent.begin(), sent.end(), [](const std::string& f) { return f.rfind("90:", 0) == 0; }),
+              sent.end());
+    const std::vector<int32_t> taps = unit->coefficients(1);
+    EXPECT_NE(taps, flat);
+    // The first tone's centre bin at 7200 Hz: round(697 x 1024 / 7200 + 0.5) = 100, taken away.
+    EXPECT_NEAR(passed(taps, 100), 0.0, 0.05);
 }
 
 // The level bar and the overload marks follow what the unit reports, in every channel mode.

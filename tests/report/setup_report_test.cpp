@@ -120,7 +120,8 @@ TEST_F(SetupReportTest, WholeTextWithFrontPanelLevelsAndAWrappedDescription)
                           "               AGC: Out",
                           "                    AGC Release Time: optRelease(1)",
                           "                    AGC Boost Range: optGain(6)",
-                          "                    AGCs: optLinked(0)",
+                          // Mono runs the AGCs linked, whatever the stored stereo choice (0).
+                          "                    AGCs: optLinked(1)",
                           "%NP",
                           "",
                           "               Filter 1 Status: Filter Active",
@@ -204,7 +205,7 @@ TEST_F(SetupReportTest, FailingStepsDropOnlyTheirLines)
         {"missing limiter window", [](SetupReportTest& t) { t.windows.absent = {"LimiterSetup"}; },
          "                    Limiter Release Time:", "               Limiter: Out"},
         {"AGC boost index out of range", [](SetupReportTest& t) { t.model->AgcMaxGain = 7; },
-         "                    AGC Boost Range:", "                    AGCs: optLinked(0)"},
+         "                    AGC Boost Range:", "                    AGCs: optLinked(1)"},
         {"stage count outside the buttons", [](SetupReportTest& t) { t.model->NumFilters = 0; },
          "               Number DSP Stages:", "               Number EQ Stages: 1"},
         {"missing list", [](SetupReportTest& t) { t.windows.main.missing = {"cmbFilter(1)"}; },
@@ -221,6 +222,38 @@ TEST_F(SetupReportTest, FailingStepsDropOnlyTheirLines)
         EXPECT_EQ(std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(c.gone, 0) == 0; }), 0)
             << c.what;
         EXPECT_EQ(std::count(l.begin(), l.end(), c.kept), 1) << c.what;
+    }
+}
+
+// The links as the unit runs them: Mono has one channel and runs both linked; stereo runs the
+// stored choice, which Mono kept.
+TEST_F(SetupReportTest, LinksAreThoseTheUnitRuns)
+{
+    struct Case {
+        int16_t config;
+        int16_t limiterLinked, agcLinked;
+        const char* limiters;
+        const char* agcs;
+    };
+    const Case cases[] = {
+        {settings::cmMono, 0, 0, "optLinked(1)", "optLinked(1)"},
+        {settings::cmMono, 1, 1, "optLinked(1)", "optLinked(1)"},
+        {settings::cmStereoLinked, 0, 1, "optLinked(0)", "optLinked(1)"},
+        {settings::cmStereoIndependent, 1, 0, "optLinked(1)", "optLinked(0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        model = std::make_unique<settings::ConfigModel>();
+        windows = FakeWindows{};
+        SetUp();
+        model->ChannelConfig = c.config;
+        model->LimiterLinked = c.limiterLinked;
+        model->AgcLinked = c.agcLinked;
+        const std::vector<std::string> l = splitLines(build());
+        EXPECT_EQ(std::count(l.begin(), l.end(), std::string("                    Limiters: ") + c.limiters), 1);
+        EXPECT_EQ(std::count(l.begin(), l.end(), std::string("                    AGCs: ") + c.agcs), 1);
+        EXPECT_EQ(model->LimiterLinked, c.limiterLinked) << "the report changes nothing";
+        EXPECT_EQ(model->AgcLinked, c.agcLinked);
     }
 }
 

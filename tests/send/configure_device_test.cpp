@@ -68,13 +68,23 @@ protected:
 TEST_F(ConfigureDeviceTest, OrderOfTheWindowsAndTheSend)
 {
     m.LimiterLinked = 0;
+    m.AgcLinked = 0;
     ConfigureDevice(ctx, true, false);
+    // Mono runs the limiter and the AGC linked (bit 14 of 4 and 19); the stereo choice stays.
+    auto sentWord = [&](int command) {
+        for (const std::string& e : rec.log)
+            if (e.rfind(std::to_string(command) + ":", 0) == 0)
+                return std::stoi(e.substr(e.find(':') + 1));
+        return -1;
+    };
+    EXPECT_EQ(sentWord(4) >> 14 & 1, 1);
+    EXPECT_EQ(sentWord(19) >> 14 & 1, 1);
     ASSERT_GE(rec.log.size(), 3u);
     EXPECT_EQ(rec.log.front(), "ui stages");
     EXPECT_EQ(rec.log.back(), "ui blocks");
     EXPECT_EQ(ui.calls, (std::vector<std::string>{"busy", "lists 0/0", "master", "idle"}));
-    EXPECT_EQ(m.LimiterLinked, 1);
-    EXPECT_EQ(m.AgcLinked, 1);
+    EXPECT_EQ(m.LimiterLinked, 0);
+    EXPECT_EQ(m.AgcLinked, 0);
     EXPECT_EQ(lim.BlockLength[9], 246.0f);
     EXPECT_EQ(lim.BlockLength[1], 1024.0f);
     EXPECT_EQ(lim.SampleRate, 7200.0f);

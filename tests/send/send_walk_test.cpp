@@ -73,10 +73,11 @@ TEST_F(SendWalk, SingleSwitchEditsSendTheirCommands)
     m.AgcMaxGain = 2;
     EXPECT_EQ(pass(), (std::vector<std::string>{cmd(20, 728), cmd(19, 0xC2D8)}));
 
+    // Mono runs the limiter linked (bit 14) whatever the stored stereo choice.
     m.LimiterOn = 1;
     m.LimiterLinked = 0;
     m.LimiterRelease = 1;
-    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(4, 0xAFFF)}));
+    EXPECT_EQ(pass(), (std::vector<std::string>{cmd(4, 0xEFFF)}));
 
     // Input levels: an 8-bit field each, saturated rather than wrapped.
     m.InputLevelPos[0] = 100;

@@ -200,7 +200,8 @@ TEST_F(UnitConfig, SingleEditsSendExactlyTheirFrames)
     auto none = [](settings::ConfigModel&) {};
     const std::vector<EditCase> cases = {
         {"agc maximum gain", none, [](auto& m) { m.AgcMaxGain = 2; }, false, {"20:728", "19:17112"}},
-        {"limiter", none,
+        // In stereo: Mono runs the limiter linked whatever is stored.
+        {"limiter", [](auto& m) { m.ChannelConfig = settings::cmStereoIndependent; },
          [](auto& m) {
              m.LimiterOn = 1;
              m.LimiterLinked = 0;
