@@ -39,7 +39,7 @@ void FrmCoeffDisp::btnPrint_Click()
     const bool running = tmrCoeffDisp.isActive();
     tmrCoeffDisp.stop();
     PrintStandalonePage(
-        this, printedPdf_,
+        this, QStringLiteral("Coefficient Display"), printedPdf_,
         [this]() -> StandaloneDocument {
             return [context = CurrentPageContext(master_), view = PageView()](PrintSurface& printer,
                                                                               int16_t totalPages) mutable {
