@@ -517,7 +517,7 @@ TEST_F(ReportPdfTest, TheDisplaysFirstPrintsProposeFilesOfTheirOwn)
         proposed.clear();
         shown.clear();
         step.print();
-        EXPECT_EQ(proposed, QStringList{step.proposed});
+        EXPECT_EQ(proposed.join(", ").toStdString(), step.proposed.toStdString());
         EXPECT_TRUE(shown.empty()) << shown.front().prompt;
         printedTitles[step.proposed] = step.title;
         // Each file holds the page printed to it last, and no other.
