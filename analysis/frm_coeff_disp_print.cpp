@@ -41,7 +41,7 @@ void FrmCoeffDisp::btnPrint_Click()
     // The page counts and draws the stage's present size.
     FollowFilterSize();
     PrintStandalonePage(
-        this, printedPdf_,
+        this, QStringLiteral("Coefficient Display"), printedPdf_,
         [this]() -> StandaloneDocument {
             return [context = CurrentPageContext(master_), view = PageView()](PrintSurface& printer,
                                                                               int16_t totalPages) mutable {

@@ -41,7 +41,7 @@ void SpecDisp::btnPrint_Click()
 {
     // The redraw goes on while the page prints: the page reads the window as it is now.
     PrintStandalonePage(
-        this, printedPdf_,
+        this, QStringLiteral("Spectrum Analyzer"), printedPdf_,
         [this]() -> StandaloneDocument {
             return [context = CurrentPageContext(master_), view = PageView()](PrintSurface& printer,
                                                                               int16_t totalPages) mutable {

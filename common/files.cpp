@@ -121,21 +121,24 @@ std::string GetFileNameFromPath(std::string_view path)
     return std::string(path.substr(p + 1));
 }
 
-bool WriteTextFile(const std::string& path, std::string_view text, int16_t mode)
+bool WriteTextFile(const std::string& path, std::string_view text, int16_t mode, std::string* why)
 {
     std::string bytes;
     if (mode == wtfAppend) {
         std::error_code ec;
         if (std::filesystem::exists(path, ec) && !readWholeFile(path, bytes)) {
-            const int why = errno != 0 ? errno : EIO;
-            tellSaveFailed(path, std::error_code(why, std::generic_category()).message());
-            errno = why;
+            const int error = errno != 0 ? errno : EIO;
+            const std::string reason = std::error_code(error, std::generic_category()).message();
+            tellSaveFailed(path, reason);
+            if (why)
+                *why = reason;
+            errno = error;
             return false;
         }
     }
     bytes += utf8ToWindows1252(text);
     bytes += "\r\n";
-    return writeFileAtomically(path, bytes);
+    return writeFileAtomically(path, bytes, why);
 }
 
 bool GetFileChecksum(const std::string& path, int32_t& sum)
@@ -212,12 +215,14 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
     return true;
 }
 
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes)
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* why)
 {
     std::error_code ec;
     if (writeFileAtomically(target, bytes, ec))
         return true;
     tellSaveFailed(target.string(), ec.message());
+    if (why)
+        *why = ec.message();
     errno = ec.value();
     return false;
 }

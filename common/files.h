@@ -21,8 +21,9 @@ bool IsValidFileName(std::string_view name);
 std::string GetFileNameFromPath(std::string_view path);
 
 // Writes text (converted to Windows-1252) and CR LF: replacing the file (wtfReplace) or behind
-// what it holds (wtfAppend). The old file stays as it was when the write fails.
-bool WriteTextFile(const std::string& path, std::string_view text, int16_t mode);
+// what it holds (wtfAppend). The old file stays as it was when the write fails; why (when given)
+// gets the reason.
+bool WriteTextFile(const std::string& path, std::string_view text, int16_t mode, std::string* why = nullptr);
 
 // Adds every byte of a regular file (0-255) to sum, modulo 2^32; false when it cannot be read.
 bool GetFileChecksum(const std::string& path, int32_t& sum);
@@ -40,8 +41,9 @@ bool isWriteProtected(const std::filesystem::path& path);
 // stays. A file the user may not write, or that has no write permission at all, is refused
 // (EACCES) as a plain write would be. ec gets the reason of a failure.
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::error_code& ec);
-// The same, telling standard error the path and the reason of a failure, which errno keeps.
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// The same, telling standard error the path and the reason of a failure, which errno keeps and
+// why (when given) gets as text.
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* why = nullptr);
 
 // The line on standard error for a save that failed.
 void tellSaveFailed(const std::string& path, const std::string& why);

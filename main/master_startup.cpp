@@ -32,6 +32,7 @@
 #include <QLayout>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace master {
 
@@ -46,6 +47,13 @@ MasterControl*& masterForm()
 std::string programFile(const char* name)
 {
     return (common::programDataDir() / name).string();
+}
+
+// True when not even a dangling link lies at path; false also when the folder cannot be read.
+bool nothingAt(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
 }
 
 // Firmware versions arrive as major + minor / 100.
@@ -94,24 +102,29 @@ void MasterControl::Form_Load()
     device::Link().Connected = 0;
 
     settings::InitSettings();
-    settings::WriteMissingFactoryDefaults(programFile(settings::FactoryDefaultsFileName));
+    const std::string factory = programFile(settings::FactoryDefaultsFileName);
+    std::string factoryNotWritten;
+    settings::WriteMissingFactoryDefaults(factory, &factoryNotWritten);
     // What the loads have to tell waits for the start's configuration, as after File > Open.
     settings::EndedEarlyNoticesHeld endedEarly;
     std::string notReadNotice;
     std::string factoryNotice;
     // The settings file brings back the user's description too (0: take line 2); New keeps the
-    // one in memory.
+    // one in memory. Without one this is the first start: nothing failed, nothing is told.
+    const std::string settingsFile = programFile(settings::SettingsFileName);
     std::string why;
-    if (!settings::LoadSetupFile(settings::Model(), config::Limits(), programFile(settings::SettingsFileName), 1, 0,
-                                 &why)) {
-        notReadNotice = settings::KeepUnreadableSettingsFile(programFile(settings::SettingsFileName));
+    if (nothingAt(settingsFile) ||
+        !settings::LoadSetupFile(settings::Model(), config::Limits(), settingsFile, 1, 0, &why)) {
+        notReadNotice = settings::KeepUnreadableSettingsFile(settingsFile);
         if (!notReadNotice.empty())
-            notReadNotice += "\n" + settings::LoadFailureLine(why);
-        const std::string factory = programFile(settings::FactoryDefaultsFileName);
-        if (!settings::LoadSetupFile(settings::Model(), config::Limits(), factory, 1, settings::LoadingSetup, &why))
-            factoryNotice = std::string(settings::FactoryDefaultsFileName) +
-                            " could not be read.  The program's defaults are used.\n" +
-                            settings::LoadFailureLine(why);
+            notReadNotice += settings::ReasonLine(why);
+        // A factory file that could not be written is not there to be read: its write says why.
+        const std::string name = settings::FactoryDefaultsFileName;
+        if (!factoryNotWritten.empty())
+            factoryNotice = name + " could not be written.  The program's defaults are used." +
+                            settings::ReasonLine(factoryNotWritten);
+        else if (!settings::LoadSetupFile(settings::Model(), config::Limits(), factory, 1, settings::LoadingSetup, &why))
+            factoryNotice = name + " could not be read.  The program's defaults are used." + settings::ReasonLine(why);
         settings::Model().WorkingFolder.clear();
         config::FirstStartAnalyser(settings::Model());
     }

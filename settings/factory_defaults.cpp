@@ -10,7 +10,7 @@
 
 namespace settings {
 
-bool WriteMissingFactoryDefaults(const std::string& path)
+bool WriteMissingFactoryDefaults(const std::string& path, std::string* why)
 {
     std::error_code ec;
     if (std::filesystem::exists(path, ec) || ec)
@@ -19,7 +19,7 @@ bool WriteMissingFactoryDefaults(const std::string& path)
     // part in them: its adapted coefficients belong to the setup in use.
     auto defaults = std::make_unique<ConfigModel>();
     InitSettings(*defaults, config::Limits());
-    return SaveSetupFileFromModel(*defaults, path, 1);
+    return SaveSetupFileFromModel(*defaults, path, 1, why);
 }
 
 } // namespace settings

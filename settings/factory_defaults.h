@@ -7,7 +7,8 @@
 namespace settings {
 
 // Writes the default model to path (protected from overwrite) when no file is there. True when
-// it wrote the file; an existing file is never touched.
-bool WriteMissingFactoryDefaults(const std::string& path);
+// it wrote the file; an existing file is never touched. why (when given) gets the reason a
+// write failed.
+bool WriteMissingFactoryDefaults(const std::string& path, std::string* why = nullptr);
 
 } // namespace settings

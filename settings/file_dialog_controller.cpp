@@ -215,13 +215,14 @@ void MemSelectController::ok()
         if (recall_) {
             // The stage's settings before the recall, so that it can be undone by name.
             const std::string backup = pathInListFolder(PreviousFilterSettingsName + ext_);
-            if (path != backup && !StoreRecallBackup(model_, limits_, backup, type_, slots_))
+            std::string backupFailure;
+            if (path != backup && !StoreRecallBackup(model_, limits_, backup, type_, slots_, &backupFailure))
                 common::MsgBox("No backup of the filter's present settings could be made, so this recall cannot be "
-                               "undone.",
+                               "undone." + ReasonLine(backupFailure),
                                common::vbExclamation, "Recall without a backup");
             done = RecallIndivSettings(model_, limits_, path, type_, slots_, &why);
         } else {
-            result = StoreIndivMemory(model_, limits_, path, type_, slots_);
+            result = StoreIndivMemory(model_, limits_, path, type_, slots_, &why);
             done = result == IndivStoreResult::stored;
         }
     }
@@ -238,10 +239,9 @@ void MemSelectController::refuse(IndivStoreResult result, const std::string& why
     const std::string verb = recall_ ? " recall " : " store ";
     // An adapted filter the unit did not give back is no fault of the file.
     const std::string text = result == IndivStoreResult::noFilterFromUnit
-                                 ? "The Brimvale did not return the filter.  Nothing was stored."
+                                 ? std::string(NoFilterFromUnitText) + "  Nothing was stored."
                                  : "Error" + std::string(recall_ ? " recalling " : " storing ") + name_ +
-                                       ".  Invalid individual filter settings file." +
-                                       (why.empty() ? std::string() : "\n" + LoadFailureLine(why));
+                                       ".  Invalid individual filter settings file." + ReasonLine(why);
     common::MsgBox(text, common::vbExclamation, "Unable to" + verb + "file.");
     okEnabled_ = false;
 }
@@ -410,9 +410,10 @@ void StoSetController::ok()
         return;
     model_.SetupDescription = description_;
     errno = 0;
-    if (!SaveSetupFile(model_, path, protect_ ? 1 : 0)) {
+    std::string why;
+    if (!SaveSetupFile(model_, path, protect_ ? 1 : 0, &why)) {
         refuse("Error Code " + errorCode() + ".  Disk Full or " + fileName +
-                   " cannot be opened.  Cancelling parameter store...",
+                   " cannot be opened.  Cancelling parameter store..." + ReasonLine(why),
                "Unable to Save File");
         return;
     }

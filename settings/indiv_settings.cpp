@@ -387,7 +387,7 @@ bool RecallIndivSettings(const std::string& path, int16_t type, const CurrentSlo
 }
 
 IndivStoreResult StoreIndivMemory(ConfigModel& m, const config::DspLimits& limits, const std::string& path,
-                                  int16_t type, const CurrentSlots& slots)
+                                  int16_t type, const CurrentSlots& slots, std::string* why)
 {
     const int16_t slot = GetIndivSettingsChannel(type, slots);
     if (slot < 0)
@@ -398,7 +398,7 @@ IndivStoreResult StoreIndivMemory(ConfigModel& m, const config::DspLimits& limit
     if (stored != IndivStoreResult::stored)
         return stored;
     // A store that failed half-way leaves the old file as it was.
-    return writeFileReplacing(path, file.bytes()) ? IndivStoreResult::stored : IndivStoreResult::failed;
+    return writeFileReplacing(path, file.bytes(), why) ? IndivStoreResult::stored : IndivStoreResult::failed;
 }
 
 bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
@@ -408,12 +408,14 @@ bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const s
 }
 
 bool StoreRecallBackup(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
-                       const CurrentSlots& slots)
+                       const CurrentSlots& slots, std::string* why)
 {
-    const IndivStoreResult result = StoreIndivMemory(m, limits, path, type, slots);
+    std::string failure;
+    const IndivStoreResult result = StoreIndivMemory(m, limits, path, type, slots, &failure);
     if (result == IndivStoreResult::stored)
         return true;
     if (result == IndivStoreResult::noFilterFromUnit) {
+        failure = NoFilterFromUnitText;
         // What the program holds of the stage's adapted state stands in for the unit's.
         const int16_t slot = GetIndivSettingsChannel(type, slots);
         ValueWriter file;
@@ -426,7 +428,7 @@ bool StoreRecallBackup(ConfigModel& m, const config::DspLimits& limits, const st
             WriteAsifMemory(file, m, slot, m.AsifScratch);
             held = true;
         }
-        if (held && writeFileReplacing(path, file.bytes()))
+        if (held && writeFileReplacing(path, file.bytes(), &failure))
             return true;
     }
     // An older backup would bring back another stage's or session's settings; one the user made
@@ -434,6 +436,8 @@ bool StoreRecallBackup(ConfigModel& m, const config::DspLimits& limits, const st
     std::error_code ec;
     if (!common::isWriteProtected(path))
         std::filesystem::remove(path, ec);
+    if (why)
+        *why = failure;
     return false;
 }
 

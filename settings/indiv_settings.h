@@ -87,16 +87,18 @@ bool StoreIndivSettings(ConfigModel& m, const config::DspLimits& limits, const s
 // What a store came to: a filter the unit did not give back is told apart from a file that could
 // not be written. Nothing is written in either case.
 enum class IndivStoreResult { stored, noFilterFromUnit, failed };
-// StoreIndivSettings, telling why it failed.
+// Why a store or backup of an adapted filter was not made when the unit did not give it back.
+inline constexpr const char* NoFilterFromUnitText = "The Brimvale did not return the filter.";
+// StoreIndivSettings, telling why it failed; why (when given) gets the reason a write failed.
 IndivStoreResult StoreIndivMemory(ConfigModel& m, const config::DspLimits& limits, const std::string& path,
-                                  int16_t type, const CurrentSlots& slots);
+                                  int16_t type, const CurrentSlots& slots, std::string* why = nullptr);
 bool StoreIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots);
 // The backup of the kind's slot that lets a recall be undone. When the unit cannot give the
 // stage's adapted state it is written from what the program holds (the whole filter kept for an
 // adaptive stage, the model's ASIF record); when nothing is held, or the file cannot be written,
-// an older file at path is removed and the result is false.
+// an older file at path is removed and the result is false; why (when given) gets the reason.
 bool StoreRecallBackup(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
-                       const CurrentSlots& slots);
+                       const CurrentSlots& slots, std::string* why = nullptr);
 
 inline constexpr const char* PreviousFilterSettingsName = "Previous Filter Settings";
 // Stores the kind's slot as "Previous Filter Settings" + extension in the working folder (the

@@ -726,9 +726,9 @@ bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect, std
     return saveSetupFileWith(m, path, protect, setupCoefficientBlocks().save, why);
 }
 
-bool SaveSetupFileFromModel(ConfigModel& m, const std::string& path, int16_t protect)
+bool SaveSetupFileFromModel(ConfigModel& m, const std::string& path, int16_t protect, std::string* why)
 {
-    return saveSetupFileWith(m, path, protect, saveBlocksFromModel, nullptr);
+    return saveSetupFileWith(m, path, protect, saveBlocksFromModel, why);
 }
 
 bool SaveSetupFile(const std::string& path, int16_t protect)
@@ -855,6 +855,11 @@ std::string LoadFailureLine(const std::string& why)
     if (line.back() != '.')
         line += '.';
     return line;
+}
+
+std::string ReasonLine(const std::string& why)
+{
+    return why.empty() ? std::string() : "\n" + LoadFailureLine(why);
 }
 
 bool ReadSetupFileHeader(const std::string& path, std::string& model, std::string& description, int16_t& protect)

@@ -40,7 +40,7 @@ bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect, std
 bool SaveSetupFile(const std::string& path, int16_t protect);
 // The same from the model alone: the unit is never asked, each coefficient block is what the
 // model keeps for its stage.
-bool SaveSetupFileFromModel(ConfigModel& m, const std::string& path, int16_t protect);
+bool SaveSetupFileFromModel(ConfigModel& m, const std::string& path, int16_t protect, std::string* why = nullptr);
 // The text of the file SaveSetupFile writes (the description is written as it stands);
 // false when the coefficient blocks fail.
 bool writeSetupFile(ValueWriter& out, ConfigModel& m, int16_t protect);
@@ -87,6 +87,9 @@ std::string KeepUnreadableSettingsFile(const std::string& path);
 
 // A load's reason as a line of a message box: a capital first letter and a full stop.
 std::string LoadFailureLine(const std::string& why);
+// A failure's reason as the last line of a box's text: a line break and LoadFailureLine, or
+// nothing when there is no reason.
+std::string ReasonLine(const std::string& why);
 
 // The first three lines; a missing line keeps the caller's value, protect ends as protect And 1.
 bool ReadSetupFileHeader(const std::string& path, std::string& model, std::string& description, int16_t& protect);

@@ -168,9 +168,9 @@ std::string readWholeFile(const std::filesystem::path& path)
     return bytes;
 }
 
-bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes)
+bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* why)
 {
-    return common::writeFileAtomically(path, bytes);
+    return common::writeFileAtomically(path, bytes, why);
 }
 
 } // namespace settings

@@ -75,7 +75,7 @@ std::string readWholeFile(const std::filesystem::path& path);
 
 // Writes bytes to a temporary file in the target's folder and renames it over the target, so
 // that a failed write leaves the old file as it was. Returns false (and leaves no temporary file
-// behind) when anything fails.
-bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+// behind) when anything fails; why (when given) gets the reason.
+bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* why = nullptr);
 
 } // namespace settings

@@ -115,12 +115,17 @@ bool PrintSpectrumAnalyzer(PrintSurface& printer, const PageContext& context, co
         printer.tab(TraceColumn);
     });
     const int16_t choice = view.traceSelect;
-    if (choice == 2 || choice == 0) {
+    const bool blue = choice == 2 || choice == 0;
+    const bool yellow = choice == 2 || choice == 1;
+    if (blue) {
         printTraceBlock(printer, context, view, {view.trace2, "Blue Trace: ", view.cmbBlueSignalSelect, view.txtBlueGain},
                         steps);
-        printPageStep(printer, context, steps);
+        // The step makes room for the yellow graph: without one it would head a page that
+        // stays empty.
+        if (yellow)
+            printPageStep(printer, context, steps);
     }
-    if (choice == 2 || choice == 1)
+    if (yellow)
         printTraceBlock(printer, context, view,
                         {view.trace1, "Yellow Trace: ", view.cmbYellowSignalSelect, view.txtYellowGain}, steps);
     steps("empty line", [&] { printer.newLine(); });

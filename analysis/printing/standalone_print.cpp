@@ -21,10 +21,13 @@ std::string CountFailureText(const std::string& why)
     return "The pages could not be counted: " + why + ".";
 }
 
-void PrintStandalonePage(QWidget* parent, QString& lastPdf, const std::function<StandaloneDocument()>& read,
-                         const std::string& errorText)
+void PrintStandalonePage(QWidget* parent, const QString& documentName, QString& lastPdf,
+                         const std::function<StandaloneDocument()>& read, const std::string& errorText)
 {
     QPrinter& current = CurrentPrinter();
+    // Without a file of its own the dialog proposes the document's name + ".pdf", which differs
+    // from the other display's; the print queue shows the same name for the job.
+    current.setDocName(documentName);
     // Enter in the dialog must not overwrite another print's file with this page.
     if (!current.outputFileName().isEmpty() && current.outputFileName() != lastPdf)
         current.setOutputFileName(lastPdf);

@@ -23,9 +23,10 @@ std::string CountFailureText(const std::string& why);
 
 // Cancel in the dialog prints nothing and shows nothing. Once a printer is chosen, read gives the
 // document as the window shows it then; it is printed on a scratch copy of the printer to count
-// its pages, then on the printer. lastPdf is the PDF file this page was printed to last: the
-// dialog proposes it, never the file another print left in the printer, and keeps the new one.
-void PrintStandalonePage(QWidget* parent, QString& lastPdf, const std::function<StandaloneDocument()>& read,
-                         const std::string& errorText);
+// its pages, then on the printer. documentName names the print job. lastPdf is the PDF file this
+// page was printed to last: the dialog proposes it, never the file another print left in the
+// printer, and keeps the new one; before the first print it proposes documentName + ".pdf".
+void PrintStandalonePage(QWidget* parent, const QString& documentName, QString& lastPdf,
+                         const std::function<StandaloneDocument()>& read, const std::string& errorText);
 
 } // namespace analysis

@@ -75,6 +75,8 @@ bool PrintSetupReport(master::MasterControl& master, const std::string& report, 
                       std::string& fileFailure)
 {
     QPrinter& printer = CurrentPrinter();
+    // The job's name in a print queue, not the last display's.
+    printer.setDocName(QStringLiteral("Setup Report"));
     ScratchPrinter scratch(printer);
     ProgramReportGraphs graphs(master);
     const PageContext context = CurrentPageContext(master);

@@ -32,24 +32,30 @@ std::vector<std::string> ReportFileLines(const std::string& report, bool doubleS
     return lines;
 }
 
-bool WriteReportFile(const std::string& report, const std::string& path, bool append, bool doubleSpaced)
+bool WriteReportFile(const std::string& report, const std::string& path, bool append, bool doubleSpaced,
+                     std::string* why)
 {
     // Nothing to write may still not go into a file the user made read-only.
     if (common::isWriteProtected(path)) {
         common::tellSaveFailed(path, std::strerror(EACCES));
+        if (why)
+            *why = std::strerror(EACCES);
         return false;
     }
     bool complete = true;
     const std::vector<std::string> lines = ReportFileLines(report, doubleSpaced, complete);
-    if (!complete)
+    if (!complete) {
+        if (why)
+            *why = "the report holds a graph without its stage";
         return false;
+    }
     if (lines.empty())
-        return (append && common::FileExists(path)) || common::writeFileAtomically(path, "");
+        return (append && common::FileExists(path)) || common::writeFileAtomically(path, "", why);
     std::string text = lines.front();
     for (std::size_t i = 1; i < lines.size(); ++i)
         text += "\r\n" + lines[i];
     // WriteTextFile ends the last line and converts to Windows-1252.
-    return common::WriteTextFile(path, text, append ? common::wtfAppend : common::wtfReplace);
+    return common::WriteTextFile(path, text, append ? common::wtfAppend : common::wtfReplace, why);
 }
 
 } // namespace analysis

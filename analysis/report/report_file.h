@@ -11,7 +11,8 @@ namespace analysis {
 std::vector<std::string> ReportFileLines(const std::string& report, bool doubleSpaced, bool& complete);
 
 // Replaces the file, or appends to it (creating it when missing). A failure, or a report whose
-// walk breaks off, leaves the old file as it was and gives False.
-bool WriteReportFile(const std::string& report, const std::string& path, bool append, bool doubleSpaced);
+// walk breaks off, leaves the old file as it was and gives False; why (when given) gets the reason.
+bool WriteReportFile(const std::string& report, const std::string& path, bool append, bool doubleSpaced,
+                     std::string* why = nullptr);
 
 } // namespace analysis

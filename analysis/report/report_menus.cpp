@@ -8,6 +8,7 @@
 #include "main/master_control.h"
 #include "config/link_senders.h"
 #include "settings/config_model.h"
+#include "settings/setup_file.h"
 
 #include <QAction>
 #include <QDir>
@@ -110,6 +111,7 @@ void ReportMenus::reportToFile(bool append)
         return;
     fileName_ = *chosen;
     bool written = true;
+    std::string why;
     {
         const config::BusyPointer busy;
         std::string text;
@@ -117,13 +119,14 @@ void ReportMenus::reportToFile(bool append)
             const int answer = common::MsgBox("Do you wish for your report to be single-spaced (Yes) or double-spaced (No)?",
                                               common::vbYesNo | common::vbExclamation | common::vbDefaultButton2,
                                               "File Single/Double Space");
-            written = WriteReportFile(text, fileName_.toStdString(), append, answer == common::vbNo);
+            written = WriteReportFile(text, fileName_.toStdString(), append, answer == common::vbNo, &why);
         } else {
             ShowReportBuildError();
         }
     }
     if (!written)
-        common::MsgBox("Error writing to settings file, disk may be full.", common::vbCritical, "File Creation Error");
+        common::MsgBox("Error writing to settings file, disk may be full." + settings::ReasonLine(why),
+                       common::vbCritical, "File Creation Error");
 }
 
 } // namespace analysis

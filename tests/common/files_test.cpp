@@ -59,7 +59,7 @@ TEST(FileHelpers, AtomicWriteLeavesTheOldFileWhenItFails)
         EXPECT_FALSE(writeFileAtomically(target, "a write that fails half-way"));
         EXPECT_FALSE(WriteTextFile(target.string(), "more", wtfAppend));
     }
-    if (::geteuid() != 0) { // root writes into read-only folders
+    if (testsupport::permissionsHold("a write into a read-only folder")) {
         ::chmod(dir.path().c_str(), 0555);
         EXPECT_FALSE(writeFileAtomically(target, "lost"));
         ::chmod(dir.path().c_str(), 0755);

@@ -116,8 +116,8 @@ TEST_F(MainFixture, AFailedSaveOfTheSettingsIsToldAndTheOldFileStays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault) * 10 + static_cast<int>(c.end));
-        if (c.fault == Fault::readOnlyFolder && ::geteuid() == 0)
-            continue;  // root writes into read-only folders
+        if (c.fault == Fault::readOnlyFolder && !testsupport::permissionsHold("a save into a read-only folder"))
+            continue;
         std::filesystem::remove(file);
         freshProgramState();
         writeSettingsFile(file, 2);
@@ -128,6 +128,8 @@ TEST_F(MainFixture, AFailedSaveOfTheSettingsIsToldAndTheOldFileStays)
         shown.clear();
 
         std::optional<testsupport::FileSizeLimit> full;
+        const std::filesystem::perms folderPerms = std::filesystem::status(folder).permissions();
+        const std::filesystem::perms filePerms = std::filesystem::status(file).permissions();
         if (c.fault == Fault::readOnlyFile)
             ::chmod(file.c_str(), 0444);
         else if (c.fault == Fault::readOnlyFolder)
@@ -147,8 +149,8 @@ TEST_F(MainFixture, AFailedSaveOfTheSettingsIsToldAndTheOldFileStays)
         }
         const std::string errors = testing::internal::GetCapturedStderr();
         full.reset();
-        ::chmod(folder.c_str(), 0755);
-        ::chmod(file.c_str(), 0644);
+        std::filesystem::permissions(folder, folderPerms);
+        std::filesystem::permissions(file, filePerms);
         for (int signal : {SIGTERM, SIGHUP, SIGINT})
             std::signal(signal, SIG_DFL);
 

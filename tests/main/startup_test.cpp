@@ -196,6 +196,50 @@ TEST_F(MainFixture, NoSettingsAtAllGiveTheDefaults)
 }
 
 
+// A first start (an empty data folder) is quiet: standard error holds no "could not be read"
+// line and no box comes but the port's. A settings file that is there and damaged is still told,
+// with the line where its read stopped.
+TEST_F(MainFixture, AFirstStartWritesNoFailureLine)
+{
+    namespace fs = std::filesystem;
+    const fs::path settingsFile = common::programDataDir() / "brimvalex.set";
+    struct Case {
+        const char* what;
+        bool damaged;
+        int lines;  // "could not be read" lines on standard error
+    };
+    // The damaged file: the load's line with the reason, and the line that tells where it is kept.
+    const Case cases[] = {{"an empty data folder", false, 0}, {"a damaged settings file", true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        for (const char* kept : {"brimvalex.set.unreadable", "brimvalex.set.unreadable.1"})
+            fs::remove(common::programDataDir() / kept);
+        mapCom1("/nonexistent/brimvalex-tty");
+        if (c.damaged) {
+            auto own = std::make_unique<settings::ConfigModel>();
+            settings::InitSettings(*own, config::Limits());
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*own, settingsFile.string(), 0));
+            testsupport::writeFile(settingsFile, testsupport::withLine(testsupport::readFile(settingsFile), 6, "2x"));
+        }
+        testing::internal::CaptureStderr();
+        start();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        int lines = 0;
+        for (std::size_t at = errors.find("could not be read"); at != std::string::npos;
+             at = errors.find("could not be read", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.lines) << errors;
+        if (c.damaged)
+            EXPECT_NE(errors.find("brimvalex: " + settingsFile.string() + " could not be read: line 6"),
+                      std::string::npos)
+                << errors;
+        EXPECT_EQ(titles().size(), c.damaged ? 2u : 1u) << "the port's box, and the damaged file's";
+        EXPECT_TRUE(fs::exists(common::programDataDir() / "Factory Defaults.jvx"));
+    }
+}
+
 // What the start's loads have to tell (a cut file, a file that did not read) is shown once the
 // start's configuration has reached the unit, not while the loaded model waits for it.
 TEST_F(MainFixture, TheStartsLoadNoticesComeAfterItsConfiguration)

@@ -186,7 +186,9 @@ TEST_F(MemSelectTest, FailuresSayWhyAndKeepTheDialogOpen)
          "Unable to recall file."},
         {imrRecall, "bad.sif", "Error recalling bad.sif.  Invalid individual filter settings file.\nLine 2: \"abc\" is not an Integer.",
          "Unable to recall file."},
-        {imrStore, "folder", "Error storing folder.sif.  Invalid individual filter settings file.", "Unable to store file."},
+        // A store adds why its write failed.
+        {imrStore, "folder", "Error storing folder.sif.  Invalid individual filter settings file.\nIs a directory.",
+         "Unable to store file."},
     };
     for (const Case& c : cases) {
         box.shown.clear();
@@ -221,7 +223,8 @@ TEST_F(MemSelectTest, ReadOnlyMemoriesStayAsTheyWere)
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(closes, 0);
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0].prompt, "Error storing locked.hrf.  Invalid individual filter settings file.");
+    EXPECT_EQ(box.shown[0].prompt,
+              "Error storing locked.hrf.  Invalid individual filter settings file.\nPermission denied.");
     EXPECT_EQ(box.shown[0].title, "Unable to store file.");
     EXPECT_EQ(testsupport::readFile(locked), "kept as it was\r\n");
     EXPECT_NE(errors.find("brimvalex: " + locked + " could not be saved: Permission denied\n"), std::string::npos)
@@ -242,6 +245,9 @@ TEST_F(MemSelectTest, ReadOnlyMemoriesStayAsTheyWere)
     EXPECT_EQ(closes, 1);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].title, "Recall without a backup");
+    EXPECT_EQ(box.shown[0].prompt,
+              "No backup of the filter's present settings could be made, so this recall cannot be undone.\n"
+              "Permission denied.");
     EXPECT_EQ(testsupport::readFile(backup), "the user's own backup\r\n");
     EXPECT_EQ(storedText(*model, istHiResGraphicEq, 2), testsupport::readFile(file("m.hrf")));
 }

@@ -306,8 +306,10 @@ TEST_F(SetupDialogTest, AFailedSaveSaysSo)
     EXPECT_FALSE(save->okEnabled());
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].prompt.rfind("Error Code ", 0), 0u);
-    EXPECT_TRUE(box.shown[0].prompt.ends_with(".  Disk Full or x.jvx cannot be opened.  Cancelling parameter store..."));
-    EXPECT_NE(box.shown[0].prompt, "Error Code 0.  Disk Full or x.jvx cannot be opened.  Cancelling parameter store...");
+    // Under the usual text, the write's reason.
+    EXPECT_TRUE(box.shown[0].prompt.ends_with(
+        ".  Disk Full or x.jvx cannot be opened.  Cancelling parameter store...\nNo such file or directory."));
+    EXPECT_EQ(box.shown[0].prompt.find("Error Code 0."), std::string::npos);
     EXPECT_EQ(box.shown[0].title, "Unable to Save File");
     EXPECT_EQ(model->SetupDescription, "kept");
     EXPECT_EQ(CurrentSetupPath(), (dir / "missing" / "x.jvx").string());

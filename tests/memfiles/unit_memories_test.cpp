@@ -221,7 +221,8 @@ TEST_F(UnitMemories, ARecallWithoutTheUnitCanBeUndoneOrSaysItCannot)
         if (!c.undone) {
             EXPECT_FALSE(std::filesystem::exists(backup));
             EXPECT_EQ(messages, (std::vector<std::string>{"Recall without a backup | No backup of the filter's present "
-                                                          "settings could be made, so this recall cannot be undone."}));
+                                                          "settings could be made, so this recall cannot be undone.\n"
+                                                          "The Brimvale did not return the filter."}));
             continue;
         }
         EXPECT_TRUE(messages.empty());

@@ -113,9 +113,13 @@ public:
         return squeezed(runTool("pdftotext", {"-layout", "-f", n, "-l", n, QString::fromStdString(pdfPath), "-"}));
     }
 
-    std::vector<PdfWord> words() const
+    // The words of one page, or of every page (0).
+    std::vector<PdfWord> words(int page = 0) const
     {
-        const std::string html = runTool("pdftotext", {"-bbox", QString::fromStdString(pdfPath), "-"});
+        QStringList arguments{"-bbox"};
+        if (page > 0)
+            arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
+        const std::string html = runTool("pdftotext", arguments << QString::fromStdString(pdfPath) << "-");
         static const QRegularExpression word(
             R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
         std::vector<PdfWord> found;

@@ -4,6 +4,7 @@
 #include "analysis/printing/spectrum_page.h"
 #include "analysis/printing/standalone_print.h"
 #include "analysis/printing/painter_print_surface.h"
+#include "analysis/report/report_printer.h"
 #include "device/link_state.h"
 #include "pdf_fixture.h"
 #include "print_fixture.h"
@@ -28,7 +29,7 @@ void printStandalone(const PageContext& context, const std::function<bool(PrintS
 {
     QString lastPdf;
     PrintStandalonePage(
-        nullptr, lastPdf,
+        nullptr, QStringLiteral("Display Page"), lastPdf,
         [&]() -> StandaloneDocument {
             return [&](PrintSurface& printer, int16_t totalPages) {
                 PageContext counted = context;
@@ -273,4 +274,157 @@ TEST_F(SpectrumPdf, ReportGraphsOnPaper)
     EXPECT_NE(text.find("3234 Hz"), std::string::npos) << text;
     const QImage page = out.render(72, "print_ReportGraphs");
     EXPECT_FALSE(inkOutside(page, out.printable()));
+}
+
+namespace {
+
+// The report's graphs: the analyser as the program prints it in the report, nothing else.
+class AnalyserReportGraphs : public ReportGraphPrinter {
+public:
+    AnalyserReportGraphs(const PageContext& context, const SpectrumPageView& view) : context_(context), view_(view) {}
+    bool Analyser(PrintSurface& printer, int16_t totalPages) override
+    {
+        PageContext counted = context_;
+        counted.totalPages = totalPages;
+        return PrintSpectrumAnalyzer(printer, counted, view_, false);
+    }
+    bool ShowsCoefficients(int) override { return false; }
+    bool Coefficients(PrintSurface&) override { return true; }
+    bool Sif(PrintSurface&, int) override { return true; }
+    bool Asif(PrintSurface&, int) override { return true; }
+    bool Curve(PrintSurface&, int, bool) override { return true; }
+
+private:
+    const PageContext& context_;
+    const SpectrumPageView& view_;
+};
+
+// Each page holds more than its header (a line with "Page i of N", the "Date Printed:" line and
+// the rule), and every header gives its page and the number of pages the file holds.
+void expectEveryPageHoldsMoreThanItsHeader(const PdfOutput& out, int pages, const std::string& what)
+{
+    static const QRegularExpression pageOf(R"(Page (\d+) of (\d+))");
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = QString::fromStdString(out.pageText(page));
+        int headers = 0;
+        bool content = false;
+        for (const QString& line : text.split('\n')) {
+            const auto header = pageOf.match(line);
+            if (header.hasMatch()) {
+                ++headers;
+                EXPECT_EQ(header.captured(1).toInt(), page) << what;
+                EXPECT_EQ(header.captured(2).toInt(), pages) << what << ", page " << page;
+                continue;
+            }
+            const QString shown = line.trimmed().remove('_').remove('\f');
+            content = content || (!shown.isEmpty() && !line.contains("Date Printed:"));
+        }
+        EXPECT_EQ(headers, 1) << what << ", page " << page;
+        EXPECT_TRUE(content) << what << ": page " << page << " holds only its header\n" << text.toStdString();
+    }
+}
+
+// Where the first graph begins: its page, and its top ("0dB") as a share of the printable height.
+std::pair<int, double> firstGraphPlace(const PdfOutput& out, int pages)
+{
+    const QRectF area = out.printable();
+    for (int page = 1; page <= pages; ++page)
+        for (const PdfWord& w : out.words(page))
+            if (w.text == "0dB")
+                return {page, (w.yMin - area.top()) / area.height()};
+    return {0, 0};
+}
+
+} // namespace
+
+// The analyser's page step comes only before a yellow graph. On Letter portrait and A4 landscape
+// with 1 in margins, for each trace choice, printed by the Print button with the first graph in
+// the upper or the lower half of its page, and as the report's last section (which always starts
+// it at the top of a page, alone or after a page of text): no page holds only its header, and
+// every header's total is the number of pages.
+//
+// A line is about 10.3 points; the opening takes 19 lines and the description's; a graph block
+// runs from 10 points above its top to about 185 points below it (the averager line); a graph
+// goes to a new page when the position before it lies less than 225 points (4500 twips) above
+// the printable bottom. Letter at 1 in: 648 points, a new page below 423. A4 landscape at 1 in:
+// 451 points, a new page below 226.
+TEST(AnalyserPagesPdf, NoPageHoldsOnlyItsHeader)
+{
+    SpectrumBytes trace1{};
+    SpectrumBytes trace2{};
+    trace1.fill(100);
+    trace2.fill(150);
+    struct Paper {
+        const char* name;
+        QPageSize::PageSizeId size;
+        QPageLayout::Orientation orientation;
+    };
+    const Paper letter{"Letter portrait", QPageSize::Letter, QPageLayout::Portrait};
+    const Paper a4{"A4 landscape", QPageSize::A4, QPageLayout::Landscape};
+    struct Case {
+        const Paper& paper;
+        bool report;         // the report's last section; else the Print button
+        int lines;           // of the description (Print button) or of report text before the analyser
+        int firstPage;       // the page the first graph starts on
+        bool lowerHalf;      // the first graph's top lies in the lower half of its page
+        int pages[3];        // by trace choice 0 (blue), 1 (yellow), 2 (both)
+    };
+    const Case cases[] = {
+        // Blue from 21 lines (216 pt) to 401 pt; yellow after four lines from 442 to 627 pt.
+        {letter, false, 0, 1, false, {1, 1, 1}},
+        // Blue from 37 lines (381 pt) to 566 pt: the yellow one goes to page 2.
+        {letter, false, 16, 1, true, {1, 1, 2}},
+        // The opening ends at 29 lines (299 pt): the graphs start on page 2 below its header.
+        {a4, false, 10, 2, false, {2, 2, 3}},
+        // Blue from 23 lines (237 pt) to 422 pt: the yellow one goes to page 2.
+        {a4, false, 2, 1, true, {1, 1, 2}},
+        // The report: the header, then the graphs from 62 pt, blue to 247 pt.
+        {letter, true, 0, 1, false, {1, 1, 1}},
+        {letter, true, 20, 2, false, {2, 2, 2}},
+        {a4, true, 0, 1, false, {1, 1, 2}},
+        {a4, true, 20, 2, false, {2, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        for (int16_t choice = 0; choice <= 2; ++choice) {
+            const std::string what = std::string(c.paper.name) + (c.report ? ", report after " : ", Print button, ") +
+                                     std::to_string(c.lines) + " lines, trace choice " + std::to_string(choice);
+            SCOPED_TRACE(what);
+            PdfOutput out;
+            out.pdf->setPageLayout(QPageLayout(QPageSize(c.paper.size), c.paper.orientation,
+                                               QMarginsF(72, 72, 72, 72), QPageLayout::Point));
+            SpectrumPageView view = sampleSpectrumView(trace1, trace2);
+            view.traceSelect = choice;
+            PageContext context = sampleContext();
+            if (c.report) {
+                std::string report;
+                for (int k = 1; k <= c.lines; ++k)
+                    report += "Setting " + std::to_string(k) + "\r\n";
+                report += "%SA\r\n";
+                AnalyserReportGraphs graphs(context, view);
+                ScratchPrinter scratch(*out.pdf);
+                PainterPrintSurface counter(scratch.printer());
+                PainterPrintSurface printer(*out.pdf);
+                ASSERT_TRUE(PrintReport(printer, counter, {report, false, "Bench setup", context.date, graphs}));
+            } else {
+                context.description = descriptionOfLines(c.lines);
+                std::vector<std::string> boxes;
+                const common::MessageSink previous =
+                    common::setMessageSink([&](const std::string& text, int, const std::string&) {
+                        boxes.push_back(text);
+                        return common::vbOK;
+                    });
+                printStandalone(context, [&](PrintSurface& printer, const PageContext& counted) {
+                    return PrintSpectrumAnalyzer(printer, counted, view, true);
+                });
+                common::setMessageSink(previous);
+                ASSERT_TRUE(boxes.empty()) << boxes.front();
+            }
+            const int pages = out.pageCount();
+            EXPECT_EQ(pages, c.pages[choice]);
+            const auto [firstPage, top] = firstGraphPlace(out, pages);
+            EXPECT_EQ(firstPage, c.firstPage);
+            EXPECT_EQ(top > 0.5, c.lowerHalf) << top;
+            expectEveryPageHoldsMoreThanItsHeader(out, pages, what);
+        }
+    }
 }

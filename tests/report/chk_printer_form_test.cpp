@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <numeric>
 
 namespace reporttest {
@@ -284,6 +285,16 @@ protected:
         };
         startWithWindows(true);
     }
+    // A display printed with its Print button; one display is shown at a time.
+    void printShown(common::GraphicButton* show, QWidget& display, common::GraphicButton* print)
+    {
+        if (display.isHidden()) {
+            show->Click();
+            settle();
+        }
+        ASSERT_FALSE(display.isHidden());
+        print->Click();
+    }
 };
 
 TEST_F(ReportPdfTest, PdfFileEntryPrintsEveryPageWithTheRightTotal)
@@ -451,6 +462,78 @@ TEST_F(ReportPdfTest, EachPrintProposesItsOwnPdfFile)
     EXPECT_NE(reportText.find("Input Processor:"), std::string::npos);
 }
 
+// Each display names its own PDF file. The print dialog on X proposes the printer's output file,
+// or, when it has none, the document's name + ".pdf" ("print.pdf" for a document without a name).
+// The analyser printed first and the coefficient display after it, each to the file its dialog
+// proposed: the two proposals differ, the analyser's file keeps its page, and each display then
+// proposes its own last file.
+TEST_F(ReportPdfTest, TheDisplaysFirstPrintsProposeFilesOfTheirOwn)
+{
+    startWithProgramDisplays();
+    settle();
+    settings::Model().NumFilters = 1;
+    showModel();
+    settle();
+    auto* analyser = dynamic_cast<analysis::SpecDisp*>(window->SpecDisplay());
+    auto* coefficients = dynamic_cast<analysis::FrmCoeffDisp*>(window->CoeffDisplay());
+    ASSERT_TRUE(analyser && coefficients);
+
+    testsupport::TempDir dir;
+    const auto inDir = [&](const char* name) { return QString::fromStdString((dir / name).string()); };
+    QPrinter& printer = analysis::CurrentPrinter();
+    printer.setOutputFileName({});
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    QStringList proposed;
+    // OK on what the dialog proposes (and Yes when it asks to replace a file).
+    const analysis::PrinterChooser previousChooser = analysis::setPrinterChooser([&](QWidget*) {
+        QString file = printer.outputFileName();
+        if (file.isEmpty())
+            file = inDir("") + (printer.docName().isEmpty() ? QStringLiteral("print") : printer.docName()) + ".pdf";
+        proposed.push_back(file);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return &printer;
+    });
+    const auto printAnalyser = [&] { printShown(window->btnSpecAnalyzer, *analyser, analyser->btnPrint); };
+    const auto printCoefficients = [&] {
+        printShown(window->btnCoeffDisplay, *coefficients, coefficients->btnPrint);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> print;
+        QString proposed;
+        const char* title;  // the page's title
+    };
+    const Step steps[] = {
+        {"analyser", printAnalyser, inDir("Spectrum Analyzer.pdf"), "Spectrum Analyzer Data"},
+        {"coefficient display", printCoefficients, inDir("Coefficient Display.pdf"), "Coefficient Display Data"},
+        {"analyser again", printAnalyser, inDir("Spectrum Analyzer.pdf"), "Spectrum Analyzer Data"},
+        {"coefficient display again", printCoefficients, inDir("Coefficient Display.pdf"),
+         "Coefficient Display Data"},
+    };
+    std::map<QString, std::string> printedTitles;  // every file printed so far, with its page's title
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        proposed.clear();
+        shown.clear();
+        step.print();
+        EXPECT_EQ(proposed.join(", ").toStdString(), step.proposed.toStdString());
+        EXPECT_TRUE(shown.empty()) << shown.front().prompt;
+        printedTitles[step.proposed] = step.title;
+        // Each file holds the page printed to it last, and no other.
+        for (const auto& [file, title] : printedTitles) {
+            const std::string text = run("pdftotext", {file, "-"});
+            EXPECT_NE(text.find(title), std::string::npos) << file.toStdString() << ":\n" << text;
+            for (const char* other : {"Spectrum Analyzer Data", "Coefficient Display Data"})
+                if (title != other)
+                    EXPECT_EQ(text.find(other), std::string::npos) << file.toStdString();
+        }
+    }
+    analysis::setPrinterChooser(previousChooser);
+    printer.setOutputFileName({});
+    EXPECT_FALSE(fs::exists(dir / "print.pdf"));
+}
+
 // A print to a PDF file is a save. The report and each display printed into a folder with too
 // little room: the box tells why, the file printed before stays byte for byte, and no temporary
 // file is left; with room the file is replaced by a whole PDF and keeps its permissions.
@@ -498,15 +581,6 @@ TEST_F(ReportPdfTest, APdfThatDoesNotFitLeavesTheOldFile)
             form->btnOK_Click();
         });
         window->findChild<QAction*>("mnuPrintReport")->trigger();
-    };
-    // One display is shown at a time.
-    const auto printShown = [&](common::GraphicButton* show, QWidget& display, common::GraphicButton* print) {
-        if (display.isHidden()) {
-            show->Click();
-            settle();
-        }
-        ASSERT_FALSE(display.isHidden());
-        print->Click();
     };
     struct Case {
         const char* what;

@@ -2,6 +2,7 @@
 // what a failure leaves behind.
 #include "analysis/report/report_file.h"
 #include "common/files.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST_F(ReportFileTest, AFailureLeavesTheOldFile)
     // A graph placeholder without its digit ends the walk: nothing is written.
     EXPECT_FALSE(analysis::WriteReportFile("a\r\n%SI", file.string(), false, false));
     EXPECT_EQ(read(file), "old\r\n");
-    if (::geteuid() != 0) {
+    if (testsupport::permissionsHold("a report into a read-only folder")) {
         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_FALSE(analysis::WriteReportFile("new\r\n", file.string(), false, false));
         EXPECT_FALSE(analysis::WriteReportFile("new\r\n", file.string(), true, false));

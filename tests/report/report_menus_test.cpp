@@ -3,7 +3,12 @@
 #include "report/report_fixture.h"
 
 #include "analysis/report/report_menus.h"
+#include "common/app_paths.h"
 #include "common/files.h"
+#include "settings/dsp_limits.h"
+#include "settings/file_dialog_controller.h"
+#include "settings/indiv_settings.h"
+#include "support/test_support.h"
 
 #include <QAction>
 #include <cstdlib>
@@ -133,33 +138,89 @@ TEST_F(ReportMenusTest, AnUnwritableFileGivesTheWriteMessage)
     trigger("mnuFileReport");
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().title, "File Creation Error");
-    EXPECT_EQ(shown.back().prompt, "Error writing to settings file, disk may be full.");
+    EXPECT_EQ(shown.back().prompt, "Error writing to settings file, disk may be full.\nNot a directory.");
     EXPECT_EQ(read(blocker), "old\r\n");
 }
 
-// Sets an environment variable while it lives.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
+// A failed write says why: the box's last line is the write's reason, under its usual text. A
+// Store into a read-only memory or into a missing folder, the report into a read-only file or
+// under a regular file, the backup a Recall makes beside a read-only one, and the Factory
+// Defaults file at a first start on a full disk (a file size limit, which holds for root too; a
+// file without any write permission is refused to root as well).
+TEST_F(ReportMenusTest, AFailedWriteSaysWhy)
+{
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    for (const char* name : {"locked.hrf", "locked.txt", "Previous Filter Settings.hrf"}) {
+        std::ofstream(dir / name) << "old\r\n";
+        fs::permissions(dir / name, readOnly);
     }
-    ~EnvironmentVariable()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
+    std::ofstream(dir / "file") << "old\r\n";
+    ASSERT_TRUE(settings::StoreIndivSettings(settings::Model(), config::Limits(), (dir / "m.hrf").string(),
+                                             settings::istHiResGraphicEq, {1, 1, 1}));
+    const auto memory = [&](int16_t request, const fs::path& folder, const std::string& name) {
+        return [=] {
+            settings::IndivMemRecall = request;
+            settings::IndivMemType = settings::istHiResGraphicEq;
+            settings::MemSelectController dialog(settings::Model(), config::Limits(), {1, 1, 1}, {});
+            dialog.setListFolder(folder.string());
+            dialog.nameEnter(name);
+        };
+    };
+    const auto report = [&](const fs::path& file) {
+        return [=, this] {
+            chosen = QString::fromStdString(file.string());
+            answers["File Single/Double Space"] = common::vbYes;
+            trigger("mnuFileReport");
+        };
+    };
+    const auto firstStartOnAFullDisk = [this] {
+        menus.reset();
+        windows.reset();
+        services.reset();
+        window.reset();
+        for (const char* name : {"brimvalex.set", "Factory Defaults.jvx"})
+            fs::remove(common::programDataDir() / name);
+        freshProgramState();
+        const testsupport::FileSizeLimit fullDisk(4096);
+        create();
+        windows = std::make_unique<master::ConfigWindows>(*window);
+        window->Form_Load();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string title;
+        std::string prompt;
+    };
+    const Case cases[] = {
+        {"a Store into a read-only memory", memory(settings::imrStore, dir, "locked"), "Unable to store file.",
+         "Error storing locked.hrf.  Invalid individual filter settings file.\nPermission denied."},
+        {"a Store into a missing folder", memory(settings::imrStore, dir / "gone", "new"), "Unable to store file.",
+         "Error storing new.hrf.  Invalid individual filter settings file.\nNo such file or directory."},
+        {"a Recall beside a read-only backup", memory(settings::imrRecall, dir, "m"), "Recall without a backup",
+         "No backup of the filter's present settings could be made, so this recall cannot be undone.\n"
+         "Permission denied."},
+        {"the report into a read-only file", report(dir / "locked.txt"), "File Creation Error",
+         "Error writing to settings file, disk may be full.\nPermission denied."},
+        {"the report under a regular file", report(dir / "file" / "report.txt"), "File Creation Error",
+         "Error writing to settings file, disk may be full.\nNot a directory."},
+        {"Factory Defaults at a first start on a full disk", firstStartOnAFullDisk, "Unable to Load File",
+         "Factory Defaults.jvx could not be written.  The program's defaults are used.\nFile too large."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        testing::internal::CaptureStderr();
+        c.act();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().title, c.title);
+        EXPECT_EQ(shown.back().prompt, c.prompt);
+        EXPECT_EQ(errors.find("could not be read"), std::string::npos) << errors;
     }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+    for (const char* name : {"locked.hrf", "locked.txt", "Previous Filter Settings.hrf"})
+        EXPECT_EQ(read(dir / name), "old\r\n") << name;
+}
 
 // The working folder, else the documents folder, else the program data folder: never the folder
 // the program was started from.
@@ -167,8 +228,8 @@ TEST_F(ReportMenusTest, TheFirstReportFileLiesInAFolderThatExists)
 {
     const fs::path home = dir / "home";
     fs::create_directories(home / ".config");
-    const EnvironmentVariable homeVar("HOME", home.string());
-    const EnvironmentVariable configVar("XDG_CONFIG_HOME", (home / ".config").string());
+    const testsupport::EnvironmentVariable homeVar("HOME", home.string());
+    const testsupport::EnvironmentVariable configVar("XDG_CONFIG_HOME", (home / ".config").string());
     const fs::path data = fs::path(std::getenv("XDG_DATA_HOME")) / "brimvalex";
     struct Case {
         std::string working;
@@ -210,7 +271,7 @@ TEST_F(ReportMenusTest, AReadOnlyFileIsRefusedBySaveAndAppend)
         trigger(entry);
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[1].title, "File Creation Error");
-        EXPECT_EQ(shown[1].prompt, "Error writing to settings file, disk may be full.");
+        EXPECT_EQ(shown[1].prompt, "Error writing to settings file, disk may be full.\nPermission denied.");
         EXPECT_EQ(shown[1].style, common::vbCritical);
         EXPECT_EQ(read(file), "old\r\n");
     }

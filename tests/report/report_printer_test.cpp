@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -553,26 +552,22 @@ TEST(ReportPrinterPdf, PagesAreCountedWithoutAScratchFolder)
         bool needsNonRoot;  // root writes into any folder
     };
     const Case cases[] = {{"an unwritable folder", locked, true}, {"a path under a file", file / "tmp", false}};
-    const QByteArray previous = qgetenv("TMPDIR");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needsNonRoot && ::geteuid() == 0) {
-            std::cout << c.what << ": left out, root writes into any folder\n";
+        if (c.needsNonRoot && !testsupport::permissionsHold(c.what))
             continue;
-        }
         printtest::PdfOutput out;
-        qputenv("TMPDIR", QByteArray::fromStdString(c.tmpdir.string()));
         FakeGraphs graphs;
         const std::string report = lines(150);
         bool printed = false;
         {
+            const testsupport::EnvironmentVariable tmpdir("TMPDIR", c.tmpdir.string());
             analysis::ScratchPrinter scratch(*out.pdf);
             analysis::PainterPrintSurface counter(scratch.printer());
             analysis::PainterPrintSurface printer(*out.pdf);
             const analysis::ReportPrintJob job{report, false, "Setup", "07/03/2026", graphs};
             printed = analysis::PrintReport(printer, counter, job);
         }
-        qputenv("TMPDIR", previous);
         EXPECT_TRUE(printed);
         const int pages = out.pageCount();
         EXPECT_EQ(pages, 3);
@@ -582,8 +577,6 @@ TEST(ReportPrinterPdf, PagesAreCountedWithoutAScratchFolder)
             headers.push_back(found.next().captured(0).toStdString());
         EXPECT_EQ(headers, (std::vector<std::string>{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3"}));
     }
-    if (previous.isNull())
-        qunsetenv("TMPDIR");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 

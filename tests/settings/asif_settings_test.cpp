@@ -425,7 +425,7 @@ TEST_F(PreviousAsifBackup, AFolderThatCannotBeWrittenIsReportedNotThrown)
     const auto locked = dir / "locked";
     std::filesystem::create_directory(locked);
     ::chmod(locked.c_str(), 0500);
-    if (::access(locked.c_str(), W_OK) != 0) {  // root writes anyway
+    if (testsupport::permissionsHold("a backup into a read-only folder")) {
         EXPECT_FALSE(SavePreviousAsifSettings(*m, 0, locked.string()));
         EXPECT_TRUE(std::filesystem::is_empty(locked));
     }

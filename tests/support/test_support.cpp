@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -66,6 +67,34 @@ FileSizeLimit::~FileSizeLimit()
     limit.rlim_cur = oldSoft_;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, oldHandler_);
+}
+
+EnvironmentVariable::EnvironmentVariable(const char* name, const std::optional<std::string>& value) : name_(name)
+{
+    if (const char* old = std::getenv(name))
+        old_ = old;
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+EnvironmentVariable::~EnvironmentVariable()
+{
+    if (old_)
+        ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
+}
+
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+bool permissionsHold(const std::string& what)
+{
+    if (!runningAsRoot())
+        return true;
+    std::cout << what << ": left out, it needs an account that is not root (root writes whatever the permissions say)\n";
+    return false;
 }
 
 std::filesystem::path buildBinDir()

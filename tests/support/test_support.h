@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -38,6 +39,27 @@ private:
     unsigned long oldSoft_ = 0;
     void (*oldHandler_)(int) = nullptr;
 };
+
+// Sets an environment variable (or, without a value, removes it) while it lives; then puts back
+// exactly what it found: the old value, or no variable at all.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::optional<std::string>& value);
+    ~EnvironmentVariable();
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// True when the tests run as root, who reads and writes files and folders whatever their
+// permissions say.
+bool runningAsRoot();
+// For a check that a permission stops a write: true when it can mean something here; as root,
+// false after standard output names what is left out and why.
+bool permissionsHold(const std::string& what);
 
 // Folder of the running test program (where the support library lies).
 std::filesystem::path buildBinDir();
