@@ -4,8 +4,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QTimer>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "common/number_text.h"
@@ -44,18 +44,24 @@ std::optional<int16_t> NumericBox::integer() const
 void NumericBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    // Deferred: a mouse press that brought the focus would otherwise place the cursor and
-    // drop the selection.
-    QTimer::singleShot(0, this, [self = QPointer<NumericBox>(this)] {
-        if (self && self->hasFocus()) {
-            self->selectAll();
-        }
-    });
     selectAll();
+    // A press that brings the focus places the cursor after this; the press selects all again
+    // itself, at once. Nothing is left for later: keys typed ahead of a busy event loop land in
+    // the selection, and a later select-all would let the next key replace what they typed.
+    selectOnPress_ = event->reason() == Qt::MouseFocusReason;
+}
+
+void NumericBox::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (std::exchange(selectOnPress_, false)) {
+        selectAll();
+    }
 }
 
 void NumericBox::focusOutEvent(QFocusEvent* event)
 {
+    selectOnPress_ = false;
     QLineEdit::focusOutEvent(event);
     // Leaving for another window (or a menu) is not leaving the box: the focus comes back here.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
@@ -80,6 +86,7 @@ void NumericBox::keyReleaseEvent(QKeyEvent* event)
 
 void NumericBox::keyPressEvent(QKeyEvent* event)
 {
+    selectOnPress_ = false;
     keyRepeat_.repeats(*event);
     QLineEdit::keyPressEvent(event);
 }
@@ -100,6 +107,12 @@ void NumericBox::commitEdit()
     const QString stored = storedText_();
     if (text() != stored)
         setText(stored);
+}
+
+void NumericBox::refreshText(const QString& text)
+{
+    if (!isModified())
+        setText(text);
 }
 
 void CommitFocusedEdit(QWidget& window)
