@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -45,23 +46,29 @@ void NumericBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     selectAll();
-    // A press that brings the focus places the cursor after this; the press selects all again
-    // itself, at once. Nothing is left for later: keys typed ahead of a busy event loop land in
-    // the selection, and a later select-all would let the next key replace what they typed.
-    selectOnPress_ = event->reason() == Qt::MouseFocusReason;
+    // A press that brought the focus places the cursor after this, and drops the selection: the
+    // press selects all again, and so does the next turn of the event loop. Not over keys typed
+    // in the meantime, though: keys typed ahead of a busy event loop land in the selection, and
+    // selecting what they typed would let the next key replace it.
+    selectPending_ = true;
+    QTimer::singleShot(0, this, [self = QPointer<NumericBox>(this)] {
+        if (self && std::exchange(self->selectPending_, false) && self->hasFocus()) {
+            self->selectAll();
+        }
+    });
 }
 
 void NumericBox::mousePressEvent(QMouseEvent* event)
 {
     QLineEdit::mousePressEvent(event);
-    if (std::exchange(selectOnPress_, false)) {
+    if (std::exchange(selectPending_, false)) {
         selectAll();
     }
 }
 
 void NumericBox::focusOutEvent(QFocusEvent* event)
 {
-    selectOnPress_ = false;
+    selectPending_ = false;
     QLineEdit::focusOutEvent(event);
     // Leaving for another window (or a menu) is not leaving the box: the focus comes back here.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
@@ -86,7 +93,7 @@ void NumericBox::keyReleaseEvent(QKeyEvent* event)
 
 void NumericBox::keyPressEvent(QKeyEvent* event)
 {
-    selectOnPress_ = false;
+    selectPending_ = false;
     keyRepeat_.repeats(*event);
     QLineEdit::keyPressEvent(event);
 }

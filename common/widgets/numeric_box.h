@@ -51,7 +51,7 @@ protected:
 
 private:
     std::function<QString()> storedText_;
-    bool selectOnPress_ = false; // the focus came with a press, which selects all once it has placed the cursor
+    bool selectPending_ = false; // the focus came and nothing was typed or pressed since
     KeyRepeat keyRepeat_; // a held Enter commits once
 };
 
