@@ -20,11 +20,20 @@ namespace {
 
 constexpr int CutoffMin = 100;
 constexpr int CutoffMax = 500;
+constexpr int CutoffStep = 10;  // the cutoff is stored in whole tens of Hz
+constexpr int CutoffPage = 50;
 
 // Whole tens of Hz, ties to the even tens digit (145 -> 140, 155 -> 160).
 int roundedCutoff(double position)
 {
-    return common::saturateToInt16(position / 10) * 10;
+    return common::saturateToInt16(position / CutoffStep) * CutoffStep;
+}
+
+// A key press moves the stored cutoff, not only the pointer: n steps of the given size from the
+// cutoff the slider stands for, also after a drag left it between two tens.
+common::Slider::ArrowSteps stepsOf(int hz)
+{
+    return [hz](double position, int n) { return static_cast<double>(roundedCutoff(position) + n * hz); };
 }
 
 } // namespace
@@ -48,8 +57,10 @@ HpfSetup::HpfSetup(const char* name, const QString& caption, int16_t settings::C
     sldrCutoff->setObjectName("sldrCutoff");
     sldrCutoff->setPositionMin(CutoffMin);
     sldrCutoff->setPositionMax(CutoffMax);
-    sldrCutoff->setKeyArrowStepSize(1);
-    sldrCutoff->setKeyPageStepSize(10);
+    sldrCutoff->setKeyArrowStepSize(CutoffStep);
+    sldrCutoff->setKeyPageStepSize(CutoffPage);
+    sldrCutoff->setArrowSteps(stepsOf(CutoffStep));
+    sldrCutoff->setPageSteps(stepsOf(CutoffPage));
     sldrCutoff->setFixedSize(240, 28);
     btnActive = makeOnOffButton("btnActive");
 

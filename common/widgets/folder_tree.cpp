@@ -4,6 +4,7 @@
 #include <QFileSystemModel>
 #include <QTimer>
 #include <QTreeView>
+#include <utility>
 
 namespace common {
 
@@ -14,14 +15,28 @@ public:
     CurrentFolderInView(QTreeView* tree, QFileSystemModel* model) : QObject(tree), tree_(tree), model_(model)
     {
         tree->installEventFilter(this);
+        tree->viewport()->installEventFilter(this);
         connect(model, &QFileSystemModel::directoryLoaded, this, &CurrentFolderInView::loaded);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &CurrentFolderInView::sorted);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == tree_ && event->type() == QEvent::Show)
-            later();
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched == tree_)
+                later();
+            break;
+        // The user has taken the tree over: a sort still to come leaves his view alone.
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            sortDue_ = false;
+            break;
+        default:
+            break;
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -32,10 +47,20 @@ private:
     {
         const QString current = model_->filePath(tree_->currentIndex());
         const QString prefix = folder.endsWith('/') ? folder : folder + '/';
-        if (current == folder || current.startsWith(prefix))
+        if (current == folder || current.startsWith(prefix)) {
+            later();
+            sortDue_ = true;
+        }
+    }
+    // The model sorts what a folder brought only a turn or two of the event loop after it says
+    // the folder is loaded, and the sort moves the rows: the current folder is brought into view
+    // again once they stand where they stay.
+    void sorted()
+    {
+        if (std::exchange(sortDue_, false))
             later();
     }
-    // After the model has sorted what it loaded and the view has laid it out.
+    // After the view has laid the rows out.
     void later()
     {
         QTimer::singleShot(0, this, [this] {
@@ -47,6 +72,7 @@ private:
 
     QTreeView* tree_;
     QFileSystemModel* model_;
+    bool sortDue_ = false;
 };
 
 } // namespace

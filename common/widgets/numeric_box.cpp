@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "common/number_text.h"
@@ -44,18 +45,30 @@ std::optional<int16_t> NumericBox::integer() const
 void NumericBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    // Deferred: a mouse press that brought the focus would otherwise place the cursor and
-    // drop the selection.
+    selectAll();
+    // A press that brought the focus places the cursor after this, and drops the selection: the
+    // press selects all again, and so does the next turn of the event loop. Not over keys typed
+    // in the meantime, though: keys typed ahead of a busy event loop land in the selection, and
+    // selecting what they typed would let the next key replace it.
+    selectPending_ = true;
     QTimer::singleShot(0, this, [self = QPointer<NumericBox>(this)] {
-        if (self && self->hasFocus()) {
+        if (self && std::exchange(self->selectPending_, false) && self->hasFocus()) {
             self->selectAll();
         }
     });
-    selectAll();
+}
+
+void NumericBox::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (std::exchange(selectPending_, false)) {
+        selectAll();
+    }
 }
 
 void NumericBox::focusOutEvent(QFocusEvent* event)
 {
+    selectPending_ = false;
     QLineEdit::focusOutEvent(event);
     // Leaving for another window (or a menu) is not leaving the box: the focus comes back here.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
@@ -80,6 +93,7 @@ void NumericBox::keyReleaseEvent(QKeyEvent* event)
 
 void NumericBox::keyPressEvent(QKeyEvent* event)
 {
+    selectPending_ = false;
     keyRepeat_.repeats(*event);
     QLineEdit::keyPressEvent(event);
 }
@@ -100,6 +114,12 @@ void NumericBox::commitEdit()
     const QString stored = storedText_();
     if (text() != stored)
         setText(stored);
+}
+
+void NumericBox::refreshText(const QString& text)
+{
+    if (!isModified())
+        setText(text);
 }
 
 void CommitFocusedEdit(QWidget& window)

@@ -33,6 +33,9 @@ public:
     void commitEdit();
     // The text of the stored value, shown after every commit.
     void setStoredText(std::function<QString()> storedText) { storedText_ = std::move(storedText); }
+    // Shows a value the program refreshes by itself, except over an edit the user has pending
+    // here: what he typed stays, to count when he commits it or leaves the box.
+    void refreshText(const QString& text);
 
 signals:
     // Enter released, or the focus went to another control of the window, after an edit.
@@ -44,9 +47,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     std::function<QString()> storedText_;
+    bool selectPending_ = false; // the focus came and nothing was typed or pressed since
     KeyRepeat keyRepeat_; // a held Enter commits once
 };
 

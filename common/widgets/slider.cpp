@@ -72,6 +72,12 @@ double Slider::arrowTarget(int n) const
     return arrowSteps_ ? arrowSteps_(position_, towardsMax) : position_ + towardsMax * arrowStep_;
 }
 
+double Slider::pageTarget(int n) const
+{
+    const int towardsMax = reverse_ ? -n : n;
+    return pageSteps_ ? pageSteps_(position_, towardsMax) : position_ + towardsMax * pageStep_;
+}
+
 void Slider::setPosition(double v)
 {
     move(v, false);
@@ -318,10 +324,10 @@ void Slider::keyPressEvent(QKeyEvent* event)
         move(arrowTarget(-1), true);
         break;
     case Qt::Key_PageUp:
-        move(position_ + towardsFarEnd(pageStep_), true);
+        move(pageTarget(1), true);
         break;
     case Qt::Key_PageDown:
-        move(position_ - towardsFarEnd(pageStep_), true);
+        move(pageTarget(-1), true);
         break;
     case Qt::Key_Home:
         move(reverse_ ? max_ : min_, true);

@@ -42,6 +42,8 @@ public:
     // wheel's notches step through it.
     using ArrowSteps = std::function<double(double position, int n)>;
     void setArrowSteps(ArrowSteps steps) { arrowSteps_ = std::move(steps); }
+    // The same for the page keys; by default n times KeyPageStepSize.
+    void setPageSteps(ArrowSteps steps) { pageSteps_ = std::move(steps); }
     // Largest value at the left (or bottom) end.
     bool ReverseScale() const { return reverse_; }
     void setReverseScale(bool v);
@@ -77,8 +79,9 @@ private:
     double clamped(double v) const;
     void move(double v, bool byUser);
     double towardsFarEnd(double step) const;
-    // The position n arrow steps towards the end the Up key leads to.
+    // The position n arrow (or page) steps towards the end the Up key leads to.
     double arrowTarget(int n) const;
+    double pageTarget(int n) const;
     void clampAfterRangeChange();
     int longLength() const;
     int pointerStart() const; // pixel offset of the pointer along the long axis
@@ -94,6 +97,7 @@ private:
     double arrowStep_ = 1;
     double pageStep_ = 1;
     ArrowSteps arrowSteps_;
+    ArrowSteps pageSteps_;
     bool reverse_ = false;
     OleColor pointerColor_ = 0x800000;
     bool dragging_ = false;

@@ -40,6 +40,26 @@ DragStep ratioStep(DragTarget target, float slope)
 
 bool within(float a, float centre) { return centre - GrabTolerance < a && a < centre + GrabTolerance; }
 
+// The point of the held element of curve v that a press at (x, y) stands for: a threshold line
+// at its own x and the press's height, a segment at the press's input level and its own output
+// there (unrounded, so that a drag back to it sets the value it has).
+GraphOffset anchorOf(Grab held, const CurveValues& v, float x, float y)
+{
+    const float i = inputAt(x);
+    switch (held) {
+    case Grab::GrabBothThresholds:
+    case Grab::GrabLimitLine: return {GraphUnits + 60.0f * v.L, y};
+    case Grab::GrabCompLine: return {GraphUnits + 60.0f * v.C, y};
+    case Grab::GrabLimitSegment: return {x, -60.0f * v.L};
+    case Grab::GrabCompSegNearC:
+    case Grab::GrabCompSegNearL: return {x, -60.0f * ((i + (v.R - 1) * v.L) / v.R)};
+    case Grab::GrabExpSegLow:
+    case Grab::GrabExpSegHigh: return {x, -60.0f * ((i - v.C) * v.E + kneeOutput(v))};
+    case Grab::None: break;
+    }
+    return {x, y};
+}
+
 } // namespace
 
 TransferCurve CalcTransferCurve(const CurveValues& v)
@@ -84,6 +104,22 @@ Grab HitTest(const CurveValues& v, float x, float y)
         return y > (GraphUnits - p.y2) / 2.0f ? Grab::GrabExpSegLow : Grab::GrabExpSegHigh;
     }
     return Grab::None;
+}
+
+GraphOffset PressOffset(Grab& held, const CurveValues& seen, const CurveValues& v, float x, float y)
+{
+    if (held == Grab::GrabBothThresholds && v.C != v.L) {
+        if (v.L == seen.L) {
+            held = Grab::GrabLimitLine;
+        } else if (v.C == seen.C) {
+            held = Grab::GrabCompLine;
+        }
+    }
+    const GraphOffset now = anchorOf(held, v, x, y);
+    if (now == anchorOf(held, seen, x, y)) {
+        return {};
+    }
+    return {now.x - x, now.y - y};
 }
 
 DragStep Drag(Grab& held, const CurveValues& v, float x, float y)

@@ -61,4 +61,17 @@ struct DragStep {
 // picks one of them, which changes held. Moves outside the held element's region set nothing.
 DragStep Drag(Grab& held, const CurveValues& v, float x, float y);
 
+struct GraphOffset {
+    float x = 0;
+    float y = 0;
+    bool operator==(const GraphOffset&) const = default;
+};
+
+// A press holds what the user saw under the pointer (curve seen), but the commit of a typed value
+// that the press made first may have moved it (to curve v). The held element then follows the
+// pointer's travel from where it now stands instead of jumping back under the pointer: the drag
+// adds the returned offset to the pointer. None when the element did not move; coinciding lines
+// the commit parted become the line that stayed under the pointer.
+GraphOffset PressOffset(Grab& held, const CurveValues& seen, const CurveValues& v, float x, float y);
+
 } // namespace panels::lce

@@ -658,12 +658,17 @@ void LcePanel::drawHeld()
 void LcePanel::pbGraph_MouseDown(int16_t button, float x, float y)
 {
     grab_ = Grab::None;
+    dragOffset_ = {};
     if (button != 1) {
         return;
     }
     // The press took the focus first: a box it left has committed and redrawn the curve, which
-    // the user has not seen yet.
-    grab_ = lce::HitTest(paintedCurve_.value_or(curve_), x, y);
+    // the user has not seen yet. He holds what he saw; where the commit moved it, it moves with
+    // the mouse from where it now stands, so that the committed value changes only as much as
+    // the pointer travels.
+    const lce::CurveValues seen = paintedCurve_.value_or(curve_);
+    grab_ = lce::HitTest(seen, x, y);
+    dragOffset_ = lce::PressOffset(grab_, seen, curve_, x, y);
     drawHeld();
 }
 
@@ -672,7 +677,7 @@ void LcePanel::pbGraph_MouseMove(int16_t button, float x, float y)
     if (button != 1) {
         return;
     }
-    const lce::DragStep step = lce::Drag(grab_, curve_, x, y);
+    const lce::DragStep step = lce::Drag(grab_, curve_, x + dragOffset_.x, y + dragOffset_.y);
     switch (step.target) {
     case lce::DragTarget::LimitThresh: udLimitThresh->setValue(step.value); break;
     case lce::DragTarget::CompThresh: udCompThresh->setValue(step.value); break;
@@ -686,6 +691,7 @@ void LcePanel::pbGraph_MouseMove(int16_t button, float x, float y)
 void LcePanel::pbGraph_MouseUp()
 {
     grab_ = Grab::None;
+    dragOffset_ = {};
     DrawTransferCurve(0);
     DrawThresholdLines(0);
 }

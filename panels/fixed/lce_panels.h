@@ -136,6 +136,8 @@ private:
     bool activated_ = false;
 
     lce::Grab grab_ = lce::Grab::None;
+    // Added to the pointer while a drag follows the press's travel (see lce::PressOffset).
+    lce::GraphOffset dragOffset_;
     lce::TransferCurve points_;
     // The values of the curve in the graph's picture, and of the one last painted on screen: a
     // press holds what the user saw, also when its focus change has just redrawn the curve.

@@ -275,14 +275,16 @@ void CtlSIF::Activated()
     config::RefreshCountdown() = 5;
 }
 
+// Each activation, also a return from another window of the program while a box holds what the
+// user typed there and has not committed: that stays.
 void CtlSIF::RefreshAnalyzerControls()
 {
     settings::AnalyzerSettings& a = settings::Model().SpecSettings;
     btnRun->setValue(a.run == 1 ? 1 : 0);
     common::ClampInteger(a.averagesExp, 0, 7);
-    txtAverages->setText(QString::fromStdString(config::PowerOfTwoText(a.averagesExp)));
+    txtAverages->refreshText(QString::fromStdString(config::PowerOfTwoText(a.averagesExp)));
     sldrGain->setPosition(a.trace1Gain);
-    txtGain->setText(GetGainText());
+    txtGain->refreshText(GetGainText());
 }
 
 // Stage 1 and the first stage of the second channel listen to the inputs; every other stage to
@@ -416,7 +418,7 @@ void CtlSIF::sldrGain_Change(double position)
 {
     settings::ConfigModel& m = settings::Model();
     m.SpecSettings.trace1Gain = common::saturateToInt16(position);
-    txtGain->setText(GetGainText());
+    txtGain->refreshText(GetGainText());
     m.SifAnalyzerGain[slot()] = m.SpecSettings.trace1Gain;
     config::RefreshCountdown() = 5;
 }

@@ -13,7 +13,9 @@ using panels::lce::Drag;
 using panels::lce::DragStep;
 using panels::lce::DragTarget;
 using panels::lce::Grab;
+using panels::lce::GraphOffset;
 using panels::lce::HitTest;
+using panels::lce::PressOffset;
 using panels::lce::TransferCurve;
 
 TEST(LceCurve, Points)
@@ -175,6 +177,56 @@ TEST(LceCurve, DragValuesStayInRange)
                 }
             }
         }
+    }
+}
+
+// A press holds the element of the curve the user saw; where the commit of a typed value moved
+// it, the drag follows the pointer from where the element now stands: the offset takes the press
+// point onto the element of the new curve. From L -10, C -40, R 2, E 2 (knees at (5400, 600) and
+// (3600, 1500)):
+//  - C typed -20: the compression line goes from x 3600 to 4800;
+//  - L typed -5: the limiting line goes from 5400 to 5700, the limiting segment from y 600 to 300;
+//  - R typed 4: at input -30 dB (x 4200) the compression segment goes from -20 dB to -15 dB,
+//    y 1200 to 900;
+//  - E typed 3: at input -55 dB (x 2700) the expansion segment goes from -55 dB to -70 dB
+//    ((-55 + 40) x 3 - 25), y 3300 to 4200.
+// A typed value that leaves the held element where it was (R for a threshold line) adds nothing.
+// Coinciding lines at -30 that the commit parts: the line that stayed under the pointer is held.
+TEST(LceCurve, PressOffsetFollowsTheMovedElement)
+{
+    const CurveValues drawn{-10, -40, 2.0f, 2.0f};
+    const CurveValues both{-30, -30, 2.0f, 2.0f};
+    struct Case {
+        const char* what;
+        CurveValues seen, now;
+        float x, y;
+        Grab held, heldAfter;
+        GraphOffset offset;
+    };
+    const Case cases[] = {
+        {"C line", drawn, {-10, -20, 2.0f, 2.0f}, 3590, 3300, Grab::GrabCompLine, Grab::GrabCompLine, {1210, 0}},
+        {"L line", drawn, {-5, -40, 2.0f, 2.0f}, 5410, 480, Grab::GrabLimitLine, Grab::GrabLimitLine, {290, 0}},
+        {"limiting segment", drawn, {-5, -40, 2.0f, 2.0f}, 5800, 610, Grab::GrabLimitSegment,
+         Grab::GrabLimitSegment, {0, -310}},
+        {"compression segment", drawn, {-10, -40, 4.0f, 2.0f}, 4200, 1210, Grab::GrabCompSegNearC,
+         Grab::GrabCompSegNearC, {0, -310}},
+        {"expansion segment", drawn, {-10, -40, 2.0f, 3.0f}, 2700, 3290, Grab::GrabExpSegLow, Grab::GrabExpSegLow,
+         {0, 910}},
+        {"C line, R typed", drawn, {-10, -40, 4.0f, 2.0f}, 3590, 3300, Grab::GrabCompLine, Grab::GrabCompLine, {}},
+        {"nothing typed", drawn, drawn, 4200, 1210, Grab::GrabCompSegNearC, Grab::GrabCompSegNearC, {}},
+        {"both lines, L typed", both, {-20, -30, 2.0f, 2.0f}, 4210, 3000, Grab::GrabBothThresholds,
+         Grab::GrabCompLine, {}},
+        {"both lines, C typed", both, {-30, -40, 2.0f, 2.0f}, 4210, 3000, Grab::GrabBothThresholds,
+         Grab::GrabLimitLine, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Grab held = HitTest(c.seen, c.x, c.y);
+        ASSERT_EQ(held, c.held);
+        const GraphOffset offset = PressOffset(held, c.seen, c.now, c.x, c.y);
+        EXPECT_EQ(held, c.heldAfter);
+        EXPECT_NEAR(offset.x, c.offset.x, 0.01);
+        EXPECT_NEAR(offset.y, c.offset.y, 0.01);
     }
 }
 

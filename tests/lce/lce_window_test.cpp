@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -539,18 +541,26 @@ TEST_F(LceWindowTest, AnArrowStepsFromTheTypedValue)
 
 // A press on the graph takes the focus first, and a box it leaves commits a typed value, which
 // redraws the curve; the press holds what the user saw under the pointer, the curve as last
-// painted, and a drag then sets that element from the pointer. From L -10, C -40, R 2, E 2 the
-// drawn curve has its knees at (5400, 600) and (3600, 1500):
+// painted. Where the commit moved that element, a drag moves it by the pointer's travel from
+// where it now stands; where nothing moved, the drag sets it from the pointer. From L -10, C -40,
+// R 2, E 2 the drawn curve has its knees at (5400, 600) and (3600, 1500); the graph is 349 x 352
+// pixels for 6000 x 6000 units, and a point lands on a whole pixel:
 //  - (3600, 3300) is on the compression line; with -20 typed for C the new curve's expansion
-//    segment passes there instead ((-40 + 20) x 2 - 15 = -55 dB, y 3300). A drag to x 3970 sets
-//    C = -(2030 / 60) = -33, whole dB toward zero.
+//    segment passes there instead ((-40 + 20) x 2 - 15 = -55 dB, y 3300). Pressed at pixel 209
+//    (x 3593.1) and dragged to pixel 231 (x 3971.3), the line at x 4800 travels 378.2 units to
+//    5178.2, 821.8 units left of 0 dB: C = -(822 / 60) = -13, whole dB toward zero. Nothing
+//    typed, the drag sets C from x 3971.3: -(2029 / 60) = -33.
 //  - (5400, 480) is on the limiting line; with -5 typed for L the new compression segment passes
-//    there ((-10 - 5) / 2 = -7.5, rounded to -8 dB, y 480). A drag to x 5010 sets L -16 (pixel 291
-//    is x 5002.9: -997 / 60 = -16.6).
+//    there ((-10 - 5) / 2 = -7.5, rounded to -8 dB, y 480). Pressed at pixel 314 (x 5398.3) and
+//    dragged to pixel 291 (x 5002.9), the line at 5700 travels -395.4 units to 5304.6: L =
+//    -(695 / 60) = -11. Nothing typed, L is set from x 5002.9: -(997 / 60) = -16.
 //  - (4200, 1200) is on the compression segment ((-30 - 10) / 2 = -20 dB); with 4 typed for R the
-//    new segment lies at -15 dB, y 900, out of reach. A drag to (4800, 1000), pixel (279, 59) or
-//    (4796.6, 1005.7), input -20.06 dB and output -16.76 dB, sets the slope from the limiting
-//    knee, -10.06 / -6.76 = 1.49: ratio 1.5.
+//    new segment lies at -15 dB, y 900, out of reach. Pressed at pixel (244, 70), (4194.8,
+//    1193.2), input -30.09 dB, where the new segment has output (-30.09 - 30) / 4 = -15.02 dB
+//    (y 901.3), and dragged to pixel (279, 59), (4796.6, 1005.7): the point followed is
+//    (4796.6, 713.8), input -20.06 dB and output -11.90 dB, a slope from the limiting knee of
+//    -10.06 / -1.90 = 5.30: ratio 5.3. Nothing typed, the pointer itself, output -16.76 dB, gives
+//    -10.06 / -6.76 = 1.49: ratio 1.5.
 TEST_F(LceWindowTest, APressHoldsWhatWasDrawnUnderIt)
 {
     using panels::lce::Grab;
@@ -569,15 +579,15 @@ TEST_F(LceWindowTest, APressHoldsWhatWasDrawnUnderIt)
     };
     const Case cases[] = {
         {"C line", &LcePanel::txtCompThresh, "-20", {3600, 3300}, Grab::GrabCompLine, {3970, 3300},
-         {-10, -20, 2.0f, 2.0f, 10, 200}, {-10, -33, 2.0f, 2.0f, 10, 200}},
+         {-10, -20, 2.0f, 2.0f, 10, 200}, {-10, -13, 2.0f, 2.0f, 10, 200}},
         {"C line", &LcePanel::txtCompThresh, nullptr, {3600, 3300}, Grab::GrabCompLine, {3970, 3300}, start,
          {-10, -33, 2.0f, 2.0f, 10, 200}},
         {"L line", &LcePanel::txtLimitThresh, "-5", {5400, 480}, Grab::GrabLimitLine, {5010, 480},
-         {-5, -40, 2.0f, 2.0f, 10, 200}, {-16, -40, 2.0f, 2.0f, 10, 200}},
+         {-5, -40, 2.0f, 2.0f, 10, 200}, {-11, -40, 2.0f, 2.0f, 10, 200}},
         {"L line", &LcePanel::txtLimitThresh, nullptr, {5400, 480}, Grab::GrabLimitLine, {5010, 480}, start,
          {-16, -40, 2.0f, 2.0f, 10, 200}},
         {"compression segment", &LcePanel::txtCompRatio, "4", {4200, 1200}, Grab::GrabCompSegNearC, {4800, 1000},
-         {-10, -40, 4.0f, 2.0f, 10, 200}, {-10, -40, 1.5f, 2.0f, 10, 200}},
+         {-10, -40, 4.0f, 2.0f, 10, 200}, {-10, -40, 5.3f, 2.0f, 10, 200}},
         {"compression segment", &LcePanel::txtCompRatio, nullptr, {4200, 1200}, Grab::GrabCompSegNearC, {4800, 1000},
          start, {-10, -40, 1.5f, 2.0f, 10, 200}},
     };
@@ -602,6 +612,98 @@ TEST_F(LceWindowTest, APressHoldsWhatWasDrawnUnderIt)
             EXPECT_EQ(generalValues(2), c.dragged);
             EXPECT_EQ(working(cw), c.dragged);
         });
+    }
+}
+
+enum class Field { L, C, R, E };
+
+// A value in the up-down's steps: whole dB for the thresholds, tenths for the ratios.
+int stepsOf(const Values& v, Field f)
+{
+    switch (f) {
+    case Field::L: return v.L;
+    case Field::C: return v.C;
+    case Field::R: return static_cast<int>(std::lround(v.R * 10));
+    case Field::E: return static_cast<int>(std::lround(v.E * 10));
+    }
+    return 0;
+}
+
+// v with the field taken from other.
+Values withField(Values v, Field f, const Values& other)
+{
+    switch (f) {
+    case Field::L: v.L = other.L; break;
+    case Field::C: v.C = other.C; break;
+    case Field::R: v.R = other.R; break;
+    case Field::E: v.E = other.E; break;
+    }
+    return v;
+}
+
+// A typed value that moves the drawn element, then a press on the element where it was drawn and
+// a drag of one pixel either way: the typed value is stored at the press, and the drag moves it by
+// at most one step (a pixel is about 0.29 dB on either axis). From L -10, C -60, R 2, E 2 the
+// drawn curve has its knees at (5400, 600) and (2400, 2100):
+//  - the compression line at x 2400, -50 typed for C (x 3000);
+//  - the limiting line at x 5400, -5 typed for L (x 5700);
+//  - the compression segment at input -50 dB, output -30 dB (3000, 1800), 2.5 typed for R (the
+//    segment passes at -26 dB there); one pixel changes the slope from the knee by 0.04 to 0.06;
+//  - the limiting segment at (5800, 600), -5 typed for L (y 300);
+//  - the expansion segment at input -70 dB, output -55 dB (1800, 3300), 3 typed for E (-65 dB
+//    there); one pixel changes the slope from the knee by 0.11 to 0.12.
+// Set from the pointer itself, the first pixel down and right took each back near the drawn
+// value: C -59, L -9, R 2.0, L -10, E 2.1.
+TEST_F(LceWindowTest, ATypedValueTheFirstPixelOfADragKeeps)
+{
+    using panels::lce::Grab;
+    master::MasterControl& w = startWithWindows(false);
+    settings::Model().StageType[2] = settings::ftCompressorExpander;
+    const Values start{-10, -60, 2.0f, 2.0f, 10, 200};
+    struct Case {
+        const char* element;
+        common::NumericBox* LcePanel::*box;
+        const char* typed;
+        QPointF press;
+        Grab held;
+        Field field;
+        Values pressed;  // after the press
+    };
+    const Case cases[] = {
+        {"C line", &LcePanel::txtCompThresh, "-50", {2400, 3000}, Grab::GrabCompLine, Field::C,
+         {-10, -50, 2.0f, 2.0f, 10, 200}},
+        {"L line", &LcePanel::txtLimitThresh, "-5", {5400, 3000}, Grab::GrabLimitLine, Field::L,
+         {-5, -60, 2.0f, 2.0f, 10, 200}},
+        {"compression segment", &LcePanel::txtCompRatio, "2.5", {3000, 1800}, Grab::GrabCompSegNearC, Field::R,
+         {-10, -60, 2.5f, 2.0f, 10, 200}},
+        {"limiting segment", &LcePanel::txtLimitThresh, "-5", {5800, 600}, Grab::GrabLimitSegment, Field::L,
+         {-5, -60, 2.0f, 2.0f, 10, 200}},
+        {"expansion segment", &LcePanel::txtExpRatio, "3", {1800, 3300}, Grab::GrabExpSegLow, Field::E,
+         {-10, -60, 2.0f, 3.0f, 10, 200}},
+    };
+    for (const Case& c : cases) {
+        for (const QPoint pixel : {QPoint(1, 1), QPoint(-1, -1)}) {
+            SCOPED_TRACE(std::string(c.element) + ", drag by (" + std::to_string(pixel.x()) + ", " +
+                         std::to_string(pixel.y()) + ")");
+            setGeneral(2, start);
+            whileOpen(w.btnFilterConfig[2], [&](LcePanel& cw) {
+                QApplication::processEvents();  // the curve drawn on screen
+                common::NumericBox* box = cw.*c.box;
+                QTest::mouseClick(box, Qt::LeftButton);
+                box->selectAll();
+                QTest::keyClicks(box, c.typed);
+                const QPoint press = pixelOf(cw, c.press.x(), c.press.y());
+                QTest::mousePress(cw.pbGraph, Qt::LeftButton, {}, press);
+                EXPECT_EQ(cw.heldElement(), c.held);
+                EXPECT_EQ(generalValues(2), c.pressed);
+                QTest::mouseMove(cw.pbGraph, press + pixel);
+                const Values dragged = generalValues(2);
+                QTest::mouseRelease(cw.pbGraph, Qt::LeftButton, {}, press + pixel);
+                EXPECT_LE(std::abs(stepsOf(dragged, c.field) - stepsOf(c.pressed, c.field)), 1) << dragged;
+                EXPECT_EQ(withField(dragged, c.field, c.pressed), c.pressed) << "nothing else moved";
+                EXPECT_EQ(generalValues(2), dragged) << "the release stores what the drag set";
+            });
+        }
     }
 }
 

@@ -341,6 +341,72 @@ TEST_F(Menus, MonoRunsTheLinksLinkedAndKeepsTheStereoChoice)
     chooseLink(w.btnAgcConfig, -1, "Independent");
 }
 
+// The cutoff is stored in whole tens: from 200 Hz every arrow press moves it 10 Hz and a page key
+// 50 Hz, in both dialogs; the box shows each step and the next tick sends it, once. A pointer that
+// a drag left between two tens (205 shows 200, a tie to the even tens digit; 246 shows 250) steps
+// from the cutoff the box shows.
+TEST_F(Menus, EachCutoffKeyPressMovesTheStoredCutoff)
+{
+    MasterControl& w = startConnected();
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    m.InputHpfCutoff = 200;
+    m.OutputHpfCutoff = 200;
+    config::RefreshCountdown() = 5;
+    settleTicks();
+    struct Dialog {
+        const char* what;
+        common::GraphicButton* config;
+        int16_t* cutoff;
+        int command;
+    };
+    const Dialog dialogs[] = {
+        {"Input HPF", w.btnIhpfConfig, &m.InputHpfCutoff, 17},
+        {"Output HPF", w.btnOhpfConfig, &m.OutputHpfCutoff, 18},
+    };
+    struct Press {
+        double draggedTo;  // where a drag left the pointer first, or 0
+        Qt::Key key;
+        int16_t cutoff;
+    };
+    const Press presses[] = {
+        {0, Qt::Key_Right, 210},    {0, Qt::Key_Right, 220},   {0, Qt::Key_Right, 230},
+        {0, Qt::Key_Left, 220},     {0, Qt::Key_Left, 210},    {0, Qt::Key_Left, 200},
+        {0, Qt::Key_PageUp, 250},   {0, Qt::Key_PageDown, 200}, {205, Qt::Key_Right, 210},
+        {205, Qt::Key_PageUp, 250}, {246, Qt::Key_Left, 240},  {246, Qt::Key_PageDown, 200},
+    };
+    for (const Dialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.what);
+        unit->clearTrace();
+        onModal<master::SectionSetup>([&](master::SectionSetup& d) {
+            auto& hpf = static_cast<master::HpfSetup&>(d);
+            hpf.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&hpf));
+            const std::string prefix = std::to_string(dialog.command) + ":";
+            for (const Press& p : presses) {
+                SCOPED_TRACE(std::to_string(p.draggedTo) + ", key " + std::to_string(p.key));
+                if (p.draggedTo != 0) {
+                    hpf.sldrCutoff->setPosition(p.draggedTo);
+                    settleTicks();
+                    received();
+                }
+                hpf.sldrCutoff->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(hpf.sldrCutoff, p.key);
+                EXPECT_EQ(hpf.txtCutoff->text().toStdString(), " " + std::to_string(p.cutoff));
+                EXPECT_EQ(*dialog.cutoff, p.cutoff);
+                settleTicks();
+                std::vector<std::string> cutoffs;
+                for (const std::string& frame : received())
+                    if (frame.rfind(prefix, 0) == 0)
+                        cutoffs.push_back(frame);
+                EXPECT_EQ(cutoffs, std::vector<std::string>{prefix + std::to_string(p.cutoff)});
+            }
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        dialog.config->Click();
+        EXPECT_EQ(*dialog.cutoff, 200);
+    }
+}
+
 enum class WayOut { ok, closeBox, escape, sessionSave };
 
 // A cutoff typed without Enter, then the dialog left: every way out keeps it, as OK does. The

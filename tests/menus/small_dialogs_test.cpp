@@ -6,6 +6,8 @@
 #include "main/description.h"
 #include "main/frm_working_folder.h"
 #include "main/open_with_shell.h"
+#include "settings/dialogs/folder_browser.h"
+#include "support/event_wait.h"
 
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -13,7 +15,9 @@
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace menustest {
 namespace {
@@ -46,6 +50,77 @@ TEST_F(Menus, WorkingFolderOpensOnTheStoredFolderOrTheDataFolder)
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
         EXPECT_EQ(m.WorkingFolder, c.shown);  // a full path, also for the data folder
         EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+}
+
+// The tree selects its folder at once, but loads the folders on the way to it in the background
+// and sorts what each brought a moment after it says the folder is loaded. Opened on a folder
+// four levels down, with forty folders at each level that sort before the way on, the selected
+// folder stands within the view once the levels are loaded and sorted, and stays there. Forty
+// more that arrive beside it while the tree is open are loaded and sorted the same way: the
+// selection, pushed forty rows down, is brought back into view. In the working folder dialog and
+// in the file dialogs' folder tree.
+TEST_F(Menus, FolderTreesShowTheSelectedFolder)
+{
+    MasterControl& w = startOffline();
+    for (const bool browser : {false, true}) {
+        SCOPED_TRACE(browser ? "file dialogs' folder tree" : "working folder dialog");
+        testsupport::TempDir dir;
+        std::vector<QString> levels;  // the folders on the way, the selected one last
+        std::filesystem::path folder = dir.path();
+        for (const char* name : {"zz1", "zz2", "zz3", "zz4"}) {
+            for (int k = 10; k < 50; ++k)
+                std::filesystem::create_directory(folder / ("a" + std::to_string(k)));
+            folder /= name;
+            std::filesystem::create_directory(folder);
+            levels.push_back(QString::fromStdString(folder.string()));
+        }
+        const auto expectSelectedInView = [&](QTreeView* tree, int besideSelected) {
+            auto* model = static_cast<QFileSystemModel*>(tree->model());
+            ASSERT_EQ(model->filePath(tree->currentIndex()), levels.back());
+            // Each level is the last of its rows once its folder is loaded and sorted.
+            const auto loadedAndSorted = [&] {
+                return std::all_of(levels.begin(), levels.end(), [&](const QString& level) {
+                    const int others = level == levels.back() ? besideSelected : 40;
+                    const QModelIndex index = model->index(level);
+                    return index.row() == others && model->rowCount(index.parent()) == others + 1;
+                });
+            };
+            ASSERT_TRUE(testsupport::waitUntil(loadedAndSorted));
+            // The sort has just run; what it left for the next turns of the event loop runs now.
+            // (A folder on the way that changes meanwhile, /tmp say, only brings another scroll.)
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+            const QRect row = tree->visualRect(tree->currentIndex());
+            EXPECT_TRUE(tree->viewport()->rect().contains(row))
+                << "row at " << row.y() << " px, view " << tree->viewport()->height() << " px high";
+        };
+        const auto moreBesideSelected = [&] {
+            for (int k = 10; k < 50; ++k)
+                std::filesystem::create_directory(folder.parent_path() / ("b" + std::to_string(k)));
+        };
+
+        if (browser) {
+            settings::dialogs::FolderBrowser b;
+            b.resize(500, 300);
+            b.openOn(levels.back());
+            b.show();
+            expectSelectedInView(b.fldrView(), 40);
+            moreBesideSelected();
+            expectSelectedInView(b.fldrView(), 80);
+            continue;
+        }
+        m.WorkingFolder = folder.string();
+        bool ran = false;
+        onModal<FrmWorkingFolder>([&](FrmWorkingFolder& d) {
+            expectSelectedInView(d.fldrView, 40);
+            moreBesideSelected();
+            expectSelectedInView(d.fldrView, 80);
+            ran = true;
+            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        });
+        w.mnuWorkingFolder->trigger();
+        EXPECT_TRUE(ran);
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(BoxTable, LimiterCompressorExpander)
         EXPECT_TRUE(has(text, c.reported)) << c.reported << "\n" << text;
 }
 
-// The arrow key moves the slider to 241, which stores 240; typing 241 then moves nothing.
+// A drag leaves the slider at 241, which stores 240; typing 241 then moves nothing.
 TEST_F(BoxTable, HighPassCutoff)
 {
     startWithWindows(false);
@@ -109,8 +109,7 @@ TEST_F(BoxTable, HighPassCutoff)
     d.Load();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    d.sldrCutoff->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(d.sldrCutoff, Qt::Key_Right);
+    d.sldrCutoff->setPosition(241);
     ASSERT_EQ(d.sldrCutoff->Position(), 241);
     ASSERT_EQ(settings::Model().InputHpfCutoff, 240);
     typeAndEnter(d.txtCutoff, "241");

@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -285,6 +286,89 @@ TEST_F(SifInProgram, EditsReachTheUnitByTheirClass)
         EXPECT_EQ(m.SifMode[2], settings::soAttackNoise);
         EXPECT_EQ(m.SifShape[2], settings::osVoice);
         EXPECT_EQ(m.SifLowerBin[2], 141);
+    });
+}
+
+// Limits typed the moment the window has opened, while the analyser runs and the machine is busy
+// drawing: the press or Tab that brings the focus selects the box's text there and then, so
+// that keys typed ahead of the event loop replace it and nothing left for later selects what
+// they typed. Here the loop runs after the first key of each limit, as it may on a busy machine,
+// and after the limits the display timer and the poll run: nothing the window does by itself
+// writes over them. At 7200 Hz a line is 7.03125 Hz wide: "300" is line 42 (300 / 7.03125 - 1 =
+// 41.7), shown as 43 x 7.03125 = 302 Hz; "2000" is line 283 (283.4), shown as 1997 Hz. Ten
+// openings, the lower box reached by a click and the upper by Tab, then the other way round.
+TEST_F(SifInProgram, LimitsTypedAtOnceAfterTheWindowOpensAreKept)
+{
+    startConnected();
+    setUpStage(settings::cmMono, 2);
+    // Focus by a click on the box, or by Tab from the slider before it in the window's order.
+    const auto focusAndType = [](common::NumericBox* box, common::Slider* before, bool click, const char* text) {
+        if (click) {
+            QTest::mouseClick(box, Qt::LeftButton);
+        } else {
+            before->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+        }
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(box, text[0]);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(box, text + 1);
+        QTest::keyClick(box, Qt::Key_Tab);
+    };
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        m.SifLowerBin[2] = 0;
+        m.SifUpperBin[2] = 459;
+        const bool lowerByClick = round % 2 == 0;
+        whileOpen(2, [&](panels::CtlSIF& sif) {
+            QSignalSpy ticks(&sif.tmrSifDisp, &QTimer::timeout);
+            focusAndType(sif.txtLoAttack, sif.sldrLoAttack, lowerByClick, "300");
+            focusAndType(sif.txtHiAttack, sif.sldrHiAttack, !lowerByClick, "2000");
+            EXPECT_EQ(sif.txtLoAttack->text().toStdString(), "302");
+            EXPECT_EQ(sif.txtHiAttack->text().toStdString(), "1997");
+            ASSERT_TRUE(testsupport::waitUntil([&] { return ticks.count() >= 2; })) << "the display ticks";
+            settle();
+            tick(3);
+            EXPECT_EQ(sif.txtLoAttack->text().toStdString(), "302");
+            EXPECT_EQ(sif.txtHiAttack->text().toStdString(), "1997");
+            EXPECT_EQ(m.SifLowerBin[2], 42);
+            EXPECT_EQ(m.SifUpperBin[2], 283);
+        });
+    }
+}
+
+// A gain typed without Enter stays in its box while the user looks at another window of the
+// program: coming back activates the window again, which refreshes the analyser's controls but
+// leaves the box he is typing in; leaving the box then stores the gain (command 157 with
+// 10^(20 / 20) x 128 = 1280). An averages count typed the same way stays as well.
+TEST_F(SifInProgram, ABoxBeingTypedInKeepsItsTextWhenTheWindowIsActivatedAgain)
+{
+    startConnected();
+    setUpStage(settings::cmMono, 2);
+    m.SifAnalyzerGain[2] = 12;
+    m.SifAverages[2] = 3;
+    whileOpen(2, [&](panels::CtlSIF& sif) {
+        settle();
+        for (common::NumericBox* box : {sif.txtGain, sif.txtAverages}) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            const char* typed = box == sif.txtGain ? "20" : "64";
+            QTest::mouseClick(box, Qt::LeftButton);
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+            QWidget other;
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QApplication::setActiveWindow(&sif);
+            ASSERT_TRUE(sif.isActiveWindow());
+            ASSERT_TRUE(box->hasFocus());
+            EXPECT_EQ(box->text().toStdString(), typed);
+            QTest::keyClick(box, Qt::Key_Tab);
+            EXPECT_EQ(box->text().toStdString(), typed);
+        }
+        EXPECT_EQ(m.SpecSettings.trace1Gain, 20);
+        EXPECT_EQ(m.SifAnalyzerGain[2], 20);
+        EXPECT_EQ(m.SifAverages[2], 6);
+        EXPECT_TRUE(sent(settle(), "157:1280"));
     });
 }
 
