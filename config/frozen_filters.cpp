@@ -24,9 +24,10 @@ bool ownAdaptiveFilter(const settings::ConfigModel& m, int16_t s)
            !(m.ChannelConfig == settings::cmStereoLinked && s >= 4);
 }
 
+// The unit does not adapt it: its own adaptation or all adaptation is off.
 bool frozenFilter(const settings::ConfigModel& m, int16_t s, int16_t except)
 {
-    return s != except && ownAdaptiveFilter(m, s) && m.StageAdapt[s] == 0;
+    return s != except && ownAdaptiveFilter(m, s) && (m.StageAdapt[s] == 0 || m.AdaptEnabled == 0);
 }
 
 // Slot 2 has a stage only in stereo.
@@ -36,6 +37,28 @@ bool asifInUse(const settings::ConfigModel& m, int b)
 }
 
 bool frozenAsif(const settings::ConfigModel& m, int b) { return asifInUse(m, b) && m.Asif[b].adaptOn == 0; }
+
+// The coefficient buffer passes every read-back and upload; what a caller put there (a recalled
+// filter it sends after the configuration) is there again afterwards.
+class BufferKept {
+public:
+    explicit BufferKept(settings::ConfigModel& m)
+        : m_(m), values_(m.AdaptiveCoefs.begin(),
+                         m.AdaptiveCoefs.begin() + std::clamp<int>(m.AdaptiveCoefCount, 0, settings::AdaptiveCoefCapacity))
+    {
+    }
+    ~BufferKept()
+    {
+        std::copy(values_.begin(), values_.end(), m_.AdaptiveCoefs.begin());
+        m_.AdaptiveCoefCount = static_cast<int16_t>(values_.size());
+    }
+    BufferKept(const BufferKept&) = delete;
+    BufferKept& operator=(const BufferKept&) = delete;
+
+private:
+    settings::ConfigModel& m_;
+    std::vector<int32_t> values_;
+};
 
 // The solution and tail the unit runs, into the model's record; the model's stay when it fails.
 void readAsifSolution(SendContext& ctx, int b)
@@ -71,6 +94,7 @@ void TakeFrozenFilters(SendContext& ctx, int16_t except)
     if (!connected())
         return;
     settings::ConfigModel& m = ctx.model;
+    const BufferKept buffer(m);
     // Read from the block the stage adapted on, also where the channel configuration has moved it
     // since; each whole filter read is kept for its stage.
     for (int16_t s = 1; s <= 6; ++s)
@@ -86,19 +110,17 @@ void RestoreFrozenFilters(SendContext& ctx, int16_t except)
     if (!connected())
         return;
     settings::ConfigModel& m = ctx.model;
-    const std::vector<int32_t> buffer(
-        m.AdaptiveCoefs.begin(),
-        m.AdaptiveCoefs.begin() + std::clamp<int>(m.AdaptiveCoefCount, 0, settings::AdaptiveCoefCapacity));
-    for (int16_t s = 1; s <= 6; ++s) {
-        if (!frozenFilter(m, s, except) || !settings::HasKeptCoefficients(m, s))
-            continue;
-        const std::vector<int32_t>& kept = m.KeptCoefs[s].values;
-        std::copy(kept.begin(), kept.end(), m.AdaptiveCoefs.begin());
-        m.AdaptiveCoefCount = static_cast<int16_t>(kept.size());
-        UploadAdaptiveCoefs(ctx, s);
+    {
+        const BufferKept buffer(m);
+        for (int16_t s = 1; s <= 6; ++s) {
+            if (!frozenFilter(m, s, except) || !settings::HasKeptCoefficients(m, s))
+                continue;
+            const std::vector<int32_t>& kept = m.KeptCoefs[s].values;
+            std::copy(kept.begin(), kept.end(), m.AdaptiveCoefs.begin());
+            m.AdaptiveCoefCount = static_cast<int16_t>(kept.size());
+            UploadAdaptiveCoefs(ctx, s);
+        }
     }
-    std::copy(buffer.begin(), buffer.end(), m.AdaptiveCoefs.begin());
-    m.AdaptiveCoefCount = static_cast<int16_t>(buffer.size());
 
     // The pass sent each solution before its broadband clear: a frozen one goes again.
     bool any = false;

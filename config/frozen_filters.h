@@ -15,7 +15,8 @@ namespace config {
 void NoteUnitAdapting(SendContext& ctx);
 
 // Before a full configuration: each frozen adaptive stage in use (but `except`) and each frozen
-// ASIF in use whose unit filter is newer is read back into the model. Without a link nothing.
+// ASIF in use whose unit filter is newer is read back into the model; the coefficient buffer
+// holds what it held before. Without a link nothing.
 void TakeFrozenFilters(SendContext& ctx, int16_t except);
 
 // After it: each frozen adaptive stage in use (but `except`) whose kept block fits its type and

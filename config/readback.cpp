@@ -13,7 +13,6 @@
 #include "device/main_window_services.h"
 #include "settings/adaptive_coefs.h"
 #include "settings/defaults.h"
-#include "settings/stage_use.h"
 
 #include <algorithm>
 #include <vector>

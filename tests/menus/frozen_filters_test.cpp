@@ -132,6 +132,36 @@ const Layout mono{"mono_stage1_1ch256", settings::cmMono, 1, settings::ftOneChAd
 const Layout independent{"independent_stage4_rc304", settings::cmStereoIndependent, 4, settings::ftRefCanceller, 304, 2,
                          "Previous Right Filter 1 Settings.cof"};
 
+// The setup of a layout at 3.2 kHz, its stage's block kept as the file holds it.
+std::unique_ptr<settings::ConfigModel> setup(const Layout& l, bool adapting, const std::vector<int32_t>& coefs)
+{
+    auto s = std::make_unique<settings::ConfigModel>();
+    settings::InitSettings(*s, config::DspLimits{});
+    s->ComPort = 1;
+    s->BandwidthIndex = 0;
+    s->ChannelConfig = l.channel;
+    s->NumFilters = 2;
+    s->AdaptEnabled = 1;
+    for (int16_t st = 1; st <= 6; ++st) {
+        s->StageType[st] = settings::ftLowpass;
+        s->StageAdapt[st] = 1;
+    }
+    // In stereo the left stage's type sets the pair's fit: the pair adapts alike.
+    const int16_t left = l.stage > 3 ? static_cast<int16_t>(l.stage - 3) : l.stage;
+    for (int16_t st : {left, l.stage}) {
+        s->StageType[st] = l.type;
+        s->RcFilterSize[st] = l.size;
+        s->OneChFilterSize[st] = l.size;
+    }
+    for (int16_t st : {int16_t{2}, int16_t{5}}) {
+        s->StageType[st] = settings::ftOneChAdaptive;
+        s->OneChFilterSize[st] = 2048;
+    }
+    s->StageAdapt[l.stage] = adapting ? 1 : 0;
+    s->KeptCoefs[l.stage] = settings::KeptCoefficients{l.type, l.size, coefs};
+    return s;
+}
+
 enum class Step { Start, Open, Reconnect, TypeChange, AdjustMaximum };
 
 struct FilterCase {
@@ -159,38 +189,7 @@ const FilterCase filterCases[] = {
     {"adjust_maximum_mono_adapting", Step::AdjustMaximum, &mono, true},
 };
 
-class FrozenFilter : public FrozenData, public ::testing::WithParamInterface<FilterCase> {
-protected:
-    // The setup of the case at 3.2 kHz, its stage's block kept as the file holds it.
-    std::unique_ptr<settings::ConfigModel> setup(const Layout& l, bool adapting, const std::vector<int32_t>& coefs)
-    {
-        auto s = std::make_unique<settings::ConfigModel>();
-        settings::InitSettings(*s, config::DspLimits{});
-        s->ComPort = 1;
-        s->BandwidthIndex = 0;
-        s->ChannelConfig = l.channel;
-        s->NumFilters = 2;
-        s->AdaptEnabled = 1;
-        for (int16_t st = 1; st <= 6; ++st) {
-            s->StageType[st] = settings::ftLowpass;
-            s->StageAdapt[st] = 1;
-        }
-        // In stereo the left stage's type sets the pair's fit: the pair adapts alike.
-        const int16_t left = l.stage > 3 ? static_cast<int16_t>(l.stage - 3) : l.stage;
-        for (int16_t st : {left, l.stage}) {
-            s->StageType[st] = l.type;
-            s->RcFilterSize[st] = l.size;
-            s->OneChFilterSize[st] = l.size;
-        }
-        for (int16_t st : {int16_t{2}, int16_t{5}}) {
-            s->StageType[st] = settings::ftOneChAdaptive;
-            s->OneChFilterSize[st] = 2048;
-        }
-        s->StageAdapt[l.stage] = adapting ? 1 : 0;
-        s->KeptCoefs[l.stage] = settings::KeptCoefficients{l.type, l.size, coefs};
-        return s;
-    }
-};
+class FrozenFilter : public FrozenData, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(FrozenFilter, IsOnTheUnitAndInTheFilesAfterTheStep)
 {
@@ -204,9 +203,11 @@ TEST_P(FrozenFilter, IsOnTheUnitAndInTheFilesAfterTheStep)
     ours->WorkingFolder = dir.path().string();
     if (c.step == Step::Open) {
         ASSERT_TRUE(settings::SaveSetupFileFromModel(*ours, (dir / "frozen.jvx").string(), 0));
+        // The session before runs at 8 kHz: the setup's filters were learned at the rate it sets.
         auto plain = std::make_unique<settings::ConfigModel>();
         settings::InitSettings(*plain, config::DspLimits{});
         plain->ComPort = 1;
+        plain->BandwidthIndex = 3;
         plain->WorkingFolder = dir.path().string();
         ASSERT_TRUE(settings::SaveSetupFileFromModel(*plain, settings::settingsFilePath(), 0));
     } else {
@@ -282,6 +283,93 @@ TEST_P(FrozenFilter, IsOnTheUnitAndInTheFilesAfterTheStep)
 
 INSTANTIATE_TEST_SUITE_P(Steps, FrozenFilter, ::testing::ValuesIn(filterCases),
                          [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+// A change of the channel configuration keeps the rate: the frozen stage 1 of a mono setup runs
+// its filter in Stereo Independent too. A change of the bandwidth by the user clears it as the
+// unit does and keeps no block of the old rate for the files.
+TEST_F(FrozenData, AModeChangeKeepsTheFilterAndABandwidthChangeClearsIt)
+{
+    struct Case {
+        const char* name;
+        bool bandwidth;  // else the channel configuration
+        bool kept;
+    };
+    const std::vector<int32_t> coefs = known(mono.size, 2000);
+    for (const Case& c : {Case{"Stereo Independent", false, true}, Case{"8 kHz", true, false}}) {
+        SCOPED_TRACE(c.name);
+        windows.reset();
+        services.reset();
+        window.reset();
+        freshProgramState();
+        attachUnit();
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*setup(mono, false, coefs), settings::settingsFilePath(), 0));
+        MasterControl& w = start();
+        settle();
+        const std::vector<int32_t> atStart = unit->coefficients(1);
+        ASSERT_EQ(std::vector<int32_t>(atStart.begin(), atStart.begin() + mono.size), coefs);
+        unit->clearTrace();
+        if (c.bandwidth)
+            w.cmbBandwidth->setCurrentIndex(3);
+        else
+            w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+        settle();
+        const std::vector<std::string> frames = received();
+        EXPECT_NE(std::find(frames.begin(), frames.end(), "89:255"), frames.end());
+        const std::vector<int32_t> inUnit = unit->coefficients(1);
+        EXPECT_EQ(settings::HasKeptCoefficients(m, 1), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(std::vector<int32_t>(inUnit.begin(), inUnit.begin() + mono.size), coefs);
+        } else {
+            EXPECT_EQ(commitsToBlock(frames, 1), std::vector<int>{});
+            EXPECT_EQ(std::count(inUnit.begin(), inUnit.end(), 0), 8192);
+        }
+        // Without the unit the exit writes what the program keeps.
+        w.mnuDisconnect->trigger();
+        exitProgram(w);
+        const auto block = blockOf(testsupport::readFile(settings::settingsFilePath()), 1);
+        EXPECT_EQ(block, c.kept ? coefs : std::vector<int32_t>{});
+    }
+}
+
+// Stage 1 adapted on the unit since its block was kept and was then frozen: the step reads what
+// it learned back before its full configuration, and that is what the unit runs and the exit
+// (without the unit) writes afterwards.
+TEST_F(FrozenData, WhatAStageLearnedSinceItWasKeptIsReadBackFirst)
+{
+    struct Case {
+        const char* name;
+        Step step;
+    };
+    const std::vector<int32_t> fromFile = known(mono.size, 1000);
+    const std::vector<int32_t> learned = known(mono.size, 5000);
+    for (const Case& c : {Case{"type change", Step::TypeChange}, Case{"Disconnect, Connect", Step::Reconnect}}) {
+        SCOPED_TRACE(c.name);
+        windows.reset();
+        services.reset();
+        window.reset();
+        freshProgramState();
+        attachUnit();
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*setup(mono, true, fromFile), settings::settingsFilePath(), 0));
+        MasterControl& w = start();
+        settle();
+        unit->setCoefficients(1, learned);
+        w.btnFilterAdapt[1]->Click();
+        ASSERT_EQ(m.StageAdapt[1], 0);
+        settle();
+        if (c.step == Step::TypeChange) {
+            w.cmbFilter[2]->setCurrentIndex(settings::ftLowpass);
+        } else {
+            w.mnuDisconnect->trigger();
+            w.mnuConnect->trigger();
+        }
+        settle();
+        const std::vector<int32_t> inUnit = unit->coefficients(1);
+        EXPECT_EQ(std::vector<int32_t>(inUnit.begin(), inUnit.begin() + mono.size), learned);
+        w.mnuDisconnect->trigger();
+        exitProgram(w);
+        EXPECT_EQ(blockOf(testsupport::readFile(settings::settingsFilePath()), 1), learned);
+    }
+}
 
 // ---- Frozen ASIF solutions ------------------------------------------------------------------
 
@@ -410,8 +498,9 @@ TEST_P(FrozenAsif, KeepsItsSolutionOnTheUnitAndInTheFiles)
         ASSERT_EQ(fileSolution(m, c.slot), learned);
     }
     settle();
-    if (c.freeze != Freeze::Adapting)
+    if (c.freeze != Freeze::Adapting) {
         ASSERT_EQ(unitSolution(c.slot), learned);
+    }
     unit->clearTrace();
 
     switch (c.step) {
