@@ -57,13 +57,16 @@ protected:
         Menus::TearDown();
     }
 
-    // The window of a new session over the same unit, started from brimvalex.set.
-    MasterControl& restart()
+    // The window of a new session, started from brimvalex.set over the same unit; beforeStart
+    // may set up another unit and settings file once the old session is gone.
+    MasterControl& restart(const std::function<void()>& beforeStart = {})
     {
         windows.reset();
         services.reset();
         window.reset();
         freshProgramState();
+        if (beforeStart)
+            beforeStart();
         MasterControl& w = start();
         windows = std::make_unique<master::ConfigWindows>(w);
         settle();
@@ -297,14 +300,10 @@ TEST_F(FrozenData, AModeChangeKeepsTheFilterAndABandwidthChangeClearsIt)
     const std::vector<int32_t> coefs = known(mono.size, 2000);
     for (const Case& c : {Case{"Stereo Independent", false, true}, Case{"8 kHz", true, false}}) {
         SCOPED_TRACE(c.name);
-        windows.reset();
-        services.reset();
-        window.reset();
-        freshProgramState();
-        attachUnit();
-        ASSERT_TRUE(settings::SaveSetupFileFromModel(*setup(mono, false, coefs), settings::settingsFilePath(), 0));
-        MasterControl& w = start();
-        settle();
+        MasterControl& w = restart([&] {
+            attachUnit();
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*setup(mono, false, coefs), settings::settingsFilePath(), 0));
+        });
         const std::vector<int32_t> atStart = unit->coefficients(1);
         ASSERT_EQ(std::vector<int32_t>(atStart.begin(), atStart.begin() + mono.size), coefs);
         unit->clearTrace();
@@ -344,14 +343,10 @@ TEST_F(FrozenData, WhatAStageLearnedSinceItWasKeptIsReadBackFirst)
     const std::vector<int32_t> learned = known(mono.size, 5000);
     for (const Case& c : {Case{"type change", Step::TypeChange}, Case{"Disconnect, Connect", Step::Reconnect}}) {
         SCOPED_TRACE(c.name);
-        windows.reset();
-        services.reset();
-        window.reset();
-        freshProgramState();
-        attachUnit();
-        ASSERT_TRUE(settings::SaveSetupFileFromModel(*setup(mono, true, fromFile), settings::settingsFilePath(), 0));
-        MasterControl& w = start();
-        settle();
+        MasterControl& w = restart([&] {
+            attachUnit();
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*setup(mono, true, fromFile), settings::settingsFilePath(), 0));
+        });
         unit->setCoefficients(1, learned);
         w.btnFilterAdapt[1]->Click();
         ASSERT_EQ(m.StageAdapt[1], 0);
