@@ -3,9 +3,12 @@
 #include "common/message_box.h"
 #include "common/numeric.h"
 #include "config/dsp_fit.h"
+#include "config/frozen_filters.h"
 #include "device/configuration_under_way.h"
 #include "settings/conversions.h"
 #include "settings/defaults.h"
+
+#include <algorithm>
 
 namespace config {
 
@@ -44,15 +47,26 @@ void NormaliseBroadbandRecords(settings::ConfigModel& m, const DeviceShadow& old
     }
 }
 
-void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9)
+void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9, int16_t sentByCaller)
 {
     // From here to the redrawn windows the model is half built: the fit's warning and the pauses
     // of the recompute send nothing of it.
     const device::ConfigurationUnderWay underWay;
     settings::ConfigModel& m = ctx.model;
     DspLimits& lim = ctx.limits;
+    // Only the user's change of the bandwidth (without the fit) changes the rate the stages
+    // learned at; a setup opened at another bandwidth learned its filters at the rate it sets.
+    const auto& lastBandwidth = ctx.shadow.OldBandwidthIndex;
+    const bool bandwidthChanged =
+        lastBandwidth && *lastBandwidth != std::clamp<int16_t>(m.BandwidthIndex, 0, 5);
+    const bool keepsFilters = fit || !bandwidthChanged;
     lim.UseAltRateCode = statusBit9 ? -1 : 0;
     ctx.ui.SetBusyCursor(true);
+    // Read while the unit still runs the last configuration.
+    if (keepsFilters)
+        TakeFrozenFilters(ctx, sentByCaller);
+    else
+        ForgetFiltersOfOldRate(m);
 
     common::ClampInteger(m.BandwidthIndex, 0, 5);
     common::ClampInteger(m.ChannelConfig, 0, 2);
@@ -65,8 +79,6 @@ void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9)
     } else {
         GiveOneDspStageEach(lim);
     }
-    const auto& lastBandwidth = ctx.shadow.OldBandwidthIndex;
-    const bool bandwidthChanged = lastBandwidth && *lastBandwidth != m.BandwidthIndex;
     // The noise presets depend on the bandwidth, so they follow a change of it also without the fit.
     if (fit || bandwidthChanged)
         NormaliseBroadbandRecords(m, ctx.shadow);
@@ -89,6 +101,8 @@ void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9)
     if (!fit && bandwidthChanged)
         clearDesignedCurves(m);
     SendDeviceConfig(ctx, smFull);
+    if (keepsFilters)
+        RestoreFrozenFilters(ctx, sentByCaller);
 
     ctx.ui.ConfigureBlocks();
     ctx.ui.ConfigMasterControl();

@@ -10,7 +10,10 @@ namespace config {
 
 // fit: run the fit of the adaptive filters; without it every stage gets one DSP stage.
 // statusBit9 is the unit's status bit that selects the alternative rate code at 11 kHz.
-void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9);
+// Unless the pass changes the bandwidth without the fit, every frozen adaptive filter and ASIF
+// solution is on the unit again at its end (frozen_filters.h), but sentByCaller's filter, which
+// the caller sends itself.
+void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9, int16_t sentByCaller = 0);
 
 // Noise reducer presets after the bandwidth may have changed: a record equal to the smoothed
 // preset of the current or of the previous bandwidth gets the smoothed preset of the current

@@ -13,7 +13,6 @@
 #include "device/main_window_services.h"
 #include "settings/adaptive_coefs.h"
 #include "settings/defaults.h"
-#include "settings/stage_use.h"
 
 #include <algorithm>
 #include <vector>
@@ -64,49 +63,16 @@ void setStageAdapt(SendContext& ctx, int stage, int16_t adapt)
     SendDeviceConfig(ctx, smChanges);
 }
 
-// Frozen adaptive stages in use, other than `stage`, that run a filter of their own. Reading
-// them back sends nothing (an adapting stage would be frozen for the read, in a send that would
-// carry the recalled record before the fit).
-std::vector<int16_t> otherFrozenStages(const settings::ConfigModel& m, int stage)
-{
-    std::vector<int16_t> stages;
-    for (int16_t s = 1; s <= 6; ++s)
-        if (s != stage && adaptingStage(m, s) == s && m.StageAdapt[s] == 0 &&
-            settings::IsAdaptiveFilterType(m.StageType[s]) && settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig))
-            stages.push_back(s);
-    return stages;
-}
-
 // The full configuration with the fit, which clears every block: the other frozen stages get
-// back what they had adapted, where the fit leaves their filters their lengths. The buffer holds
-// the stage's recalled coefficients before and after.
+// back what they had adapted, where the fit leaves their filters their lengths; the stage's
+// recalled coefficients, which the buffer holds before and after, are the caller's to send.
 void refitKeepingFrozenFilters(SendContext& ctx, int stage)
 {
-    settings::ConfigModel& m = ctx.model;
-    const std::vector<int32_t> recalled(
-        m.AdaptiveCoefs.begin(),
-        m.AdaptiveCoefs.begin() + std::clamp<int>(m.AdaptiveCoefCount, 0, settings::AdaptiveCoefCapacity));
-    const std::vector<int16_t> others = otherFrozenStages(m, stage);
-    // Each whole filter read back is kept for its stage.
-    for (int16_t s : others)
-        DownloadAdaptiveCoefs(ctx, s);
-
     device::MainWindowServices& window = device::MainWindow();
     const int16_t mode = window.displayMode();
     window.setDisplayMode(0);
-    ConfigureDevice(ctx, true, device::Status().StatusBit9 != 0);
+    ConfigureDevice(ctx, true, device::Status().StatusBit9 != 0, static_cast<int16_t>(stage));
     window.setDisplayMode(mode);
-
-    for (int16_t s : others) {
-        if (!settings::HasKeptCoefficients(m, s))
-            continue;
-        const std::vector<int32_t>& kept = m.KeptCoefs[s].values;
-        std::copy(kept.begin(), kept.end(), m.AdaptiveCoefs.begin());
-        m.AdaptiveCoefCount = static_cast<int16_t>(kept.size());
-        UploadAdaptiveCoefs(ctx, s);
-    }
-    std::copy(recalled.begin(), recalled.end(), m.AdaptiveCoefs.begin());
-    m.AdaptiveCoefCount = static_cast<int16_t>(recalled.size());
 }
 
 } // namespace
@@ -148,7 +114,7 @@ bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, i
     return result;
 }
 
-bool DownloadAdaptiveCoefs(SendContext& ctx, int stage)
+bool DownloadAdaptiveCoefs(SendContext& ctx, int stage, int block)
 {
     settings::ConfigModel& m = ctx.model;
     const int owner = adaptingStage(m, stage);
@@ -162,7 +128,8 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage)
     device::CompletePendingRequest();
 
     const int count = std::clamp<int>(ctx.device.StageLastTap[stage] + 1, 0, settings::AdaptiveCoefCapacity);
-    const int block = BlockOfStage(m.ChannelConfig, stage);
+    if (block == 0)
+        block = BlockOfStage(m.ChannelConfig, stage);
     std::vector<int32_t> read(static_cast<std::size_t>(device::CommitGroupCount(count)) * 256);
     bool ok = true;
     for (int g = 0; g < device::CommitGroupCount(count) && ok; ++g) {

@@ -16,8 +16,9 @@ bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, i
 // Reads an adaptive stage's coefficients into AdaptiveCoefs and keeps them as the stage's last
 // ones, with the stage frozen meanwhile.
 // Without a link the buffer holds nothing (count 0) and the result is True; a group that cannot
-// be read fails the whole read-back (count 0, False).
-bool DownloadAdaptiveCoefs(SendContext& ctx, int stage);
+// be read fails the whole read-back (count 0, False). block 0 reads the stage's block in the
+// present channel configuration; another names the block the unit ran the stage on.
+bool DownloadAdaptiveCoefs(SendContext& ctx, int stage, int block = 0);
 
 // Sends AdaptiveCoefs back to an adaptive stage after clearing its filter. False when nothing
 // was sent or a packet failed.

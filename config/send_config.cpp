@@ -1,6 +1,7 @@
 #include "config/send_config.h"
 
 #include "config/broadband.h"
+#include "config/frozen_filters.h"
 #include "config/onboard_design.h"
 #include "config/routing.h"
 #include "config/stage_coefs.h"
@@ -685,6 +686,7 @@ void SendDeviceConfig(SendContext& ctx, int mode)
     // A box that a failed transfer raises waits with the pass half sent.
     const device::ConfigurationUnderWay underWay;
     Walk(ctx).run(mode);
+    NoteUnitAdapting(ctx);
 }
 
 void InvalidateDeviceShadow(DeviceState& dev, DeviceShadow& old)

@@ -1,6 +1,7 @@
 #include "config/setup_coefs.h"
 
 #include "common/files.h"
+#include "config/frozen_filters.h"
 #include "config/link_senders.h"
 #include "config/readback.h"
 #include "device/link_state.h"
@@ -127,6 +128,10 @@ void InstallSetupCoefficientBlocks()
         return SaveSetupAdaptiveCoefs(ctx, file);
     };
     blocks.load = LoadSetupAdaptiveCoefs;
+    blocks.unitSolutions = [](settings::ConfigModel& m) {
+        SendContext ctx = ProgramContextFor(m);
+        ReadBackAsifSolutions(ctx);
+    };
 }
 
 } // namespace config

@@ -20,7 +20,8 @@ bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file);
 // such a block says so on standard error. Throws to fail the load.
 void LoadSetupAdaptiveCoefs(settings::ValueReader& file, settings::ConfigModel& m, settings::PendingFiles& backups);
 
-// Makes the setup files use the two routines above on the program's instances.
+// Makes the setup files use the two routines above on the program's instances, and read the
+// ASIF solutions back from the unit before a save.
 void InstallSetupCoefficientBlocks();
 
 } // namespace config

@@ -559,6 +559,8 @@ void MasterControl::btnClearAll_Click()
             btnFilterClear[n]->Click();
     config::Device().BroadbandClear[1] = -1;
     config::Device().BroadbandClear[2] = -1;
+    // The unit's solutions are no longer the records': the next full configuration keeps the clear.
+    model().AsifUnitAhead.fill(1);
     markEdited();
 }
 

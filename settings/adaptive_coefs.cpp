@@ -149,10 +149,18 @@ void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type)
         m.KeptCoefs[stage] = KeptCoefficients{};
         return;
     }
+    // What the unit ran is now what is kept.
+    m.KeptCoefs[stage] = KeptCoefficients{type, length, std::vector<int32_t>(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.begin() + n)};
+}
+
+void CutKeptCoefficients(ConfigModel& m, int16_t stage)
+{
     KeptCoefficients& kept = m.KeptCoefs[stage];
-    kept.type = type;
+    const int16_t length = AdaptiveFilterLength(m, stage, kept.type);
+    if (kept.values.empty() || length < 1 || length >= kept.length)
+        return;
+    kept.values.resize(static_cast<std::size_t>(length));
     kept.length = length;
-    kept.values.assign(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.begin() + n);
 }
 
 namespace {

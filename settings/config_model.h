@@ -141,6 +141,9 @@ struct KeptCoefficients {
     int16_t type;
     int16_t length;
     std::vector<int32_t> values;
+    // The device block on which the unit has adapted the stage's filter since these values were
+    // kept (or the filter was cleared): what it runs there is newer. 0: the unit runs nothing newer.
+    int16_t unitAheadOn = 0;
     bool operator==(const KeptCoefficients&) const = default;
 };
 
@@ -251,6 +254,9 @@ struct ConfigModel {
 
     // ==== modAsifSettings ====
     PerBroadband<AsifSettings> Asif;
+    // The unit has adapted the slot's ASIF solution since the record's solution was last read
+    // back or loaded: what it runs is newer.
+    PerBroadband<int16_t> AsifUnitAhead;
     AsifSettings AsifScratch;  // working record while an ASIF settings file is stored
 
     // ==== modAdaptiveSettings ====

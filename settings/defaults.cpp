@@ -1,6 +1,7 @@
 #include "settings/defaults.h"
 
 #include "common/numeric.h"
+#include "settings/adaptive_coefs.h"
 #include "settings/asif_settings.h"
 #include "settings/config_model.h"
 #include "settings/conversions.h"
@@ -387,6 +388,7 @@ void ValidateStageLimits(ConfigModel& m, const config::DspLimits& limits)
         clampToLimit(m.RcDelay[s], 0, limits.AdMaxPredSpan[s], spanKnown);
         clampToLimit(m.OneChFilterSize[s], 4, limits.AdMaxTaps[s], tapsKnown);
         clampToLimit(m.RcFilterSize[s], 4, limits.AdMaxTaps[s], tapsKnown);
+        CutKeptCoefficients(m, static_cast<int16_t>(s));
         clampToLimit(m.HpfCutoff[s], 0, bw - 100, bwKnown);
         clampToLimit(m.BpfLowerCutoff[s], 0, bw - 10, bwKnown);
         clampToLimit(m.BpfUpperCutoff[s], m.BpfLowerCutoff[s] + 10, bw, bwKnown);

@@ -723,6 +723,8 @@ bool writeSetupFile(ValueWriter& out, ConfigModel& m, int16_t protect)
 
 bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect, std::string* why)
 {
+    if (setupCoefficientBlocks().unitSolutions)
+        setupCoefficientBlocks().unitSolutions(m);
     return saveSetupFileWith(m, path, protect, setupCoefficientBlocks().save, why);
 }
 

@@ -33,7 +33,8 @@ std::string factoryDefaultsPath();
 // keeps the description in memory (New does; the start-up load takes the settings file's).
 extern int16_t LoadingSetup;
 
-// Writes the whole model to path; a failed save leaves an existing file as it was and tells
+// Writes the whole model to path, with the ASIF solutions the unit gives now (unitSolutions);
+// a failed save leaves an existing file as it was and tells
 // standard error the path and why (why gets the reason too, errno the system's). Double
 // quotes in the description become apostrophes, in the model too.
 bool SaveSetupFile(ConfigModel& m, const std::string& path, int16_t protect, std::string* why = nullptr);
@@ -108,9 +109,12 @@ using PendingFiles = std::vector<PendingFile>;
 // to the pending files and throws to fail the load. By default the save writes what the model
 // keeps for those stages and the load checks each block and keeps its coefficients
 // (AdaptiveCoefs, KeptCoefs).
+// Before a save writes anything, unitSolutions may read into the model what the unit adapted
+// that the file keeps outside the blocks (the ASIF solutions); by default it does nothing.
 struct SetupCoefficientBlocks {
     std::function<bool(ValueWriter&, ConfigModel&)> save;
     std::function<void(ValueReader&, ConfigModel&, PendingFiles&)> load;
+    std::function<void(ConfigModel&)> unitSolutions;
 };
 SetupCoefficientBlocks& setupCoefficientBlocks();
 

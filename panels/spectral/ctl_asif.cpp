@@ -518,6 +518,8 @@ void CtlASIF::btnAdapt_Click()
 void CtlASIF::btnClear_Click()
 {
     config::Device().BroadbandClear[slot()] = -1;
+    // The unit's solution is no longer the record's: the next full configuration keeps the clear.
+    settings::Model().AsifUnitAhead[slot()] = 1;
     config::RefreshCountdown() = 5;
 }
 

@@ -837,7 +837,7 @@ TEST_P(LongerRecall, KeepsItsStoredSizeUntilTheFit)
 }
 
 // A ".cof" recalled into stage 2, a 1-channel adaptive filter of 512 taps, beside stage 1, a
-// reference canceller of 256 taps frozen with known taps, and a noise reducer on, at 3.2 kHz
+// reference canceller of 256 taps that adapted known taps and was frozen, and a noise reducer on, at 3.2 kHz
 // (1024 taps a DSP stage). Unless the record needs another DSP stage, the unit clears only the
 // recalled block (its bit alone in 89, no broadband clear 113) and keeps the noise reducer's
 // record; in every row stage 1's taps stay in the unit and the exit's brimvalex.set holds them.
@@ -873,7 +873,7 @@ TEST_P(RecallBesideAFrozenStage, KeepsTheOtherAdaptedFilters)
     w->cmbFilter[2]->setCurrentIndex(settings::ftOneChAdaptive);
     m.RcFilterSize[1] = 256;
     m.OneChFilterSize[2] = 512;
-    m.StageAdapt[1] = 0;
+    m.StageAdapt[1] = 1;
     m.StageAdapt[2] = 1;
     w->cmbBroadband[1]->setCurrentIndex(settings::bbNoiseReducer);
     m.BbActive[1] = 1;
@@ -888,6 +888,10 @@ TEST_P(RecallBesideAFrozenStage, KeepsTheOtherAdaptedFilters)
     for (int i = 0; i < 256; ++i)
         known[static_cast<std::size_t>(i)] = (i % 2 == 0 ? 1 : -1) * (3000 + 17 * i);
     unit->setCoefficients(1, known);
+    // What stage 1 learned stays: the user freezes it.
+    w->btnFilterAdapt[1]->Click();
+    ASSERT_EQ(m.StageAdapt[1], 0);
+    settle();
     // What the noise reducer has adapted into its record since.
     std::vector<uint8_t> reducer(unitsim::SimulatedUnit::kRecordBytes);
     for (std::size_t i = 0; i < reducer.size(); ++i)

@@ -30,22 +30,6 @@ std::string blockText(int stage, const std::vector<int32_t>& values)
     return text;
 }
 
-// The values of stage's block in a setup or ".cof" file; none when it has no block.
-std::optional<std::vector<int32_t>> blockOf(const std::string& text, int stage)
-{
-    const std::string head = "\"Coefficients\"\r\n" + std::to_string(stage) + "\r\n";
-    const std::size_t at = text.find(head);
-    if (at == std::string::npos)
-        return std::nullopt;
-    std::istringstream in(text.substr(at + head.size()));
-    std::size_t count = 0;
-    in >> count;
-    std::vector<int32_t> values(count);
-    for (int32_t& v : values)
-        in >> v;
-    return values;
-}
-
 // n values of both signs, from first on.
 std::vector<int32_t> pattern(int n, int32_t first)
 {

@@ -32,6 +32,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +52,22 @@ inline std::vector<std::string> writerTemporaries(const std::filesystem::path& f
             left.push_back(name);
     }
     return left;
+}
+
+// The values of stage's block in a setup or ".cof" file; none when it has no block.
+inline std::optional<std::vector<int32_t>> blockOf(const std::string& text, int stage)
+{
+    const std::string head = "\"Coefficients\"\r\n" + std::to_string(stage) + "\r\n";
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::istringstream in(text.substr(at + head.size()));
+    std::size_t count = 0;
+    in >> count;
+    std::vector<int32_t> values(count);
+    for (int32_t& v : values)
+        in >> v;
+    return values;
 }
 
 // Stage 1 a 1-channel adaptive filter of 300 taps, adapting or not; the other stages lowpass.

@@ -532,17 +532,7 @@ std::string stage1BlockText(const std::vector<int32_t>& values)
 // The values of stage 1's coefficient block in a setup or ".cof" file; none when it has no block.
 std::optional<std::vector<int32_t>> stage1Block(const std::string& text)
 {
-    const std::string head = "\"Coefficients\"\r\n1\r\n";
-    const std::size_t at = text.find(head);
-    if (at == std::string::npos)
-        return std::nullopt;
-    std::istringstream in(text.substr(at + head.size()));
-    std::size_t count = 0;
-    in >> count;
-    std::vector<int32_t> values(count);
-    for (int32_t& v : values)
-        in >> v;
-    return values;
+    return blockOf(text, 1);
 }
 
 // Every way out beside a unit that cannot give stage 1's coefficients keeps the block the program

@@ -336,6 +336,13 @@ void SimulatedUnit::command(int cmd, int value, Clock::time_point at)
                 std::fill(c.begin(), c.end(), 0);
         reply("!OK", cmd, at);
         return;
+    case 113: // broadband clear: bit 0 slot 1, bit 1 slot 2; an ASIF's adapted solution is gone
+        for (int slot = 0; slot < 2; ++slot)
+            if (value & (1 << slot))
+                std::fill(records_[static_cast<std::size_t>(slot)].begin() + kSolutionFirstByte,
+                          records_[static_cast<std::size_t>(slot)].begin() + kSolutionEndByte, 0);
+        reply("!OK", cmd, at);
+        return;
     case 102: // commit broadband packet
         if (high < 2 && low < 128)
             std::memcpy(records_[static_cast<std::size_t>(high)].data() + 48 * low, staging_[static_cast<std::size_t>(low)].data(), 48);

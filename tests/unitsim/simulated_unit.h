@@ -16,7 +16,8 @@
 //   requests get only their tagged reply: 91 "!CV", 124 "!BBD", 125 "!BS", 130 "!VER",
 //   161 "!S1", 162 "!S2", 232 "!MG", 234 "!EG"; every other command gets "!OK".
 //   89 (resize) empties the coefficients of the blocks it names (255: every block), so a block
-//   left without a design shows.
+//   left without a design shows; 113 (broadband clear) zeroes the solution bytes of the slots it
+//   names (bit 0 slot 1, bit 1 slot 2), so an adapted ASIF solution lost or kept shows.
 //
 // Boot-loader mode: setMode(Mode::BootLoader) hands every received byte to the boot loader
 // (bootloader.h: the firmware dialogue and the XMODEM receiver, simulated_unit_boot.cpp) instead
@@ -112,6 +113,9 @@ class SimulatedUnit {
 public:
     static constexpr int kRecordBytes = 6144; // 128 blocks of 48 bytes per broadband slot
     static constexpr int kCoefs = 8192;
+    // The ASIF solution within a slot's record (512 floats from byte 2112).
+    static constexpr int kSolutionFirstByte = 2112;
+    static constexpr int kSolutionEndByte = 2112 + 4 * 512;
 
     SimulatedUnit();
     ~SimulatedUnit();

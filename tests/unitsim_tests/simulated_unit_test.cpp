@@ -2,6 +2,7 @@
 #include "unitsim/pty_line.h"
 #include "unitsim/simulated_unit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -208,6 +209,42 @@ TEST(SimulatedUnit, CommitsCopyFromTheStagingArea)
     ASSERT_EQ(bbd.size(), 53u);
     EXPECT_EQ(bbd.substr(0, 4), "!BBD");
     EXPECT_TRUE(std::equal(pk5.begin(), pk5.end(), reinterpret_cast<const uint8_t*>(bbd.data()) + 4));
+}
+
+// 113 empties the adapted solutions of the slots it names and nothing else of their records; a
+// read-back (124) then gives the emptied solution.
+TEST(SimulatedUnit, BroadbandClearEmptiesTheNamedSolutions)
+{
+    SimulatedUnit unit;
+    Client c(unit.portPath(), 115200);
+    const std::vector<uint8_t> ones(SimulatedUnit::kRecordBytes, 0x5A);
+    struct Case {
+        int value;
+        bool slot1Cleared, slot2Cleared;
+    };
+    for (const Case& k : {Case{0, false, false}, Case{2, false, true}, Case{1, true, false}, Case{255, true, true}}) {
+        SCOPED_TRACE(k.value);
+        unit.setRecordBytes(1, 0, ones);
+        unit.setRecordBytes(2, 0, ones);
+        c.send(commandFrame(113, k.value));
+        ASSERT_EQ(c.read(3), "!OK");
+        for (int slot : {1, 2}) {
+            const bool cleared = slot == 1 ? k.slot1Cleared : k.slot2Cleared;
+            std::vector<uint8_t> want = ones;
+            if (cleared)
+                std::fill(want.begin() + 2112, want.begin() + 2112 + 2048, 0);
+            EXPECT_EQ(unit.record(slot), want) << "slot " << slot;
+        }
+    }
+    // Block 44 is the solution's first 48 bytes; block 43 still holds the shaping curve's end.
+    c.send(commandFrame(124, 44));
+    const std::string solution = c.read(53);
+    ASSERT_EQ(solution.size(), 53u);
+    EXPECT_EQ(solution.substr(4, 48), std::string(48, '\0'));
+    c.send(commandFrame(124, 43));
+    const std::string curve = c.read(53);
+    ASSERT_EQ(curve.size(), 53u);
+    EXPECT_EQ(curve.substr(4, 48), std::string(48, '\x5A'));
 }
 
 TEST(SimulatedUnit, RequestsCarryTheStatusFrame)

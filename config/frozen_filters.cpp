@@ -1,0 +1,155 @@
+#include "config/frozen_filters.h"
+
+#include "config/readback.h"
+#include "config/stage_mapping.h"
+#include "device/link_state.h"
+#include "device/polls.h"
+#include "settings/adaptive_coefs.h"
+#include "settings/stage_use.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace config {
+
+namespace {
+
+bool connected() { return device::Link().Connected != 0; }
+
+// An adaptive stage in use whose block runs a filter of its own: in Stereo Linked a right stage's
+// block runs a copy of its left stage's, cleared with it.
+bool ownAdaptiveFilter(const settings::ConfigModel& m, int16_t s)
+{
+    return settings::IsAdaptiveFilterType(m.StageType[s]) && settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig) &&
+           !(m.ChannelConfig == settings::cmStereoLinked && s >= 4);
+}
+
+// The unit does not adapt it: its own adaptation or all adaptation is off.
+bool frozenFilter(const settings::ConfigModel& m, int16_t s, int16_t except)
+{
+    return s != except && ownAdaptiveFilter(m, s) && (m.StageAdapt[s] == 0 || m.AdaptEnabled == 0);
+}
+
+// Slot 2 has a stage only in stereo.
+bool asifInUse(const settings::ConfigModel& m, int b)
+{
+    return m.BbType[b] == settings::bbAsif && (b == 1 || m.ChannelConfig != settings::cmMono);
+}
+
+bool frozenAsif(const settings::ConfigModel& m, int b) { return asifInUse(m, b) && m.Asif[b].adaptOn == 0; }
+
+// The coefficient buffer passes every read-back and upload; what a caller put there (a recalled
+// filter it sends after the configuration) is there again afterwards.
+class BufferKept {
+public:
+    explicit BufferKept(settings::ConfigModel& m)
+        : m_(m), values_(m.AdaptiveCoefs.begin(),
+                         m.AdaptiveCoefs.begin() + std::clamp<int>(m.AdaptiveCoefCount, 0, settings::AdaptiveCoefCapacity))
+    {
+    }
+    ~BufferKept()
+    {
+        std::copy(values_.begin(), values_.end(), m_.AdaptiveCoefs.begin());
+        m_.AdaptiveCoefCount = static_cast<int16_t>(values_.size());
+    }
+    BufferKept(const BufferKept&) = delete;
+    BufferKept& operator=(const BufferKept&) = delete;
+
+private:
+    settings::ConfigModel& m_;
+    std::vector<int32_t> values_;
+};
+
+// The solution and tail the unit runs, into the model's record; the model's stay when it fails.
+void readAsifSolution(SendContext& ctx, int b)
+{
+    settings::ConfigModel& m = ctx.model;
+    // An adapting solution adapts on after the read: the unit stays ahead of it.
+    if (DownloadAsifValues(ctx, m.Asif[b], b, 2) && m.Asif[b].adaptOn == 0)
+        m.AsifUnitAhead[b] = 0;
+}
+
+} // namespace
+
+void NoteUnitAdapting(SendContext& ctx)
+{
+    if (!connected())
+        return;
+    settings::ConfigModel& m = ctx.model;
+    for (int16_t s = 1; s <= 6; ++s) {
+        if (!settings::IsAdaptiveFilterType(m.StageType[s]) || !settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig))
+            continue;
+        const int block = BlockOfStage(m.ChannelConfig, s);
+        if (ctx.device.BlockAdapt[block] != 0 && m.AdaptEnabled != 0)
+            m.KeptCoefs[s].unitAheadOn = static_cast<int16_t>(block);
+    }
+    // The shadow holds the header the unit was last sent.
+    for (int b = 1; b <= 2; ++b)
+        if (m.BbType[b] == settings::bbAsif && ctx.shadow.OldAsif[b].adaptOn == 1)
+            m.AsifUnitAhead[b] = 1;
+}
+
+void TakeFrozenFilters(SendContext& ctx, int16_t except)
+{
+    if (!connected())
+        return;
+    settings::ConfigModel& m = ctx.model;
+    const BufferKept buffer(m);
+    // Read from the block the stage adapted on, also where the channel configuration has moved it
+    // since; each whole filter read is kept for its stage.
+    for (int16_t s = 1; s <= 6; ++s)
+        if (frozenFilter(m, s, except) && m.KeptCoefs[s].unitAheadOn != 0)
+            DownloadAdaptiveCoefs(ctx, s, m.KeptCoefs[s].unitAheadOn);
+    for (int b = 1; b <= 2; ++b)
+        if (frozenAsif(m, b) && m.AsifUnitAhead[b] != 0)
+            readAsifSolution(ctx, b);
+}
+
+void RestoreFrozenFilters(SendContext& ctx, int16_t except)
+{
+    if (!connected())
+        return;
+    settings::ConfigModel& m = ctx.model;
+    {
+        const BufferKept buffer(m);
+        for (int16_t s = 1; s <= 6; ++s) {
+            if (!frozenFilter(m, s, except) || !settings::HasKeptCoefficients(m, s))
+                continue;
+            const std::vector<int32_t>& kept = m.KeptCoefs[s].values;
+            std::copy(kept.begin(), kept.end(), m.AdaptiveCoefs.begin());
+            m.AdaptiveCoefCount = static_cast<int16_t>(kept.size());
+            UploadAdaptiveCoefs(ctx, s);
+        }
+    }
+
+    // The pass sent each solution before its broadband clear: a frozen one goes again.
+    bool any = false;
+    for (int b = 1; b <= 2; ++b) {
+        if (!frozenAsif(m, b))
+            continue;
+        ctx.shadow.OldAsif[b].solutionData.fill(-9999.0f);
+        ctx.device.BroadbandChanged[b] = -1;
+        any = true;
+    }
+    if (any)
+        SendDeviceConfig(ctx, smChanges);
+}
+
+void ForgetFiltersOfOldRate(settings::ConfigModel& m)
+{
+    for (int16_t s = 1; s <= 6; ++s)
+        settings::DropKeptCoefficients(m, s);
+    for (int b = 1; b <= 2; ++b)
+        m.AsifUnitAhead[b] = 0;
+}
+
+void ReadBackAsifSolutions(SendContext& ctx)
+{
+    if (!connected() || device::UnitSilent())
+        return;
+    for (int b = 1; b <= 2; ++b)
+        if (asifInUse(ctx.model, b))
+            readAsifSolution(ctx, b);
+}
+
+} // namespace config

@@ -1,0 +1,569 @@
+// A frozen adaptive filter and a frozen ASIF solution are the user's data: every start, File >
+// Open, Connect and refit gives them back to the simulated unit after the full configuration
+// empties its blocks (89) and broadband solutions (113), and the saves and the exit keep them in
+// the files. An adapting stage gets nothing back and adapts again from empty.
+#include "menus_fixture.h"
+
+#include "common/widgets/graphic_button.h"
+#include "config/readback.h"
+#include "main/config_windows.h"
+#include "main/fs_adjust.h"
+#include "panels/spectral/ctl_asif.h"
+#include "settings/adaptive_coefs.h"
+#include "settings/asif_settings.h"
+#include "settings/dialogs/mem_select.h"
+#include "settings/dialogs/setup_dialogs.h"
+#include "settings/indiv_settings.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <cstring>
+#include <optional>
+
+namespace menustest {
+namespace {
+
+using master::MasterControl;
+using maintest::blockOf;
+
+// n values of both signs, none of them 0.
+std::vector<int32_t> known(int n, int32_t first)
+{
+    std::vector<int32_t> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = (i % 2 == 0 ? 1 : -1) * (first + 7 * i);
+    return v;
+}
+
+std::vector<int> commitsToBlock(const std::vector<std::string>& frames, int block)
+{
+    std::vector<int> out;
+    for (const std::string& f : frames)
+        if (f.rfind("90:", 0) == 0 && (std::stoi(f.substr(3)) >> 12) == block - 1)
+            out.push_back(std::stoi(f.substr(3)));
+    return out;
+}
+
+class FrozenData : public Menus {
+protected:
+    testsupport::TempDir dir;
+    std::unique_ptr<master::ConfigWindows> windows;
+
+    void TearDown() override
+    {
+        windows.reset();
+        Menus::TearDown();
+    }
+
+    // The window of a new session, started from brimvalex.set over the same unit; beforeStart
+    // may set up another unit and settings file once the old session is gone.
+    MasterControl& restart(const std::function<void()>& beforeStart = {})
+    {
+        windows.reset();
+        services.reset();
+        window.reset();
+        freshProgramState();
+        if (beforeStart)
+            beforeStart();
+        MasterControl& w = start();
+        windows = std::make_unique<master::ConfigWindows>(w);
+        settle();
+        return w;
+    }
+
+    void settle()
+    {
+        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; },
+                  "the pending changes sent and no poll outstanding");
+    }
+
+    void exitProgram(MasterControl& w)
+    {
+        w.mnuExit->trigger();
+        ASSERT_TRUE(w.unloaded());
+    }
+
+    // File > Open of name in the working folder.
+    static void openSetup(MasterControl& w, const QString& name)
+    {
+        onModal<settings::dialogs::RecSet>([name](settings::dialogs::RecSet& d) {
+            d.txtFileName()->clear();
+            QTest::keyClicks(d.txtFileName(), name);
+            QTest::mouseClick(d.btnOK(), Qt::LeftButton);
+        });
+        w.mnuOpen->trigger();
+    }
+
+    // File > Save as name in the working folder.
+    static void saveSetup(MasterControl& w, const QString& name)
+    {
+        onModal<settings::dialogs::StoSet>([name](settings::dialogs::StoSet& d) {
+            d.txtFileName()->clear();
+            QTest::keyClicks(d.txtFileName(), name);
+            QTest::mouseClick(d.btnOK(), Qt::LeftButton);
+        });
+        w.mnuSave->trigger();
+    }
+
+    // What a file holds, loaded as the program loads it.
+    static std::unique_ptr<settings::ConfigModel> loaded(const std::filesystem::path& path)
+    {
+        auto model = std::make_unique<settings::ConfigModel>();
+        EXPECT_TRUE(settings::LoadSetupFile(*model, config::DspLimits{}, path.string(), 1, 0)) << path;
+        return model;
+    }
+};
+
+// ---- Frozen adaptive filters ----------------------------------------------------------------
+
+// The stage under test, frozen with known coefficients kept, and a 2048-tap 1-channel stage 2
+// (two DSP stages at 3.2 kHz) whose type change or Adjust Maximum moves the fit.
+struct Layout {
+    const char* name;
+    int16_t channel;
+    int16_t stage;
+    int16_t type;
+    int16_t size;
+    int block;           // the stage's device block
+    const char* backup;  // the ".cof" a start writes for it
+};
+
+const Layout mono{"mono_stage1_1ch256", settings::cmMono, 1, settings::ftOneChAdaptive, 256, 1,
+                  "Previous Filter 1 Settings.cof"};
+const Layout independent{"independent_stage4_rc304", settings::cmStereoIndependent, 4, settings::ftRefCanceller, 304, 2,
+                         "Previous Right Filter 1 Settings.cof"};
+
+// The setup of a layout at 3.2 kHz, its stage's block kept as the file holds it.
+std::unique_ptr<settings::ConfigModel> setup(const Layout& l, bool adapting, const std::vector<int32_t>& coefs)
+{
+    auto s = std::make_unique<settings::ConfigModel>();
+    settings::InitSettings(*s, config::DspLimits{});
+    s->ComPort = 1;
+    s->BandwidthIndex = 0;
+    s->ChannelConfig = l.channel;
+    s->NumFilters = 2;
+    s->AdaptEnabled = 1;
+    for (int16_t st = 1; st <= 6; ++st) {
+        s->StageType[st] = settings::ftLowpass;
+        s->StageAdapt[st] = 1;
+    }
+    // In stereo the left stage's type sets the pair's fit: the pair adapts alike.
+    const int16_t left = l.stage > 3 ? static_cast<int16_t>(l.stage - 3) : l.stage;
+    for (int16_t st : {left, l.stage}) {
+        s->StageType[st] = l.type;
+        s->RcFilterSize[st] = l.size;
+        s->OneChFilterSize[st] = l.size;
+    }
+    for (int16_t st : {int16_t{2}, int16_t{5}}) {
+        s->StageType[st] = settings::ftOneChAdaptive;
+        s->OneChFilterSize[st] = 2048;
+    }
+    s->StageAdapt[l.stage] = adapting ? 1 : 0;
+    s->KeptCoefs[l.stage] = settings::KeptCoefficients{l.type, l.size, coefs};
+    return s;
+}
+
+enum class Step { Start, Open, Reconnect, TypeChange, AdjustMaximum };
+
+struct FilterCase {
+    const char* name;
+    Step step;
+    const Layout* layout;
+    bool adapting;
+};
+
+const FilterCase filterCases[] = {
+    {"start_mono", Step::Start, &mono, false},
+    {"open_mono", Step::Open, &mono, false},
+    {"reconnect_mono", Step::Reconnect, &mono, false},
+    {"type_change_mono", Step::TypeChange, &mono, false},
+    {"adjust_maximum_mono", Step::AdjustMaximum, &mono, false},
+    {"start_independent", Step::Start, &independent, false},
+    {"open_independent", Step::Open, &independent, false},
+    {"reconnect_independent", Step::Reconnect, &independent, false},
+    {"type_change_independent", Step::TypeChange, &independent, false},
+    {"adjust_maximum_independent", Step::AdjustMaximum, &independent, false},
+    {"start_mono_adapting", Step::Start, &mono, true},
+    {"open_mono_adapting", Step::Open, &mono, true},
+    {"reconnect_mono_adapting", Step::Reconnect, &mono, true},
+    {"type_change_mono_adapting", Step::TypeChange, &mono, true},
+    {"adjust_maximum_mono_adapting", Step::AdjustMaximum, &mono, true},
+};
+
+class FrozenFilter : public FrozenData, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(FrozenFilter, IsOnTheUnitAndInTheFilesAfterTheStep)
+{
+    const FilterCase& c = GetParam();
+    const Layout& l = *c.layout;
+    const std::vector<int32_t> coefs = known(l.size, 1000);
+    attachUnit();
+    // What the unit held before: nothing of it may stay.
+    unit->setCoefficients(l.block, std::vector<int32_t>(8192, -7));
+    const auto ours = setup(l, c.adapting, coefs);
+    ours->WorkingFolder = dir.path().string();
+    if (c.step == Step::Open) {
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*ours, (dir / "frozen.jvx").string(), 0));
+        // The session before runs at 8 kHz: the setup's filters were learned at the rate it sets.
+        auto plain = std::make_unique<settings::ConfigModel>();
+        settings::InitSettings(*plain, config::DspLimits{});
+        plain->ComPort = 1;
+        plain->BandwidthIndex = 3;
+        plain->WorkingFolder = dir.path().string();
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*plain, settings::settingsFilePath(), 0));
+    } else {
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*ours, settings::settingsFilePath(), 0));
+    }
+    MasterControl& w = start();
+    windows = std::make_unique<master::ConfigWindows>(w);
+    settle();
+    settings::ConfigModel& m = settings::Model();
+    if (c.step != Step::Start && c.step != Step::Open)
+        unit->clearTrace();
+
+    switch (c.step) {
+    case Step::Start: break;
+    case Step::Open: openSetup(w, "frozen.jvx"); break;
+    case Step::Reconnect:
+        w.mnuDisconnect->trigger();
+        ASSERT_EQ(device::Link().Connected, 0);
+        w.mnuConnect->trigger();
+        ASSERT_NE(device::Link().Connected, 0);
+        break;
+    case Step::TypeChange:
+        // In stereo the pair keeps its DSP stages while either of its stages needs them.
+        if (l.channel != settings::cmMono)
+            w.cmbFilter[5]->setCurrentIndex(settings::ftLowpass);
+        w.cmbFilter[2]->setCurrentIndex(settings::ftLowpass);
+        break;
+    case Step::AdjustMaximum:
+        master::State().CurrentStage = 2;
+        onModal<master::FSAdjust>([](master::FSAdjust& d) {
+            // 1024 taps: stage 2 gives its second DSP stage back.
+            d.AdjustChoice[0]->click();
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        master::ShowFSAdjust();
+        ASSERT_EQ(m.OneChFilterSize[2], 1024);
+        break;
+    }
+    settle();
+    const std::vector<std::string> frames = received();
+    ASSERT_EQ(m.StageType[l.stage], l.type);
+    ASSERT_EQ(settings::AdaptiveFilterLength(m, l.stage, l.type), l.size);
+    EXPECT_NE(std::find(frames.begin(), frames.end(), "89:255"), frames.end()) << "the step's full configuration";
+
+    const std::vector<int32_t> inUnit = unit->coefficients(l.block);
+    if (c.adapting) {
+        EXPECT_EQ(commitsToBlock(frames, l.block), std::vector<int>{}) << "an adapting stage gets no upload";
+        EXPECT_EQ(std::count(inUnit.begin(), inUnit.end(), 0), 8192) << "it adapts again from empty";
+        return;
+    }
+    EXPECT_EQ(std::vector<int32_t>(inUnit.begin(), inUnit.begin() + l.size), coefs);
+    EXPECT_EQ(std::count(inUnit.begin() + l.size, inUnit.end(), 0), 8192 - l.size);
+
+    m.WorkingFolder = dir.path().string();
+    saveSetup(w, "saved.jvx");
+    EXPECT_EQ(blockOf(testsupport::readFile(dir / "saved.jvx"), l.stage), coefs) << "File > Save";
+    exitProgram(w);
+    EXPECT_EQ(blockOf(testsupport::readFile(settings::settingsFilePath()), l.stage), coefs) << "the exit";
+
+    const std::filesystem::path backup = dir / l.backup;
+    const std::string backupBytes = testsupport::readFile(backup);
+    ASSERT_EQ(blockOf(backupBytes, l.stage), coefs) << "the backup the start or Open wrote";
+    for (int again = 1; again <= 2; ++again) {
+        SCOPED_TRACE("start " + std::to_string(again) + " after the step");
+        MasterControl& next = restart();
+        EXPECT_EQ(testsupport::readFile(backup), backupBytes);
+        const std::vector<int32_t> after = unit->coefficients(l.block);
+        EXPECT_EQ(std::vector<int32_t>(after.begin(), after.begin() + l.size), coefs);
+        exitProgram(next);
+        EXPECT_EQ(blockOf(testsupport::readFile(settings::settingsFilePath()), l.stage), coefs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FrozenFilter, ::testing::ValuesIn(filterCases),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+// A change of the channel configuration keeps the rate: the frozen stage 1 of a mono setup runs
+// its filter in Stereo Independent too. A change of the bandwidth by the user clears it as the
+// unit does and keeps no block of the old rate for the files.
+TEST_F(FrozenData, AModeChangeKeepsTheFilterAndABandwidthChangeClearsIt)
+{
+    struct Case {
+        const char* name;
+        bool bandwidth;  // else the channel configuration
+        bool kept;
+    };
+    const std::vector<int32_t> coefs = known(mono.size, 2000);
+    for (const Case& c : {Case{"Stereo Independent", false, true}, Case{"8 kHz", true, false}}) {
+        SCOPED_TRACE(c.name);
+        MasterControl& w = restart([&] {
+            attachUnit();
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*setup(mono, false, coefs), settings::settingsFilePath(), 0));
+        });
+        const std::vector<int32_t> atStart = unit->coefficients(1);
+        ASSERT_EQ(std::vector<int32_t>(atStart.begin(), atStart.begin() + mono.size), coefs);
+        unit->clearTrace();
+        if (c.bandwidth)
+            w.cmbBandwidth->setCurrentIndex(3);
+        else
+            w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+        settle();
+        const std::vector<std::string> frames = received();
+        EXPECT_NE(std::find(frames.begin(), frames.end(), "89:255"), frames.end());
+        const std::vector<int32_t> inUnit = unit->coefficients(1);
+        EXPECT_EQ(settings::HasKeptCoefficients(m, 1), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(std::vector<int32_t>(inUnit.begin(), inUnit.begin() + mono.size), coefs);
+        } else {
+            EXPECT_EQ(commitsToBlock(frames, 1), std::vector<int>{});
+            EXPECT_EQ(std::count(inUnit.begin(), inUnit.end(), 0), 8192);
+        }
+        // Without the unit the exit writes what the program keeps.
+        w.mnuDisconnect->trigger();
+        exitProgram(w);
+        const auto block = blockOf(testsupport::readFile(settings::settingsFilePath()), 1);
+        EXPECT_EQ(block, c.kept ? coefs : std::vector<int32_t>{});
+    }
+}
+
+// Stage 1 adapted on the unit since its block was kept and was then frozen: the step reads what
+// it learned back before its full configuration, and that is what the unit runs and the exit
+// (without the unit) writes afterwards.
+TEST_F(FrozenData, WhatAStageLearnedSinceItWasKeptIsReadBackFirst)
+{
+    struct Case {
+        const char* name;
+        Step step;
+    };
+    const std::vector<int32_t> fromFile = known(mono.size, 1000);
+    const std::vector<int32_t> learned = known(mono.size, 5000);
+    for (const Case& c : {Case{"type change", Step::TypeChange}, Case{"Disconnect, Connect", Step::Reconnect}}) {
+        SCOPED_TRACE(c.name);
+        MasterControl& w = restart([&] {
+            attachUnit();
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*setup(mono, true, fromFile), settings::settingsFilePath(), 0));
+        });
+        unit->setCoefficients(1, learned);
+        w.btnFilterAdapt[1]->Click();
+        ASSERT_EQ(m.StageAdapt[1], 0);
+        settle();
+        if (c.step == Step::TypeChange) {
+            w.cmbFilter[2]->setCurrentIndex(settings::ftLowpass);
+        } else {
+            w.mnuDisconnect->trigger();
+            w.mnuConnect->trigger();
+        }
+        settle();
+        const std::vector<int32_t> inUnit = unit->coefficients(1);
+        EXPECT_EQ(std::vector<int32_t>(inUnit.begin(), inUnit.begin() + mono.size), learned);
+        w.mnuDisconnect->trigger();
+        exitProgram(w);
+        EXPECT_EQ(blockOf(testsupport::readFile(settings::settingsFilePath()), 1), learned);
+    }
+}
+
+// ---- Frozen ASIF solutions ------------------------------------------------------------------
+
+enum class AsifStep { ExitAndStart, Open, Reconnect };
+enum class Freeze { AdaptButton, Recall, Adapting };
+
+struct AsifCase {
+    const char* name;
+    AsifStep step;
+    Freeze freeze;
+    int16_t channel;
+    int slot;
+};
+
+const AsifCase asifCases[] = {
+    {"exit_start_adapt_button_mono", AsifStep::ExitAndStart, Freeze::AdaptButton, settings::cmMono, 1},
+    {"exit_start_recall_mono", AsifStep::ExitAndStart, Freeze::Recall, settings::cmMono, 1},
+    {"exit_start_adapt_button_independent", AsifStep::ExitAndStart, Freeze::AdaptButton, settings::cmStereoIndependent, 2},
+    {"exit_start_recall_independent", AsifStep::ExitAndStart, Freeze::Recall, settings::cmStereoIndependent, 2},
+    {"open_adapt_button_mono", AsifStep::Open, Freeze::AdaptButton, settings::cmMono, 1},
+    {"open_recall_mono", AsifStep::Open, Freeze::Recall, settings::cmMono, 1},
+    {"open_adapt_button_independent", AsifStep::Open, Freeze::AdaptButton, settings::cmStereoIndependent, 2},
+    {"open_recall_independent", AsifStep::Open, Freeze::Recall, settings::cmStereoIndependent, 2},
+    {"reconnect_adapt_button_mono", AsifStep::Reconnect, Freeze::AdaptButton, settings::cmMono, 1},
+    {"reconnect_recall_mono", AsifStep::Reconnect, Freeze::Recall, settings::cmMono, 1},
+    {"reconnect_adapt_button_independent", AsifStep::Reconnect, Freeze::AdaptButton, settings::cmStereoIndependent, 2},
+    {"reconnect_recall_independent", AsifStep::Reconnect, Freeze::Recall, settings::cmStereoIndependent, 2},
+    {"exit_start_adapting_mono", AsifStep::ExitAndStart, Freeze::Adapting, settings::cmMono, 1},
+    {"open_adapting_mono", AsifStep::Open, Freeze::Adapting, settings::cmMono, 1},
+    {"reconnect_adapting_independent", AsifStep::Reconnect, Freeze::Adapting, settings::cmStereoIndependent, 2},
+};
+
+constexpr std::size_t kSolutionAt = 2112;
+
+// A solution as the unit adapts one: first + bin / 1024, all within 0..1 and exact as floats.
+std::vector<float> solution(float first)
+{
+    std::vector<float> v(settings::AsifCurvePoints);
+    for (int i = 0; i < settings::AsifCurvePoints; ++i)
+        v[static_cast<std::size_t>(i)] = first + static_cast<float>(i) / 1024.0f;
+    return v;
+}
+
+std::vector<uint8_t> bytesOf(const std::vector<float>& values)
+{
+    std::vector<uint8_t> out(4 * values.size());
+    std::memcpy(out.data(), values.data(), out.size());
+    return out;
+}
+
+class FrozenAsif : public FrozenData, public ::testing::WithParamInterface<AsifCase> {
+protected:
+    std::vector<float> unitSolution(int slot) const
+    {
+        const std::vector<uint8_t> record = unit->record(slot);
+        std::vector<float> v(settings::AsifCurvePoints);
+        std::memcpy(v.data(), record.data() + kSolutionAt, 4 * v.size());
+        return v;
+    }
+
+    static std::vector<float> fileSolution(const settings::ConfigModel& m, int slot)
+    {
+        return std::vector<float>(m.Asif[slot].solutionData.begin(), m.Asif[slot].solutionData.end());
+    }
+
+    // Runs body in the slot's ASIF window, opened by its Config button; OK closes it.
+    void inAsifWindow(MasterControl& w, int slot, const std::function<void(panels::CtlASIF&)>& body)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto* asif = qobject_cast<panels::CtlASIF*>(windows->ActiveConfigForm());
+            ASSERT_NE(asif, nullptr);
+            body(*asif);
+            ran = true;
+            QTest::mouseClick(asif->btnOK, Qt::LeftButton);
+        });
+        w.btnBroadbandConfig[slot]->Click();
+        ASSERT_TRUE(ran);
+    }
+
+    // Clicks button, which opens the "Select Memory" dialog, and enters name there.
+    static void withMemory(common::GraphicButton* button, const QString& name)
+    {
+        QTimer::singleShot(0, [name] {
+            auto* dlg = qobject_cast<settings::dialogs::MemSelect*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            dlg->txtFileName()->setFocus();
+            dlg->txtFileName()->clear();
+            QTest::keyClicks(dlg->txtFileName(), name);
+            QTest::keyClick(dlg->txtFileName(), Qt::Key_Return);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
+
+TEST_P(FrozenAsif, KeepsItsSolutionOnTheUnitAndInTheFiles)
+{
+    const AsifCase& c = GetParam();
+    const std::vector<float> learned = solution(0.25f);
+    attachUnit();
+    MasterControl* w = &start();
+    windows = std::make_unique<master::ConfigWindows>(*w);
+    settings::ConfigModel& m = settings::Model();
+    m.WorkingFolder = dir.path().string();
+    w->cmbBandwidth->setCurrentIndex(0);
+    w->cmbConfig->setCurrentIndex(c.channel);
+    w->cmbBroadband[c.slot]->setCurrentIndex(settings::bbAsif);
+    ASSERT_EQ(m.Asif[c.slot].adaptOn, 1) << "a new ASIF adapts";
+    settle();
+    // What the unit has learned meanwhile.
+    unit->setRecordBytes(c.slot, kSolutionAt, bytesOf(learned));
+
+    if (c.freeze == Freeze::AdaptButton) {
+        inAsifWindow(*w, c.slot, [&](panels::CtlASIF& asif) { QTest::mouseClick(asif.btnAdapt, Qt::LeftButton); });
+        ASSERT_EQ(m.Asif[c.slot].adaptOn, 0);
+    } else if (c.freeze == Freeze::Recall) {
+        inAsifWindow(*w, c.slot, [&](panels::CtlASIF& asif) {
+            withMemory(asif.btnStore, "learned");
+            ASSERT_TRUE(std::filesystem::is_regular_file(dir / "learned.asf"));
+            settle();
+            // The unit learns on; the memory brings the stored solution back, frozen.
+            unit->setRecordBytes(c.slot, kSolutionAt, bytesOf(solution(0.5f)));
+            withMemory(asif.btnRecall, "learned");
+        });
+        ASSERT_EQ(m.Asif[c.slot].adaptOn, 0);
+        ASSERT_EQ(fileSolution(m, c.slot), learned);
+    }
+    settle();
+    if (c.freeze != Freeze::Adapting) {
+        ASSERT_EQ(unitSolution(c.slot), learned);
+    }
+    unit->clearTrace();
+
+    switch (c.step) {
+    case AsifStep::ExitAndStart:
+        exitProgram(*w);
+        w = &restart();
+        break;
+    case AsifStep::Open:
+        saveSetup(*w, "asif.jvx");
+        openSetup(*w, "asif.jvx");
+        break;
+    case AsifStep::Reconnect:
+        w->mnuDisconnect->trigger();
+        w->mnuConnect->trigger();
+        ASSERT_NE(device::Link().Connected, 0);
+        break;
+    }
+    settle();
+    const std::vector<std::string> frames = received();
+    ASSERT_EQ(m.BbType[c.slot], settings::bbAsif);
+    EXPECT_NE(std::find(frames.begin(), frames.end(), "113:255"), frames.end()) << "the step's broadband clear";
+    if (c.freeze == Freeze::Adapting) {
+        EXPECT_EQ(unitSolution(c.slot), std::vector<float>(settings::AsifCurvePoints, 0.0f))
+            << "an adapting ASIF learns again from its clear";
+        return;
+    }
+    EXPECT_EQ(m.Asif[c.slot].adaptOn, 0);
+    EXPECT_EQ(unitSolution(c.slot), learned);
+    EXPECT_EQ(fileSolution(m, c.slot), learned);
+    exitProgram(*w);
+    EXPECT_EQ(fileSolution(*loaded(settings::settingsFilePath()), c.slot), learned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FrozenAsif, ::testing::ValuesIn(asifCases),
+                         [](const ::testing::TestParamInfo<AsifCase>& info) { return std::string(info.param.name); });
+
+// ---- Over-budget recall ---------------------------------------------------------------------
+
+// A 2048-tap memory recalled into the last of six mono stages at 3.2 kHz (1024 taps a DSP stage,
+// none free): the fit leaves it 1024 taps, and the exit without the unit writes the first 1024
+// recalled values as the stage's block.
+TEST_F(FrozenData, AnOverBudgetRecallKeepsTheValuesTheStageRuns)
+{
+    MasterControl& w = startOffline();
+    m.WorkingFolder = dir.path().string();
+    w.cmbBandwidth->setCurrentIndex(0);
+    w.optNumFilters[5]->click();
+    w.cmbFilter[6]->setCurrentIndex(settings::ftOneChAdaptive);
+    m.OneChFilterSize[6] = 512;
+    config::ConfigureDevice(true);
+    ASSERT_EQ(m.NumFilters, 6);
+    const std::vector<int32_t> recalled = known(2048, 500);
+    std::string cof = "2048\r\n100\r\n1\r\n0\r\n1\r\n0\r\n\"Coefficients\"\r\n6\r\n2048\r\n";
+    for (int32_t v : recalled)
+        cof += std::to_string(v) + "\r\n";
+    testsupport::writeFile(dir / "long.cof", cof);
+    ASSERT_TRUE(settings::RecallIndivSettings(m, config::Limits(), (dir / "long.cof").string(),
+                                              settings::istOneChannelAdaptive, {6, 1, 1}));
+    ASSERT_EQ(m.OneChFilterSize[6], 2048);
+    config::SendContext ctx = config::ProgramContext();
+    config::RefitAdaptiveStage(ctx, 6);
+    ASSERT_EQ(m.OneChFilterSize[6], 1024) << "the fit's cut";
+    ASSERT_EQ(m.NumFilters, 6);
+
+    exitProgram(w);
+    EXPECT_EQ(blockOf(testsupport::readFile(settings::settingsFilePath()), 6),
+              std::vector<int32_t>(recalled.begin(), recalled.begin() + 1024));
+}
+
+} // namespace
+} // namespace menustest
