@@ -51,12 +51,14 @@ bool CountTowardsRescale(int16_t& rescaleCount, float peak, float axisTop, int16
 
 double AsifPlotHz(double x, float sampleRate) { return sampleRate * (x + 1) / 1024; }
 
-int16_t AsifMarkerX(int32_t hz, float sampleRate)
+double AsifPlotX(double hz, float sampleRate)
 {
     if (!(sampleRate > 0))
         return 0;
-    return common::saturateToInt16(hz * 1024.0 / sampleRate - 1);
+    return hz * 1024.0 / sampleRate - 1;
 }
+
+int16_t AsifMarkerX(int32_t hz, float sampleRate) { return common::saturateToInt16(AsifPlotX(hz, sampleRate)); }
 
 MarkerReadout AsifMarkerReadout(float x, float y, float sampleRate, float axisTop, float axisSpan, float height)
 {

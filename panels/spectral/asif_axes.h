@@ -30,9 +30,10 @@ void ScaleFilterTrace(std::span<float, 460> values, std::span<const uint8_t> byt
 bool CountTowardsRescale(int16_t& rescaleCount, float peak, float axisTop, int16_t range);
 
 // The plot's x is the analyser line, line m lying at sampleRate x (m + 1) / 1024 Hz as the traces
-// do: the frequency at plot x, and the x of a limit in Hz (hz x 1024 / sampleRate - 1, to the
-// nearest unit, ties to even; not clamped to the plot).
+// do: the frequency at plot x, the x of a frequency (hz x 1024 / sampleRate - 1) and the x of a
+// limit marker (that to the nearest unit, ties to even); not clamped to the plot.
 double AsifPlotHz(double x, float sampleRate);
+double AsifPlotX(double hz, float sampleRate);
 int16_t AsifMarkerX(int32_t hz, float sampleRate);
 
 // The frequency and level under the mouse, as the readout shows them ("1600 Hz", "-35.0 dB").

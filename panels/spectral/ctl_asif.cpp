@@ -287,7 +287,7 @@ void CtlASIF::LoadControls()
     optDisplay[0]->setChecked(true);
     showView(0);
     chkTrace[0]->setChecked(true);
-    draggingLower = draggingUpper = false;
+    dropMarkers();
     LoadingGuard loading;
     LoadAsifControls();
     SetAudioAxes();
@@ -353,7 +353,7 @@ void CtlASIF::Activated()
     settings::ConfigModel& m = settings::Model();
     m.SpecSettings.trace1Source = BroadbandTrace1Source(slot(), m.ChannelConfig, m.NumFilters);
     m.SpecSettings.trace2Source = BroadbandTrace2Source(slot(), m.ChannelConfig);
-    draggingLower = draggingUpper = false;
+    dropMarkers();
     config::RefreshCountdown() = 5;
     tmrAsifDisp.start();
     tmrBargraph.start();
@@ -694,11 +694,28 @@ void CtlASIF::runMemory(bool recall)
 // The lower marker wins when both are within reach.
 void CtlASIF::pbxSpec_Pressed(int16_t button, int16_t, float x, float)
 {
+    if (button != 1)
+        return;
     const int16_t lowerX = lowerMarkerX_;
     const int16_t upperX = upperMarkerX_;
-    if (button == 1)
-        common::CommitFocusedEdit(*this);
+    const int32_t lowerHz = record().lowerHz;
+    const int32_t upperHz = record().upperHz;
+    dropMarkers();
+    common::CommitFocusedEdit(*this);
     grabMarker(button, x, lowerX, upperX);
+    const auto offset = [this, x](int32_t seenHz, int32_t nowHz) {
+        return MarkerPressOffset(AsifPlotX(seenHz, sampleRate()), AsifPlotX(nowHz, sampleRate()), x);
+    };
+    if (draggingLower)
+        lowerDragOffset_ = offset(lowerHz, record().lowerHz);
+    else if (draggingUpper)
+        upperDragOffset_ = offset(upperHz, record().upperHz);
+}
+
+void CtlASIF::dropMarkers()
+{
+    draggingLower = draggingUpper = false;
+    lowerDragOffset_ = upperDragOffset_ = 0;
 }
 
 void CtlASIF::pbxSpec_MouseDown(int16_t button, int16_t, float x, float)
@@ -720,23 +737,26 @@ void CtlASIF::grabMarker(int16_t button, float x, int16_t lowerX, int16_t upperX
 void CtlASIF::pbxSpec_MouseMove(int16_t button, int16_t shift, float x, float y)
 {
     pbxSpec_MouseDown(button, shift, x, y);
-    common::ClampSingle(x, 0, static_cast<float>(PlotWidth));
     const auto dragCursor = Qt::SizeHorCursor;
-    const double hz = AsifPlotHz(x, sampleRate());
+    const auto hzAt = [this](double plotX) {
+        common::ClampDouble(plotX, 0, PlotWidth);
+        return AsifPlotHz(plotX, sampleRate());
+    };
     if (draggingLower) {
         pbxSpec->setCursor(dragCursor);
-        sldrLoAttack->setPosition(hz);
+        sldrLoAttack->setPosition(hzAt(x + lowerDragOffset_));
     } else if (draggingUpper) {
         pbxSpec->setCursor(dragCursor);
-        sldrHiAttack->setPosition(hz);
+        sldrHiAttack->setPosition(hzAt(x + upperDragOffset_));
     } else {
+        common::ClampSingle(x, 0, static_cast<float>(PlotWidth));
         const bool near = withinReach(lowerMarkerX_, x) || withinReach(upperMarkerX_, x);
         pbxSpec->setCursor(near ? dragCursor : Qt::CrossCursor);
         ShowMarkerReadout(x, y);
     }
 }
 
-void CtlASIF::pbxSpec_MouseUp(int16_t, int16_t, float, float) { draggingLower = draggingUpper = false; }
+void CtlASIF::pbxSpec_MouseUp(int16_t, int16_t, float, float) { dropMarkers(); }
 
 void CtlASIF::ShowMarkerReadout(float x, float y)
 {

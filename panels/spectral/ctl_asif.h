@@ -69,6 +69,10 @@ public:
     int16_t rescaleCount = 0;
     bool draggingLower = false;
     bool draggingUpper = false;
+    // Added to the pointer while the marker the press grabbed follows its travel (see
+    // MarkerPressOffset).
+    double lowerDragOffset_ = 0;
+    double upperDragOffset_ = 0;
 
     SpectrumPlot* pbxSpec;
     QTimer tmrAsifDisp;
@@ -162,8 +166,10 @@ private:
     void btnRecall_Click();
     void runMemory(bool recall);
     // A press commits what was typed first (the plot takes no focus), then grabs the marker drawn
-    // under it.
+    // under it; one that the commit moved follows the pointer's travel from where it now stands.
     void pbxSpec_Pressed(int16_t button, int16_t shift, float x, float y);
+    // Lets go of the markers.
+    void dropMarkers();
     void pbxSpec_MouseDown(int16_t button, int16_t shift, float x, float y);
     void grabMarker(int16_t button, float x, int16_t lowerX, int16_t upperX);
     void pbxSpec_MouseMove(int16_t button, int16_t shift, float x, float y);

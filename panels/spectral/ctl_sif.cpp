@@ -65,6 +65,13 @@ QLabel* legend(QWidget* parent, const QString& name, const QString& text, common
 // The plot's mouse reaches a marker strictly within five lines of it.
 bool withinReach(int16_t marker, float x) { return marker - 5 < x && x < marker + 5; }
 
+float withinPlot(double x)
+{
+    auto f = static_cast<float>(x);
+    common::ClampSingle(f, 0, static_cast<float>(PlotWidth));
+    return f;
+}
+
 } // namespace
 
 CtlSIF::CtlSIF(QWidget* parent)
@@ -212,7 +219,7 @@ void CtlSIF::LoadControls()
 {
     TakeOverAnalyzer();
     tmrSifDisp.start();
-    draggingLower = draggingUpper = false;
+    dropMarkers();
     LoadingGuard loading;
     LoadSifControls();
 }
@@ -270,7 +277,7 @@ void CtlSIF::Activated()
 {
     settings::ConfigModel& m = settings::Model();
     m.SpecSettings.trace1Source = StageInputSource(static_cast<int16_t>(slot()), m.ChannelConfig);
-    draggingLower = draggingUpper = false;
+    dropMarkers();
     RefreshAnalyzerControls();
     config::RefreshCountdown() = 5;
 }
@@ -590,11 +597,23 @@ void CtlSIF::UpdateMarkers()
 // first when both are within reach.
 void CtlSIF::pbxSpec_Pressed(int16_t button, int16_t, float x, float)
 {
+    if (button != 1)
+        return;
     const int16_t lowerX = lowerMarkerX_;
     const int16_t upperX = upperMarkerX_;
-    if (button == 1)
-        common::CommitFocusedEdit(*this);
+    dropMarkers();
+    common::CommitFocusedEdit(*this);
     grabMarker(button, x, lowerX, upperX);
+    if (draggingLower)
+        lowerDragOffset_ = MarkerPressOffset(lowerX, lowerMarkerX_, x);
+    else if (draggingUpper)
+        upperDragOffset_ = MarkerPressOffset(upperX, upperMarkerX_, x);
+}
+
+void CtlSIF::dropMarkers()
+{
+    draggingLower = draggingUpper = false;
+    lowerDragOffset_ = upperDragOffset_ = 0;
 }
 
 void CtlSIF::pbxSpec_MouseDown(int16_t button, int16_t, float x, float)
@@ -616,20 +635,20 @@ void CtlSIF::grabMarker(int16_t button, float x, int16_t lowerX, int16_t upperX)
 void CtlSIF::pbxSpec_MouseMove(int16_t button, int16_t shift, float x, float y)
 {
     pbxSpec_MouseDown(button, shift, x, y);
-    common::ClampSingle(x, 0, static_cast<float>(PlotWidth));
     const auto dragCursor = Qt::SizeHorCursor;
     if (draggingLower) {
         pbxSpec->setCursor(dragCursor);
-        sldrLoAttack->setPosition(x);
+        sldrLoAttack->setPosition(withinPlot(x + lowerDragOffset_));
     } else if (draggingUpper) {
         pbxSpec->setCursor(dragCursor);
-        sldrHiAttack->setPosition(x);
+        sldrHiAttack->setPosition(withinPlot(x + upperDragOffset_));
     } else {
+        x = withinPlot(x);
         const bool near = withinReach(lowerMarkerX_, x) || withinReach(upperMarkerX_, x);
         pbxSpec->setCursor(near ? dragCursor : Qt::ArrowCursor);
     }
 }
 
-void CtlSIF::pbxSpec_MouseUp(int16_t, int16_t, float, float) { draggingLower = draggingUpper = false; }
+void CtlSIF::pbxSpec_MouseUp(int16_t, int16_t, float, float) { dropMarkers(); }
 
 } // namespace panels

@@ -22,6 +22,8 @@ int16_t LimitMarkerX(int16_t line)
     return line;
 }
 
+double MarkerPressOffset(double seen, double now, double pressX) { return now == seen ? 0 : now - pressX; }
+
 void ScaleSpectrumTrace(std::span<float, 460> values, std::span<const uint8_t> bytes, float ceiling)
 {
     for (std::size_t i = 0; i < values.size() && i < bytes.size(); ++i) {

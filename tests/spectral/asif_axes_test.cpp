@@ -113,6 +113,10 @@ TEST(AsifAxes, MarkersAndReadout)
     };
     for (const MarkerCase& c : markers)
         EXPECT_EQ(panels::AsifMarkerX(c.hz, c.rate), c.x) << c.hz << " Hz at " << c.rate;
+    // Unrounded, so that the frequency at the x of a limit is the limit.
+    EXPECT_NEAR(panels::AsifPlotX(1500, 7200), 212.3333, 1e-4);  // 213.33 - 1
+    EXPECT_NEAR(panels::AsifPlotHz(panels::AsifPlotX(1500, 7200), 7200), 1500, 1e-9);
+    EXPECT_EQ(panels::AsifPlotX(1500, 0), 0);
 
     struct ReadoutCase {
         float x, y, rate, top, span, height;

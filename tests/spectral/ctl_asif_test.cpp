@@ -531,17 +531,25 @@ TEST_F(AsifWindow, DragAndReadout)
 // A lower limit typed without Enter, then a press on the plot, which takes no focus: the typed
 // limit is stored first, and the press holds the marker drawn under it, also the lower one that
 // the typed value has just moved away. Lines are 7.03125 Hz: 1000 Hz is marker 141, 2000 Hz 283;
-// a drag to 350 is 7.03125 x 351 = 2468 Hz, to 120 is 7.03125 x 121 = 851 Hz.
+// a drag of the upper marker to 350 is 7.03125 x 351 = 2468 Hz, also from a press two lines off
+// it. The moved marker follows the pointer's travel from where 1500 Hz stands (x 212.33): a drag
+// of 21 lines to the left sets 7.03125 x (213.33 - 21) = 1352 Hz, a drag of one pixel (460 / 453
+// = 1.0155 lines) 1500 + 7.14 = 1507 Hz.
 TEST_F(AsifWindow, APressOnThePlotKeepsATypedLimit)
 {
     struct Case {
         const char* name;
         float press, dragTo;
+        int pixels;  // added to the drag's pixel
         int32_t lowerAfter, upperAfter;
+        int tolerance;
     };
     const Case cases[] = {
-        {"upper marker", 283, 350, 1500, 2468},
-        {"lower marker where it was drawn", 141, 120, 851, 2000},
+        // The pointer lands on a whole pixel: within a line of where it was aimed.
+        {"upper marker", 283, 350, 0, 1500, 2468, 8},
+        {"upper marker off its line", 285, 350, 0, 1500, 2468, 8},
+        {"lower marker where it was drawn", 141, 120, 0, 1352, 2000, 8},
+        {"lower marker, one pixel", 141, 141, 1, 1507, 2000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -552,17 +560,18 @@ TEST_F(AsifWindow, APressOnThePlotKeepsATypedLimit)
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         ASSERT_EQ(w.pbxSpec->markers(), (std::vector<int16_t>{141, 283}));
+        ASSERT_EQ(w.pbxSpec->width(), 453);
         QTest::mouseClick(w.txtLoAttack, Qt::LeftButton);
         w.txtLoAttack->selectAll();
         QTest::keyClicks(w.txtLoAttack, "1500");
         const auto at = [&](float x) { return w.pbxSpec->toPixel(QPointF(x, 350)).toPoint(); };
         QTest::mousePress(w.pbxSpec, Qt::LeftButton, {}, at(c.press));
         EXPECT_EQ(m.Asif[1].lowerHz, 1500) << "the typed limit is stored first";
-        QTest::mouseMove(w.pbxSpec, at(c.dragTo));
-        QTest::mouseRelease(w.pbxSpec, Qt::LeftButton, {}, at(c.dragTo));
-        // The pointer lands on a whole pixel: within a line of where it was aimed.
-        EXPECT_NEAR(m.Asif[1].lowerHz, c.lowerAfter, 8);
-        EXPECT_NEAR(m.Asif[1].upperHz, c.upperAfter, 8);
+        const QPoint to = at(c.dragTo) + QPoint(c.pixels, 0);
+        QTest::mouseMove(w.pbxSpec, to);
+        QTest::mouseRelease(w.pbxSpec, Qt::LeftButton, {}, to);
+        EXPECT_NEAR(m.Asif[1].lowerHz, c.lowerAfter, c.tolerance);
+        EXPECT_NEAR(m.Asif[1].upperHz, c.upperAfter, c.tolerance);
         w.Unload();
     }
 }

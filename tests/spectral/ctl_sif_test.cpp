@@ -366,17 +366,25 @@ TEST_F(SifWindow, MarkerDrags)
 
 // A lower limit typed without Enter, then a press on the plot, which takes no focus: the typed
 // limit is stored first, and the press holds the marker drawn under it, also the lower one that
-// the typed value has just moved away. "1062" Hz is line 150 (151 x 7.03125 = 1061.7).
+// the typed value has just moved away. "1062" Hz is line 150 (151 x 7.03125 = 1061.7). The moved
+// marker follows the pointer's travel from where it now stands: from 150 a drag of 20 lines sets
+// 170, a drag of one pixel (460 / 453 = 1.02 lines) 151. The upper marker, which the commit left
+// where it was, follows the pointer itself, also when the press was three lines off it.
 TEST_F(SifWindow, APressOnThePlotKeepsATypedLimit)
 {
     struct Case {
         const char* name;
         float press, dragTo;
+        int pixels;  // added to the drag's pixel
         int16_t lowerAfter, upperAfter;
+        int tolerance;
     };
     const Case cases[] = {
-        {"upper marker", 200, 250, 150, 250},
-        {"lower marker where it was drawn", 100, 120, 120, 200},
+        // The pointer lands on a whole pixel: within a line of where it was aimed.
+        {"upper marker", 200, 250, 0, 150, 250, 1},
+        {"upper marker off its line", 203, 250, 0, 150, 250, 1},
+        {"lower marker where it was drawn", 100, 120, 0, 170, 200, 1},
+        {"lower marker, one pixel", 100, 100, 1, 151, 200, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,17 +394,18 @@ TEST_F(SifWindow, APressOnThePlotKeepsATypedLimit)
         w.Load();
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_EQ(w.pbxSpec->width(), 453);
         QTest::mouseClick(w.txtLoAttack, Qt::LeftButton);
         w.txtLoAttack->selectAll();
         QTest::keyClicks(w.txtLoAttack, "1062");
         const auto at = [&](float x) { return w.pbxSpec->toPixel(QPointF(x, 350)).toPoint(); };
         QTest::mousePress(w.pbxSpec, Qt::LeftButton, {}, at(c.press));
         EXPECT_EQ(m.SifLowerBin[2], 150) << "the typed limit is stored first";
-        QTest::mouseMove(w.pbxSpec, at(c.dragTo));
-        QTest::mouseRelease(w.pbxSpec, Qt::LeftButton, {}, at(c.dragTo));
-        // The pointer lands on a whole pixel: within a line of where it was aimed.
-        EXPECT_NEAR(m.SifLowerBin[2], c.lowerAfter, 1);
-        EXPECT_NEAR(m.SifUpperBin[2], c.upperAfter, 1);
+        const QPoint to = at(c.dragTo) + QPoint(c.pixels, 0);
+        QTest::mouseMove(w.pbxSpec, to);
+        QTest::mouseRelease(w.pbxSpec, Qt::LeftButton, {}, to);
+        EXPECT_NEAR(m.SifLowerBin[2], c.lowerAfter, c.tolerance);
+        EXPECT_NEAR(m.SifUpperBin[2], c.upperAfter, c.tolerance);
         w.Unload();
     }
 }

@@ -49,6 +49,23 @@ TEST(SpectrumPlotMath, GridAndMarkers)
         EXPECT_EQ(panels::LimitMarkerX(c.line), c.x) << c.line;
 }
 
+// A marker the press's commit moved follows the pointer's travel from where it now stands; one
+// that stayed follows the pointer itself.
+TEST(SpectrumPlotMath, MarkerPressOffset)
+{
+    struct Case {
+        double seen, now, press, offset;
+    };
+    const Case cases[] = {
+        {100, 150, 101, 49},              // moved right: a drag to 121 sets 170
+        {100, 60, 98.5, -38.5},           // moved left
+        {141, 212.333, 141.15, 71.183},   // to an unrounded x
+        {200, 200, 203, 0},               // not moved: the absolute rule
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(panels::MarkerPressOffset(c.seen, c.now, c.press), c.offset, 1e-9) << c.seen << " " << c.now;
+}
+
 // The colours within a pixel of a point given in plot units.
 std::vector<QColor> coloursNear(const QImage& image, const panels::SpectrumPlot& plot, QPointF user)
 {
