@@ -16,18 +16,17 @@ namespace {
 
 bool connected() { return device::Link().Connected != 0; }
 
-// An adaptive stage in use whose block runs a filter of its own: in Stereo Linked a right stage's
-// block runs a copy of its left stage's, cleared with it.
-bool ownAdaptiveFilter(const settings::ConfigModel& m, int16_t s)
+bool adaptiveInUse(const settings::ConfigModel& m, int16_t s)
 {
-    return settings::IsAdaptiveFilterType(m.StageType[s]) && settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig) &&
-           !(m.ChannelConfig == settings::cmStereoLinked && s >= 4);
+    return settings::IsAdaptiveFilterType(m.StageType[s]) && settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig);
 }
 
-// The unit does not adapt it: its own adaptation or all adaptation is off.
+// The unit does not adapt it: its own adaptation or all adaptation is off. In Stereo Linked a
+// right stage adapts as its left stage does, on a block and a filter of its own.
 bool frozenFilter(const settings::ConfigModel& m, int16_t s, int16_t except)
 {
-    return s != except && ownAdaptiveFilter(m, s) && (m.StageAdapt[s] == 0 || m.AdaptEnabled == 0);
+    const int16_t setBy = m.ChannelConfig == settings::cmStereoLinked && s >= 4 ? static_cast<int16_t>(s - 3) : s;
+    return s != except && adaptiveInUse(m, s) && (m.StageAdapt[setBy] == 0 || m.AdaptEnabled == 0);
 }
 
 // Slot 2 has a stage only in stereo.
@@ -77,7 +76,7 @@ void NoteUnitAdapting(SendContext& ctx)
         return;
     settings::ConfigModel& m = ctx.model;
     for (int16_t s = 1; s <= 6; ++s) {
-        if (!settings::IsAdaptiveFilterType(m.StageType[s]) || !settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig))
+        if (!adaptiveInUse(m, s))
             continue;
         const int block = BlockOfStage(m.ChannelConfig, s);
         if (ctx.device.BlockAdapt[block] != 0 && m.AdaptEnabled != 0)
@@ -112,13 +111,19 @@ void RestoreFrozenFilters(SendContext& ctx, int16_t except)
     settings::ConfigModel& m = ctx.model;
     {
         const BufferKept buffer(m);
-        for (int16_t s = 1; s <= 6; ++s) {
-            if (!frozenFilter(m, s, except) || !settings::HasKeptCoefficients(m, s))
-                continue;
-            const std::vector<int32_t>& kept = m.KeptCoefs[s].values;
-            std::copy(kept.begin(), kept.end(), m.AdaptiveCoefs.begin());
-            m.AdaptiveCoefCount = static_cast<int16_t>(kept.size());
+        // In Stereo Linked a left stage's upload clears its right copy and drops what was kept of
+        // it: the left goes first, and each stage keeps its own block afterwards.
+        const auto kept = m.KeptCoefs;
+        std::vector<int16_t> restored;
+        for (int16_t s = 1; s <= 6; ++s)
+            if (frozenFilter(m, s, except) && settings::HasKeptCoefficients(m, s))
+                restored.push_back(s);
+        for (int16_t s : restored) {
+            const std::vector<int32_t>& values = kept[s].values;
+            std::copy(values.begin(), values.end(), m.AdaptiveCoefs.begin());
+            m.AdaptiveCoefCount = static_cast<int16_t>(values.size());
             UploadAdaptiveCoefs(ctx, s);
+            m.KeptCoefs[s] = kept[s];
         }
     }
 

@@ -134,6 +134,9 @@ const Layout mono{"mono_stage1_1ch256", settings::cmMono, 1, settings::ftOneChAd
                   "Previous Filter 1 Settings.cof"};
 const Layout independent{"independent_stage4_rc304", settings::cmStereoIndependent, 4, settings::ftRefCanceller, 304, 2,
                          "Previous Right Filter 1 Settings.cof"};
+// The right copy of a linked stage adapts on its own channel: its filter is its own.
+const Layout linked{"linked_stage4_rc304", settings::cmStereoLinked, 4, settings::ftRefCanceller, 304, 2,
+                    "Previous Right Filter 1 Settings.cof"};
 
 // The setup of a layout at 3.2 kHz, its stage's block kept as the file holds it.
 std::unique_ptr<settings::ConfigModel> setup(const Layout& l, bool adapting, const std::vector<int32_t>& coefs)
@@ -161,6 +164,8 @@ std::unique_ptr<settings::ConfigModel> setup(const Layout& l, bool adapting, con
         s->OneChFilterSize[st] = 2048;
     }
     s->StageAdapt[l.stage] = adapting ? 1 : 0;
+    if (l.channel == settings::cmStereoLinked)
+        s->StageAdapt[left] = s->StageAdapt[l.stage];
     s->KeptCoefs[l.stage] = settings::KeptCoefficients{l.type, l.size, coefs};
     return s;
 }
@@ -185,6 +190,12 @@ const FilterCase filterCases[] = {
     {"reconnect_independent", Step::Reconnect, &independent, false},
     {"type_change_independent", Step::TypeChange, &independent, false},
     {"adjust_maximum_independent", Step::AdjustMaximum, &independent, false},
+    {"start_linked", Step::Start, &linked, false},
+    {"open_linked", Step::Open, &linked, false},
+    {"reconnect_linked", Step::Reconnect, &linked, false},
+    {"type_change_linked", Step::TypeChange, &linked, false},
+    {"adjust_maximum_linked", Step::AdjustMaximum, &linked, false},
+    {"start_linked_adapting", Step::Start, &linked, true},
     {"start_mono_adapting", Step::Start, &mono, true},
     {"open_mono_adapting", Step::Open, &mono, true},
     {"reconnect_mono_adapting", Step::Reconnect, &mono, true},
@@ -234,7 +245,7 @@ TEST_P(FrozenFilter, IsOnTheUnitAndInTheFilesAfterTheStep)
         break;
     case Step::TypeChange:
         // In stereo the pair keeps its DSP stages while either of its stages needs them.
-        if (l.channel != settings::cmMono)
+        if (l.channel == settings::cmStereoIndependent)
             w.cmbFilter[5]->setCurrentIndex(settings::ftLowpass);
         w.cmbFilter[2]->setCurrentIndex(settings::ftLowpass);
         break;
