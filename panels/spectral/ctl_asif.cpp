@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 
 namespace panels {
@@ -47,6 +48,22 @@ constexpr int16_t GainWordMax = 506;
 // The rate slider spans log10 of the single-precision rates 0.0001 to 1.
 const double AdaptMin = std::log10(static_cast<double>(0.0001f));
 constexpr double AdaptMax = 0;
+// The rate box shows four decimals.
+constexpr double AdaptShown = 10000;
+
+// Below about 0.43 the box's last decimal is wider than a key's step on the log scale: a press
+// moves the rate at least to the next value the box shows, so that every press shows.
+common::Slider::ArrowSteps adaptRateSteps(double logStep)
+{
+    return [logStep](double position, int n) {
+        double next = position + n * logStep;
+        const double now = std::nearbyint(std::pow(10.0, position) * AdaptShown);
+        const double reached = std::nearbyint(std::pow(10.0, next) * AdaptShown);
+        if (n > 0 ? reached < now + n : reached > now + n)
+            next = std::log10(std::max(now + n, 1.0) / AdaptShown);
+        return next;
+    };
+}
 
 // A marker is within the mouse's reach strictly inside three plot units.
 bool withinReach(int16_t marker, float x) { return marker - 3 < x && x < marker + 3; }
@@ -166,6 +183,8 @@ void CtlASIF::buildAdaptationFrame()
     sldrAdapt = slider(f, "sldrAdapt", Qt::Horizontal, AdaptMax, 0.0001, twipsRect(150, 1440, 2400, 375));
     sldrAdapt->setPositionMin(AdaptMin);
     sldrAdapt->setKeyPageStepSize(0.01);
+    sldrAdapt->setArrowSteps(adaptRateSteps(sldrAdapt->KeyArrowStepSize()));
+    sldrAdapt->setPageSteps(adaptRateSteps(sldrAdapt->KeyPageStepSize()));
     connect(btnAdapt, &common::GraphicButton::clicked, this, &CtlASIF::btnAdapt_Click);
     connect(btnClear, &common::GraphicButton::clicked, this, &CtlASIF::btnClear_Click);
     connect(sldrAdapt, &common::Slider::positionChanged, this, &CtlASIF::sldrAdapt_Change);

@@ -215,10 +215,10 @@ TEST_F(AsifWindow, HiddenLoadShowsTheSlotForTheReport)
 }
 
 // A key moves its slider one key step the way it names on screen and stores the slider's value:
-// the adapt rate 10^position (the position steps 0.0001, a page 0.01), the amount (1 - position)
-// 32767 with the full amount at the top (0.01 for both keys), the gain 16 10^(dB / 20) (1 dB for
-// both), the limits in Hz (1 for both). A stored gain word beyond the slider stays until a key
-// moves the slider off its end.
+// the adapt rate 10^position (the position steps 0.0001, a page 0.01, but at least one shown
+// decimal), the amount (1 - position) 32767 with the full amount at the top (0.01 for both
+// keys), the gain 16 10^(dB / 20) (1 dB for both), the limits in Hz (1 for both). A stored gain
+// word beyond the slider stays until a key moves the slider off its end.
 TEST_F(AsifWindow, SliderKeysStoreTheirValues)
 {
     struct Case {
@@ -238,8 +238,8 @@ TEST_F(AsifWindow, SliderKeysStoreTheirValues)
         {"sldrAdapt", rate}, {"sldrRange", amount}, {"sldrFilterGain", gain}, {"sldrLoAttack", lower},
         {"sldrHiAttack", upper}};
     const Case cases[] = {
-        // 10^-1.9999 and 10^-2.01
-        {"sldrAdapt", Qt::Key_Right, 0, 16, 0.0100023029, "txtAdapt", "0.0100"},
+        // 10^-1.9999 would still show 0.0100: the press goes on to the next shown rate; 10^-2.01
+        {"sldrAdapt", Qt::Key_Right, 0, 16, 0.0101, "txtAdapt", "0.0101"},
         {"sldrAdapt", Qt::Key_PageDown, 0, 16, 0.0097723724, "txtAdapt", "0.0098"},
         // 0.99 * 32767 = 32439.3; 0.01 * 32767 = 327.67
         {"sldrRange", Qt::Key_Down, 32767, 16, 32439, "txtRange", "99"},
@@ -278,6 +278,40 @@ TEST_F(AsifWindow, SliderKeysStoreTheirValues)
         QTest::keyClick(s, c.key);
         EXPECT_NEAR(readers.at(c.slider)(), c.stored, 1e-9);
         EXPECT_EQ(child<common::NumericBox>(&w, c.box)->text(), c.shown);
+        w.Unload();
+    }
+}
+
+// Every key press on the rate moves what the box shows: the slider's log step where it passes a
+// shown decimal, else the next shown rate; the ends stay.
+TEST_F(AsifWindow, EveryRateKeyMovesTheShownRate)
+{
+    struct Case {
+        float from;
+        Qt::Key key;
+        double stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0.01f, Qt::Key_Left, 0.0099, "0.0099"},
+        {0.001f, Qt::Key_PageUp, 0.0011, "0.0011"},
+        {0.0002f, Qt::Key_PageDown, 0.0001, "0.0001"},
+        // 0.5 10^0.0001 = 0.500115 and 0.5 10^0.01 = 0.511646: the log steps already show
+        {0.5f, Qt::Key_Right, 0.5001151562, "0.5001"},
+        {0.5f, Qt::Key_PageUp, 0.5116465092, "0.5116"},
+        {0.0001f, Qt::Key_Left, 0.0001, "0.0001"},
+        {1.0f, Qt::Key_Right, 1.0, "1.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
+        m.Asif[1].adaptRate = c.from;
+        panels::CtlASIF w;
+        w.Load();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(w.sldrAdapt, c.key);
+        EXPECT_NEAR(m.Asif[1].adaptRate, c.stored, 1e-7);
+        EXPECT_EQ(w.txtAdapt->text(), c.shown);
         w.Unload();
     }
 }
