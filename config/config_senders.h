@@ -1,5 +1,6 @@
 // What the configuration walk hands to the unit: numbered commands and the four bulk senders.
-// The walk never tests a result, so tests can stand a recording fake in for the link.
+// The walk tests one result only (whether the unit took a broadband clear), so tests can stand a
+// recording fake in for the link.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,8 @@ namespace config {
 class ConfigSenders {
 public:
     virtual ~ConfigSenders() = default;
-    // One numbered command with a 16-bit value, answered within 2 seconds.
-    virtual void IssueCommand(int command, std::uint16_t value) = 0;
+    // One numbered command with a 16-bit value, answered within 2 seconds; true when the unit took it.
+    virtual bool IssueCommand(int command, std::uint16_t value) = 0;
     // The 96-byte parameter block of a device block and the synthesis command.
     virtual void SynthesizeOnboard(int block) = 0;
     // An equaliser stage (slot 1, 2) by its type.

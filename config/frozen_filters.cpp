@@ -37,6 +37,9 @@ bool asifInUse(const settings::ConfigModel& m, int b)
 
 bool frozenAsif(const settings::ConfigModel& m, int b) { return asifInUse(m, b) && m.Asif[b].adaptOn == 0; }
 
+// Until the unit took the slot's clear it still runs the old solution: that is never read back.
+bool clearPending(const SendContext& ctx, int b) { return ctx.device.BroadbandClear[b] == -1; }
+
 // The coefficient buffer passes every read-back and upload; what a caller put there (a recalled
 // filter it sends after the configuration) is there again afterwards.
 class BufferKept {
@@ -100,7 +103,7 @@ void TakeFrozenFilters(SendContext& ctx, int16_t except)
         if (frozenFilter(m, s, except) && m.KeptCoefs[s].unitAheadOn != 0)
             DownloadAdaptiveCoefs(ctx, s, m.KeptCoefs[s].unitAheadOn);
     for (int b = 1; b <= 2; ++b)
-        if (frozenAsif(m, b) && m.AsifUnitAhead[b] != 0)
+        if (frozenAsif(m, b) && m.AsifUnitAhead[b] != 0 && !clearPending(ctx, b))
             readAsifSolution(ctx, b);
 }
 
@@ -144,8 +147,24 @@ void ForgetFiltersOfOldRate(settings::ConfigModel& m)
 {
     for (int16_t s = 1; s <= 6; ++s)
         settings::DropKeptCoefficients(m, s);
-    for (int b = 1; b <= 2; ++b)
+    for (int b = 1; b <= 2; ++b) {
+        if (m.BbType[b] == settings::bbAsif)
+            settings::ClearSolutionData(m.Asif[b]);
         m.AsifUnitAhead[b] = 0;
+    }
+}
+
+void AskBroadbandClear(settings::ConfigModel& m, DeviceState& dev, int b)
+{
+    // In Stereo Linked the right slot runs the left one's copy and is cleared with it.
+    const int last = b == 1 && m.ChannelConfig == settings::cmStereoLinked ? 2 : b;
+    for (int k = b; k <= last; ++k) {
+        dev.BroadbandClear[k] = -1;
+        if (m.BbType[k] != settings::bbAsif)
+            continue;
+        settings::ClearSolutionData(m.Asif[k]);
+        m.AsifUnitAhead[k] = 0;
+    }
 }
 
 void ReadBackAsifSolutions(SendContext& ctx)
@@ -153,7 +172,7 @@ void ReadBackAsifSolutions(SendContext& ctx)
     if (!connected() || device::UnitSilent())
         return;
     for (int b = 1; b <= 2; ++b)
-        if (asifInUse(ctx.model, b))
+        if (asifInUse(ctx.model, b) && !clearPending(ctx, b))
             readAsifSolution(ctx, b);
 }
 

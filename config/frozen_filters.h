@@ -25,11 +25,17 @@ void TakeFrozenFilters(SendContext& ctx, int16_t except);
 void RestoreFrozenFilters(SendContext& ctx, int16_t except);
 
 // A user's change of the bandwidth: what the stages learned is wrong at the new rate, so the
-// kept blocks of the general stages go with the unit's clear.
+// kept blocks of the general stages go with the unit's clear, and each ASIF holds the cleared
+// solution.
 void ForgetFiltersOfOldRate(settings::ConfigModel& m);
 
-// Before a save: each ASIF in use gets the solution the unit runs; offline, or when the read
-// fails, the model's stays.
+// A clear of broadband slot b the user asked for: the next send carries it to the unit. The
+// model holds the cleared solution from now, so no save, read-back or restore meanwhile gives
+// the old one back.
+void AskBroadbandClear(settings::ConfigModel& m, DeviceState& dev, int b);
+
+// Before a save: each ASIF in use gets the solution the unit runs; offline, while its clear is
+// on its way, or when the read fails, the model's stays.
 void ReadBackAsifSolutions(SendContext& ctx);
 
 } // namespace config

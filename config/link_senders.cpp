@@ -19,9 +19,9 @@ constexpr int16_t kCommandSeconds = 2;
 
 } // namespace
 
-void LinkSenders::IssueCommand(int command, std::uint16_t value)
+bool LinkSenders::IssueCommand(int command, std::uint16_t value)
 {
-    device::IssueCommand(static_cast<int16_t>(command), value, kCommandSeconds);
+    return device::IssueCommand(static_cast<int16_t>(command), value, kCommandSeconds);
 }
 
 void LinkSenders::SynthesizeOnboard(int block)

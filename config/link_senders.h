@@ -12,7 +12,7 @@ public:
         : m_(m), dev_(dev), lim_(lim), old_(old)
     {
     }
-    void IssueCommand(int command, std::uint16_t value) override;
+    bool IssueCommand(int command, std::uint16_t value) override;
     void SynthesizeOnboard(int block) override;
     void ConfigureEqStage(int slot, int type) override;
     void SendFilterCoefficients(int block, int count) override;

@@ -75,20 +75,18 @@ void refitKeepingFrozenFilters(SendContext& ctx, int stage)
     window.setDisplayMode(mode);
 }
 
-} // namespace
-
-bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, int slot, int section)
+// The slot's adaptation as the unit should see it, sent at once.
+void setAsifAdapt(SendContext& ctx, int slot, int32_t adaptOn)
 {
-    static const int firstBlock[3] = {0, 1, 44};
-    if (!connected() || section < 0 || section > 2 || slot < 1 || slot > 2)
-        return false;
-    const PollsPaused paused;
-    settings::AsifSettings& live = ctx.model.Asif[slot];
-    const int32_t adaptOn = live.adaptOn;
-    live.adaptOn = 0;
+    ctx.model.Asif[slot].adaptOn = adaptOn;
     ctx.device.BroadbandChanged[slot] = -1;
     SendDeviceConfig(ctx, smChanges);
+}
 
+// What the unit holds of the record from the section's first block on, into destination.
+bool readAsifBlocks(SendContext& ctx, settings::AsifSettings& destination, int slot, int section)
+{
+    static const int firstBlock[3] = {0, 1, 44};
     auto image = settings::ToBytes(destination);
     bool result = true;
     for (int k = firstBlock[section]; k <= kAsifLastBlock && result; ++k) {
@@ -97,20 +95,43 @@ bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, i
         if (result)
             std::copy(block.begin(), block.end(), image.begin() + 48 * k);
     }
-    if (result) {
-        // Values from the unit are limited like any record; bytes that were not read stay as they were.
-        settings::AsifSettings read = destination;
-        settings::ReadBytes(read, image);
-        settings::LimitAsifSettings(read, ctx.model);
-        const auto limited = settings::ToBytes(read);
-        const std::size_t from = 48 * static_cast<std::size_t>(firstBlock[section]);
-        std::copy(limited.begin() + static_cast<long>(from), limited.end(), image.begin() + static_cast<long>(from));
-        settings::ReadBytes(destination, image);
+    if (!result)
+        return false;
+    // Values from the unit are limited like any record; bytes that were not read stay as they were.
+    settings::AsifSettings read = destination;
+    settings::ReadBytes(read, image);
+    settings::LimitAsifSettings(read, ctx.model);
+    const auto limited = settings::ToBytes(read);
+    const std::size_t from = 48 * static_cast<std::size_t>(firstBlock[section]);
+    std::copy(limited.begin() + static_cast<long>(from), limited.end(), image.begin() + static_cast<long>(from));
+    settings::ReadBytes(destination, image);
+    // What the live record now holds is what the unit holds: it is not sent back.
+    if (&destination == &ctx.model.Asif[slot]) {
+        settings::AsifSettings& sent = ctx.shadow.OldAsif[slot];
+        settings::CopySolutionData(sent, destination);
+        sent.tailValue = destination.tailValue;
+        if (section <= 1)
+            settings::CopyShapingCurve(sent, destination);
     }
+    return true;
+}
 
-    live.adaptOn = adaptOn;
-    ctx.device.BroadbandChanged[slot] = -1;
-    SendDeviceConfig(ctx, smChanges);
+} // namespace
+
+bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, int slot, int section)
+{
+    if (!connected() || section < 0 || section > 2 || slot < 1 || slot > 2)
+        return false;
+    const PollsPaused paused;
+    settings::AsifSettings& live = ctx.model.Asif[slot];
+    // A frozen record has no adaptation to switch off: no walk runs, so a read inside a
+    // configuration still half built sends nothing of it.
+    const int32_t adaptOn = live.adaptOn;
+    if (adaptOn != 0)
+        setAsifAdapt(ctx, slot, 0);
+    const bool result = readAsifBlocks(ctx, destination, slot, section);
+    if (adaptOn != 0)
+        setAsifAdapt(ctx, slot, adaptOn);
     return result;
 }
 

@@ -9,8 +9,9 @@ namespace config {
 
 // Reads sections of the unit's copy of a broadband slot's ASIF record into destination
 // (0: the whole record, 1: from byte 48, 2: the solution and the tail), with the stage's
-// adaptation off meanwhile. False without a link, for a bad section, or when a block could not
-// be read; the values read pass the record's limits before they are used.
+// adaptation off meanwhile (a frozen stage is read without a walk). False without a link, for a
+// bad section, or when a block could not be read; the values read pass the record's limits
+// before they are used. What a read puts into the live record counts as sent.
 bool DownloadAsifValues(SendContext& ctx, settings::AsifSettings& destination, int slot, int section);
 
 // Reads an adaptive stage's coefficients into AdaptiveCoefs and keeps them as the stage's last

@@ -118,7 +118,10 @@ private:
     // Each step reads the values it sends once, before the command waits, and records those: a
     // box committed by a focus-out during the wait changes the model, and that edit stays
     // pending for the next pass instead of passing for sent.
-    void send(int command, int value) { c_.senders.IssueCommand(command, static_cast<std::uint16_t>(value & 0xFFFF)); }
+    bool send(int command, int value)
+    {
+        return c_.senders.IssueCommand(command, static_cast<std::uint16_t>(value & 0xFFFF));
+    }
     // One value with a command of its own: sent as word(value) when it differs from what was
     // last sent, and recorded as sent.
     template <class T, class Word> void sendChanged(Sent<T>& sent, int16_t value, int command, Word word)
@@ -159,6 +162,7 @@ private:
     void resize();
     void designEmptiedBlocks(const std::function<bool(int block)>& emptied);
     void broadbandClear();
+    void clearsTaken(bool reached);
     void inputLevels();
     void blockModes();
     void onboardDesigns();
@@ -450,10 +454,8 @@ void Walk::bandwidthChange()
     take(o_.OldBandwidthIndex, bandwidth);
     take(o_.OldInputLevelPos[0], left);
     send(cmdResizeBlocks, 255);
-    send(cmdBroadbandClear, 255);
     // That cleared both broadband stages: a clear asked for them is done.
-    d_.BroadbandClear[1] = 0;
-    d_.BroadbandClear[2] = 0;
+    clearsTaken(send(cmdBroadbandClear, 255));
     for (int b = 1; b <= 6; ++b)
         d_.LengthChanged[b] = 0;
     designEmptiedBlocks([](int) { return true; });
@@ -502,9 +504,21 @@ void Walk::broadbandClear()
 {
     if (d_.BroadbandClear[1] != -1 && d_.BroadbandClear[2] != -1)
         return;
-    send(cmdBroadbandClear, flag(d_.BroadbandClear[1]) | flag(d_.BroadbandClear[2]) << 1);
-    d_.BroadbandClear[1] = 0;
-    d_.BroadbandClear[2] = 0;
+    clearsTaken(send(cmdBroadbandClear, flag(d_.BroadbandClear[1]) | flag(d_.BroadbandClear[2]) << 1));
+}
+
+// An ASIF whose clear the unit took holds the cleared solution in the model and in what was last
+// sent, so nothing it learned before comes back. Without the unit the model's stays.
+void Walk::clearsTaken(bool reached)
+{
+    for (int b = 1; b <= 2; ++b) {
+        if (reached && d_.BroadbandClear[b] == -1 && m_.BbType[b] == settings::bbAsif) {
+            settings::ClearSolutionData(m_.Asif[b]);
+            settings::ClearSolutionData(o_.OldAsif[b]);
+            m_.AsifUnitAhead[b] = 0;
+        }
+        d_.BroadbandClear[b] = 0;
+    }
 }
 
 void Walk::inputLevels()

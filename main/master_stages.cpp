@@ -12,6 +12,7 @@
 #include "config/device_shadow.h"
 #include "config/device_state.h"
 #include "config/dsp_fit.h"
+#include "config/frozen_filters.h"
 #include "config/link_senders.h"
 #include "config/stage_coefs.h"
 #include "config/stage_mapping.h"
@@ -445,7 +446,7 @@ void MasterControl::cmbConfig_Click()
         return;
     }
     if (m.ChannelConfig == settings::cmMono && chosen == settings::cmStereoIndependent)
-        dev.BroadbandClear[2] = -1;
+        config::AskBroadbandClear(m, dev, 2);
     m.ChannelConfig = chosen;
     ReconfigureSystem();
 }
@@ -557,10 +558,8 @@ void MasterControl::btnClearAll_Click()
     for (int n = 1; n <= 6; ++n)
         if (config::IsAdaptiveType(m.StageType[n]))
             btnFilterClear[n]->Click();
-    config::Device().BroadbandClear[1] = -1;
-    config::Device().BroadbandClear[2] = -1;
-    // The unit's solutions are no longer the records': the next full configuration keeps the clear.
-    model().AsifUnitAhead.fill(1);
+    for (int b = 1; b <= 2; ++b)
+        config::AskBroadbandClear(model(), config::Device(), b);
     markEdited();
 }
 

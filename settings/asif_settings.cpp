@@ -110,6 +110,7 @@ bool ShapingCurveEqual(const AsifSettings& a, const AsifSettings& b) { return a.
 bool SolutionDataEqual(const AsifSettings& a, const AsifSettings& b) { return a.solutionData == b.solutionData; }
 void CopyShapingCurve(AsifSettings& dst, const AsifSettings& src) { dst.shapingCurve = src.shapingCurve; }
 void CopySolutionData(AsifSettings& dst, const AsifSettings& src) { dst.solutionData = src.solutionData; }
+void ClearSolutionData(AsifSettings& rec) { rec.solutionData.fill(0.0f); }
 
 void CopyAsifSettings(AsifSettings& dst, const AsifSettings& src)
 {

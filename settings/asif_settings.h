@@ -95,6 +95,8 @@ bool ShapingCurveEqual(const AsifSettings& a, const AsifSettings& b);
 bool SolutionDataEqual(const AsifSettings& a, const AsifSettings& b);
 void CopyShapingCurve(AsifSettings& dst, const AsifSettings& src);
 void CopySolutionData(AsifSettings& dst, const AsifSettings& src);
+// The solution as the unit's broadband clear (113) leaves it: 0 in every bin.
+void ClearSolutionData(AsifSettings& rec);
 // The scalar settings, both curves and tailValue; the spare fields are not copied.
 void CopyAsifSettings(AsifSettings& dst, const AsifSettings& src);
 // Marks every part as never sent (-9999).

@@ -5,6 +5,7 @@
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/level_bar.h"
 #include "config/device_state.h"
+#include "config/frozen_filters.h"
 #include "config/link_senders.h"
 #include "config/send_config.h"
 #include "config/stage_mapping.h"
@@ -536,9 +537,7 @@ void CtlASIF::btnAdapt_Click()
 
 void CtlASIF::btnClear_Click()
 {
-    config::Device().BroadbandClear[slot()] = -1;
-    // The unit's solution is no longer the record's: the next full configuration keeps the clear.
-    settings::Model().AsifUnitAhead[slot()] = 1;
+    config::AskBroadbandClear(settings::Model(), config::Device(), slot());
     config::RefreshCountdown() = 5;
 }
 

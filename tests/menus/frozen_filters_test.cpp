@@ -426,7 +426,7 @@ std::vector<uint8_t> bytesOf(const std::vector<float>& values)
     return out;
 }
 
-class FrozenAsif : public FrozenData, public ::testing::WithParamInterface<AsifCase> {
+class AsifData : public FrozenData {
 protected:
     std::vector<float> unitSolution(int slot) const
     {
@@ -470,6 +470,8 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 };
+
+class FrozenAsif : public AsifData, public ::testing::WithParamInterface<AsifCase> {};
 
 TEST_P(FrozenAsif, KeepsItsSolutionOnTheUnitAndInTheFiles)
 {
@@ -542,6 +544,215 @@ TEST_P(FrozenAsif, KeepsItsSolutionOnTheUnitAndInTheFiles)
 
 INSTANTIATE_TEST_SUITE_P(Steps, FrozenAsif, ::testing::ValuesIn(asifCases),
                          [](const ::testing::TestParamInfo<AsifCase>& info) { return std::string(info.param.name); });
+
+// A setup at the bandwidth index given, with broadband slot `slot` an ASIF holding `learned`,
+// frozen or adapting, and a lowpass stage 2 whose 1-channel size needs two DSP stages.
+std::unique_ptr<settings::ConfigModel> asifSetup(int16_t channel, int slot, int16_t bandwidth, bool frozen,
+                                                 const std::vector<float>& learned)
+{
+    auto s = std::make_unique<settings::ConfigModel>();
+    settings::InitSettings(*s, config::DspLimits{});
+    s->ComPort = 1;
+    s->BandwidthIndex = bandwidth;
+    s->ChannelConfig = channel;
+    s->NumFilters = 2;
+    for (int16_t st : {int16_t{2}, int16_t{5}}) {
+        s->StageType[st] = settings::ftLowpass;
+        s->OneChFilterSize[st] = 2048;
+    }
+    s->BbType[slot] = settings::bbAsif;
+    settings::DefaultAsifSettings(s->Asif[slot], *s);
+    s->Asif[slot].adaptOn = frozen ? 0 : 1;
+    std::copy(learned.begin(), learned.end(), s->Asif[slot].solutionData.begin());
+    return s;
+}
+
+const std::vector<float> cleared(settings::AsifCurvePoints, 0.0f);
+
+// A frozen ASIF holds a solution learned at 8 kHz; the user then picks 3.2 kHz. The unit's clear
+// of that change is the ASIF's state from then on: no later step that keeps the rate, and no
+// exit with or without the unit, brings the 8 kHz solution back.
+TEST_F(AsifData, ABandwidthChangeLeavesAFrozenAsifCleared)
+{
+    enum class Then { Reconnect, ModeChange, TypeChange, ExitOffline };
+    struct Case {
+        const char* name;
+        Then then;
+        int16_t channel;
+        int slot;
+    };
+    const Case cases[] = {
+        {"Connect, mono slot 1", Then::Reconnect, settings::cmMono, 1},
+        {"Connect, independent slot 2", Then::Reconnect, settings::cmStereoIndependent, 2},
+        {"mode change, mono slot 1", Then::ModeChange, settings::cmMono, 1},
+        {"mode change, independent slot 2", Then::ModeChange, settings::cmStereoIndependent, 2},
+        {"type change, mono slot 1", Then::TypeChange, settings::cmMono, 1},
+        {"type change, independent slot 2", Then::TypeChange, settings::cmStereoIndependent, 2},
+        {"exit offline, mono slot 1", Then::ExitOffline, settings::cmMono, 1},
+        {"exit offline, independent slot 2", Then::ExitOffline, settings::cmStereoIndependent, 2},
+    };
+    const std::vector<float> learned = solution(0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MasterControl& w = restart([&] {
+            attachUnit();
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*asifSetup(c.channel, c.slot, 3, true, learned),
+                                                         settings::settingsFilePath(), 0));
+        });
+        ASSERT_EQ(unitSolution(c.slot), learned) << "the start gives the frozen solution back";
+        w.cmbBandwidth->setCurrentIndex(0);
+        settle();
+        EXPECT_EQ(unitSolution(c.slot), cleared);
+        EXPECT_EQ(fileSolution(m, c.slot), cleared);
+        unit->clearTrace();
+
+        switch (c.then) {
+        case Then::Reconnect:
+            w.mnuDisconnect->trigger();
+            w.mnuConnect->trigger();
+            ASSERT_NE(device::Link().Connected, 0);
+            break;
+        case Then::ModeChange:
+            // Mono to Stereo Linked; Stereo Independent to Mono and back, which brings slot 2 in again.
+            if (c.channel == settings::cmMono) {
+                w.cmbConfig->setCurrentIndex(settings::cmStereoLinked);
+            } else {
+                w.cmbConfig->setCurrentIndex(settings::cmMono);
+                settle();
+                w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+            }
+            break;
+        case Then::TypeChange:
+            w.cmbFilter[2]->setCurrentIndex(settings::ftOneChAdaptive);
+            break;
+        case Then::ExitOffline:
+            w.mnuDisconnect->trigger();
+            break;
+        }
+        settle();
+        if (c.then != Then::ExitOffline) {
+            const std::vector<std::string> frames = received();
+            ASSERT_TRUE(sent(frames, "89:255")) << "the step's full configuration";
+            ASSERT_EQ(m.BbType[c.slot], settings::bbAsif);
+            ASSERT_EQ(m.Asif[c.slot].adaptOn, 0);
+            EXPECT_EQ(unitSolution(c.slot), cleared);
+        }
+        exitProgram(w);
+        EXPECT_EQ(fileSolution(*loaded(settings::settingsFilePath()), c.slot), cleared);
+    }
+}
+
+// A Clear of a frozen ASIF (its window's Clear, or Clear All) while the unit is away, or within
+// the countdown before a full configuration, is what the unit and the files hold afterwards.
+TEST_F(AsifData, AClearBeforeTheUnitGotItStaysCleared)
+{
+    enum class Clear { Window, All };
+    enum class Then { Connect, ExitAndStart, ModeChangeAtOnce };
+    struct Case {
+        const char* name;
+        Clear clear;
+        Then then;
+    };
+    const Case cases[] = {
+        {"window Clear offline, Connect", Clear::Window, Then::Connect},
+        {"Clear All offline, Connect", Clear::All, Then::Connect},
+        {"window Clear offline, exit and start", Clear::Window, Then::ExitAndStart},
+        {"Clear All offline, exit and start", Clear::All, Then::ExitAndStart},
+        {"window Clear, at once a mode change", Clear::Window, Then::ModeChangeAtOnce},
+        {"Clear All, at once a mode change", Clear::All, Then::ModeChangeAtOnce},
+    };
+    const std::vector<float> learned = solution(0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MasterControl* w = &restart([&] {
+            attachUnit();
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*asifSetup(settings::cmMono, 1, 3, true, learned),
+                                                         settings::settingsFilePath(), 0));
+        });
+        ASSERT_EQ(unitSolution(1), learned);
+        // The read-back before a pass would otherwise fetch the solution the unit still holds.
+        m.AsifUnitAhead[1] = 1;
+        if (c.then != Then::ModeChangeAtOnce)
+            w->mnuDisconnect->trigger();
+        if (c.clear == Clear::Window)
+            inAsifWindow(*w, 1, [](panels::CtlASIF& asif) { QTest::mouseClick(asif.btnClear, Qt::LeftButton); });
+        else
+            QTest::mouseClick(w->btnClearAll, Qt::LeftButton);
+        ASSERT_EQ(m.Asif[1].adaptOn, 0);
+
+        switch (c.then) {
+        case Then::Connect:
+            settle();
+            w->mnuConnect->trigger();
+            ASSERT_NE(device::Link().Connected, 0);
+            break;
+        case Then::ExitAndStart:
+            settle();
+            exitProgram(*w);
+            EXPECT_EQ(fileSolution(*loaded(settings::settingsFilePath()), 1), cleared) << "the exit";
+            w = &restart();
+            break;
+        case Then::ModeChangeAtOnce:
+            ASSERT_NE(config::RefreshCountdown(), 0) << "the clear is still on its way";
+            w->cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+            break;
+        }
+        settle();
+        EXPECT_EQ(unitSolution(1), cleared);
+        EXPECT_EQ(fileSolution(m, 1), cleared);
+        exitProgram(*w);
+        EXPECT_EQ(fileSolution(*loaded(settings::settingsFilePath()), 1), cleared) << "the exit with the unit";
+    }
+}
+
+// A save reads back what an adapting ASIF learned and sends none of it back.
+TEST_F(AsifData, ASaveAfterAdaptationSendsNoSolution)
+{
+    MasterControl& w = restart([&] {
+        attachUnit();
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*asifSetup(settings::cmMono, 1, 3, false, solution(0.0f)),
+                                                     settings::settingsFilePath(), 0));
+    });
+    m.WorkingFolder = dir.path().string();
+    const std::vector<float> learned = solution(0.25f);
+    unit->setRecordBytes(1, kSolutionAt, bytesOf(learned));
+    unit->clearTrace();
+    saveSetup(w, "adapted.jvx");
+    const std::vector<std::string> frames = received();
+    EXPECT_EQ(fileSolution(*loaded(dir / "adapted.jvx"), 1), learned);
+    for (int packet = 44; packet <= 86; ++packet)
+        EXPECT_FALSE(sent(frames, "P" + std::to_string(packet))) << packet;
+}
+
+// An ASIF frozen after it adapted is read back inside a mode change before its full
+// configuration; that read sends nothing: every frame up to the last read is a read.
+TEST_F(AsifData, AFrozenAsifIsReadInAModeChangeWithoutASend)
+{
+    MasterControl& w = restart([&] {
+        attachUnit();
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*asifSetup(settings::cmMono, 1, 3, false, solution(0.0f)),
+                                                     settings::settingsFilePath(), 0));
+    });
+    const std::vector<float> learned = solution(0.25f);
+    unit->setRecordBytes(1, kSolutionAt, bytesOf(learned));
+    inAsifWindow(w, 1, [](panels::CtlASIF& asif) { QTest::mouseClick(asif.btnAdapt, Qt::LeftButton); });
+    ASSERT_EQ(m.Asif[1].adaptOn, 0);
+    settle();
+    ASSERT_EQ(m.AsifUnitAhead[1], 1) << "what it learned is newer than the model's";
+    unit->clearTrace();
+    w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+    settle();
+    const std::vector<std::string> frames = received();
+    const auto isRead = [](const std::string& f) { return f.rfind("124:", 0) == 0; };
+    const auto lastRead = std::find_if(frames.rbegin(), frames.rend(), isRead);
+    ASSERT_NE(lastRead, frames.rend()) << "the read-back";
+    const std::vector<std::string> upToLastRead(frames.begin(), lastRead.base());
+    EXPECT_EQ(std::count_if(upToLastRead.begin(), upToLastRead.end(), isRead),
+              static_cast<long>(upToLastRead.size()));
+    EXPECT_EQ(std::count_if(upToLastRead.begin(), upToLastRead.end(), isRead), 44) << "blocks 44 to 87";
+    EXPECT_EQ(unitSolution(1), learned);
+    EXPECT_EQ(fileSolution(m, 1), learned);
+}
 
 // ---- Over-budget recall ---------------------------------------------------------------------
 

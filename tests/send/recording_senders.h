@@ -15,7 +15,11 @@ class RecordingSenders : public config::ConfigSenders {
 public:
     std::vector<std::string> log;
 
-    void IssueCommand(int command, std::uint16_t value) override { log.push_back(cmd(command, value)); }
+    bool IssueCommand(int command, std::uint16_t value) override
+    {
+        log.push_back(cmd(command, value));
+        return true;
+    }
     void SynthesizeOnboard(int block) override { log.push_back("SYN" + std::to_string(block)); }
     void ConfigureEqStage(int slot, int type) override
     {

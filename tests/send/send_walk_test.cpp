@@ -290,10 +290,11 @@ public:
     std::string trigger;
     std::function<void()> edit;
 
-    void IssueCommand(int command, std::uint16_t value) override
+    bool IssueCommand(int command, std::uint16_t value) override
     {
         RecordingSenders::IssueCommand(command, value);
         waited();
+        return true;
     }
     void ConfigureEqStage(int slot, int type) override
     {
@@ -363,5 +364,53 @@ TEST_F(SendWalk, AnEditLandingDuringACommandsWaitIsSentByTheNextPass)
         SendDeviceConfig(waiting, smChanges);
         EXPECT_EQ(link.takeLog(), c.next);
         EXPECT_EQ(RefreshCountdown(), 0);
+    }
+}
+
+namespace {
+
+// A link on which the unit does not take a broadband clear (113), as when it is away.
+class ClearRefused : public RecordingSenders {
+public:
+    bool IssueCommand(int command, std::uint16_t value) override
+    {
+        RecordingSenders::IssueCommand(command, value);
+        return command != 113;
+    }
+};
+
+} // namespace
+
+// A clear the unit took leaves the ASIF's solution cleared in the model and in what was last
+// sent; one it did not take leaves the model's solution alone, and neither is asked again.
+TEST_F(SendWalk, AnAsifClearTheUnitTookClearsTheModelsSolution)
+{
+    struct Case {
+        const char* name;
+        bool took;
+        bool fullPass;  // the full configuration's own 113:255 carries the clear
+    };
+    for (const Case& c : {Case{"taken by a pass", true, false}, Case{"taken by a full configuration", true, true},
+                          Case{"refused", false, false}, Case{"refused in a full configuration", false, true}}) {
+        SCOPED_TRACE(c.name);
+        ClearRefused refusing;
+        SendContext sending{m, lim, *dev, *old, c.took ? static_cast<ConfigSenders&>(rec) : refusing, ui};
+        m.BbType[1] = settings::bbAsif;
+        m.Asif[1].solutionData.fill(0.5f);
+        m.AsifUnitAhead[1] = 1;
+        old->OldAsif[1].solutionData.fill(0.5f);
+        dev->BroadbandClear[1] = -1;
+        if (c.fullPass)
+            ConfigureDevice(sending, false, false);
+        else
+            SendDeviceConfig(sending, smChanges);
+        const std::vector<std::string> log = c.took ? rec.takeLog() : refusing.takeLog();
+        EXPECT_NE(indexOf(log, cmd(113, c.fullPass ? 255 : 1)), -1);
+        EXPECT_EQ(dev->BroadbandClear[1], 0);
+        EXPECT_EQ(m.Asif[1].solutionData[0], c.took ? 0.0f : 0.5f);
+        EXPECT_EQ(m.Asif[1].solutionData[511], c.took ? 0.0f : 0.5f);
+        EXPECT_EQ(m.AsifUnitAhead[1], c.took ? 0 : 1);
+        if (!c.fullPass)
+            EXPECT_EQ(old->OldAsif[1].solutionData[300], c.took ? 0.0f : 0.5f);
     }
 }

@@ -388,10 +388,14 @@ TEST_F(AsifWindow, EditsStoreAndMarkTheSlot)
     EXPECT_TRUE(w.sldrFilterGain->isEnabled());
     EXPECT_EQ(w.sldrFilterGain->PointerColor(), 0x800000u);
 
-    // Clear asks for the clear only; operation and shape store and caption.
+    // Clear asks for the clear and leaves the record's solution cleared, nothing else; operation
+    // and shape store and caption.
     clearBroadbandMarks();
+    m.Asif[1].solutionData.fill(0.5f);
     QTest::mouseClick(w.btnClear, Qt::LeftButton);
     EXPECT_EQ(config::Device().BroadbandClear[1], -1);
+    EXPECT_EQ(r.solutionData[0], 0.0f);
+    EXPECT_EQ(r.solutionData[511], 0.0f);
     EXPECT_EQ(config::Device().BroadbandChanged[1], 0);
     EXPECT_EQ(config::RefreshCountdown(), 5);
     w.optMode[1]->click();
