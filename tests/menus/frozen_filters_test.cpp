@@ -623,6 +623,8 @@ TEST_F(AsifData, ABandwidthChangeLeavesAFrozenAsifCleared)
             }
             break;
         case Then::TypeChange:
+            // The size stage 2 had before the rate gave it one DSP stage: as a 1-channel stage it needs two.
+            m.OneChFilterSize[2] = 2048;
             w.cmbFilter[2]->setCurrentIndex(settings::ftOneChAdaptive);
             break;
         case Then::ExitOffline:
@@ -644,6 +646,7 @@ TEST_F(AsifData, ABandwidthChangeLeavesAFrozenAsifCleared)
 
 // A Clear of a frozen ASIF (its window's Clear, or Clear All) while the unit is away, or within
 // the countdown before a full configuration, is what the unit and the files hold afterwards.
+// (Closing the window sends its clear at once: it has no countdown.)
 TEST_F(AsifData, AClearBeforeTheUnitGotItStaysCleared)
 {
     enum class Clear { Window, All };
@@ -658,7 +661,6 @@ TEST_F(AsifData, AClearBeforeTheUnitGotItStaysCleared)
         {"Clear All offline, Connect", Clear::All, Then::Connect},
         {"window Clear offline, exit and start", Clear::Window, Then::ExitAndStart},
         {"Clear All offline, exit and start", Clear::All, Then::ExitAndStart},
-        {"window Clear, at once a mode change", Clear::Window, Then::ModeChangeAtOnce},
         {"Clear All, at once a mode change", Clear::All, Then::ModeChangeAtOnce},
     };
     const std::vector<float> learned = solution(0.5f);
