@@ -47,21 +47,6 @@ protected:
         CurvesFixture::TearDown();
     }
 
-    // A new session started from brimvalex.set over the same unit.
-    void restart()
-    {
-        windows.reset();
-        services.reset();
-        window.reset();
-        freshProgramState();
-        w = &create();
-        windows = std::make_unique<master::ConfigWindows>(*window);
-        window->Form_Load();
-        window->tmrBargraph.stop();
-        settings::Model().WorkingFolder = folder.path().string();
-        settle();
-    }
-
     static Reductions reductions()
     {
         Reductions v;
