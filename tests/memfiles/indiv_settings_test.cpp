@@ -68,6 +68,8 @@ TEST(IndivSettings, StoreThenRecallRoundTrips)
             SCOPED_TRACE("kind " + std::to_string(type) + " channels " + std::to_string(cc));
             auto source = defaultModel(cc);
             fillSlot(*source, lastSlots(), type);
+            // A recalled noise record comes as a preset of the model's bandwidth: store one.
+            SmoothedNoiseParams(source->BroadbandParams[lastSlots().broadband], source->BandwidthIndex);
             const std::string path = (dir / ("m" + GetIndivSettingsFileExt(type))).string();
             ASSERT_TRUE(StoreIndivSettings(*source, limits(), path, type, lastSlots()));
 
