@@ -32,17 +32,10 @@ void clearDesignedCurves(settings::ConfigModel& m)
 
 } // namespace
 
-void NormaliseBroadbandRecords(settings::ConfigModel& m, const DeviceShadow& old)
+void NormaliseBroadbandRecords(settings::ConfigModel& m)
 {
-    const int16_t bw = m.BandwidthIndex;
     for (int b = 1; b <= 2; ++b) {
-        settings::NoiseParams& rec = m.BroadbandParams[b];
-        const bool smoothed = settings::IsSmoothedNoiseParams(rec, bw) ||
-                              (old.OldBandwidthIndex && settings::IsSmoothedNoiseParams(rec, *old.OldBandwidthIndex));
-        if (smoothed)
-            settings::SmoothedNoiseParams(rec, bw);
-        else
-            settings::DefaultNoiseParams(rec, bw);
+        settings::MatchNoiseParamsToBandwidth(m.BroadbandParams[b], m.BandwidthIndex);
         settings::LimitAsifSettings(m.Asif[b], m);
     }
 }
@@ -81,7 +74,7 @@ void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9, int16_t sentBy
     }
     // The noise presets depend on the bandwidth, so they follow a change of it also without the fit.
     if (fit || bandwidthChanged)
-        NormaliseBroadbandRecords(m, ctx.shadow);
+        NormaliseBroadbandRecords(m);
     for (int b = 1; b <= 6; ++b)
         ctx.device.BlockMode[b] = bmOff;
     ctx.device.BlockMode[9] = bmOff;

@@ -16,8 +16,8 @@ namespace config {
 void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9, int16_t sentByCaller = 0);
 
 // Noise reducer presets after the bandwidth may have changed: a record equal to the smoothed
-// preset of the current or of the previous bandwidth gets the smoothed preset of the current
-// one, any other the default preset; then each ASIF record is limited.
-void NormaliseBroadbandRecords(settings::ConfigModel& m, const DeviceShadow& old);
+// preset of any bandwidth gets the smoothed preset of the current one, any other the default
+// preset, whatever ran before; then each ASIF record is limited.
+void NormaliseBroadbandRecords(settings::ConfigModel& m);
 
 } // namespace config

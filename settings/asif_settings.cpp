@@ -46,10 +46,8 @@ void clampFinite(float& v, float lo, float hi)
 void LimitAsifParams(AsifSettings& rec, const ConfigModel& m)
 {
     rec.alwaysOne = 1;
-    int16_t bandwidth = 0;
-    float sampleRate = 0;
-    GetSampleRateAndBandwidth(m, bandwidth, sampleRate);
-    rec.nyquistHz = common::roundToInt32(sampleRate / 2.0);
+    const int16_t bandwidth = static_cast<int16_t>(GetBandwidthHz(m.BandwidthIndex));
+    rec.nyquistHz = AsifNyquistHz(m);
     common::ClampLong(rec.channels, 1, 2);
     clampFinite(rec.adaptRate, 0.0001f, 1.0f);
     common::ClampLong(rec.operation, 1, 2);
@@ -83,6 +81,18 @@ void LimitAsifSettings(AsifSettings& rec, const ConfigModel& m)
 }
 
 void LimitAsifSettings(AsifSettings& rec) { LimitAsifSettings(rec, Model()); }
+
+int32_t AsifNyquistHz(const ConfigModel& m)
+{
+    int16_t bandwidth = 0;
+    float sampleRate = 0;
+    GetSampleRateAndBandwidth(m, bandwidth, sampleRate);
+    return common::roundToInt32(sampleRate / 2.0);
+}
+
+bool AsifLearnedAtOtherRate(const AsifSettings& rec, const ConfigModel& m) { return rec.nyquistHz != AsifNyquistHz(m); }
+
+void ClearAsifSolution(AsifSettings& rec) { rec.solutionData.fill(0.0f); }
 
 void CopyAsifParams(AsifSettings& dst, const AsifSettings& src)
 {

@@ -89,6 +89,12 @@ void LimitAsifParams(AsifSettings& rec);
 // becomes its lower limit.
 void LimitAsifSettings(AsifSettings& rec, const ConfigModel& m);
 void LimitAsifSettings(AsifSettings& rec);
+// The nyquistHz of a record made at the model's bandwidth.
+int32_t AsifNyquistHz(const ConfigModel& m);
+// A record that names another sample rate than the model's holds a solution learned at that rate.
+bool AsifLearnedAtOtherRate(const AsifSettings& rec, const ConfigModel& m);
+// The solution as the unit holds it after a broadband clear: nothing learned.
+void ClearAsifSolution(AsifSettings& rec);
 void CopyAsifParams(AsifSettings& dst, const AsifSettings& src);
 bool AsifParamsEqual(const AsifSettings& a, const AsifSettings& b);
 bool ShapingCurveEqual(const AsifSettings& a, const AsifSettings& b);

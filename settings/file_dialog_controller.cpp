@@ -208,6 +208,7 @@ void MemSelectController::ok()
     }
     const std::string path = pathInListFolder(name_);
     bool done = false;
+    bool learnedCleared = false;
     IndivStoreResult result = IndivStoreResult::failed;
     std::string why;
     {
@@ -220,7 +221,7 @@ void MemSelectController::ok()
                 common::MsgBox("No backup of the filter's present settings could be made, so this recall cannot be "
                                "undone." + ReasonLine(backupFailure),
                                common::vbExclamation, "Recall without a backup");
-            done = RecallIndivSettings(model_, limits_, path, type_, slots_, &why);
+            done = RecallIndivSettings(model_, limits_, path, type_, slots_, &why, &learnedCleared);
         } else {
             result = StoreIndivMemory(model_, limits_, path, type_, slots_, &why);
             done = result == IndivStoreResult::stored;
@@ -228,6 +229,9 @@ void MemSelectController::ok()
     }
     if (done) {
         close();
+        if (learnedCleared)
+            common::MsgBox(LearnedFilterOfOtherBandwidthText, common::vbOKOnly | common::vbInformation,
+                           "Learned Filter Cleared");
         return;
     }
     refuse(result, why);

@@ -349,10 +349,22 @@ std::unique_ptr<ConfigModel> readIndivFile(const ConfigModel& m, const std::stri
     return nullptr;
 }
 
+// Before the limits force the model's rate onto the record: what a memory holds of another
+// bandwidth never reaches the unit. True when a learned solution was dropped.
+bool matchToBandwidth(ConfigModel& m, int16_t type, int16_t slot)
+{
+    if (type == istNoiseEq20Band)
+        MatchNoiseParamsToBandwidth(m.BroadbandParams[slot], m.BandwidthIndex);
+    if (type != istAutomaticSif || !AsifLearnedAtOtherRate(m.Asif[slot], m))
+        return false;
+    ClearAsifSolution(m.Asif[slot]);
+    return true;
+}
+
 } // namespace
 
 bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
-                         const CurrentSlots& slots, std::string* why)
+                         const CurrentSlots& slots, std::string* why, bool* learnedCleared)
 {
     const int16_t slot = GetIndivSettingsChannel(type, slots);
     if (slot < 0)
@@ -366,12 +378,15 @@ bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const 
             *why = failure;
         return false;
     }
+    const bool cleared = matchToBandwidth(*copy, type, slot);
     // A file must never put an illegal value into the model or onto the wire. A recalled adaptive
     // filter keeps the size it was stored with as far as the unit could ever run it: the fit that
     // follows decides what it gets now.
     const bool adaptive = type == istReferenceCanceller || type == istOneChannelAdaptive;
     ValidateStageLimits(*copy, adaptive ? config::WithWholeBudget(limits, copy->ChannelConfig) : limits);
     m = *copy;
+    if (learnedCleared)
+        *learnedCleared = cleared;
     return true;
 }
 

@@ -75,10 +75,17 @@ BusyPointerSink setBusyPointerSink(BusyPointerSink sink);
 
 // Recalls path into the kind's slot. The file is read into a copy of the model; only a
 // complete read replaces m, and the recalled values are then brought into their legal ranges.
+// What was made at another bandwidth is matched to the model's: a noise record becomes the
+// model's preset of the same choice, and an ASIF record of another sample rate comes without
+// its solution (learnedCleared, when given, says so).
 // A failed recall leaves m as it was and tells standard error the path and why ("line <n>: ..."
 // where the read stopped at a line); why gets the reason too.
 bool RecallIndivSettings(ConfigModel& m, const config::DspLimits& limits, const std::string& path, int16_t type,
-                         const CurrentSlots& slots, std::string* why = nullptr);
+                         const CurrentSlots& slots, std::string* why = nullptr, bool* learnedCleared = nullptr);
+// What the user is told of an ASIF memory recalled without its solution.
+inline constexpr const char* LearnedFilterOfOtherBandwidthText =
+    "The learned filter in this memory belongs to another bandwidth and was cleared.  Its other settings are "
+    "recalled.";
 bool RecallIndivSettings(const std::string& path, int16_t type, const CurrentSlots& slots);
 // Stores the kind's slot into path (replacing it only when the whole file could be written),
 // then validates the model whatever the result.

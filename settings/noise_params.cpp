@@ -116,6 +116,22 @@ bool IsSmoothedNoiseParams(const NoiseParams& rec, int16_t bandwidthIndex)
            equalAt7Digits(rec.noiseSubtractionFloor, preset.noiseSubtractionFloor);
 }
 
+bool IsSmoothedNoiseParamsOfAnyBandwidth(const NoiseParams& rec)
+{
+    for (int16_t bw = 0; bw <= 5; ++bw)
+        if (IsSmoothedNoiseParams(rec, bw))
+            return true;
+    return false;
+}
+
+void MatchNoiseParamsToBandwidth(NoiseParams& rec, int16_t bandwidthIndex)
+{
+    if (IsSmoothedNoiseParamsOfAnyBandwidth(rec))
+        SmoothedNoiseParams(rec, bandwidthIndex);
+    else
+        DefaultNoiseParams(rec, bandwidthIndex);
+}
+
 void WriteNoiseParams(ValueWriter& file, const NoiseParams& rec)
 {
     file.writeLong(rec.controlFlag);

@@ -90,6 +90,11 @@ void LimitNoiseParams(NoiseParams& rec);
 void DefaultNoiseParams(NoiseParams& rec, int16_t bandwidthIndex);
 void SmoothedNoiseParams(NoiseParams& rec, int16_t bandwidthIndex);
 bool IsSmoothedNoiseParams(const NoiseParams& rec, int16_t bandwidthIndex);
+// The smoothed preset of any bandwidth: a record made at another rate keeps the user's choice.
+bool IsSmoothedNoiseParamsOfAnyBandwidth(const NoiseParams& rec);
+// The record as the unit at bandwidthIndex must get it: the smoothed preset of that bandwidth
+// where the record is the smoothed preset of any bandwidth, else the default preset.
+void MatchNoiseParamsToBandwidth(NoiseParams& rec, int16_t bandwidthIndex);
 
 // The 27-line text form. The reader takes each value only while the file is not at its end;
 // fields without a line keep their contents. It gives the number of lines it read and marks the

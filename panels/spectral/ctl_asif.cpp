@@ -4,6 +4,7 @@
 #include "common/numeric.h"
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/level_bar.h"
+#include "config/device_shadow.h"
 #include "config/device_state.h"
 #include "config/frozen_filters.h"
 #include "config/link_senders.h"
@@ -691,6 +692,9 @@ void CtlASIF::runMemory(bool recall)
 {
     tmrAsifDisp.stop();
     if (SelectMemory(settings::istAutomaticSif, recall)) {
+        // The unit may run a solution it learned since the last send: the recalled one goes whole.
+        if (recall && settings::Model().AsifUnitAhead[slot()] != 0)
+            config::Shadow().OldAsif[slot()].solutionData.fill(-9999.0f);
         {
             config::BusyPointer busy;
             LoadAsifControls();

@@ -11,9 +11,12 @@
 #include "panels/curves/noise_eq_panel.h"
 #include "panels/fixed/param_row.h"
 #include "settings/noise_params.h"
+#include "settings/setup_file.h"
 
 #include <QLineEdit>
+#include <bit>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -108,6 +111,40 @@ protected:
 
     static settings::NoiseParams& record() { return settings::Model().BroadbandParams[1]; }
 };
+
+// A setup at 11 kHz whose noise reducer record is another bandwidth's preset starts with the 11 kHz
+// preset of the same choice (48 buffers; 0x3F72B452 smoothed, 0x3F7C217A not): in the model, on
+// the unit (packet 0) and on the window's lamp.
+TEST_F(NoiseReducer, ASetupsRecordOfAnotherBandwidthStartsAsThisBandwidthsPreset)
+{
+    struct Case {
+        int16_t madeAt;
+        bool smoothed;
+    };
+    const Case cases[] = {{3, true}, {0, false}, {5, true}, {3, false}};  // each changes what the unit ran
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.madeAt) + (c.smoothed ? " smoothed" : " not smoothed"));
+        auto setup = std::make_unique<settings::ConfigModel>(settings::Model());
+        setup->BandwidthIndex = 4;
+        setup->BbType[1] = settings::bbNoiseReducer;
+        if (c.smoothed)
+            settings::SmoothedNoiseParams(setup->BroadbandParams[1], c.madeAt);
+        else
+            settings::DefaultNoiseParams(setup->BroadbandParams[1], c.madeAt);
+        restart([&] { ASSERT_TRUE(settings::SaveSetupFileFromModel(*setup, settings::settingsFilePath(), 0)); });
+        ASSERT_EQ(settings::Model().BandwidthIndex, 4);
+        ASSERT_EQ(settings::Model().BbType[1], settings::bbNoiseReducer);
+
+        settings::NoiseParams onUnit{};
+        settings::ReadBytes(onUnit, std::span<const uint8_t, settings::NoiseParamsSize>(unit->record(1).data(),
+                                                                                       settings::NoiseParamsSize));
+        for (const settings::NoiseParams* p : {&record(), &onUnit}) {
+            EXPECT_EQ(p->minimizationBuffers, 48);
+            EXPECT_EQ(std::bit_cast<uint32_t>(p->signalAveraging), c.smoothed ? 0x3F72B452u : 0x3F7C217Au);
+        }
+        whileOpen([&](CtlNoiseReducer& cw) { EXPECT_EQ(cw.btnActive->Value(), c.smoothed ? 1 : 0); });
+    }
+}
 
 TEST_F(NoiseReducer, DialogShowsThePresetsOfTheSampleRate)
 {

@@ -62,6 +62,24 @@ protected:
         MainFixture::TearDown();
     }
 
+    // A new session started from brimvalex.set over the same unit; beforeStart may write that file
+    // once the old session is gone.
+    void restart(const std::function<void()>& beforeStart = {})
+    {
+        windows.reset();
+        services.reset();
+        window.reset();
+        freshProgramState();
+        if (beforeStart)
+            beforeStart();
+        w = &create();
+        windows = std::make_unique<master::ConfigWindows>(*window);
+        window->Form_Load();
+        window->tmrBargraph.stop();
+        settings::Model().WorkingFolder = folder.path().string();
+        settle();
+    }
+
     // Clicks a Config button and runs body while the window is open; OK closes it.
     void whileOpen(common::GraphicButton* configButton, const std::function<void(panels::BandSliderPanel&)>& body)
     {

@@ -8,13 +8,17 @@
 #include "panels/curves/noise_eq_panel.h"
 #include "settings/conversions.h"
 #include "settings/noise_params.h"
+#include "settings/indiv_settings.h"
+#include "settings/setup_file.h"
 #include "support/screenshots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -478,6 +482,77 @@ TEST_F(NoiseEq, StoreAndRecall)
         received();
         expectStoredOnUnit(stored);
     });
+}
+
+// A ".neq" memory stored at 3.2, 8 or 16 kHz, with smoothing or without, recalled at 11 kHz: the
+// lamp, packet 0 on the unit, brimvalex.set at exit and the next start all hold the 11 kHz preset
+// of the stored choice: 48 buffers and 0.8988253^0.5 (0x3F72B452) smoothed, 0.97^0.5
+// (0x3F7C217A) not.
+TEST_F(NoiseEq, AMemoryOfAnotherBandwidthBringsThisBandwidthsPreset)
+{
+    struct Case {
+        int16_t storedAt;
+        bool smoothed;
+    };
+    const Case cases[] = {{0, true}, {0, false}, {3, true}, {3, false}, {5, true}, {5, false}};
+    settings::ConfigModel& m = settings::Model();
+    w->cmbBandwidth->setCurrentIndex(4);
+    ASSERT_EQ(m.BandwidthIndex, 4);
+    settle();
+    const auto expectPreset = [](const settings::NoiseParams& p, bool smoothed) {
+        EXPECT_EQ(p.controlFlag, 0);
+        EXPECT_EQ(p.minimizationBuffers, 48);
+        EXPECT_EQ(std::bit_cast<uint32_t>(p.signalAveraging), smoothed ? 0x3F72B452u : 0x3F7C217Au);
+        EXPECT_EQ(std::bit_cast<uint32_t>(p.averageSpectrum), smoothed ? 0x3F72B452u : 0x3F7C217Au);
+        EXPECT_EQ(p.noiseEstCompensation, 0.7f);
+    };
+    // Packet 0 of the unit's record: the noise header.
+    const auto expectOnUnit = [&](bool smoothed) {
+        settings::NoiseParams onUnit{};
+        settings::ReadBytes(onUnit, std::span<const uint8_t, settings::NoiseParamsSize>(unit->record(1).data(),
+                                                                                       settings::NoiseParamsSize));
+        expectPreset(onUnit, smoothed);
+    };
+    const auto lamp = [](QWidget& cw) { return cw.findChild<common::GraphicButton*>("btnActive")->Value(); };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedAt) + (c.smoothed ? " smoothed" : " not smoothed"));
+        auto stored = std::make_unique<settings::ConfigModel>(m);
+        if (c.smoothed)
+            settings::SmoothedNoiseParams(stored->BroadbandParams[1], c.storedAt);
+        else
+            settings::DefaultNoiseParams(stored->BroadbandParams[1], c.storedAt);
+        ASSERT_TRUE(settings::StoreIndivSettings(*stored, config::Limits(), (folder / "stored.neq").string(),
+                                                 settings::istNoiseEq20Band, {1, 1, 1}));
+        // The unit runs neither preset before the recall.
+        settings::SetNoiseParams(m.BroadbandParams[1], 0, 3, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+        config::Device().BroadbandChanged[1] = -1;
+        config::RefreshCountdown() = 5;
+        settle();
+
+        whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+            withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
+                          [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "stored.neq"); });
+            EXPECT_EQ(lamp(cw), c.smoothed ? 1 : 0);
+            const std::vector<std::string> sent = settle();
+            EXPECT_NE(std::find(sent.begin(), sent.end(), "P0"), sent.end()) << ::testing::PrintToString(sent);
+        });
+        expectPreset(m.BroadbandParams[1], c.smoothed);
+        expectOnUnit(c.smoothed);
+
+        window->mnuExit->trigger();
+        ASSERT_TRUE(window->unloaded());
+        auto saved = std::make_unique<settings::ConfigModel>();
+        ASSERT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{}, settings::settingsFilePath(), 1, 0));
+        expectPreset(saved->BroadbandParams[1], c.smoothed);
+
+        restart();
+        ASSERT_EQ(m.BandwidthIndex, 4);
+        ASSERT_EQ(m.BbType[1], settings::bbNoiseEq);
+        expectPreset(m.BroadbandParams[1], c.smoothed);
+        expectOnUnit(c.smoothed);
+        whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) { EXPECT_EQ(lamp(cw), c.smoothed ? 1 : 0); });
+    }
 }
 
 TEST_F(NoiseEq, Screenshot)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 using namespace settings;
 using namespace memtest;
 namespace fs = std::filesystem;
@@ -66,6 +68,8 @@ TEST(IndivSettings, StoreThenRecallRoundTrips)
             SCOPED_TRACE("kind " + std::to_string(type) + " channels " + std::to_string(cc));
             auto source = defaultModel(cc);
             fillSlot(*source, lastSlots(), type);
+            // A recalled noise record comes as a preset of the model's bandwidth: store one.
+            SmoothedNoiseParams(source->BroadbandParams[lastSlots().broadband], source->BandwidthIndex);
             const std::string path = (dir / ("m" + GetIndivSettingsFileExt(type))).string();
             ASSERT_TRUE(StoreIndivSettings(*source, limits(), path, type, lastSlots()));
 
@@ -259,6 +263,75 @@ TEST(IndivSettings, AnAsifMemoryNeverAdapts)
     EXPECT_EQ(withLine(testsupport::readFile(path), 5, "0"), testsupport::readFile(path));
     ASSERT_TRUE(RecallIndivSettings(*m, limits(), path, istAutomaticSif, {1, 1, 2}));
     EXPECT_EQ(m->Asif[2].adaptOn, 0);
+}
+
+// A memory whose record names another rate than 3.2 kHz's 3600 Hz brings its settings, clamped
+// to 3200 Hz, and the cleared solution; one of the same rate brings its solution too.
+TEST(IndivSettings, AnAsifMemoryOfAnotherRateComesWithoutItsSolution)
+{
+    struct Case {
+        const char* nyquist;
+        bool cleared;
+    };
+    const Case cases[] = {{"3600", false}, {"18000", true}, {"6000", true}, {"0", true}};
+    testsupport::TempDir dir;
+    const std::string path = (dir / "a.asf").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nyquist);
+        auto source = defaultModel(cmStereoIndependent);
+        fillSlot(*source, {1, 1, 2}, 2);
+        source->Asif[2].upperHz = 3000;
+        source->Asif[2].solutionData.fill(0.25f);
+        std::string text = storedText(*source, istAutomaticSif, 2);
+        text = withLine(withLine(text, 2, c.nyquist), 8, "8000");  // the upper band limit
+        testsupport::writeFile(path, text);
+
+        auto m = defaultModel(cmStereoIndependent);
+        ASSERT_EQ(m->Asif[2].solutionData[7], 1.0f);
+        bool learnedCleared = !c.cleared;
+        ASSERT_TRUE(RecallIndivSettings(*m, limits(), path, istAutomaticSif, {1, 1, 2}, nullptr, &learnedCleared));
+        EXPECT_EQ(learnedCleared, c.cleared);
+        EXPECT_EQ(m->Asif[2].nyquistHz, 3600);
+        EXPECT_EQ(m->Asif[2].lowerHz, 302);
+        EXPECT_EQ(m->Asif[2].upperHz, 3200);
+        EXPECT_EQ(m->Asif[2].adaptOn, 0);
+        EXPECT_EQ(m->Asif[2].outputShape, osPink);
+        for (long i : {0L, 99L, 511L})
+            EXPECT_EQ(m->Asif[2].solutionData[i], c.cleared ? 0.0f : 0.25f) << i;
+        EXPECT_EQ(m->Asif[1].solutionData[0], 1.0f) << "the other slot";
+    }
+}
+
+// A noise record stored at any bandwidth comes back as the model's preset of the same choice
+// (3.2 kHz: 14 buffers; 0.97^(12/7.2) = 0.9505017 without smoothing, 0.8371285 with it).
+TEST(IndivSettings, ANoiseMemoryOfAnyBandwidthComesAsThePresetOfTheModels)
+{
+    testsupport::TempDir dir;
+    const std::string path = (dir / "n.neq").string();
+    for (int16_t storedAt : {0, 3, 5}) {
+        for (bool smoothed : {true, false}) {
+            SCOPED_TRACE(std::to_string(storedAt) + (smoothed ? " smoothed" : " default"));
+            auto source = defaultModel();
+            fillSlot(*source, {1, 1, 1}, 3);
+            if (smoothed)
+                SmoothedNoiseParams(source->BroadbandParams[1], storedAt);
+            else
+                DefaultNoiseParams(source->BroadbandParams[1], storedAt);
+            ASSERT_TRUE(StoreIndivSettings(*source, limits(), path, istNoiseEq20Band, {1, 1, 1}));
+
+            auto m = defaultModel();
+            ASSERT_EQ(m->BandwidthIndex, 0);
+            SetNoiseParams(m->BroadbandParams[1], 1, 3, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+            ASSERT_TRUE(RecallIndivSettings(*m, limits(), path, istNoiseEq20Band, {1, 1, 1}));
+            const NoiseParams& p = m->BroadbandParams[1];
+            EXPECT_EQ(p.controlFlag, 0);
+            EXPECT_EQ(p.minimizationBuffers, 14);
+            EXPECT_EQ(std::bit_cast<uint32_t>(p.signalAveraging), smoothed ? 0x3F564E0Eu : 0x3F735415u);
+            EXPECT_EQ(std::bit_cast<uint32_t>(p.averageSpectrum), smoothed ? 0x3F564E0Eu : 0x3F735415u);
+            EXPECT_EQ(p.noiseEstCompensation, 0.7f);
+            EXPECT_EQ(m->NoiseEqReduction(1, 4), source->NoiseEqReduction(1, 4));
+        }
+    }
 }
 
 TEST(IndivSettings, AnAsifStoreTakesTheSolutionReadBackAndKeepsTheOldFileWhenThatFails)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
@@ -299,14 +300,16 @@ TEST_F(MemoryLayouts, RecalledMemoriesGiveEachSettingItsLine)
     EXPECT_EQ(m->NoiseEqReduction(2, 0), 0.25f);
     EXPECT_EQ(m->NoiseEqReduction(2, 19), 0.125f);
     EXPECT_EQ(m->BlockOutputGain[8], 66);
+    // A noise record that is no bandwidth's smoothed preset comes as the default preset of the
+    // model's 3.2 kHz: 14 buffers, 0.97^(12/7.2) = 0.9505017 (0x3F735415).
     const NoiseParams& p = m->BroadbandParams[2];
-    EXPECT_EQ(p.controlFlag, 1);
-    EXPECT_EQ(p.minimizationBuffers, 23);
-    EXPECT_EQ(p.signalAveraging, 0.375f);
-    EXPECT_EQ(p.averageSpectrum, 0.625f);
-    EXPECT_EQ(p.noiseAverage, 0.875f);
-    EXPECT_EQ(p.noiseEstCompensation, 0.0625f);
-    EXPECT_EQ(p.noiseSubtractionFloor, 0.03125f);
-    EXPECT_EQ(p.spare28[0], 101);
-    EXPECT_EQ(p.spare28[19], 120);
+    EXPECT_EQ(p.controlFlag, 0);
+    EXPECT_EQ(p.minimizationBuffers, 14);
+    EXPECT_EQ(std::bit_cast<uint32_t>(p.signalAveraging), 0x3F735415u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(p.averageSpectrum), 0x3F735415u);
+    EXPECT_EQ(p.noiseAverage, 0.0f);
+    EXPECT_EQ(p.noiseEstCompensation, 0.7f);
+    EXPECT_EQ(p.noiseSubtractionFloor, 1.0E-5f);
+    EXPECT_EQ(p.spare28[0], 0);
+    EXPECT_EQ(p.spare28[19], 0);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 
 using namespace config;
@@ -112,6 +113,34 @@ TEST_F(ConfigureDeviceTest, FiltersThatDoNotFitAreWarnedOnceAndClamped)
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(m.RcFilterSize[1], 1024);
     EXPECT_EQ(lim.ExtraDspStages[1], 0);
+}
+
+// A setup's noise record keeps its smoothing whatever bandwidth it was made at and whatever ran
+// before: one file, one result. At 11 kHz: 48 buffers, averaging 0x3F72B452 smoothed, 0x3F7C217A
+// not.
+TEST_F(ConfigureDeviceTest, AFullConfigurationKeepsTheSmoothingOfAnyBandwidth)
+{
+    struct Case {
+        int16_t madeAt;
+        bool smoothed;
+        int16_t ranBefore;
+    };
+    const Case cases[] = {{3, true, 4}, {3, true, 3}, {0, true, 4}, {5, true, 1}, {3, false, 3}, {5, false, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.madeAt) + (c.smoothed ? " smoothed" : " default") + " after " +
+                     std::to_string(c.ranBefore));
+        m.BandwidthIndex = c.ranBefore;
+        ConfigureDevice(ctx, true, false);
+        if (c.smoothed)
+            settings::SmoothedNoiseParams(m.BroadbandParams[1], c.madeAt);
+        else
+            settings::DefaultNoiseParams(m.BroadbandParams[1], c.madeAt);
+        m.BandwidthIndex = 4;
+        ConfigureDevice(ctx, true, false);
+        const settings::NoiseParams& p = m.BroadbandParams[1];
+        EXPECT_EQ(p.minimizationBuffers, 48);
+        EXPECT_EQ(std::bit_cast<uint32_t>(p.signalAveraging), c.smoothed ? 0x3F72B452u : 0x3F7C217Au);
+    }
 }
 
 TEST_F(ConfigureDeviceTest, BandwidthChangeClearsDrawnFiltersAndFollowsNoisePresets)

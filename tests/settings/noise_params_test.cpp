@@ -83,6 +83,60 @@ TEST(NoiseParams, SmoothedPresetIsRecognisedExactlyOrAtSevenDigits)
     EXPECT_FALSE(IsSmoothedNoiseParams(fromOldFile, 3));
 }
 
+// A record made at any bandwidth becomes the 11 kHz preset of the same choice: 48 buffers and
+// 0.97^0.5 (0x3F7C217A) without smoothing, 0.8988253^0.5 (0x3F72B452) with it.
+TEST(NoiseParams, AnyBandwidthsPresetMatchesTheCurrentOne)
+{
+    struct Case {
+        const char* name;
+        std::function<void(NoiseParams&)> make;
+        bool smoothed;
+    };
+    const auto smoothedAt = [](int16_t bw) { return [bw](NoiseParams& p) { SmoothedNoiseParams(p, bw); }; };
+    const auto defaultAt = [](int16_t bw) { return [bw](NoiseParams& p) { DefaultNoiseParams(p, bw); }; };
+    const Case cases[] = {
+        {"smoothed 3.2 kHz", smoothedAt(0), true},
+        {"smoothed 5.4 kHz", smoothedAt(1), true},
+        {"smoothed 6.5 kHz", smoothedAt(2), true},
+        {"smoothed 8 kHz", smoothedAt(3), true},
+        {"smoothed 11 kHz", smoothedAt(4), true},
+        {"smoothed 16 kHz", smoothedAt(5), true},
+        {"smoothed 8 kHz at 7 digits",
+         [](NoiseParams& p) {
+             SetNoiseParams(p, 0, 36, 0.9313585f, 0.9313585f, 0.0f, 0.7f, 1.0E-5f);
+         },
+         true},
+        {"default 3.2 kHz", defaultAt(0), false},
+        {"default 16 kHz", defaultAt(5), false},
+        {"smoothed 8 kHz with 17 buffers",
+         [](NoiseParams& p) {
+             SmoothedNoiseParams(p, 3);
+             p.minimizationBuffers = 17;
+         },
+         false},
+        {"smoothed 8 kHz with the flag set",
+         [](NoiseParams& p) {
+             SmoothedNoiseParams(p, 3);
+             p.controlFlag = 1;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoiseParams p{};
+        c.make(p);
+        EXPECT_EQ(IsSmoothedNoiseParamsOfAnyBandwidth(p), c.smoothed);
+        MatchNoiseParamsToBandwidth(p, 4);
+        EXPECT_EQ(p.controlFlag, 0);
+        EXPECT_EQ(p.minimizationBuffers, 48);
+        EXPECT_EQ(bits(p.signalAveraging), c.smoothed ? 0x3F72B452u : 0x3F7C217Au);
+        EXPECT_EQ(bits(p.averageSpectrum), c.smoothed ? 0x3F72B452u : 0x3F7C217Au);
+        EXPECT_EQ(p.noiseAverage, 0.0f);
+        EXPECT_EQ(p.noiseEstCompensation, 0.7f);
+        EXPECT_EQ(p.noiseSubtractionFloor, 1.0E-5f);
+    }
+}
+
 TEST(NoiseParams, LimitAndCopy)
 {
     NoiseParams p{};

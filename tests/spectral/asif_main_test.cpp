@@ -9,6 +9,8 @@
 #include "panels/spectral/ctl_asif.h"
 #include "settings/asif_settings.h"
 #include "settings/indiv_settings.h"
+#include "settings/setup_file.h"
+#include "settings/value_stream.h"
 #include "support/test_support.h"
 #include "support/event_wait.h"
 
@@ -295,6 +297,108 @@ TEST_F(AsifInProgram, MemoryKeepsTheUnitsSolutionAndBringsTheSettingsBack)
         EXPECT_FLOAT_EQ(floatAt(curveAt + 4 * 300), 1.0f);
     });
 }
+
+// At 5.4 kHz (nyquist 6000), a memory with the band 1000-5000 Hz and a solution of 0.25 on bins
+// 0-99 and 0.75 above, stored at the same rate or at 16 kHz (nyquist 18000): the recall sends
+// packets 44-86 at once, and the unit, the model and brimvalex.set at exit hold the stored
+// solution, or the cleared one (all 0, as a broadband clear leaves the unit) with one word to the
+// user. The window shows the band and adaptation off either way.
+struct RateCase {
+    const char* name;
+    int16_t channels;
+    int slot;
+    int32_t storedNyquist;
+    bool cleared;
+};
+
+const RateCase rateCases[] = {
+    {"mono_same_rate", settings::cmMono, 1, 6000, false},
+    {"mono_16kHz", settings::cmMono, 1, 18000, true},
+    {"independent_right_same_rate", settings::cmStereoIndependent, 2, 6000, false},
+    {"independent_right_16kHz", settings::cmStereoIndependent, 2, 18000, true},
+};
+
+class AsifMemoryRate : public AsifInProgram, public ::testing::WithParamInterface<RateCase> {
+protected:
+    static long toldOfOtherRate(const std::vector<maintest::Shown>& shown)
+    {
+        return std::count_if(shown.begin(), shown.end(), [](const maintest::Shown& s) {
+            return s.prompt == settings::LearnedFilterOfOtherBandwidthText;
+        });
+    }
+};
+
+TEST_P(AsifMemoryRate, BringsItsSettingsAndItsSolutionOnlyAtItsOwnRate)
+{
+    const RateCase& c = GetParam();
+    constexpr std::size_t solutionAt = 2112;
+    const auto storedValue = [](long bin) { return bin < 100 ? 0.25f : 0.75f; };
+    testsupport::TempDir folder;
+    startConnected();
+    m.WorkingFolder = folder.path().string();
+    master::MasterControl& w = *window;
+    w.cmbBandwidth->setCurrentIndex(1);
+    w.cmbConfig->setCurrentIndex(c.channels);
+    w.cmbBroadband[c.slot]->setCurrentIndex(settings::bbAsif);
+    ASSERT_EQ(m.BbType[c.slot], settings::bbAsif);
+    settle();
+    // What the unit has learned meanwhile: 0.5 in every bin.
+    std::vector<uint8_t> learned(4 * settings::AsifCurvePoints);
+    for (int i = 0; i < settings::AsifCurvePoints; ++i) {
+        const float half = 0.5f;
+        std::memcpy(learned.data() + 4 * i, &half, 4);
+    }
+    unit->setRecordBytes(c.slot, solutionAt, learned);
+
+    auto stored = std::make_unique<settings::ConfigModel>(m);
+    settings::AsifSettings record = stored->Asif[c.slot];
+    record.nyquistHz = c.storedNyquist;
+    record.lowerHz = 1000;
+    record.upperHz = 5000;
+    record.adaptOn = 0;
+    for (long i = 0; i < settings::AsifCurvePoints; ++i)
+        record.solutionData[i] = storedValue(i);
+    settings::ValueWriter file;
+    settings::WriteAsifMemory(file, *stored, static_cast<int16_t>(c.slot), record);
+    testsupport::writeFile(folder / "memory.asf", file.bytes());
+    received();
+
+    whileOpen(
+        [&](panels::CtlASIF& asif) {
+            settle();
+            answerMemSelect(&asif, "memory");
+            QTest::mouseClick(asif.btnRecall, Qt::LeftButton);
+            EXPECT_EQ(asif.txtLoAttack->text(), "1000");
+            EXPECT_EQ(asif.txtHiAttack->text(), "5000");
+            EXPECT_EQ(asif.btnAdapt->Value(), 0);
+        },
+        c.slot);
+    const std::vector<std::string> log = settle();
+    for (int packet = 44; packet <= 86; ++packet)
+        EXPECT_TRUE(sent(log, "P" + std::to_string(packet))) << "packet " << packet;
+
+    const std::vector<uint8_t> inUnit = unit->record(c.slot);
+    for (long i : {0L, 99L, 100L, 511L}) {
+        const float expected = c.cleared ? 0.0f : storedValue(i);
+        float onUnit = -1;
+        std::memcpy(&onUnit, inUnit.data() + solutionAt + 4 * i, 4);
+        EXPECT_EQ(onUnit, expected) << "unit, bin " << i;
+        EXPECT_EQ(m.Asif[c.slot].solutionData[i], expected) << "model, bin " << i;
+    }
+    EXPECT_EQ(toldOfOtherRate(shown), c.cleared ? 1 : 0);
+
+    window->mnuExit->trigger();
+    ASSERT_TRUE(window->unloaded());
+    auto saved = std::make_unique<settings::ConfigModel>();
+    ASSERT_TRUE(settings::LoadSetupFile(*saved, config::DspLimits{}, settings::settingsFilePath(), 1, 0));
+    for (long i : {0L, 99L, 100L, 511L})
+        EXPECT_EQ(saved->Asif[c.slot].solutionData[i], c.cleared ? 0.0f : storedValue(i)) << "file, bin " << i;
+    EXPECT_EQ(saved->Asif[c.slot].lowerHz, 1000);
+    EXPECT_EQ(toldOfOtherRate(shown), c.cleared ? 1 : 0) << "told once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Memories, AsifMemoryRate, ::testing::ValuesIn(rateCases),
+                         [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
 
 // A 5000-8000 Hz band at 16 kHz: at 3.2 kHz both limits lie above the bandwidth, and the band
 // keeps 100 Hz at its top (3100-3200 Hz) in the model, in the record the pass sends (packet 0 of
