@@ -92,8 +92,6 @@ int32_t AsifNyquistHz(const ConfigModel& m)
 
 bool AsifLearnedAtOtherRate(const AsifSettings& rec, const ConfigModel& m) { return rec.nyquistHz != AsifNyquistHz(m); }
 
-void ClearAsifSolution(AsifSettings& rec) { rec.solutionData.fill(0.0f); }
-
 void CopyAsifParams(AsifSettings& dst, const AsifSettings& src)
 {
     dst.alwaysOne = src.alwaysOne;

@@ -93,8 +93,6 @@ void LimitAsifSettings(AsifSettings& rec);
 int32_t AsifNyquistHz(const ConfigModel& m);
 // A record that names another sample rate than the model's holds a solution learned at that rate.
 bool AsifLearnedAtOtherRate(const AsifSettings& rec, const ConfigModel& m);
-// The solution as the unit holds it after a broadband clear: nothing learned.
-void ClearAsifSolution(AsifSettings& rec);
 void CopyAsifParams(AsifSettings& dst, const AsifSettings& src);
 bool AsifParamsEqual(const AsifSettings& a, const AsifSettings& b);
 bool ShapingCurveEqual(const AsifSettings& a, const AsifSettings& b);

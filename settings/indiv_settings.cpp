@@ -357,7 +357,7 @@ bool matchToBandwidth(ConfigModel& m, int16_t type, int16_t slot)
         MatchNoiseParamsToBandwidth(m.BroadbandParams[slot], m.BandwidthIndex);
     if (type != istAutomaticSif || !AsifLearnedAtOtherRate(m.Asif[slot], m))
         return false;
-    ClearAsifSolution(m.Asif[slot]);
+    ClearSolutionData(m.Asif[slot]);
     return true;
 }
 
