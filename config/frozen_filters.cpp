@@ -90,8 +90,11 @@ void NoteUnitAdapting(SendContext& ctx)
         return;
     settings::ConfigModel& m = ctx.model;
     for (int16_t s = 1; s <= 6; ++s) {
-        if (!adaptiveInUse(m, s))
+        // A block out of use may serve another stage before this one comes back.
+        if (!adaptiveInUse(m, s)) {
+            m.KeptCoefs[s].unitAheadOn = 0;
             continue;
+        }
         const int block = BlockOfStage(m.ChannelConfig, s);
         if (ctx.device.BlockAdapt[block] != 0 && m.AdaptEnabled != 0)
             m.KeptCoefs[s].unitAheadOn = static_cast<int16_t>(block);
@@ -141,6 +144,10 @@ void RestoreFrozenFilters(SendContext& ctx, int16_t except)
             m.AdaptiveCoefCount = static_cast<int16_t>(values.size());
             UploadToClearedBlock(ctx, s);
         }
+        // The pass emptied the blocks of the stages out of use too.
+        for (int16_t s = 1; s <= 6; ++s)
+            if (!settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig) && !m.KeptCoefs[s].values.empty())
+                m.KeptCoefs[s].unitEmptied = true;
     }
 
     // The pass sent each solution before its broadband clear: a frozen one goes again.
@@ -169,6 +176,37 @@ void KeepFiltersLeavingUse(SendContext& ctx, int16_t numFilters)
             answers = DownloadAdaptiveCoefs(ctx, s, kept.unitAheadOn);
         // Its block may serve another stage before it comes back.
         kept.unitAheadOn = 0;
+    }
+}
+
+void GiveBackReturningFilters(SendContext& ctx)
+{
+    settings::ConfigModel& m = ctx.model;
+    std::vector<int16_t> frozen;
+    for (int16_t s = 1; s <= 6; ++s) {
+        if (!adaptiveInUse(m, s) || !m.KeptCoefs[s].unitEmptied)
+            continue;
+        // An adapting stage learns anew on its block.
+        if (frozenFilter(m, s, 0) && settings::HasKeptCoefficients(m, s))
+            frozen.push_back(s);
+        else
+            m.KeptCoefs[s].unitEmptied = false;
+    }
+    if (frozen.empty() || !connected() || device::UnitSilent())
+        return;
+    const BufferKept buffer(m);
+    // The block may hold what another stage left there: one clear of them all, then each filter.
+    for (int16_t s : frozen)
+        m.AdaptClearRequest[s] = -1;
+    FlagAllStagesChanged(ctx.device);
+    SendDeviceConfig(ctx, smChanges);
+    for (int16_t s : frozen) {
+        settings::KeptCoefficients& kept = m.KeptCoefs[s];
+        std::copy(kept.values.begin(), kept.values.end(), m.AdaptiveCoefs.begin());
+        m.AdaptiveCoefCount = static_cast<int16_t>(kept.values.size());
+        if (!UploadToClearedBlock(ctx, s))
+            return;
+        kept.unitEmptied = false;
     }
 }
 

@@ -32,6 +32,11 @@ void RestoreFrozenFilters(SendContext& ctx, int16_t except);
 // block may serve another stage meanwhile. Offline or beside a silent unit nothing is read.
 void KeepFiltersLeavingUse(SendContext& ctx, int16_t numFilters);
 
+// After the stage count brought stages back: each frozen one whose block a full configuration
+// emptied meanwhile gets its kept filter (its block cleared first); an adapting one learns anew.
+// Offline or beside a silent unit the next full configuration gives them back.
+void GiveBackReturningFilters(SendContext& ctx);
+
 // A user's change of the bandwidth: what the stages learned is wrong at the new rate, so the
 // kept blocks of the general stages go with the unit's clear.
 void ForgetFiltersOfOldRate(settings::ConfigModel& m);

@@ -468,6 +468,9 @@ void MasterControl::optNumFilters_Click(int i)
     ConfigureBlocks();
     flagAllStages();
     markEdited();
+    BusyCursor busy;
+    config::SendContext ctx = config::ProgramContext();
+    config::GiveBackReturningFilters(ctx);
 }
 
 void MasterControl::btnFilterActive_Click(int n)

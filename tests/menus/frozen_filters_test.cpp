@@ -511,6 +511,42 @@ TEST_F(FrozenData, AStageTakenOutOfUseAndBroughtBackKeepsItsFilter)
     }
 }
 
+// A full configuration while the stage is out of use empties its block: the count that brings
+// the frozen stage back gives it its filter at once, and the exit before any other full
+// configuration writes that filter, not the empty block.
+TEST_F(FrozenData, AStageBroughtBackAfterABlockClearRunsItsFilterAtOnce)
+{
+    const std::vector<int32_t> fromFile = known(304, 3000);
+    MasterControl& w = restart([&] {
+        attachUnit();
+        const auto s = stagesSetup(settings::cmMono, 3,
+                                   {{1, settings::ftOneChAdaptive, 256, false, {}},
+                                    {2, settings::ftRefCanceller, 304, true, fromFile},
+                                    {3, settings::ftOneChAdaptive, 2048, false, {}}},
+                                   dir.path());
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*s, settings::settingsFilePath(), 0));
+    });
+    w.optNumFilters[0]->click();
+    settle();
+    w.mnuDisconnect->trigger();
+    w.mnuConnect->trigger();
+    ASSERT_NE(device::Link().Connected, 0);
+    settle();
+    ASSERT_EQ(unit->coefficients(2), std::vector<int32_t>(unit->coefficients(2).size(), 0)) << "the pass emptied block 2";
+
+    unit->clearTrace();
+    w.optNumFilters[2]->click();
+    settle();
+    const std::vector<std::string> frames = received();
+    EXPECT_EQ(std::find(frames.begin(), frames.end(), "89:255"), frames.end()) << "no full configuration";
+    const std::vector<int32_t> block2 = unit->coefficients(2);
+    ASSERT_GE(block2.size(), 304u);
+    EXPECT_EQ(std::vector<int32_t>(block2.begin(), block2.begin() + 304), fromFile);
+
+    exitProgram(w);
+    EXPECT_EQ(blockOf(testsupport::readFile(settings::settingsFilePath()), 2), fromFile);
+}
+
 // Stage 1 frozen with known taps, then Stereo Linked: block 2, the right copy's, runs the left
 // stage's filter, unless the right stage has a frozen filter of its own of the same type and
 // length (from Stereo Independent, or one it adapted in Linked, where the step is Disconnect,
