@@ -63,12 +63,26 @@ private:
 };
 
 // The solution and tail the unit runs, into the model's record; the model's stay when it fails.
-void readAsifSolution(SendContext& ctx, int b)
+bool readAsifSolution(SendContext& ctx, int b)
 {
     settings::ConfigModel& m = ctx.model;
+    const bool read = DownloadAsifValues(ctx, m.Asif[b], b, 2);
     // An adapting solution adapts on after the read: the unit stays ahead of it.
-    if (DownloadAsifValues(ctx, m.Asif[b], b, 2) && m.Asif[b].adaptOn == 0)
+    if (read && m.Asif[b].adaptOn == 0)
         m.AsifUnitAhead[b] = 0;
+    return read;
+}
+
+// In Stereo Linked, the right copy of a left stage that has no filter of its own runs the left
+// stage's: it was frozen with it before the change made it a copy.
+const settings::KeptCoefficients* restoredFilter(const settings::ConfigModel& m, int16_t s, int16_t except)
+{
+    if (settings::HasKeptCoefficients(m, s))
+        return &m.KeptCoefs[s];
+    const int16_t left = static_cast<int16_t>(s - 3);
+    if (m.ChannelConfig != settings::cmStereoLinked || s < 4 || left == except || !settings::HasKeptCoefficients(m, left))
+        return nullptr;
+    return &m.KeptCoefs[left];
 }
 
 } // namespace
@@ -79,8 +93,11 @@ void NoteUnitAdapting(SendContext& ctx)
         return;
     settings::ConfigModel& m = ctx.model;
     for (int16_t s = 1; s <= 6; ++s) {
-        if (!adaptiveInUse(m, s))
+        // A block out of use may serve another stage before this one comes back.
+        if (!adaptiveInUse(m, s)) {
+            m.KeptCoefs[s].unitAheadOn = 0;
             continue;
+        }
         const int block = BlockOfStage(m.ChannelConfig, s);
         if (ctx.device.BlockAdapt[block] != 0 && m.AdaptEnabled != 0)
             m.KeptCoefs[s].unitAheadOn = static_cast<int16_t>(block);
@@ -97,14 +114,17 @@ void TakeFrozenFilters(SendContext& ctx, int16_t except)
         return;
     settings::ConfigModel& m = ctx.model;
     const BufferKept buffer(m);
+    // A unit that does not answer would only cost tries: after one failed read no other is asked,
+    // and what the model holds stays.
+    bool answers = !device::UnitSilent();
     // Read from the block the stage adapted on, also where the channel configuration has moved it
     // since; each whole filter read is kept for its stage.
-    for (int16_t s = 1; s <= 6; ++s)
+    for (int16_t s = 1; s <= 6 && answers; ++s)
         if (frozenFilter(m, s, except) && m.KeptCoefs[s].unitAheadOn != 0)
-            DownloadAdaptiveCoefs(ctx, s, m.KeptCoefs[s].unitAheadOn);
-    for (int b = 1; b <= 2; ++b)
+            answers = DownloadAdaptiveCoefs(ctx, s, m.KeptCoefs[s].unitAheadOn);
+    for (int b = 1; b <= 2 && answers; ++b)
         if (frozenAsif(m, b) && m.AsifUnitAhead[b] != 0 && !clearPending(ctx, b))
-            readAsifSolution(ctx, b);
+            answers = readAsifSolution(ctx, b);
 }
 
 void RestoreFrozenFilters(SendContext& ctx, int16_t except)
@@ -114,20 +134,23 @@ void RestoreFrozenFilters(SendContext& ctx, int16_t except)
     settings::ConfigModel& m = ctx.model;
     {
         const BufferKept buffer(m);
-        // In Stereo Linked a left stage's upload clears its right copy and drops what was kept of
-        // it: the left goes first, and each stage keeps its own block afterwards.
-        const auto kept = m.KeptCoefs;
-        std::vector<int16_t> restored;
-        for (int16_t s = 1; s <= 6; ++s)
-            if (frozenFilter(m, s, except) && settings::HasKeptCoefficients(m, s))
-                restored.push_back(s);
-        for (int16_t s : restored) {
-            const std::vector<int32_t>& values = kept[s].values;
+        // The pass has just emptied every block: each filter goes straight in, and what a right
+        // copy gets from its left stage is its own from now on.
+        for (int16_t s = 1; s <= 6; ++s) {
+            const settings::KeptCoefficients* kept = frozenFilter(m, s, except) ? restoredFilter(m, s, except) : nullptr;
+            if (kept == nullptr)
+                continue;
+            m.KeptCoefs[s] = *kept;
+            m.KeptCoefs[s].unitAheadOn = 0;
+            const std::vector<int32_t>& values = m.KeptCoefs[s].values;
             std::copy(values.begin(), values.end(), m.AdaptiveCoefs.begin());
             m.AdaptiveCoefCount = static_cast<int16_t>(values.size());
-            UploadAdaptiveCoefs(ctx, s);
-            m.KeptCoefs[s] = kept[s];
+            UploadToClearedBlock(ctx, s);
         }
+        // The pass emptied the blocks of the stages out of use too.
+        for (int16_t s = 1; s <= 6; ++s)
+            if (!settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig) && !m.KeptCoefs[s].values.empty())
+                m.KeptCoefs[s].unitEmptied = true;
     }
 
     // The pass sent each solution before its broadband clear: a frozen one goes again.
@@ -141,6 +164,53 @@ void RestoreFrozenFilters(SendContext& ctx, int16_t except)
     }
     if (any)
         SendDeviceConfig(ctx, smChanges);
+}
+
+void KeepFiltersLeavingUse(SendContext& ctx, int16_t numFilters)
+{
+    settings::ConfigModel& m = ctx.model;
+    const BufferKept buffer(m);
+    bool answers = connected() && !device::UnitSilent();
+    for (int16_t s = 1; s <= 6; ++s) {
+        if (!adaptiveInUse(m, s) || settings::IsStageInUse(s, numFilters, m.ChannelConfig))
+            continue;
+        settings::KeptCoefficients& kept = m.KeptCoefs[s];
+        if (answers && frozenFilter(m, s, 0) && kept.unitAheadOn != 0)
+            answers = DownloadAdaptiveCoefs(ctx, s, kept.unitAheadOn);
+        // Its block may serve another stage before it comes back.
+        kept.unitAheadOn = 0;
+    }
+}
+
+void GiveBackReturningFilters(SendContext& ctx)
+{
+    settings::ConfigModel& m = ctx.model;
+    std::vector<int16_t> frozen;
+    for (int16_t s = 1; s <= 6; ++s) {
+        if (!adaptiveInUse(m, s) || !m.KeptCoefs[s].unitEmptied)
+            continue;
+        // An adapting stage learns anew on its block.
+        if (frozenFilter(m, s, 0) && settings::HasKeptCoefficients(m, s))
+            frozen.push_back(s);
+        else
+            m.KeptCoefs[s].unitEmptied = false;
+    }
+    if (frozen.empty() || !connected() || device::UnitSilent())
+        return;
+    const BufferKept buffer(m);
+    // The block may hold what another stage left there: one clear of them all, then each filter.
+    for (int16_t s : frozen)
+        m.AdaptClearRequest[s] = -1;
+    FlagAllStagesChanged(ctx.device);
+    SendDeviceConfig(ctx, smChanges);
+    for (int16_t s : frozen) {
+        settings::KeptCoefficients& kept = m.KeptCoefs[s];
+        std::copy(kept.values.begin(), kept.values.end(), m.AdaptiveCoefs.begin());
+        m.AdaptiveCoefCount = static_cast<int16_t>(kept.values.size());
+        if (!UploadToClearedBlock(ctx, s))
+            return;
+        kept.unitEmptied = false;
+    }
 }
 
 void ForgetFiltersOfOldRate(settings::ConfigModel& m)

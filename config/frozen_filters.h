@@ -16,13 +16,26 @@ void NoteUnitAdapting(SendContext& ctx);
 
 // Before a full configuration: each frozen adaptive stage in use (but `except`) and each frozen
 // ASIF in use whose unit filter is newer is read back into the model; the coefficient buffer
-// holds what it held before. Without a link nothing.
+// holds what it held before. Without a link, or beside a unit known silent, nothing; after the
+// first failed read no other.
 void TakeFrozenFilters(SendContext& ctx, int16_t except);
 
 // After it: each frozen adaptive stage in use (but `except`) whose kept block fits its type and
-// length gets it uploaded, and each frozen ASIF in use its solution. The coefficient buffer
-// holds what it held before. Without a link nothing.
+// length gets it uploaded into its emptied block, and each frozen ASIF in use its solution. In
+// Stereo Linked a right copy without such a block gets its left stage's (but `except`'s) and
+// keeps it. The coefficient buffer holds what it held before. Without a link nothing.
 void RestoreFrozenFilters(SendContext& ctx, int16_t except);
+
+// Before the stage count becomes numFilters: the stages it takes out of use keep their kept
+// blocks (the unit switches their blocks off but keeps them); a frozen one the unit adapted since
+// it was kept is read back now, while its block still holds it. None is read back later: its
+// block may serve another stage meanwhile. Offline or beside a silent unit nothing is read.
+void KeepFiltersLeavingUse(SendContext& ctx, int16_t numFilters);
+
+// After the stage count brought stages back: each frozen one whose block a full configuration
+// emptied meanwhile gets its kept filter (its block cleared first); an adapting one learns anew.
+// Offline or beside a silent unit the next full configuration gives them back.
+void GiveBackReturningFilters(SendContext& ctx);
 
 // A user's change of the bandwidth: what the stages learned is wrong at the new rate, so the
 // kept blocks of the general stages go with the unit's clear, and each ASIF holds the cleared

@@ -171,6 +171,21 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage, int block)
     return ok;
 }
 
+namespace {
+
+// The buffer into the stage's block. A recalled filter longer than its fit leaves the rest out:
+// the block holds no more.
+bool sendCoefficientBuffer(SendContext& ctx, int stage)
+{
+    const settings::ConfigModel& m = ctx.model;
+    const int fitted = std::clamp<int>(ctx.device.StageLastTap[stage] + 1, 0, settings::AdaptiveCoefCapacity);
+    const int count = std::clamp<int>(m.AdaptiveCoefCount, 0, fitted);
+    return device::SendCoefficientArray(BlockOfStage(m.ChannelConfig, stage),
+                                        std::span<const int32_t>(m.AdaptiveCoefs.data(), static_cast<std::size_t>(count)));
+}
+
+} // namespace
+
 bool UploadAdaptiveCoefs(SendContext& ctx, int stage)
 {
     settings::ConfigModel& m = ctx.model;
@@ -182,15 +197,17 @@ bool UploadAdaptiveCoefs(SendContext& ctx, int stage)
     FlagAllStagesChanged(ctx.device);
     SendDeviceConfig(ctx, smChanges);
 
-    // A recalled filter longer than its fit leaves the rest out: the block holds no more.
-    const int fitted = std::clamp<int>(ctx.device.StageLastTap[stage] + 1, 0, settings::AdaptiveCoefCapacity);
-    const int count = std::clamp<int>(m.AdaptiveCoefCount, 0, fitted);
-    const bool ok = device::SendCoefficientArray(
-        BlockOfStage(m.ChannelConfig, stage), std::span<const int32_t>(m.AdaptiveCoefs.data(), static_cast<std::size_t>(count)));
+    const bool ok = sendCoefficientBuffer(ctx, stage);
 
     if (adapting == 1)
         setStageAdapt(ctx, stage, 1);
     return ok;
+}
+
+bool UploadToClearedBlock(SendContext& ctx, int stage)
+{
+    const PollsPaused paused;
+    return sendCoefficientBuffer(ctx, stage);
 }
 
 bool RefitAdaptiveStage(SendContext& ctx, int stage)

@@ -25,6 +25,10 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage, int block = 0);
 // was sent or a packet failed.
 bool UploadAdaptiveCoefs(SendContext& ctx, int stage);
 
+// Sends AdaptiveCoefs to a frozen stage whose block a full configuration has just emptied: no
+// clear and no design goes before it. False when nothing was sent or a packet failed.
+bool UploadToClearedBlock(SendContext& ctx, int stage);
+
 // Freezes the stage (StageAdapt 0) and sends the coefficient buffer to the stage after clearing
 // it. The full configuration with the fit runs first only when the stage's record moves the fit
 // (the other frozen stages then get their filters back); otherwise the record is clamped to the

@@ -78,8 +78,11 @@ bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file)
     for (int16_t s = 1; s <= 6; ++s) {
         if (!adaptiveInUse(m, s))
             continue;
-        tryUnit = tryUnit && unitAnswers() && DownloadAdaptiveCoefs(ctx, s);
-        const bool written = tryUnit ? settings::WriteCoefficients(file, s, m.AdaptiveCoefCount, m.AdaptiveCoefs)
+        // A filter the unit has not been given back since its block was emptied is the kept one.
+        const bool keptIsCurrent = m.KeptCoefs[s].unitEmptied && settings::HasKeptCoefficients(m, s);
+        if (!keptIsCurrent)
+            tryUnit = tryUnit && unitAnswers() && DownloadAdaptiveCoefs(ctx, s);
+        const bool written = tryUnit && !keptIsCurrent ? settings::WriteCoefficients(file, s, m.AdaptiveCoefCount, m.AdaptiveCoefs)
                                      : writeUnread(file, m, s);
         if (!written)
             return false;

@@ -456,15 +456,21 @@ void MasterControl::optNumFilters_Click(int i)
     if (State().EventsEnabled == 0)
         return;
     settings::ConfigModel& m = model();
-    m.NumFilters = static_cast<int16_t>(i + 1);
-    // A stage taken out of use has its block switched off: what its filter holds when the
-    // stage comes back is not known.
-    for (int16_t s = 1; s <= 6; ++s)
-        if (!settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig))
-            settings::DropKeptCoefficients(m, s);
+    const int16_t count = static_cast<int16_t>(i + 1);
+    {
+        // A stage taken out of use keeps its filter: the next full configuration after it comes
+        // back gives it back.
+        BusyCursor busy;
+        config::SendContext ctx = config::ProgramContext();
+        config::KeepFiltersLeavingUse(ctx, count);
+    }
+    m.NumFilters = count;
     ConfigureBlocks();
     flagAllStages();
     markEdited();
+    BusyCursor busy;
+    config::SendContext ctx = config::ProgramContext();
+    config::GiveBackReturningFilters(ctx);
 }
 
 void MasterControl::btnFilterActive_Click(int n)

@@ -144,6 +144,9 @@ struct KeptCoefficients {
     // The device block on which the unit has adapted the stage's filter since these values were
     // kept (or the filter was cleared): what it runs there is newer. 0: the unit runs nothing newer.
     int16_t unitAheadOn = 0;
+    // A full configuration emptied the stage's block while the stage was out of use: the unit
+    // does not run these values until they are sent again.
+    bool unitEmptied = false;
     bool operator==(const KeptCoefficients&) const = default;
 };
 

@@ -219,9 +219,9 @@ TEST_F(CoefBlocks, ABackupOnlyFromCoefficients)
 }
 
 // Whatever asks the unit to clear a stage's adaptive filter drops the block kept for it, also
-// when the change is undone; so does taking the stage out of use. In Stereo Linked the unit
-// clears the right copy of a left stage with it, and its block goes too. An exit without the unit
-// then writes those stages without coefficients.
+// when the change is undone. In Stereo Linked the unit clears the right copy of a left stage with
+// it, and its block goes too. An exit without the unit then writes those stages without
+// coefficients. Taking a stage out of use and back clears nothing: its block stays kept.
 TEST_F(CoefBlocks, AClearedFilterKeepsNoBlock)
 {
     mapCom1("/nonexistent/brimvalex-tty");
@@ -256,7 +256,7 @@ TEST_F(CoefBlocks, AClearedFilterKeepsNoBlock)
              w.optNumFilters[0]->click();
              w.optNumFilters[1]->click();
          },
-         false},
+         true},
         {"linked, nothing done", settings::cmStereoLinked, nothing, true},
         {"linked, filter size changed and back", settings::cmStereoLinked, sizeChangedAndBack, false},
         {"linked, type changed and back", settings::cmStereoLinked, typeChangedAndBack, false},

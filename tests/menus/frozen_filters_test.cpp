@@ -4,8 +4,11 @@
 // the files. An adapting stage gets nothing back and adapts again from empty.
 #include "menus_fixture.h"
 
+#include "main/stepped_clock_port.h"
+
 #include "common/widgets/graphic_button.h"
 #include "config/readback.h"
+#include "device/polls.h"
 #include "main/config_windows.h"
 #include "main/fs_adjust.h"
 #include "panels/spectral/ctl_asif.h"
@@ -105,6 +108,21 @@ protected:
             QTest::mouseClick(d.btnOK(), Qt::LeftButton);
         });
         w.mnuSave->trigger();
+    }
+
+    // Runs body in the slot's ASIF window, opened by its Config button; OK closes it.
+    void inAsifWindow(MasterControl& w, int slot, const std::function<void(panels::CtlASIF&)>& body)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto* asif = qobject_cast<panels::CtlASIF*>(windows->ActiveConfigForm());
+            ASSERT_NE(asif, nullptr);
+            body(*asif);
+            ran = true;
+            QTest::mouseClick(asif->btnOK, Qt::LeftButton);
+        });
+        w.btnBroadbandConfig[slot]->Click();
+        ASSERT_TRUE(ran);
     }
 
     // What a file holds, loaded as the program loads it.
@@ -377,6 +395,236 @@ TEST_F(FrozenData, WhatAStageLearnedSinceItWasKeptIsReadBackFirst)
     }
 }
 
+// ---- Stages out of use, linked copies, costs ----------------------------------------------------
+
+// A mono setup at 3.2 kHz with every stage a lowpass but those given, with their blocks kept as
+// the file holds them; each given stage adapts unless frozen.
+struct Given {
+    int16_t stage;
+    int16_t type;
+    int16_t size;
+    bool frozen;
+    std::vector<int32_t> kept;  // none: no block
+};
+
+std::unique_ptr<settings::ConfigModel> stagesSetup(int16_t channel, int16_t numFilters, const std::vector<Given>& stages,
+                                                   const std::filesystem::path& folder)
+{
+    auto s = std::make_unique<settings::ConfigModel>();
+    settings::InitSettings(*s, config::DspLimits{});
+    s->ComPort = 1;
+    s->BandwidthIndex = 0;
+    s->ChannelConfig = channel;
+    s->NumFilters = numFilters;
+    s->AdaptEnabled = 1;
+    s->WorkingFolder = folder.string();
+    for (int16_t st = 1; st <= 6; ++st) {
+        s->StageType[st] = settings::ftLowpass;
+        s->StageAdapt[st] = 1;
+    }
+    for (const Given& g : stages) {
+        s->StageType[g.stage] = g.type;
+        s->RcFilterSize[g.stage] = g.size;
+        s->OneChFilterSize[g.stage] = g.size;
+        s->StageAdapt[g.stage] = g.frozen ? 0 : 1;
+        if (!g.kept.empty())
+            s->KeptCoefs[g.stage] = settings::KeptCoefficients{g.type, g.size, g.kept};
+    }
+    return s;
+}
+
+// Stage 1 a frozen 1-channel filter of 256 taps kept from the file; stage 2 a Ref Canceller of
+// 304 taps that learned on the unit since the file and was then frozen; stage 3 a 2048-tap
+// 1-channel filter (two DSP stages) whose type change moves the fit. The count goes 3 to 1 (the
+// unit switches blocks 2 and 3 off and keeps them; block 2 then serves something else) and back
+// to 3. The step's full configuration gives both filters back, and the exit and the next start
+// keep them.
+TEST_F(FrozenData, AStageTakenOutOfUseAndBroughtBackKeepsItsFilter)
+{
+    enum class Then { Reconnect, TypeChange, ModeChange };
+    struct Case {
+        const char* name;
+        Then then;
+        int block2;  // stage 2's block after the step
+        const char* backup1;
+        const char* backup2;
+    };
+    const Case cases[] = {
+        {"Disconnect, Connect", Then::Reconnect, 2, "Previous Filter 1 Settings.cof", "Previous Filter 2 Settings.cof"},
+        {"type change", Then::TypeChange, 2, "Previous Filter 1 Settings.cof", "Previous Filter 2 Settings.cof"},
+        {"Stereo Independent", Then::ModeChange, 3, "Previous Left Filter 1 Settings.cof",
+         "Previous Left Filter 2 Settings.cof"},
+    };
+    const std::vector<int32_t> first = known(256, 1000);
+    const std::vector<int32_t> fromFile = known(304, 3000);
+    const std::vector<int32_t> learned = known(304, 5000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MasterControl& w = restart([&] {
+            attachUnit();
+            const auto s = stagesSetup(settings::cmMono, 3,
+                                       {{1, settings::ftOneChAdaptive, 256, true, first},
+                                        {2, settings::ftRefCanceller, 304, false, fromFile},
+                                        {3, settings::ftOneChAdaptive, 2048, false, {}}},
+                                       dir.path());
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*s, settings::settingsFilePath(), 0));
+        });
+        unit->setCoefficients(2, learned);
+        w.btnFilterAdapt[2]->Click();
+        ASSERT_EQ(m.StageAdapt[2], 0);
+        settle();
+        w.optNumFilters[0]->click();
+        settle();
+        unit->setCoefficients(2, std::vector<int32_t>(8192, -7));
+        w.optNumFilters[2]->click();
+        settle();
+        ASSERT_EQ(m.NumFilters, 3);
+        unit->clearTrace();
+
+        switch (c.then) {
+        case Then::Reconnect:
+            w.mnuDisconnect->trigger();
+            w.mnuConnect->trigger();
+            ASSERT_NE(device::Link().Connected, 0);
+            break;
+        case Then::TypeChange: w.cmbFilter[3]->setCurrentIndex(settings::ftLowpass); break;
+        case Then::ModeChange: w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent); break;
+        }
+        settle();
+        const std::vector<std::string> frames = received();
+        EXPECT_NE(std::find(frames.begin(), frames.end(), "89:255"), frames.end()) << "the step's full configuration";
+        const std::vector<int32_t> block1 = unit->coefficients(1);
+        const std::vector<int32_t> block2 = unit->coefficients(c.block2);
+        EXPECT_EQ(std::vector<int32_t>(block1.begin(), block1.begin() + 256), first);
+        EXPECT_EQ(std::vector<int32_t>(block2.begin(), block2.begin() + 304), learned);
+
+        exitProgram(w);
+        const std::string saved = testsupport::readFile(settings::settingsFilePath());
+        EXPECT_EQ(blockOf(saved, 1), first) << "the exit";
+        EXPECT_EQ(blockOf(saved, 2), learned) << "the exit";
+        MasterControl& next = restart();
+        EXPECT_EQ(blockOf(testsupport::readFile(dir / c.backup1), 1), first);
+        EXPECT_EQ(blockOf(testsupport::readFile(dir / c.backup2), 2), learned);
+        const std::vector<int32_t> again = unit->coefficients(c.block2);
+        EXPECT_EQ(std::vector<int32_t>(again.begin(), again.begin() + 304), learned) << "the next start";
+        exitProgram(next);
+    }
+}
+
+// A full configuration while the stage is out of use empties its block: the count that brings
+// the frozen stage back gives it its filter at once, and the exit before any other full
+// configuration writes that filter, not the empty block.
+TEST_F(FrozenData, AStageBroughtBackAfterABlockClearRunsItsFilterAtOnce)
+{
+    const std::vector<int32_t> fromFile = known(304, 3000);
+    MasterControl& w = restart([&] {
+        attachUnit();
+        const auto s = stagesSetup(settings::cmMono, 3,
+                                   {{1, settings::ftOneChAdaptive, 256, false, {}},
+                                    {2, settings::ftRefCanceller, 304, true, fromFile},
+                                    {3, settings::ftOneChAdaptive, 2048, false, {}}},
+                                   dir.path());
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*s, settings::settingsFilePath(), 0));
+    });
+    w.optNumFilters[0]->click();
+    settle();
+    w.mnuDisconnect->trigger();
+    w.mnuConnect->trigger();
+    ASSERT_NE(device::Link().Connected, 0);
+    settle();
+    ASSERT_EQ(unit->coefficients(2), std::vector<int32_t>(unit->coefficients(2).size(), 0)) << "the pass emptied block 2";
+
+    unit->clearTrace();
+    w.optNumFilters[2]->click();
+    settle();
+    const std::vector<std::string> frames = received();
+    EXPECT_EQ(std::find(frames.begin(), frames.end(), "89:255"), frames.end()) << "no full configuration";
+    const std::vector<int32_t> block2 = unit->coefficients(2);
+    ASSERT_GE(block2.size(), 304u);
+    EXPECT_EQ(std::vector<int32_t>(block2.begin(), block2.begin() + 304), fromFile);
+
+    exitProgram(w);
+    EXPECT_EQ(blockOf(testsupport::readFile(settings::settingsFilePath()), 2), fromFile);
+}
+
+// Stage 1 frozen with known taps, then Stereo Linked: block 2, the right copy's, runs the left
+// stage's filter, unless the right stage has a frozen filter of its own of the same type and
+// length (from Stereo Independent, or one it adapted in Linked, where the step is Disconnect,
+// Connect). The copy's filter is stage 4's from then on: Save, the exit and the next start keep it.
+TEST_F(FrozenData, ALinkedRightCopyRunsAFilter)
+{
+    enum class Right { Lowpass, OwnFrozen, AdaptsInLinked };
+    struct Case {
+        const char* name;
+        int16_t from;
+        int16_t type;
+        int16_t size;
+        Right right;
+    };
+    const Case cases[] = {
+        {"Mono to Linked, 1-Ch", settings::cmMono, settings::ftOneChAdaptive, 256, Right::Lowpass},
+        {"Mono to Linked, Ref Canceller", settings::cmMono, settings::ftRefCanceller, 304, Right::Lowpass},
+        {"Independent to Linked, 1-Ch", settings::cmStereoIndependent, settings::ftOneChAdaptive, 256, Right::Lowpass},
+        {"Independent to Linked, Ref Canceller", settings::cmStereoIndependent, settings::ftRefCanceller, 304,
+         Right::Lowpass},
+        {"Independent to Linked, a right filter of its own", settings::cmStereoIndependent, settings::ftRefCanceller,
+         304, Right::OwnFrozen},
+        {"adapted in Linked, 1-Ch", settings::cmStereoLinked, settings::ftOneChAdaptive, 256, Right::AdaptsInLinked},
+        {"adapted in Linked, Ref Canceller", settings::cmStereoLinked, settings::ftRefCanceller, 304,
+         Right::AdaptsInLinked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int32_t> left = known(c.size, 1000);
+        const std::vector<int32_t> own = known(c.size, 7000);
+        const bool adapts = c.right == Right::AdaptsInLinked;
+        MasterControl& w = restart([&] {
+            attachUnit();
+            std::vector<Given> stages{{1, c.type, c.size, !adapts, adapts ? std::vector<int32_t>{} : left}};
+            if (c.right == Right::OwnFrozen)
+                stages.push_back({4, c.type, c.size, true, own});
+            if (adapts)
+                stages.push_back({4, c.type, c.size, false, {}});
+            const auto s = stagesSetup(c.from, 1, stages, dir.path());
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*s, settings::settingsFilePath(), 0));
+        });
+        const std::vector<int32_t> right = c.right == Right::Lowpass ? left : own;
+        if (adapts) {
+            unit->setCoefficients(1, left);
+            unit->setCoefficients(2, own);
+            w.btnFilterAdapt[1]->Click();
+            ASSERT_EQ(m.StageAdapt[1], 0);
+            settle();
+        }
+        unit->clearTrace();
+        if (adapts) {
+            w.mnuDisconnect->trigger();
+            w.mnuConnect->trigger();
+            ASSERT_NE(device::Link().Connected, 0);
+        } else {
+            w.cmbConfig->setCurrentIndex(settings::cmStereoLinked);
+        }
+        settle();
+        const std::vector<std::string> frames = received();
+        ASSERT_EQ(m.ChannelConfig, settings::cmStereoLinked);
+        EXPECT_NE(std::find(frames.begin(), frames.end(), "89:255"), frames.end()) << "the step's full configuration";
+        const std::vector<int32_t> block1 = unit->coefficients(1);
+        const std::vector<int32_t> block2 = unit->coefficients(2);
+        EXPECT_EQ(std::vector<int32_t>(block1.begin(), block1.begin() + c.size), left);
+        EXPECT_EQ(std::vector<int32_t>(block2.begin(), block2.begin() + c.size), right);
+
+        saveSetup(w, "linked.jvx");
+        EXPECT_EQ(blockOf(testsupport::readFile(dir / "linked.jvx"), 4), right) << "File > Save";
+        exitProgram(w);
+        EXPECT_EQ(blockOf(testsupport::readFile(settings::settingsFilePath()), 4), right) << "the exit";
+        MasterControl& next = restart();
+        const std::vector<int32_t> again = unit->coefficients(2);
+        EXPECT_EQ(std::vector<int32_t>(again.begin(), again.begin() + c.size), right) << "the next start";
+        EXPECT_EQ(blockOf(testsupport::readFile(dir / "Previous Right Filter 1 Settings.cof"), 4), right);
+        exitProgram(next);
+    }
+}
+
 // ---- Frozen ASIF solutions ------------------------------------------------------------------
 
 enum class AsifStep { ExitAndStart, Open, Reconnect };
@@ -439,21 +687,6 @@ protected:
     static std::vector<float> fileSolution(const settings::ConfigModel& m, int slot)
     {
         return std::vector<float>(m.Asif[slot].solutionData.begin(), m.Asif[slot].solutionData.end());
-    }
-
-    // Runs body in the slot's ASIF window, opened by its Config button; OK closes it.
-    void inAsifWindow(MasterControl& w, int slot, const std::function<void(panels::CtlASIF&)>& body)
-    {
-        bool ran = false;
-        QTimer::singleShot(0, &w, [&] {
-            auto* asif = qobject_cast<panels::CtlASIF*>(windows->ActiveConfigForm());
-            ASSERT_NE(asif, nullptr);
-            body(*asif);
-            ran = true;
-            QTest::mouseClick(asif->btnOK, Qt::LeftButton);
-        });
-        w.btnBroadbandConfig[slot]->Click();
-        ASSERT_TRUE(ran);
     }
 
     // Clicks button, which opens the "Select Memory" dialog, and enters name there.
@@ -754,6 +987,118 @@ TEST_F(AsifData, AFrozenAsifIsReadInAModeChangeWithoutASend)
     EXPECT_EQ(std::count_if(upToLastRead.begin(), upToLastRead.end(), isRead), 44) << "blocks 44 to 87";
     EXPECT_EQ(unitSolution(1), learned);
     EXPECT_EQ(fileSolution(m, 1), learned);
+}
+
+// ---- What keeping costs ----------------------------------------------------------------------
+
+std::size_t countOf(const std::vector<std::string>& frames, const std::string& frame)
+{
+    return static_cast<std::size_t>(std::count(frames.begin(), frames.end(), frame));
+}
+
+std::size_t commandsOf(const std::vector<std::string>& frames, int command)
+{
+    const std::string prefix = std::to_string(command) + ":";
+    return static_cast<std::size_t>(
+        std::count_if(frames.begin(), frames.end(), [&](const std::string& f) { return f.rfind(prefix, 0) == 0; }));
+}
+
+// Stages 1 and 2 and the ASIF adapted on the unit and were frozen, so each is read back before a
+// full configuration; then the unit stops answering and the user picks Stereo Independent. A
+// unit known silent is asked for no read; one not yet known silent for the first stage's first
+// group alone, five tries (about one stage's wait). Then the pass's first command fails and one
+// box says so.
+TEST_F(FrozenData, BesideASilentUnitAModeChangeEndsInOneBox)
+{
+    struct Case {
+        const char* name;
+        bool knownSilent;
+        std::size_t coefReads;  // 91 frames
+    };
+    for (const Case& c : {Case{"known silent", true, 0}, Case{"not yet known silent", false, 5}}) {
+        SCOPED_TRACE(c.name);
+        MasterControl& w = restart([&] {
+            attachUnit();
+            const auto s = stagesSetup(settings::cmMono, 2,
+                                       {{1, settings::ftOneChAdaptive, 256, false, {}},
+                                        {2, settings::ftOneChAdaptive, 256, false, {}}},
+                                       dir.path());
+            ASSERT_TRUE(settings::SaveSetupFileFromModel(*s, settings::settingsFilePath(), 0));
+        });
+        w.cmbBroadband[1]->setCurrentIndex(settings::bbAsif);
+        settle();
+        inAsifWindow(w, 1, [&](panels::CtlASIF& asif) { QTest::mouseClick(asif.btnAdapt, Qt::LeftButton); });
+        w.btnFilterAdapt[1]->Click();
+        w.btnFilterAdapt[2]->Click();
+        settle();
+        ASSERT_EQ(m.Asif[1].adaptOn, 0);
+        ASSERT_EQ(m.KeptCoefs[1].unitAheadOn, 1);
+        ASSERT_EQ(m.KeptCoefs[2].unitAheadOn, 2);
+        ASSERT_EQ(m.AsifUnitAhead[1], 1);
+
+        unit->injectFault(unitsim::silentForever());
+        unitAnswers = false;
+        maintest::SteppedClockPort clock;
+        if (c.knownSilent) {
+            // Polls 50 ms of the link's clock apart: two unanswered seconds make it silent.
+            device::setPort(&clock);
+            for (int i = 0; i < 60 && !device::UnitSilent(); ++i) {
+                tick();
+                clock.step(5);
+            }
+            ASSERT_TRUE(device::UnitSilent());
+        }
+        // The tries' waits pass quickly.
+        useFastClock();
+        unit->clearTrace();
+        shown.clear();
+        w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
+        const std::vector<std::string> frames = received();
+        EXPECT_EQ(titles(), std::vector<std::string>{"Brimvale Communications Failure"});
+        EXPECT_EQ(commandsOf(frames, 91), c.coefReads);
+        EXPECT_EQ(commandsOf(frames, 124), 0u) << "no ASIF read";
+        EXPECT_EQ(device::Link().Connected, 0);
+        unit->clearFaults();
+        unitAnswers = true;
+        device::setPort(nullptr);
+    }
+}
+
+// A start with stages 1 and 2 frozen and stage 3 a lowpass the unit designs: the pass switches
+// every block off (85 and 86 at 32767), empties them (89 at 255) and designs the lowpass on
+// block 3 (192 at 2 * 4096 + 1); the filters then go straight into their emptied blocks, with
+// no other switch-off, resize or design of that block.
+TEST_F(FrozenData, ARestoreAfterAStartSendsOnlyTheFilters)
+{
+    const std::vector<int32_t> first = known(256, 1000);
+    const std::vector<int32_t> second = known(304, 3000);
+    restart([&] {
+        attachUnit();
+        const auto s = stagesSetup(settings::cmMono, 3,
+                                   {{1, settings::ftOneChAdaptive, 256, true, first},
+                                    {2, settings::ftRefCanceller, 304, true, second}},
+                                   dir.path());
+        ASSERT_TRUE(settings::SaveSetupFileFromModel(*s, settings::settingsFilePath(), 0));
+    });
+    const std::vector<std::string> frames = received();
+    EXPECT_EQ(countOf(frames, "85:32767"), 1u);
+    EXPECT_EQ(countOf(frames, "86:32767"), 1u);
+    EXPECT_EQ(commandsOf(frames, 89), 1u);
+    EXPECT_EQ(countOf(frames, "89:255"), 1u);
+    EXPECT_EQ(countOf(frames, "192:8193"), 1u);
+    // From the first commit to the last, packets and commits only.
+    const auto isCommit = [](const std::string& f) { return f.rfind("90:", 0) == 0; };
+    const auto firstCommit = std::find_if(frames.begin(), frames.end(), isCommit);
+    const auto lastCommit = std::find_if(frames.rbegin(), frames.rend(), isCommit).base();
+    ASSERT_NE(firstCommit, frames.end());
+    EXPECT_TRUE(std::all_of(firstCommit, lastCommit, [&](const std::string& f) { return f[0] == 'P' || isCommit(f); }));
+
+    EXPECT_EQ(commitsToBlock(frames, 1), (std::vector<int>{0}));
+    EXPECT_EQ(commitsToBlock(frames, 2), (std::vector<int>{4096, 4097}));
+    const std::vector<int32_t> block1 = unit->coefficients(1);
+    const std::vector<int32_t> block2 = unit->coefficients(2);
+    EXPECT_EQ(std::vector<int32_t>(block1.begin(), block1.begin() + 256), first);
+    EXPECT_EQ(std::vector<int32_t>(block2.begin(), block2.begin() + 304), second);
 }
 
 // ---- Over-budget recall ---------------------------------------------------------------------
