@@ -535,8 +535,8 @@ TEST_F(SessionEnd, ASaveUnderAFileSizeLimitFailsAndTheProgramLives)
     // The factory setup is there already: only the save at the end is large.
     testsupport::writeFile(folder() / "Factory Defaults.jvx", testsupport::readFile(settingsFile()));
     const std::string old = testsupport::readFile(settingsFile());
-    ASSERT_GT(old.size(), 64u * 1024u);
-    launch(program, "optNumFilters(2)", false, 64 * 1024);
+    ASSERT_GT(old.size(), 16u * 1024u);
+    launch(program, "optNumFilters(2)", false, 16 * 1024);
     ASSERT_TRUE(clicksDone());
 
     send(SIGTERM);
