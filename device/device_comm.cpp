@@ -104,10 +104,17 @@ WaitResult waitForReply(int bytes, int silence)
     return r;
 }
 
-bool& silenceEndsTries()
+// Guards alive now. A count, not a flag: the guards of a session save and of a shut-down that a
+// signal starts meanwhile may end in either order.
+int& silenceGuards()
 {
-    static bool on = false;
-    return on;
+    static int alive = 0;
+    return alive;
+}
+
+bool silenceEndsTries()
+{
+    return silenceGuards() > 0;
 }
 
 // The reply wait of a try has ended; see SilenceEndsTries.
@@ -517,11 +524,14 @@ bool RequestVersion(double& firmwareVersion, double& bootVersion)
 
 // ---- the save on the way out ----
 
-SilenceEndsTries::SilenceEndsTries() : previous_(std::exchange(silenceEndsTries(), true)) {}
+SilenceEndsTries::SilenceEndsTries()
+{
+    ++silenceGuards();
+}
 
 SilenceEndsTries::~SilenceEndsTries()
 {
-    silenceEndsTries() = previous_;
+    --silenceGuards();
 }
 
 bool TriesEnded()

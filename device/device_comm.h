@@ -83,9 +83,6 @@ public:
     ~SilenceEndsTries();
     SilenceEndsTries(const SilenceEndsTries&) = delete;
     SilenceEndsTries& operator=(const SilenceEndsTries&) = delete;
-
-private:
-    bool previous_;
 };
 // The unit is silent while a SilenceEndsTries lives: no exchange is to be tried.
 bool TriesEnded();

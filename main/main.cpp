@@ -1,6 +1,7 @@
 #include "analysis/frm_coeff_disp.h"
 #include "analysis/report/report_menus.h"
 #include "analysis/spec_disp.h"
+#include "common/app_paths.h"
 #include "common/message_box.h"
 #include "common/widgets/graphic_button.h"
 #include "device/window/frm_firmware_upload.h"
@@ -15,10 +16,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThreadPool>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,13 +77,19 @@ int showMessage(const std::string& prompt, int style, const std::string& title)
     return choices.size() > 1 ? choices.back().result : choices.front().result;
 }
 
-// The shown button of that name in any window, or none.
+// The shown button of that name in any window, or none. A message box's buttons have no names:
+// they go by their text ("OK", "Yes").
 QWidget* shownButton(const QString& name)
 {
-    for (QWidget* top : QApplication::topLevelWidgets())
+    for (QWidget* top : QApplication::topLevelWidgets()) {
         for (QWidget* w : top->findChildren<QWidget*>(name))
             if (w->isVisible() && (qobject_cast<QAbstractButton*>(w) || qobject_cast<common::GraphicButton*>(w)))
                 return w;
+        if (qobject_cast<QMessageBox*>(top))
+            for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text().remove('&') == name)
+                    return b;
+    }
     return nullptr;
 }
 
@@ -109,6 +118,44 @@ void clickInTurn(QStringList names)
     });
 }
 
+// For tests of the whole program: the buttons BRIMVALEX_CLICK_WHEN_SHOWN names are clicked.
+void clickWhenShown()
+{
+    if (const char* clicks = std::getenv("BRIMVALEX_CLICK_WHEN_SHOWN"))
+        clickInTurn(QString::fromLocal8Bit(clicks).split(' ', Qt::SkipEmptyParts));
+}
+
+// One copy of the program owns its data folder: a second one would write its files over the
+// first's. False only when another copy holds it; a folder that cannot hold a lock is left to
+// the writers, which tell their own failures.
+bool ownDataFolder(QLockFile& lock)
+{
+    // The owner keeps its lock however long it runs; the lock of a copy that died is taken over.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return true;
+    if (lock.error() == QLockFile::LockFailedError)
+        return false;
+    std::fprintf(stderr, "brimvalex: %s cannot be locked; another copy of the program would not be noticed\n",
+                 lock.fileName().toLocal8Bit().constData());
+    return true;
+}
+
+// The second copy ends before it has opened a port or written a file.
+void tellAlreadyRunning(const QLockFile& lock)
+{
+    const std::string folder = common::programDataDir().string();
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    const std::string owner = lock.getLockInfo(&pid, &host, &app) ? " (process " + std::to_string(pid) + ")" : "";
+    std::fprintf(stderr, "brimvalex: %s is in use by another copy of the program%s; this copy ends\n", folder.c_str(),
+                 owner.c_str());
+    common::MsgBox(common::AppTitle() + " is already running.  Only one copy of the program can use its settings in " +
+                       folder + "; this copy ends without changing them.",
+                   common::vbExclamation, common::AppTitle() + " Already Running");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,6 +169,14 @@ int main(int argc, char** argv)
     const bool quitWhenShown = quit && std::strcmp(quit, "1") == 0;
     if (!quitWhenShown)
         common::setMessageSink(showMessage);
+    // A write past a file-size limit fails with "File too large" and is told as any failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QLockFile folderLock(QString::fromStdString((common::programDataDir() / "brimvalex.lock").string()));
+    if (!ownDataFolder(folderLock)) {
+        clickWhenShown();
+        tellAlreadyRunning(folderLock);
+        return 1;
+    }
 
     master::Hooks().firmwareUpdate = [](QWidget* owner) {
         device::FrmFirmwareUpload update(settings::Model().ComPort, owner);
@@ -147,8 +202,7 @@ int main(int argc, char** argv)
     // For start-up timing: leave as soon as the window has been shown, without the shut-down.
     if (quitWhenShown)
         QTimer::singleShot(0, &app, [] { std::_Exit(0); });
-    if (const char* clicks = std::getenv("BRIMVALEX_CLICK_WHEN_SHOWN"))
-        clickInTurn(QString::fromLocal8Bit(clicks).split(' ', Qt::SkipEmptyParts));
+    clickWhenShown();
     const int code = app.run();
     // Qt's worker threads (smooth image scaling) end here rather than racing the process exit.
     QThreadPool::globalInstance()->waitForDone();

@@ -109,6 +109,7 @@ void MasterControl::Form_Load()
     settings::EndedEarlyNoticesHeld endedEarly;
     std::string notReadNotice;
     std::string factoryNotice;
+    std::string factoryTitle = "Unable to Load File";
     // The settings file brings back the user's description too (0: take line 2); New keeps the
     // one in memory. Without one this is the first start: nothing failed, nothing is told.
     const std::string settingsFile = programFile(settings::SettingsFileName);
@@ -120,10 +121,11 @@ void MasterControl::Form_Load()
             notReadNotice += settings::ReasonLine(why);
         // A factory file that could not be written is not there to be read: its write says why.
         const std::string name = settings::FactoryDefaultsFileName;
-        if (!factoryNotWritten.empty())
+        if (!factoryNotWritten.empty()) {
             factoryNotice = name + " could not be written.  The program's defaults are used." +
                             settings::ReasonLine(factoryNotWritten);
-        else if (!settings::LoadSetupFile(settings::Model(), config::Limits(), factory, 1, settings::LoadingSetup, &why))
+            factoryTitle = "Unable to Save File";
+        } else if (!settings::LoadSetupFile(settings::Model(), config::Limits(), factory, 1, settings::LoadingSetup, &why))
             factoryNotice = name + " could not be read.  The program's defaults are used." + settings::ReasonLine(why);
         settings::Model().WorkingFolder.clear();
         config::FirstStartAnalyser(settings::Model());
@@ -157,7 +159,7 @@ void MasterControl::Form_Load()
     if (!notReadNotice.empty())
         common::MsgBox(notReadNotice, common::vbExclamation, "Unable to Load File");
     if (!factoryNotice.empty())
-        common::MsgBox(factoryNotice, common::vbExclamation, "Unable to Load File");
+        common::MsgBox(factoryNotice, common::vbExclamation, factoryTitle);
     endedEarly.show();
 }
 
@@ -232,14 +234,14 @@ void MasterControl::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    // The program is ending: no step of it, nor a window it closes, waits for a silent unit.
+    const device::SilenceEndsTries leaving;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The configuration window's way out may send what it shows (bands not built yet): it goes
     // first, while the port is still open.
-    if (Hooks().closeConfigWindow) {
-        const device::SilenceEndsTries leaving;
+    if (Hooks().closeConfigWindow)
         Hooks().closeConfigWindow(*this);
-    }
     SendPendingChanges();
     std::string why;
     const bool saved = SaveSettingsFile(&why);
@@ -305,6 +307,9 @@ void MasterControl::CloseUnattended()
 
 void MasterControl::closeEvent(QCloseEvent* event)
 {
+    // From the first step to the last nobody waits for a silent unit: the commit and every
+    // window that closes may send.
+    const device::SilenceEndsTries leaving;
     // The shut-down saves what the boxes show.
     common::CommitPendingEdits();
     Form_Unload();

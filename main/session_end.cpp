@@ -131,6 +131,8 @@ void SessionEnd::signalArrived()
     // A further signal only takes a step again: the close waits until the event loop is at rest,
     // so it never runs twice.
     requested_ = true;
+    if (!leaving_)
+        leaving_.emplace();
     steps_.start();
     step();
 }
@@ -161,6 +163,8 @@ void SessionEnd::saveSession()
     savesWaiting_.stop();
     if (!window_.unloaded())
         answering([this] {
+            // The desktop is ending its session: a commit that sends waits on no silent unit.
+            const device::SilenceEndsTries ending;
             common::CommitPendingEdits();
             window_.SaveSettingsFile();
         });

@@ -6,10 +6,13 @@
 // close box, until the main window has unloaded or the save is over.
 #pragma once
 
+#include "device/device_comm.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -53,6 +56,8 @@ private:
     QTimer savesWaiting_;  // a session save that waits for a configuration's end
     QPointer<QWidget> standing_;  // the modal window open when the work began
     std::vector<int> caught_;  // the signals whose handler is ours
+    // From the first signal on nobody waits for a silent unit, also while what is open closes.
+    std::optional<device::SilenceEndsTries> leaving_;
     bool requested_ = false;
     bool finished_ = false;  // the main window has unloaded
 };

@@ -106,6 +106,9 @@ void initSystem(ConfigModel& m)
     m.InputLevelPos.fill(192);
     m.SpareSingles.fill(0.0f);
     m.LevelControlMode = 1;
+    // A first stereo runs both channels' limiter and AGC as one.
+    m.LimiterLinked = 1;
+    m.AgcLinked = 1;
     m.InputHpfOn = 1;
     m.OutputHpfOn = 1;
 }

@@ -46,7 +46,12 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 } // namespace
 
-ValueReader::ValueReader(std::string bytes) : bytes_(std::move(bytes)) {}
+ValueReader::ValueReader(std::string bytes) : bytes_(std::move(bytes))
+{
+    // A desktop editor may put a UTF-8 byte-order mark before the first value.
+    if (bytes_.starts_with("\xEF\xBB\xBF"))
+        pos_ = 3;
+}
 
 bool ValueReader::atEnd() const
 {

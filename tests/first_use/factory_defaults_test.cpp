@@ -4,6 +4,9 @@
 
 #include "common/files.h"
 #include "settings/factory_defaults.h"
+#include "support/test_support.h"
+
+#include <QComboBox>
 
 #include <filesystem>
 #include <fstream>
@@ -99,6 +102,61 @@ TEST_F(FactoryDefaults, AreWrittenFromTheModelAlone)
     EXPECT_EQ(errors, "");
     EXPECT_EQ(received(), std::vector<std::string>{});
     EXPECT_NE(contents(file()).find("\"Coefficients\"\r\n1\r\n0\r\n"), std::string::npos);
+}
+
+// A new user's stereo runs the limiter and the AGC linked: the first start loads the factory
+// setup it wrote, and the unit gets the linked bit once Stereo Linked is chosen. A choice stored
+// unlinked, in the settings file or in a factory setup already there, stays unlinked. The words
+// with both off, the shortest release and the 5 dB gain: limiter bit 14 linked, bits 13..12 =
+// 3 - 0, switches idle 0xFFF; AGC bit 14 linked, release 0, gain code 0x08FF.
+TEST_F(FactoryDefaults, AFirstStartTakenToStereoRunsLimiterAndAgcLinked)
+{
+    enum class Stored { nothing, settingsUnlinked, factoryUnlinked };
+    struct Case {
+        const char* name;
+        Stored stored;
+        int16_t linked;
+        int limiterWord;
+        int agcWord;
+    };
+    const Case cases[] = {
+        {"first start", Stored::nothing, 1, 0x7FFF, 0x48FF},
+        {"settings file unlinked", Stored::settingsUnlinked, 0, 0x3FFF, 0x08FF},
+        {"factory setup unlinked", Stored::factoryUnlinked, 0, 0x3FFF, 0x08FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.reset();
+        window.reset();
+        device::DisconnectLorn(false);
+        for (const char* name : {"brimvalex.set", "Factory Defaults.jvx"})
+            std::filesystem::remove(common::programDataDir() / name);
+        freshProgramState();
+        if (c.stored != Stored::nothing) {
+            auto m = std::make_unique<settings::ConfigModel>();
+            settings::InitSettings(*m, config::DspLimits{});
+            m->LimiterLinked = 0;
+            m->AgcLinked = 0;
+            const char* name = c.stored == Stored::settingsUnlinked ? "brimvalex.set" : "Factory Defaults.jvx";
+            ASSERT_TRUE(settings::SaveSetupFile(*m, (common::programDataDir() / name).string(), 0));
+        }
+        attachUnit();
+        master::MasterControl& w = start();
+        ASSERT_NE(device::Link().Connected, 0);
+        settleTicks();
+        w.cmbConfig->setCurrentIndex(settings::cmStereoLinked);
+        settleTicks();
+        ASSERT_EQ(settings::Model().ChannelConfig, settings::cmStereoLinked);
+        EXPECT_EQ(unit->lastValue(4).value_or(-1), c.limiterWord);
+        EXPECT_EQ(unit->lastValue(19).value_or(-1), c.agcWord);
+        EXPECT_EQ(settings::Model().LimiterLinked, c.linked);
+        EXPECT_EQ(settings::Model().AgcLinked, c.linked);
+        auto factory = std::make_unique<settings::ConfigModel>();
+        ASSERT_TRUE(settings::LoadSetupFile(*factory, config::DspLimits{}, file().string(), 1, 0));
+        const int16_t factoryLinked = c.stored == Stored::factoryUnlinked ? 0 : 1;
+        EXPECT_EQ(factory->LimiterLinked, factoryLinked);
+        EXPECT_EQ(factory->AgcLinked, factoryLinked);
+    }
 }
 
 } // namespace

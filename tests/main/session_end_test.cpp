@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -128,24 +129,34 @@ protected:
     }
 
     // Starts the program; it clicks the named buttons once its window is shown.
-    void start(const QString& clicks)
+    void start(const QString& clicks) { launch(program, clicks); }
+
+    // Starts a copy of the program as process; quitWhenShown: it leaves as soon as its window is
+    // shown, as if it died; fileSizeLimit: the largest file it may write (0: no limit).
+    void launch(QProcess& process, const QString& clicks, bool quitWhenShown = false, rlim_t fileSizeLimit = 0)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_DATA_HOME", QString::fromStdString(dataHome.path().string()));
         env.remove("BRIMVALEX_QUIT_WHEN_SHOWN");
+        if (quitWhenShown)
+            env.insert("BRIMVALEX_QUIT_WHEN_SHOWN", "1");
         env.insert("BRIMVALEX_CLICK_WHEN_SHOWN", clicks);
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
         // The signals as a desktop session delivers them, whatever this process ignores or blocks.
-        program.setChildProcessModifier([] {
+        process.setChildProcessModifier([fileSizeLimit] {
             sigset_t none;
             ::sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGXFSZ})
                 ::signal(signal, SIG_DFL);
+            if (fileSizeLimit > 0) {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
         });
-        program.start(QString::fromStdString((testsupport::buildBinDir() / "brimvalex").string()), {});
+        process.start(QString::fromStdString((testsupport::buildBinDir() / "brimvalex").string()), {});
     }
 
     // Waits for the program's word that its clicks are done (the windows they open are up).
@@ -394,6 +405,148 @@ TEST_F(SessionEnd, SignalBesideASilentUnitSavesWithoutAskingIt)
         }
         expectShutDownRan();
     }
+}
+
+// Waits until process has written text to standard error, which then holds what it wrote.
+bool saysOnStandardError(QProcess& process, const std::string& text, std::string& errors)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartUpBudgetMs);
+    process.setReadChannel(QProcess::StandardError);
+    while (errors.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        process.waitForReadyRead(100);
+        errors += process.readAllStandardError().toStdString();
+        if (process.state() == QProcess::NotRunning && !process.bytesAvailable())
+            return errors.find(text) != std::string::npos;
+    }
+    return true;
+}
+
+// A second copy started while the first runs ends before it writes a file or opens the port,
+// and says why: the first copy's save is what stays, whether the second's box was answered
+// while the first ran or stood open until after the first had ended.
+TEST_F(SessionEnd, ASecondCopyEndsWithoutWritingAndTheFirstKeepsItsSave)
+{
+    struct Case {
+        const char* name;
+        bool answeredAtOnce;  // the second copy's box gets its OK; otherwise it stands open
+    };
+    const Case cases[] = {{"answered while the first runs", true}, {"open until the first has ended", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeStartSettings();
+        start("optNumFilters(2)");
+        ASSERT_TRUE(clicksDone());
+        ASSERT_TRUE(clicksReachedUnit());
+        PlacedFiles placed(folder());
+        ASSERT_TRUE(placed.watching());
+        const std::size_t framesBefore = unit.trace().size();
+
+        QProcess second;
+        launch(second, c.answeredAtOnce ? "OK" : "");
+        std::string said;
+        const std::string why = "brimvalex: " + folder().string() + " is in use by another copy of the program (process " +
+                                std::to_string(program.processId()) + "); this copy ends\n";
+        ASSERT_TRUE(saysOnStandardError(second, why, said)) << said;
+        if (c.answeredAtOnce) {
+            ASSERT_TRUE(second.waitForFinished(StartUpBudgetMs));
+            EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(second.exitCode(), 1);
+        }
+        EXPECT_EQ(placed.counts(), (std::map<std::string, int>{}));
+        // Its box waits for the user; the first copy goes on, then ends with its own save.
+        send(SIGTERM);
+        expectCleanExit();
+        const std::string firstSave = testsupport::readFile(settingsFile());
+        EXPECT_EQ(saved()->NumFilters, 3);
+        if (!c.answeredAtOnce) {
+            ASSERT_EQ(second.state(), QProcess::Running) << "the second copy's box was not waiting";
+            ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+            ASSERT_TRUE(second.waitForFinished(StartUpBudgetMs));
+        }
+        said += second.readAllStandardError().toStdString();
+        EXPECT_TRUE(testsupport::readFile(settingsFile()) == firstSave);
+        EXPECT_EQ(placed.counts(), (std::map<std::string, int>{{"ObjectLog.txt", 1}, {"brimvalex.set", 1}}));
+        // Every frame the unit got after the second start came from the first copy's port.
+        EXPECT_EQ(said.find("COM1"), std::string::npos) << said;
+        EXPECT_GT(unit.trace().size(), framesBefore);
+        expectShutDownRan();
+        EXPECT_FALSE(fs::exists(folder() / "brimvalex.lock")) << "the first copy left its lock";
+    }
+}
+
+// A copy that died keeps its lock file; the next start takes it over, runs and saves as usual.
+TEST_F(SessionEnd, TheLockOfACopyThatDiedIsTakenOver)
+{
+    writeStartSettings();
+    QProcess died;
+    launch(died, "", true);
+    ASSERT_TRUE(died.waitForFinished(StartUpBudgetMs));
+    ASSERT_EQ(died.exitCode(), 0) << died.readAllStandardError().toStdString();
+    ASSERT_TRUE(fs::exists(folder() / "brimvalex.lock")) << "the copy left no lock to take over";
+
+    start("optNumFilters(2)");
+    ASSERT_TRUE(clicksDone());
+    send(SIGTERM);
+    expectCleanExit();
+    EXPECT_EQ(saved()->NumFilters, 3);
+    EXPECT_EQ(errors.find("in use by another copy"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(folder() / "brimvalex.lock"));
+    expectShutDownRan();
+}
+
+// A Multiple Notch window whose bands were changed (DTMF, not built) stands open beside a unit
+// that fell silent: the signal's shut-down closes the window, whose way out would send the bands,
+// and tries nothing at the silent unit, neither there nor later; the bands are saved.
+TEST_F(SessionEnd, SignalBesideASilentUnitClosesAChangedMultipleNotchWindowWithoutTries)
+{
+    writeStartSettings([](settings::ConfigModel& m) {
+        m.StageType[1] = settings::ftMultipleNotch;
+        m.MNotchFreq(1, 1) = 1000;
+        m.MNotchWidth(1, 1) = 21;
+    });
+    start("optNumFilters(1) btnFilterConfig(1) btnDTMF");
+    ASSERT_TRUE(clicksDone());
+    ASSERT_TRUE(silenceUnit()) << "the program never asked again";
+    unit.clearTrace();
+
+    send(SIGTERM);
+    expectCleanExit(UnitShutDownBudgetMs);
+    std::vector<std::string> tried;
+    for (const std::string& frame : sendtest::wire(unit.trace()))
+        if (frame.rfind("232:", 0) != 0)
+            tried.push_back(frame);
+    EXPECT_EQ(tried, std::vector<std::string>{}) << errors;
+    const std::unique_ptr<settings::ConfigModel> m = saved();
+    EXPECT_EQ(m->StageType[1], settings::ftMultipleNotch);
+    // The DTMF tones, each five bins wide.
+    EXPECT_EQ(m->MNotchFreq(1, 1), 697);
+    EXPECT_EQ(m->MNotchWidth(1, 1), 5);
+    EXPECT_EQ(m->MNotchFreq(1, 8), 1633);
+    expectShutDownRan();
+}
+
+// Under a file-size limit the program is not killed at its first large write: the save fails as
+// any failed write does, says why, and the shut-down ends as usual with the old file in place.
+TEST_F(SessionEnd, ASaveUnderAFileSizeLimitFailsAndTheProgramLives)
+{
+    writeStartSettings();
+    // The factory setup is there already: only the save at the end is large.
+    testsupport::writeFile(folder() / "Factory Defaults.jvx", testsupport::readFile(settingsFile()));
+    const std::string old = testsupport::readFile(settingsFile());
+    ASSERT_GT(old.size(), 16u * 1024u);
+    launch(program, "optNumFilters(2)", false, 16 * 1024);
+    ASSERT_TRUE(clicksDone());
+
+    send(SIGTERM);
+    expectCleanExit(UnitShutDownBudgetMs);
+    EXPECT_NE(errors.find("brimvalex: " + settingsFile().string() + " could not be saved: File too large\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(testsupport::readFile(settingsFile()) == old);
+    EXPECT_EQ(saved()->NumFilters, 1);
+    expectShutDownRan();
 }
 
 } // namespace

@@ -247,6 +247,37 @@ TEST_F(SetupDialogTest, SavingOntoAnExistingFile)
     }
 }
 
+// A setup a desktop editor saved with a UTF-8 byte-order mark before its first line: File > Open
+// loads it and the Save dialog asks to replace it, as for any setup.
+TEST_F(SetupDialogTest, ASetupWithAByteOrderMarkOpensAndIsReplaced)
+{
+    testsupport::writeFile(dir / "edited.jvx", "\xEF\xBB\xBF" + testsupport::readFile(dir / "known.jvx"));
+    auto open = openDialog();
+    open->itemSelected(file("edited.jvx"), false);
+    EXPECT_EQ(open->description(), "saved one");
+    ASSERT_TRUE(open->okEnabled());
+    open->ok();
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(model->LpfCutoff[2], 1234);
+    EXPECT_EQ(refreshes, std::vector<bool>{true});
+
+    model->LpfCutoff[2] = 2345;
+    box.answer(common::vbYes);
+    auto save = saveDialog();
+    save->nameKeyReleased("edited");
+    save->ok();
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].prompt, "edited.jvx already exists. Do you wish to overwrite?");
+    EXPECT_EQ(box.shown[0].title, "File Already Exists");
+    EXPECT_EQ(closes, 2);
+    const std::string replaced = testsupport::readFile(dir / "edited.jvx");
+    EXPECT_EQ(replaced.front(), '"') << "written without the mark";
+    auto back = defaultModel();
+    ASSERT_TRUE(LoadSetupFile(*back, lim, file("edited.jvx"), 0, 0));
+    EXPECT_EQ(back->LpfCutoff[2], 2345);
+}
+
 // A damaged setup opened: the model stays as it was, standard error names the file, the line
 // where the read stopped and why, and the box carries the same reason.
 TEST_F(SetupDialogTest, ADamagedSetupTellsWhyItDoesNotOpen)

@@ -204,7 +204,7 @@ TEST_F(ReportMenusTest, AFailedWriteSaysWhy)
          "Error writing to settings file, disk may be full.\nPermission denied."},
         {"the report under a regular file", report(dir / "file" / "report.txt"), "File Creation Error",
          "Error writing to settings file, disk may be full.\nNot a directory."},
-        {"Factory Defaults at a first start on a full disk", firstStartOnAFullDisk, "Unable to Load File",
+        {"Factory Defaults at a first start on a full disk", firstStartOnAFullDisk, "Unable to Save File",
          "Factory Defaults.jvx could not be written.  The program's defaults are used.\nFile too large."},
     };
     for (const Case& c : cases) {

@@ -35,6 +35,9 @@ TEST(InitSettings, GivesTheDefaultsOnAZeroModel)
     EXPECT_EQ(m->InputLevelPos[0], 192);
     EXPECT_EQ(m->InputLevelPos[1], 192);
     EXPECT_EQ(m->LevelControlMode, 1);
+    // A first stereo runs the limiter and the AGC linked.
+    EXPECT_EQ(m->LimiterLinked, 1);
+    EXPECT_EQ(m->AgcLinked, 1);
     for (long s = 1; s <= 6; ++s) {
         EXPECT_EQ(m->StageType[s], ftOneChAdaptive);
         EXPECT_EQ(m->StageActive[s], s == 1 ? 1 : 0);
@@ -183,6 +186,8 @@ TEST(InitSettings, ResetsEveryValueOfItsListWhateverItHeld)
     m->OutputHpfOn = 0;
     m->InputLevelPos.fill(100);
     m->LevelControlMode = 0;
+    m->LimiterLinked = 0;
+    m->AgcLinked = 0;
     m->SpareSingles.fill(2.5f);
     for (long e = 1; e <= 2; ++e) {
         m->EqType[e] = eqDualParametric;

@@ -39,6 +39,23 @@ TEST(ValueReader, ReadsValuesAndTextThatSpansLines)
     EXPECT_THROW(r.readInteger(), ValueFormatError);
 }
 
+// A desktop editor may save the file with a UTF-8 byte-order mark: the first value reads as it
+// would without one, quoted or not; the mark anywhere else is text.
+TEST(ValueReader, SkipsALeadingByteOrderMark)
+{
+    ValueReader text(std::string("\xEF\xBB\xBF\"TARV2+\"\r\n\"\xEF\xBB\xBFnote\"\r\n1\r\n"));
+    EXPECT_EQ(text.readString(), "TARV2+");
+    EXPECT_EQ(text.line(), 2);
+    // Elsewhere the bytes EF BB BF are Windows-1252 letters: i diaeresis, a right guillemet, an inverted question mark.
+    EXPECT_EQ(text.readString(), "\xC3\xAF\xC2\xBB\xC2\xBFnote");
+    EXPECT_EQ(text.readInteger(), 1);
+    EXPECT_TRUE(text.atEnd());
+
+    ValueReader number(std::string("\xEF\xBB\xBF-7\r\n"));
+    EXPECT_EQ(number.readInteger(), -7);
+    EXPECT_TRUE(ValueReader(std::string("\xEF\xBB\xBF\r\n")).atEnd());
+}
+
 TEST(ValueReader, ValuesThatDoNotConvertFail)
 {
     struct Case {
