@@ -4,6 +4,7 @@
 // end; the goal is no growth beyond a few hundred KB. Run without sanitizers (their allocator
 // keeps freed memory in quarantine):
 //     bench_window_churn [openings per window, default 2000]
+#include "common/widgets/program_style.h"
 #include "panels/fixed/lce_panels.h"
 #include "panels/fixed/master_state.h"
 #include "settings/config_model.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    QApplication::setStyle("Fusion");  // as the program runs
+    QApplication::setStyle(new common::ProgramStyle);  // as the program runs
     const int openings = argc > 1 ? std::atoi(argv[1]) : 2000;
     master::State().CurrentStage = 1;
     master::State().CurrentEq = 1;

@@ -449,9 +449,10 @@ TEST_F(NoiseEq, SmoothingButtonFollowsTheParameterWindow)
     settings::DefaultNoiseParams(m.BroadbandParams[1], m.BandwidthIndex);
     whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
         auto* smoothing = cw.findChild<common::GraphicButton*>("btnActive");
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&cw));
         for (int32_t expected : {1, 0, 1}) {
             SCOPED_TRACE(expected);
+            cw.activateWindow();  // the shortcut needs the window active, also after the dialog
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&cw));
             int32_t inDialog = -1;
             QTimer::singleShot(0, [&] {
                 auto* d = qobject_cast<panels::CtlNoiseParms*>(QApplication::activeModalWidget());
