@@ -3,7 +3,8 @@
 // button. Prints the process's resident memory and the heap in use after a warm-up and at the
 // end; the goal is no growth beyond a few hundred KB. Run without sanitizers (their allocator
 // keeps freed memory in quarantine):
-//     bench_window_churn [openings per window, default 2000]
+//     bench_window_churn [openings per window, default 2000] [--plain-fusion]
+// --plain-fusion draws with Qt's Fusion style alone, for comparison.
 #include "common/widgets/program_style.h"
 #include "panels/fixed/lce_panels.h"
 #include "panels/fixed/master_state.h"
@@ -71,7 +72,11 @@ int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    QApplication::setStyle(new common::ProgramStyle);  // as the program runs
+    const bool plain = argc > 2 && std::string(argv[2]) == "--plain-fusion";
+    if (plain)
+        QApplication::setStyle("Fusion");
+    else
+        QApplication::setStyle(new common::ProgramStyle);  // as the program runs
     const int openings = argc > 1 ? std::atoi(argv[1]) : 2000;
     master::State().CurrentStage = 1;
     master::State().CurrentEq = 1;
