@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace master {
 
@@ -108,11 +109,14 @@ void HpfSetup::sldrCutoff_Change()
 
 void HpfSetup::txtCutoff_Commit()
 {
-    // Read as a number, so that a figure too large for 16 bits still gives the maximum; text
-    // that is no number gives the minimum.
-    const double v = static_cast<double>(common::saturateRound(txtCutoff->number().value_or(0), CutoffMin, CutoffMax));
+    // Read as a number, so that a figure too large for 16 bits still gives the maximum. Text that
+    // is no number changes nothing: the box shows the stored cutoff again.
+    const std::optional<double> typed = txtCutoff->number();
+    if (!typed)
+        return;
+    const double v = static_cast<double>(common::saturateRound(*typed, CutoffMin, CutoffMax));
     sldrCutoff->setPosition(v);
-    if (txtCutoff->number() != v)
+    if (*typed != v)
         sldrCutoff_Change();
 }
 

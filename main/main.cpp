@@ -4,6 +4,7 @@
 #include "common/app_paths.h"
 #include "common/message_box.h"
 #include "common/widgets/graphic_button.h"
+#include "common/widgets/program_style.h"
 #include "device/window/frm_firmware_upload.h"
 #include "main/config_windows.h"
 #include "main/master_control.h"
@@ -161,7 +162,7 @@ void tellAlreadyRunning(const QLockFile& lock)
 int main(int argc, char** argv)
 {
     master::ProgramApplication app(argc, argv);
-    QApplication::setStyle("Fusion");
+    QApplication::setStyle(new common::ProgramStyle);
     // Splash, message boxes and hidden main window must not end the program; the shut-down does.
     QApplication::setQuitOnLastWindowClosed(false);
     // Start-up timing runs without a user: its messages go to standard error.

@@ -67,6 +67,10 @@ int16_t buttonValue(const common::GraphicButton* b)
 }
 
 // The level box text of a slider position: (position - 192) / 2 dB, "+" above 0 dB, "0" at 0 dB.
+// The whole position a level slider stands at; a drag may leave it between two, and a half
+// goes to the even one.
+int levelPosition(const common::Slider& slider) { return common::saturateToInt16(slider.Position()); }
+
 QString levelText(int position)
 {
     if (position == 192)
@@ -141,7 +145,7 @@ void MasterControl::ConfigSystemControls()
         sldrLevel[i]->setPosition(stored);
         sldrLevel[i]->setPositionMin(96);
         sldrLevel[i]->setPositionMax(255);
-        txtGain[i]->setText(levelText(static_cast<int>(std::lround(sldrLevel[i]->Position()))));
+        txtGain[i]->setText(levelText(levelPosition(*sldrLevel[i])));
     }
     btnLimiter->setValue(m.LimiterOn == 1 ? 1 : 0);
     btnIhpf->setValue(m.InputHpfOn == 1 ? 1 : 0);
@@ -571,7 +575,7 @@ void MasterControl::btnClearAll_Click()
 
 void MasterControl::sldrLevel_Change(int i)
 {
-    const int position = static_cast<int>(std::lround(sldrLevel[i]->Position()));
+    const int position = levelPosition(*sldrLevel[i]);
     model().InputLevelPos[i] = static_cast<int16_t>(position);
     txtGain[i]->setText(levelText(position));
     markEdited();
@@ -579,7 +583,7 @@ void MasterControl::sldrLevel_Change(int i)
 
 QString MasterControl::levelShown(int i) const
 {
-    return levelText(static_cast<int>(std::lround(sldrLevel[i]->Position())));
+    return levelText(levelPosition(*sldrLevel[i]));
 }
 
 // The box then shows the slider's level (the box's stored text), also where the slider did not

@@ -290,6 +290,8 @@ void MasterControl::ShutDownForms()
     delete takeCentralWidget();
     qApp->removeEventFilter(this);
     masterForm() = nullptr;
+    // A closed window deletes itself on the event loop's next turn: the log lists what outlived it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     common::writeObjectLog(common::programDataDir());
     emit unloadedAll();
 }

@@ -89,6 +89,9 @@ void SectionSetup::finishOptionLoad(QGroupBox* linkFrame)
     // Mono has no link choice.
     linkFrame->setVisible(settings::Model().ChannelConfig != settings::cmMono);
     showOnOffState();
+    // The arrow keys move the first frame's choice at once, without a Tab first.
+    if (QAbstractButton* checked = firstOptions_ ? firstOptions_->checkedButton() : nullptr)
+        checked->setFocus(Qt::OtherFocusReason);
     // Centred with the size it shows: the Link frame changes it.
     setFixedSize(sizeHint());
     common::CenterForm(this, MasterForm());
@@ -98,6 +101,8 @@ QButtonGroup* SectionSetup::addOptions(QGroupBox* frame, const char* array, std:
                                        std::initializer_list<std::initializer_list<int>> columns, int16_t& value)
 {
     auto* group = new QButtonGroup(frame);
+    if (!firstOptions_)
+        firstOptions_ = group;
     auto* grid = new QGridLayout(frame);
     int index = 0;
     for (const char* caption : captions) {

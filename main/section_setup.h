@@ -69,6 +69,7 @@ private:
     common::LiveObject registration_;
     common::GraphicButton* MasterControl::*mirrored_;
     common::GraphicButton* onOff_ = nullptr;
+    QButtonGroup* firstOptions_ = nullptr; // the options of the first frame
 };
 
 // A frame with a dark blue caption.

@@ -146,6 +146,12 @@ void StoreNoisePreset(int slot, bool smoothed)
         settings::DefaultNoiseParams(m.BroadbandParams[slot], m.BandwidthIndex);
 }
 
+bool NoiseSmoothed(int slot)
+{
+    const settings::ConfigModel& m = settings::Model();
+    return settings::IsSmoothedNoiseParams(m.BroadbandParams[slot], m.BandwidthIndex);
+}
+
 void CtlNoiseParms::storePreset() { StoreNoisePreset(CurrentSlot(SlotKind::Broadband), btnActive->Value() == 1); }
 
 // The typed values are only checked: the record takes the preset of the smoothing switch.

@@ -50,6 +50,8 @@ private:
 
 // Stores the smoothed or the default preset of the current bandwidth into the broadband slot.
 void StoreNoisePreset(int slot, bool smoothed);
+// Whether the broadband slot holds the smoothed preset of the current bandwidth.
+bool NoiseSmoothed(int slot);
 
 // Opens a new dialog modally over owner for the current broadband slot and releases it.
 void ShowNoiseParms(QWidget* owner);

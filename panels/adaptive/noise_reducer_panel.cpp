@@ -150,8 +150,7 @@ void CtlNoiseReducer::LoadControls()
     gain->setPositionMax(settings::Q4GainToDb(highestGainWord));
     ShowGainWord(*gain, outputGain());
     filterGain->showText();
-    settings::ConfigModel& m = settings::Model();
-    btnActive->setValue(settings::IsSmoothedNoiseParams(m.BroadbandParams[slot()], m.BandwidthIndex) ? 1 : 0);
+    btnActive->setValue(NoiseSmoothed(slot()) ? 1 : 0);
     tmrBargraph.start();
 }
 
@@ -178,8 +177,7 @@ void CtlNoiseReducer::tmrBargraph_Timer()
 void CtlNoiseReducer::openNoiseParms()
 {
     ShowNoiseParms(this);
-    settings::ConfigModel& m = settings::Model();
-    btnActive->setValue(settings::IsSmoothedNoiseParams(m.BroadbandParams[slot()], m.BandwidthIndex) ? 1 : 0);
+    btnActive->setValue(NoiseSmoothed(slot()) ? 1 : 0);
 }
 
 } // namespace panels

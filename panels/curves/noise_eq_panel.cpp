@@ -160,9 +160,7 @@ void CtlNoiseEq::LoadControls()
 {
     BandSliderPanel::LoadControls();
     LoadOutputGain();
-    btnActive->setValue(
-        settings::IsSmoothedNoiseParams(settings::Model().BroadbandParams[slot()], settings::Model().BandwidthIndex) ? 1
-                                                                                                                      : 0);
+    btnActive->setValue(NoiseSmoothed(slot()) ? 1 : 0);
 }
 
 // Every load resends the stage through its output gain. The word read goes back as it was: a word
@@ -197,10 +195,13 @@ void CtlNoiseEq::btnClear_Click()
 
 void CtlNoiseEq::tmrBargraph_Timer() { lbOutput->setValue(BroadbandMeterPosition(slot())); }
 
+// The dialog may have switched the preset: the toggle follows the record, nothing is marked.
 void CtlNoiseEq::openNoiseParms()
 {
-    if (NoiseParmsWindow())
-        NoiseParmsWindow()(this);
+    if (!NoiseParmsWindow())
+        return;
+    NoiseParmsWindow()(this);
+    btnActive->setValue(NoiseSmoothed(slot()) ? 1 : 0);
 }
 
 } // namespace panels

@@ -5,6 +5,7 @@
 #include "common/widgets/level_bar.h"
 #include "common/widgets/numeric_box.h"
 #include "config/level_conversions.h"
+#include "panels/adaptive/noise_parms_dialog.h"
 #include "panels/curves/noise_eq_panel.h"
 #include "settings/conversions.h"
 #include "settings/noise_params.h"
@@ -440,6 +441,38 @@ TEST_F(NoiseEq, CtrlNOpensTheNoiseParameterWindow)
         QTest::keyClick(cw.sldrGain[3], Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(cw.sldrGain[3], Qt::Key_N);
         EXPECT_EQ(opened, 2);
+    });
+}
+
+// The noise filter parameter window switches smoothing on or off: once it is closed the window's
+// Noise Smoothing button shows the record's state, and following it marks nothing.
+TEST_F(NoiseEq, SmoothingButtonFollowsTheParameterWindow)
+{
+    panels::NoiseParmsWindow() = [](QWidget* owner) { panels::ShowNoiseParms(owner); };
+    settings::ConfigModel& m = settings::Model();
+    settings::DefaultNoiseParams(m.BroadbandParams[1], m.BandwidthIndex);
+    whileOpen(w->btnBroadbandConfig[1], [&](panels::BandSliderPanel& cw) {
+        auto* smoothing = cw.findChild<common::GraphicButton*>("btnActive");
+        for (int32_t expected : {1, 0, 1}) {
+            SCOPED_TRACE(expected);
+            cw.activateWindow();  // the shortcut needs the window active, also after the dialog
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&cw));
+            int32_t inDialog = -1;
+            QTimer::singleShot(0, [&] {
+                auto* d = qobject_cast<panels::CtlNoiseParms*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                QTest::mouseClick(d->btnActive, Qt::LeftButton);
+                inDialog = d->btnActive->Value();
+                clearMarks();  // the dialog's own click marked the slot
+                d->close();
+            });
+            QTest::keyClick(cw.sldrGain[3], Qt::Key_N, Qt::ControlModifier);
+            EXPECT_EQ(inDialog, expected);
+            EXPECT_EQ(settings::IsSmoothedNoiseParams(m.BroadbandParams[1], m.BandwidthIndex), expected == 1);
+            EXPECT_EQ(smoothing->Value(), expected);
+            EXPECT_EQ(config::Device().BroadbandChanged[1], 0);
+            EXPECT_EQ(config::RefreshCountdown(), 0);
+        }
     });
 }
 

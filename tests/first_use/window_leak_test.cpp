@@ -10,11 +10,14 @@
 #include "main/config_windows.h"
 #include "main/help_viewer.h"
 #include "main/section_dialogs.h"
+#include "panels/fixed/config_window.h"
+#include "support/test_support.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QTest>
 #include <QTimer>
+#include <sstream>
 
 namespace {
 
@@ -125,6 +128,52 @@ TEST_F(WindowLeaks, EveryWindowOpenedFromItsButtonOrMenuIsGoneAfterTheShutDown)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_EQ(stillRegistered(before), std::vector<std::string>{});
+}
+
+// An exit with a configuration window open beside a display window: the window closes and
+// deletes itself on the way out, and the object log written at the end lists neither it nor its
+// controls, nor the display window.
+TEST_F(WindowLeaks, TheObjectLogAtExitListsNoClosedWindow)
+{
+    mapCom1("/nonexistent/brimvalex-tty");
+    master::Hooks().makeSpecDisplay = [](master::MasterControl& m) -> std::unique_ptr<master::DisplayWindow> {
+        return std::make_unique<analysis::SpecDisp>(m);
+    };
+    master::MasterControl& w = create();
+    auto configWindows = std::make_unique<master::ConfigWindows>(w);
+    w.Form_Load();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.btnSpecAnalyzer, Qt::LeftButton);
+    w.cmbFilter[1]->setCurrentIndex(16);  // limiter/compressor/expander
+    const int32_t beforeWindow = common::objectRegistry().ObjectIdCounter;
+    QTest::mouseClick(w.btnFilterConfig[1], Qt::LeftButton);
+    panels::ConfigWindow* window = configWindows->ActiveConfigForm();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal()) << "beside a display window the window is modeless";
+    const std::vector<std::string> opened = stillRegistered(beforeWindow);
+    ASSERT_GT(opened.size(), 5u) << "the window and its own controls";
+    EXPECT_EQ(opened.front(), "CtlLCE");
+    bool displayShown = false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        displayShown = displayShown || (qobject_cast<analysis::SpecDisp*>(top) && top->isVisible());
+    EXPECT_TRUE(displayShown);
+
+    std::optional<std::map<int32_t, std::string>> atLog;
+    QObject::connect(&w, &master::MasterControl::unloadedAll, [&] { atLog = common::objectRegistry().ObjectList; });
+    w.mnuExit->trigger();
+    ASSERT_TRUE(atLog.has_value());
+    for (const auto& [id, name] : *atLog)
+        EXPECT_LE(id, beforeWindow) << name << " outlived the exit";
+    std::string listed;
+    for (const auto& [id, name] : *atLog)
+        listed += name + "\r\n";
+    const std::string log = testsupport::readFile(common::programDataDir() / "ObjectLog.txt");
+    EXPECT_EQ(log.substr(0, log.find("-----")), listed);
+    EXPECT_EQ(log.find("CtlLCE"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SpecDisp"), std::string::npos) << log;
+    configWindows.reset();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace maintest {
@@ -520,6 +521,61 @@ TEST_F(StageFrames, LevelBoxCommitsOnlyTypedText)
         EXPECT_EQ(m.InputLevelPos[0], c.level);
         EXPECT_EQ(box->text().toStdString(), c.shown);
         EXPECT_EQ(config::RefreshCountdown(), c.countdown);
+    }
+}
+
+// A drag leaves the level slider between two positions; a half goes to the even one, as every
+// rounding of the program does. With the pointer's travel 256 pixels over the 159 positions
+// (96..255), 128 pixels are 79.5 positions: from 180 down to 100.5, which is 100 (-46.0 dB),
+// where rounding halves away from zero made it 101 (-45.5 dB).
+TEST_F(StageFrames, ADraggedLevelRoundsHalvesToEven)
+{
+    attachUnit();
+    MasterControl& w = start();
+    m.LevelControlMode = 0;
+    m.InputLevelPos[0] = 192;
+    m.InputLevelPos[1] = 192;
+    w.ConfigMasterControl();
+    settleTicks();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    struct Case {
+        int side;
+        int16_t from;
+        int pixels;        // downwards
+        int16_t position;  // dB x 2 + 192
+        const char* shown;
+        int command;  // left: the rate and the level in the low byte; right: the level
+    };
+    const Case cases[] = {
+        {0, 180, 128, 100, "-46.0", 0},  // 100.5
+        {1, 182, 128, 102, "-45.0", 1},  // 102.5
+        {0, 97, -128, 176, "-8.0", 0},   // 176.5
+        {1, 100, -128, 180, "-6.0", 1},  // 179.5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.pixels));
+        common::Slider* slider = w.sldrLevel[c.side];
+        slider->resize(slider->width(), 11 + 256);  // the pointer is 11 pixels long
+        slider->setPosition(c.from);
+        settleTicks();
+        received();
+        slider->repaint();
+        const int middle = slider->height() - 1 - static_cast<int>(std::lround(testsupport::PointerAlong(*slider)));
+        const QPoint at(slider->width() / 2, middle);
+        QTest::mousePress(slider, Qt::LeftButton, {}, at);
+        QTest::mouseMove(slider, at + QPoint(0, c.pixels / 2));
+        QTest::mouseMove(slider, at + QPoint(0, c.pixels));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, at + QPoint(0, c.pixels));
+        EXPECT_EQ(m.InputLevelPos[c.side], c.position);
+        EXPECT_EQ(w.txtGain[c.side]->text().toStdString(), c.shown);
+        settleTicks();
+        std::vector<int> levels;
+        for (const std::string& frame : received())
+            if (frame.rfind(std::to_string(c.command) + ":", 0) == 0)
+                levels.push_back(std::stoi(frame.substr(frame.find(':') + 1)) & 0xFF);
+        ASSERT_FALSE(levels.empty());
+        EXPECT_EQ(levels.back(), c.position);
     }
 }
 

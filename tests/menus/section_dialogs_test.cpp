@@ -167,11 +167,13 @@ TEST_F(Menus, CutoffEntryIsRoundedToTensAndClamped)
         const char* entry;
         int16_t stored;
         const char* shown;  // a blank in the sign's place
+        int countdown;      // 0: nothing to send
     };
+    // Text that is no number leaves the cutoff as it was; a number is clamped.
     const Case cases[] = {
-        {"245", 240, " 240"}, {"255", 260, " 260"},   {"250", 250, " 250"},   {"99", 100, " 100"},
-        {"600", 500, " 500"}, {"abc", 100, " 100"},   {"", 100, " 100"},      {"7000", 500, " 500"},
-        {" 330", 330, " 330"}, {"-40", 100, " 100"},
+        {"245", 240, " 240", 5},  {"255", 260, " 260", 5}, {"250", 250, " 250", 5}, {"99", 100, " 100", 5},
+        {"600", 500, " 500", 5},  {"abc", 300, " 300", 0}, {"", 300, " 300", 0},    {"7000", 500, " 500", 5},
+        {" 330", 330, " 330", 5}, {"-40", 100, " 100", 5}, {"2o0", 300, " 300", 0}, {"nan", 300, " 300", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -179,10 +181,11 @@ TEST_F(Menus, CutoffEntryIsRoundedToTensAndClamped)
         d.sldrCutoff->setPosition(300);
         config::RefreshCountdown() = 0;
         d.txtCutoff->setText(c.entry);
-        emit d.txtCutoff->commit();
+        d.txtCutoff->setModified(true);
+        d.txtCutoff->commitEdit();
         EXPECT_EQ(m.InputHpfCutoff, c.stored);
         EXPECT_EQ(d.txtCutoff->text().toStdString(), c.shown);
-        EXPECT_EQ(config::RefreshCountdown(), 5);
+        EXPECT_EQ(config::RefreshCountdown(), c.countdown);
     }
     // The slider's own positions round the same way, ties to the even tens digit.
     for (auto [position, stored] : {std::pair{145.0, 140}, {155.0, 160}, {333.0, 330}}) {
@@ -266,6 +269,104 @@ TEST_F(Menus, SectionValuesReachTheUnitAtTheNextTick)
         "20:130", "19:" + std::to_string(0x8000 | 0x4000 | 2 << 12 | 130)};
     for (const std::string& frame : expected)
         EXPECT_TRUE(sent(frames, frame)) << frame << " in " << ::testing::PrintToString(frames);
+}
+
+// A slip of the keyboard in a cutoff box ("2o0" for 200) restores the box at Enter or Tab and
+// sends nothing; a number beside it still goes out once.
+TEST_F(Menus, ACutoffTypedWithASlipRestoresTheBoxAndSendsNothing)
+{
+    MasterControl& w = startConnected();
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    m.InputHpfCutoff = 300;
+    m.OutputHpfCutoff = 300;
+    config::RefreshCountdown() = 5;
+    settleTicks();
+    struct Case {
+        common::GraphicButton* config;
+        int16_t* cutoff;
+        int command;
+        const char* typed;
+        Qt::Key leave;
+        int16_t stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {w.btnIhpfConfig, &m.InputHpfCutoff, 17, "2o0", Qt::Key_Return, 300, " 300"},
+        {w.btnOhpfConfig, &m.OutputHpfCutoff, 18, "2o0", Qt::Key_Tab, 300, " 300"},
+        {w.btnIhpfConfig, &m.InputHpfCutoff, 17, "4OO", Qt::Key_Tab, 300, " 300"},
+        {w.btnOhpfConfig, &m.OutputHpfCutoff, 18, "200", Qt::Key_Return, 200, " 200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.command));
+        unit->clearTrace();
+        std::string shown;
+        onModal<master::SectionSetup>([&](master::SectionSetup& d) {
+            auto& hpf = static_cast<master::HpfSetup&>(d);
+            hpf.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&hpf));
+            hpf.txtCutoff->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(hpf.txtCutoff, c.typed);  // over the selected text
+            QTest::keyClick(QApplication::focusWidget(), c.leave);
+            shown = hpf.txtCutoff->text().toStdString();
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        c.config->Click();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(*c.cutoff, c.stored);
+        settleTicks();
+        const std::vector<std::string> frames = received();
+        const auto cutoffFrames = std::count_if(frames.begin(), frames.end(), [&](const std::string& f) {
+            return f.rfind(std::to_string(c.command) + ":", 0) == 0;
+        });
+        EXPECT_EQ(cutoffFrames, c.stored == 300 ? 0 : 1) << ::testing::PrintToString(frames);
+    }
+}
+
+// Limiter Config and AGC Config open with the first frame's chosen option focused: an arrow key
+// at once chooses the next one, and the unit gets it.
+TEST_F(Menus, OptionDialogsOpenWithTheirFirstChoiceFocused)
+{
+    MasterControl& w = startConnected();
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    m.ProcEnabled = 1;
+    m.LimiterOn = 1;
+    m.LimiterThreshold = 1;  // -9dB
+    m.AgcOn = 1;
+    m.AgcMaxGain = 4;  // 25dB, the top of the second column
+    config::RefreshCountdown() = 5;
+    settleTicks();
+    struct Case {
+        common::GraphicButton* config;
+        const char* focused;
+        Qt::Key key;
+        int16_t* value;
+        int16_t after;
+        std::string frame;  // the threshold or gain command with its new code
+    };
+    // -12dB: the threshold word 8:5193; 30dB: the gain code 20:130.
+    const Case cases[] = {
+        {w.btnLimiterConfig, "optThreshold(1)", Qt::Key_Down, &m.LimiterThreshold, 2, "8:5193"},
+        {w.btnAgcConfig, "optGain(4)", Qt::Key_Down, &m.AgcMaxGain, 5, "20:130"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        unit->clearTrace();
+        std::string focused;
+        onModal<master::SectionSetup>([&](master::SectionSetup& d) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            QWidget* f = QApplication::focusWidget();
+            focused = f ? f->objectName().toStdString() : "";
+            if (f)
+                QTest::keyClick(f, c.key);
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        c.config->Click();
+        EXPECT_EQ(focused, c.focused);
+        EXPECT_EQ(*c.value, c.after);
+        settleTicks();
+        const std::vector<std::string> frames = received();
+        EXPECT_TRUE(sent(frames, c.frame)) << ::testing::PrintToString(frames);
+    }
 }
 
 // Limiter and AGC set to Independent in Stereo Independent, then Mono, then Stereo Independent

@@ -511,6 +511,10 @@ void SimulatedUnit::reply(std::string bytes, int cmd, Clock::time_point at)
 void SimulatedUnit::record(TraceEntry e)
 {
     trace_.push_back(std::move(e));
+    if (traceLimit_ != 0 && trace_.size() > traceLimit_) {
+        trace_.pop_front();
+        ++traceDropped_;
+    }
     changed_.notify_all();
 }
 
@@ -757,7 +761,27 @@ std::array<uint8_t, 48> SimulatedUnit::staged(int packet) const
 std::vector<TraceEntry> SimulatedUnit::trace() const
 {
     std::lock_guard lock(m_);
-    return trace_;
+    return {trace_.begin(), trace_.end()};
+}
+
+std::vector<TraceEntry> SimulatedUnit::traceFrom(std::size_t& next) const
+{
+    std::lock_guard lock(m_);
+    const std::size_t from = std::max(next, traceDropped_) - traceDropped_;
+    next = traceDropped_ + trace_.size();
+    if (from >= trace_.size())
+        return {};
+    return {trace_.begin() + static_cast<std::ptrdiff_t>(from), trace_.end()};
+}
+
+void SimulatedUnit::keepRecentTrace(std::size_t entries)
+{
+    std::lock_guard lock(m_);
+    traceLimit_ = entries;
+    while (traceLimit_ != 0 && trace_.size() > traceLimit_) {
+        trace_.pop_front();
+        ++traceDropped_;
+    }
 }
 
 std::size_t SimulatedUnit::traceSize() const
@@ -769,6 +793,7 @@ std::size_t SimulatedUnit::traceSize() const
 void SimulatedUnit::clearTrace()
 {
     std::lock_guard lock(m_);
+    traceDropped_ += trace_.size();
     trace_.clear();
 }
 

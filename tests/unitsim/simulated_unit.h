@@ -184,6 +184,12 @@ public:
     std::vector<TraceEntry> trace() const;
     std::size_t traceSize() const;
     void clearTrace();
+    // Keeps only the last `entries` of the trace (0: all of it, as the tests read it), so that a
+    // unit serving on its own for days holds a bounded history.
+    void keepRecentTrace(std::size_t entries);
+    // The entries recorded since position `next` (counting every entry ever recorded, also the
+    // dropped and cleared ones); `next` moves past them. Entries dropped meanwhile are skipped.
+    std::vector<TraceEntry> traceFrom(std::size_t& next) const;
 
     // Waits until pred() holds (re-checked whenever the unit records something); false on time-out.
     bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) const;
@@ -279,7 +285,9 @@ private:
     std::array<std::vector<int32_t>, 16> coefs_;
     std::array<std::vector<uint8_t>, 2> records_;
     std::array<SynthesisBlock, 16> synthesis_{};
-    std::vector<TraceEntry> trace_;
+    std::deque<TraceEntry> trace_;
+    std::size_t traceLimit_ = 0;
+    std::size_t traceDropped_ = 0; // entries recorded before trace_.front()
 
     BootLoader boot_;
 };

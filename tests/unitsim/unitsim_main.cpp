@@ -13,6 +13,9 @@
 #include <thread>
 
 namespace {
+// Frames kept while serving on its own: enough to look back on, bounded for a run of days.
+constexpr std::size_t KeptTrace = 1024;
+
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
@@ -52,6 +55,7 @@ void printEntry(const unitsim::TraceEntry& e)
 int main(int argc, char** argv)
 {
     unitsim::SimulatedUnit unit;
+    unit.keepRecentTrace(KeptTrace);
     bool trace = false;
     bool living = true;
     for (int i = 1; i < argc; ++i) {
@@ -80,18 +84,16 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
     std::printf("%s\n", unit.portPath().c_str());
     std::fflush(stdout);
-    std::size_t shown = 0;
+    std::size_t next = 0;
     const auto started = std::chrono::steady_clock::now();
     while (!stopRequested) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (living)
             unit.setStatus(unitsim::livingStatus(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()));
-        if (trace) {
-            auto t = unit.trace();
-            for (; shown < t.size(); ++shown)
-                printEntry(t[shown]);
-        }
+        if (trace)
+            for (const unitsim::TraceEntry& e : unit.traceFrom(next))
+                printEntry(e);
     }
     return 0;
 }

@@ -457,3 +457,50 @@ TEST(SimulatedUnit, PartialFrameIsDroppedAfterAGap)
     EXPECT_FALSE(unit.lastValue(10).has_value());
     EXPECT_EQ(unit.lastValue(11), 2);
 }
+
+// Serving on its own, the unit keeps only its most recent frames: more exchanges than it keeps
+// leave the newest ones, in order, and a reader that follows the trace by position still gets
+// every new entry once. Without a limit (the tests' fixture) it keeps everything.
+TEST(SimulatedUnit, KeepsABoundedTraceWhenServingOnItsOwn)
+{
+    struct Case {
+        std::size_t kept;     // 0: no limit
+        int exchanges;        // a frame in and its reply out each
+        std::size_t entries;  // what the trace then holds
+    };
+    const Case cases[] = {{64, 150, 64}, {64, 20, 40}, {0, 150, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        SimulatedUnit unit;
+        unit.keepRecentTrace(c.kept);
+        Client client(unit.portPath(), 115200);
+        std::size_t next = 0;
+        std::vector<TraceEntry> followed;
+        for (int i = 1; i <= c.exchanges; ++i) {
+            client.send(commandFrame(20, i));
+            ASSERT_EQ(client.read(3), "!OK") << i;
+            ASSERT_TRUE(unit.waitIdle(10s));
+            if (i % 10 == 0)  // a reader that looks now and then, as the --trace printing does
+                for (TraceEntry& e : unit.traceFrom(next))
+                    followed.push_back(std::move(e));
+        }
+        for (TraceEntry& e : unit.traceFrom(next))
+            followed.push_back(std::move(e));
+        EXPECT_EQ(next, static_cast<std::size_t>(2 * c.exchanges));
+        ASSERT_EQ(followed.size(), static_cast<std::size_t>(2 * c.exchanges));
+        for (std::size_t i = 0; i < followed.size(); i += 2)
+            ASSERT_EQ(followed[i].value, static_cast<int>(i / 2 + 1)) << i;
+        const std::vector<TraceEntry> t = unit.trace();
+        ASSERT_EQ(t.size(), c.entries);
+        EXPECT_EQ(unit.traceSize(), c.entries);
+        // The oldest kept is the frame of exchange n - entries / 2 + 1; the newest is the last reply.
+        EXPECT_EQ(t.front().dir, TraceEntry::Dir::In);
+        EXPECT_EQ(t.front().value, c.exchanges - static_cast<int>(c.entries / 2) + 1);
+        EXPECT_EQ(t.back().dir, TraceEntry::Dir::Out);
+        EXPECT_EQ(t.back().bytes, "!OK");
+        EXPECT_EQ(unit.traceFrom(next).size(), 0u);
+        // A reader left behind gets what is still kept.
+        std::size_t fromStart = 0;
+        EXPECT_EQ(unit.traceFrom(fromStart).size(), c.entries);
+    }
+}
