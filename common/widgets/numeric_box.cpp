@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <cmath>
@@ -42,17 +43,35 @@ std::optional<int16_t> NumericBox::integer() const
     return static_cast<int16_t>(r);
 }
 
+namespace {
+
+// The focus goes to another window or a popup, or comes back from one.
+bool awayAndBack(const QFocusEvent& event)
+{
+    return event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason;
+}
+
+} // namespace
+
 void NumericBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    // Back from another window or a popup, an edit the user has pending here goes on where he
+    // left it, caret and all.
+    if (awayAndBack(*event) && isModified()) {
+        return;
+    }
     selectAll();
-    // A press that brought the focus places the cursor after this, and drops the selection: the
-    // press selects all again, and so does the next turn of the event loop. Not over keys typed
-    // in the meantime, though: keys typed ahead of a busy event loop land in the selection, and
-    // selecting what they typed would let the next key replace it.
-    selectPending_ = true;
+    // The box has the focus but not yet the user's caret: his first press selects all again,
+    // whether it brought the focus or came after (a window opens with its first box focused).
+    selectOnPress_ = true;
+    // Text set just after the focus came drops the selection: the next turn of the event loop
+    // selects all again. Not over keys typed in the meantime, though: keys typed ahead of a busy
+    // event loop land in the selection, and selecting what they typed would let the next key
+    // replace it.
+    selectLater_ = true;
     QTimer::singleShot(0, this, [self = QPointer<NumericBox>(this)] {
-        if (self && std::exchange(self->selectPending_, false) && self->hasFocus()) {
+        if (self && std::exchange(self->selectLater_, false) && self->hasFocus()) {
             self->selectAll();
         }
     });
@@ -61,17 +80,50 @@ void NumericBox::focusInEvent(QFocusEvent* event)
 void NumericBox::mousePressEvent(QMouseEvent* event)
 {
     QLineEdit::mousePressEvent(event);
-    if (std::exchange(selectPending_, false)) {
+    selectLater_ = false;
+    holdFrom_.reset();
+    if (std::exchange(selectOnPress_, false) && event->button() == Qt::LeftButton) {
         selectAll();
+        holdFrom_ = event->position().toPoint();
     }
+}
+
+void NumericBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Qt selects a word: the digits between the sign and the point.
+    QLineEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        selectAll();
+        holdFrom_ = event->position().toPoint();
+    }
+}
+
+// A hand that shakes while it presses is no drag: the whole text stays selected until the pointer
+// travels the desktop's drag distance; a drag then selects from where the press was.
+void NumericBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (holdFrom_) {
+        if ((event->position().toPoint() - *holdFrom_).manhattanLength() < QApplication::startDragDistance()) {
+            return;
+        }
+        setCursorPosition(cursorPositionAt(*std::exchange(holdFrom_, std::nullopt)));
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void NumericBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    holdFrom_.reset();
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void NumericBox::focusOutEvent(QFocusEvent* event)
 {
-    selectPending_ = false;
+    selectOnPress_ = selectLater_ = false;
+    holdFrom_.reset();
     QLineEdit::focusOutEvent(event);
     // Leaving for another window (or a menu) is not leaving the box: the focus comes back here.
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+    if (awayAndBack(*event)) {
         return;
     }
     commitEdit();
@@ -93,7 +145,7 @@ void NumericBox::keyReleaseEvent(QKeyEvent* event)
 
 void NumericBox::keyPressEvent(QKeyEvent* event)
 {
-    selectPending_ = false;
+    selectOnPress_ = selectLater_ = false;
     keyRepeat_.repeats(*event);
     QLineEdit::keyPressEvent(event);
 }

@@ -1,14 +1,17 @@
-// The text box of a parameter pair: selects all its text when it gets the focus and asks for a
-// commit when Enter is released and when it loses the focus, but only when the user edited the
-// text since the last commit or since code last set it: leaving a box unedited, or pressing Enter
-// in it again, stores and sends nothing. Its text converts to a number the same way in every
-// locale; a leading plus is allowed; "nan", "inf", hexadecimal and empty text are not numbers.
-// A box that is given the text of what it stores is rewritten with it after every commit where
-// its text differs, also when the commit stored nothing new: a typed "2.6" that leaves 3 stored
-// shows "3", as the unit and the report have it.
+// The text box of a parameter pair: selects all its text when it gets the focus, again at the
+// user's first press into it (a later press places the caret) and at a double click, so that
+// typing replaces the value; back from another window or a popup, an edit pending in it stays as
+// the user left it. It asks for a commit when Enter is released and when it loses the focus, but
+// only when the user edited the text since the last commit or since code last set it: leaving a
+// box unedited, or pressing Enter in it again, stores and sends nothing. Its text converts to a
+// number the same way in every locale; a leading plus is allowed; "nan", "inf", hexadecimal and
+// empty text are not numbers. A box that is given the text of what it stores is rewritten with it
+// after every commit where its text differs, also when the commit stored nothing new: a typed
+// "2.6" that leaves 3 stored shows "3", as the unit and the report have it.
 #pragma once
 
 #include <QLineEdit>
+#include <QPoint>
 #include <cstdint>
 
 #include "common/widgets/key_repeat.h"
@@ -48,10 +51,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::function<QString()> storedText_;
-    bool selectPending_ = false; // the focus came and nothing was typed or pressed since
+    bool selectOnPress_ = false; // the focus selected all, and nothing was typed or pressed here since
+    bool selectLater_ = false; // likewise, and the next turn of the event loop has not come yet
+    std::optional<QPoint> holdFrom_; // a press that selected all, while the button is down
     KeyRepeat keyRepeat_; // a held Enter commits once
 };
 

@@ -1,7 +1,11 @@
 #include "common/widgets/numeric_box.h"
+#include "support/caret_probe.h"
 #include "support/held_key.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QMenu>
+#include <QStyleHints>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -152,5 +156,165 @@ TEST_F(NumericBoxFocus, HeldEnterActsOnceAndAHeldDigitTypesOn)
         testsupport::holdKey(box, Qt::Key_Return, held);
         EXPECT_EQ(keyUps, (std::vector<int>{53, 13}));
         EXPECT_EQ(commits, (std::vector<std::string>{"555"}));
+    }
+}
+
+namespace {
+
+using testsupport::CaretPoint;
+
+// How the box was in the user's hands before the gesture.
+enum class Before { Unfocused, Tabbed, Caret };
+
+void prepare(QWidget& away, NumericBox& box, const char* text, Before before)
+{
+    away.setFocus(Qt::TabFocusReason);
+    box.setText(text);
+    if (before == Before::Tabbed) {
+        box.setFocus(Qt::TabFocusReason);
+    } else if (before == Before::Caret) {
+        QTest::mouseClick(&box, Qt::LeftButton, {}, CaretPoint(box, 1));
+        QTest::mouseClick(&box, Qt::LeftButton, {}, CaretPoint(box, 1));
+        ASSERT_EQ(box.cursorPosition(), 1);
+    }
+    QApplication::processEvents(); // the focus's turn of the event loop is over
+}
+
+enum class Gesture { Click, DoubleClick, PressMoved, DoubleClickMoved };
+
+// Qt's own sequence for a double click: press, release, press, double click, release.
+void perform(NumericBox& box, Gesture g, QPoint at, QPoint to)
+{
+    const bool twice = g == Gesture::DoubleClick || g == Gesture::DoubleClickMoved;
+    if (twice)
+        QTest::mouseClick(&box, Qt::LeftButton, {}, at);
+    QTest::mousePress(&box, Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(&box, Qt::LeftButton, {}, at);
+    if (g == Gesture::PressMoved || g == Gesture::DoubleClickMoved)
+        QTest::mouseMove(&box, to);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, to);
+}
+
+} // namespace
+
+// A press that focuses a box, the first press into a box focused without one, and a double click
+// select the whole value, also when the pointer shakes by less than the drag distance: "7" typed
+// then is all the box holds. A press into a box that already had the user's caret places the
+// caret; a drag of the drag distance or more selects from the press to the pointer.
+TEST_F(NumericBoxFocus, APressSelectsAllUnlessTheBoxHadTheCaret)
+{
+    ASSERT_GT(QGuiApplication::styleHints()->startDragDistance(), 1);
+    const int drag = QGuiApplication::styleHints()->startDragDistance();
+    struct Case {
+        const char* what;
+        const char* text;
+        Before before;
+        Gesture gesture;
+        int at; // the caret position under the press
+        int to; // under the release; -1: one pixel to the right of the press
+        const char* selected;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"double click on a width", "107.4", Before::Unfocused, Gesture::DoubleClick, 1, 1, "107.4", "7"},
+        {"double click on a threshold", "-29", Before::Unfocused, Gesture::DoubleClick, 2, 2, "-29", "7"},
+        {"double click on a gain", "12.4", Before::Unfocused, Gesture::DoubleClick, 1, 1, "12.4", "7"},
+        {"double click with the caret", "12.4", Before::Caret, Gesture::DoubleClick, 1, 1, "12.4", "7"},
+        {"double click moved a pixel", "-29", Before::Caret, Gesture::DoubleClickMoved, 2, -1, "-29", "7"},
+        {"press moved a pixel", "3200", Before::Unfocused, Gesture::PressMoved, 2, -1, "3200", "7"},
+        {"press moved a pixel", "0.139", Before::Unfocused, Gesture::PressMoved, 3, -1, "0.139", "7"},
+        {"first press after Tab", "3200", Before::Tabbed, Gesture::Click, 2, 2, "3200", "7"},
+        {"first press after Tab, moved", "0.139", Before::Tabbed, Gesture::PressMoved, 3, -1, "0.139", "7"},
+        {"press with the caret", "3200", Before::Caret, Gesture::Click, 2, 2, "", "32700"},
+        {"drag", "123456789", Before::Unfocused, Gesture::PressMoved, 1, 7, "234567", "1789"},
+        {"drag with the caret", "123456789", Before::Caret, Gesture::PressMoved, 1, 7, "234567", "1789"},
+        {"drag after Tab", "123456789", Before::Tabbed, Gesture::PressMoved, 7, 1, "234567", "1789"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.text);
+        // A box of its own: a press soon after another case's double click would be a triple click.
+        NumericBox fresh(&window);
+        fresh.setGeometry(10, 90, 80, 24);
+        fresh.show();
+        prepare(*other, fresh, c.text, c.before);
+        const QPoint at = CaretPoint(fresh, c.at);
+        const QPoint to = c.to < 0 ? at + QPoint(1, 0) : CaretPoint(fresh, c.to);
+        if (c.to > 0 && c.to != c.at) {
+            ASSERT_GE((to - at).manhattanLength(), drag) << "a drag";
+        }
+        perform(fresh, c.gesture, at, to);
+        ASSERT_TRUE(fresh.hasFocus());
+        EXPECT_EQ(fresh.selectedText().toStdString(), c.selected);
+        QTest::keyClick(&fresh, '7');
+        EXPECT_EQ(fresh.text().toStdString(), c.typed);
+    }
+}
+
+namespace {
+
+enum class Away { Window, Popup };
+
+// The focus goes to another window and comes back, or to the box's context menu, closed by Escape.
+void goAwayAndBack(QWidget& window, NumericBox& box, Away away)
+{
+    if (away == Away::Window) {
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        ASSERT_FALSE(box.hasFocus());
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        return;
+    }
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, CaretPoint(box, 1), box.mapToGlobal(CaretPoint(box, 1)));
+    QCoreApplication::sendEvent(&box, &menuAsked);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+} // namespace
+
+// Back from another window or the box's context menu, an edit pending in the box goes on at its
+// caret; a box with no edit is selected whole, so that a key replaces its value. "15" typed with
+// the caret moved back between its digits, then "0", reads "105".
+TEST_F(NumericBoxFocus, AwayAndBackKeepsAPendingEditAndSelectsAnUneditedBox)
+{
+    struct Case {
+        Away away;
+        bool pending;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {Away::Window, true, "105"},
+        {Away::Window, false, "0"},
+        {Away::Popup, true, "105"},
+        {Away::Popup, false, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.away == Away::Window ? "window" : "popup");
+        SCOPED_TRACE(c.pending ? "pending edit" : "no edit");
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        prepare(*other, *box, "250", Before::Caret);
+        commits.clear();
+        if (c.pending) {
+            QTest::keyClick(box, Qt::Key_End);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, "15");
+            QTest::keyClick(box, Qt::Key_Left);
+        }
+        goAwayAndBack(window, *box, c.away);
+        ASSERT_TRUE(box->hasFocus());
+        QApplication::processEvents();
+        QTest::keyClick(box, '0');
+        EXPECT_EQ(box->text().toStdString(), c.typed);
+        EXPECT_TRUE(commits.empty());
     }
 }
