@@ -409,7 +409,7 @@ void RequestAsifSpectrumData()
                 Link().PendingAsifRange = range;
             },
             [] {
-                AsifFilterTrace trace{Link().PendingAsifSlot, Link().PendingAsifRange};
+                AsifFilterTrace trace{Link().PendingAsifSlot, Link().PendingAsifRange, 0.0f, {}};
                 if (!readAsifTraceReply(trace))
                     return false;
                 // Asked before the slot's filter may have changed: not what the unit runs now.
@@ -432,7 +432,7 @@ std::optional<AsifFilterTrace> ReadAsifTrace(int16_t slot, int16_t range)
     sendAsifTraceRequest(slot, range);
     int16_t errors = ReplyWait(AsifSpectrumReplySize, link.BaudAllowance + 200);
     errors = static_cast<int16_t>(errors | Port().GetCommError(link.CommId, &link.CommStatus));
-    AsifFilterTrace trace{slot, range};
+    AsifFilterTrace trace{slot, range, 0.0f, {}};
     const bool whole = errors == 0 && link.CommStatus.cbInQue >= AsifSpectrumReplySize;
     const bool read = whole && readAsifTraceReply(trace);
     FlushComPort();

@@ -258,7 +258,7 @@ TEST_F(SpectrumPdf, ReportGraphsOnPaper)
     auto model = std::make_unique<settings::ConfigModel>();
     for (int k = 0; k <= 459; ++k)
         model->HiResCurve(1, k) = -float(k % 70);
-    const device::AsifFilterTrace trace{1, 100, -20};
+    const device::AsifFilterTrace trace{1, 100, -20, {}};
     const ReportGraphSource source{*model, 7200.0f, "3234"};
     {
         PainterPrintSurface printer(*out.pdf);

@@ -15,7 +15,7 @@ namespace {
 
 struct ReportGraphs : ::testing::Test {
     std::unique_ptr<settings::ConfigModel> model = std::make_unique<settings::ConfigModel>();
-    device::AsifFilterTrace trace{2, 100, -20};
+    device::AsifFilterTrace trace{2, 100, -20, {}};
     RecordingSurface printer;
 
     ReportGraphSource source() const { return {*model, 7200.0f, "3234"}; }
@@ -201,7 +201,7 @@ TEST_F(ReportGraphs, AsifTraceOnItsOwnAxisAndGrid)
 
 TEST_F(ReportGraphs, AsifTraceFetchedWithAnotherRangeKeepsItsLevels)
 {
-    trace = {1, 50, -20};
+    trace = {1, 50, -20, {}};
     trace.levels.fill(51);  // 10 dB below the peak at range 50
     ASSERT_TRUE(PrintAsifGraph(printer, source(), false, 1, &trace));
     const auto [x, y] = origin();
@@ -221,7 +221,7 @@ TEST_F(ReportGraphs, WithoutATraceOfTheSlotTheFrameHoldsTheNoteAndNoLabels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         printer = RecordingSurface{};
-        trace = {c.slot, c.range, -20};
+        trace = {c.slot, c.range, -20, {}};
         EXPECT_TRUE(PrintAsifGraph(printer, source(), true, 2, c.given ? &trace : nullptr));
         const auto [x, y] = origin();
         std::vector<PrintOp> texts = printer.texts();

@@ -453,7 +453,7 @@ TEST_F(AsifWindow, TraceChecksSelectWhatTheUnitSends)
 TEST_F(AsifWindow, FilterViewFollowsThePeak)
 {
     device::StatusData& st = device::Status();
-    st.AsifTrace = device::AsifFilterTrace{1, 100, -20};
+    st.AsifTrace = device::AsifFilterTrace{1, 100, -20, {}};
     for (int i = 0; i <= 512; ++i)
         st.AsifTrace->levels[i] = static_cast<uint8_t>(i % 2 == 0 ? 0 : 255);
     panels::CtlASIF w;
@@ -506,7 +506,7 @@ TEST_F(AsifWindow, FilterViewFollowsThePeak)
 TEST_F(AsifWindow, FilterViewDrawsOnlyItsSlotsPresentTrace)
 {
     device::StatusData& st = device::Status();
-    st.AsifTrace = device::AsifFilterTrace{2, 100, -20};
+    st.AsifTrace = device::AsifFilterTrace{2, 100, -20, {}};
     st.AsifTrace->levels.fill(0);
     panels::CtlASIF w;
     w.Load();
@@ -542,7 +542,7 @@ TEST_F(AsifWindow, FilterViewDrawsOnlyItsSlotsPresentTrace)
 TEST_F(AsifWindow, RangeTakesTheWheelOnlyWithTheFocus)
 {
     device::StatusData& st = device::Status();
-    st.AsifTrace = device::AsifFilterTrace{1, 100, -20};
+    st.AsifTrace = device::AsifFilterTrace{1, 100, -20, {}};
     panels::CtlASIF w;
     w.Load();
     w.optDisplay_Click(1);
@@ -739,7 +739,7 @@ TEST_F(AsifWindow, Screenshots)
     m.Asif[1].lowerHz = 400;
     m.Asif[1].upperHz = 3600;
     device::StatusData& st = device::Status();
-    st.AsifTrace = device::AsifFilterTrace{1, 100, -12};
+    st.AsifTrace = device::AsifFilterTrace{1, 100, -12, {}};
     for (int i = 0; i <= 512; ++i) {
         st.SpecTrace1Data[i] = static_cast<uint8_t>(150 - (i % 40) - i / 10);
         st.SpecTrace2Data[i] = static_cast<uint8_t>(130 - (i % 25) - i / 12);
