@@ -18,12 +18,13 @@ namespace {
 void fillPolledData()
 {
     device::StatusData& st = device::Status();
+    device::AsifFilterTrace trace{1, 100, -20, {}};
     for (int i = 0; i <= 512; ++i) {
         st.SpecTrace1Data[i] = static_cast<uint8_t>(60 + (i * 37) % 120);
         st.SpecTrace2Data[i] = static_cast<uint8_t>(50 + (i * 23) % 110);
-        st.AsifSpectrumBlock[i] = static_cast<uint8_t>(i % 97 == 0 ? 255 : (i * 41) % 200);
+        trace.levels[i] = static_cast<uint8_t>(i % 97 == 0 ? 255 : (i * 41) % 200);
     }
-    st.AsifTracePeak = -20;
+    st.AsifTrace = trace;
 }
 
 void AsifPlotFrame(benchmark::State& state)

@@ -21,6 +21,9 @@ public:
     // The changed sections of a broadband stage's noise data block or ASIF record.
     virtual void UploadSpecSubValues(int slot) = 0;
     virtual void UploadAsifValues(int slot) = 0;
+    // The unit's filter of broadband slot 1..2 (0: of both) may change from here on: what the
+    // link kept of it no longer holds.
+    virtual void BroadbandFilterChanging(int slot) = 0;
 };
 
 // What the walk and the full configuration ask of the windows besides the link's own services

@@ -63,6 +63,11 @@ void LinkSenders::UploadAsifValues(int slot)
         Ui().SetBusyCursor(false);
 }
 
+void LinkSenders::BroadbandFilterChanging(int slot)
+{
+    device::DropAsifTrace(static_cast<int16_t>(slot));
+}
+
 namespace {
 
 ConfigUi& plainUi()

@@ -18,6 +18,7 @@ public:
     void SendFilterCoefficients(int block, int count) override;
     void UploadSpecSubValues(int slot) override;
     void UploadAsifValues(int slot) override;
+    void BroadbandFilterChanging(int slot) override;
 
 private:
     settings::ConfigModel& m_;

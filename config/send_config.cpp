@@ -258,6 +258,7 @@ void Walk::broadbandData()
         if (d_.BroadbandChanged[k] != -1)
             continue;
         d_.BroadbandChanged[k] = 0; // an edit made while the packets wait flags the stage again
+        c_.senders.BroadbandFilterChanging(k);
         PrepareBroadbandData(m_, d_, k);
         if (m_.BbType[k] == settings::bbNoiseReducer || m_.BbType[k] == settings::bbNoiseEq)
             c_.senders.UploadSpecSubValues(k);
@@ -454,6 +455,7 @@ void Walk::bandwidthChange()
     take(o_.OldBandwidthIndex, bandwidth);
     take(o_.OldInputLevelPos[0], left);
     send(cmdResizeBlocks, 255);
+    c_.senders.BroadbandFilterChanging(0);
     // That cleared both broadband stages: a clear asked for them is done.
     clearsTaken(send(cmdBroadbandClear, 255));
     for (int b = 1; b <= 6; ++b)
@@ -504,6 +506,9 @@ void Walk::broadbandClear()
 {
     if (d_.BroadbandClear[1] != -1 && d_.BroadbandClear[2] != -1)
         return;
+    for (int k = 1; k <= 2; ++k)
+        if (d_.BroadbandClear[k] == -1)
+            c_.senders.BroadbandFilterChanging(k);
     clearsTaken(send(cmdBroadbandClear, flag(d_.BroadbandClear[1]) | flag(d_.BroadbandClear[2]) << 1));
 }
 

@@ -442,6 +442,8 @@ void DisconnectLorn(bool showStatus)
     }
     link.Connected = 0;
     link.Bit9ReactionDue = false;
+    // The next unit met may run anything.
+    DropAsifTrace(0);
     if (showStatus)
         showLinkDown();
 }

@@ -35,7 +35,9 @@ struct LinkState {
     PollKind PendingKind = PollKind::None;  // whose reply is awaited
     int16_t PendingGroup = 0;    // coefficient group the outstanding "!CV" request asked for
     int16_t PendingCoefStage = 0;  // general stage the last "!CV" request asked for; 0 before the first
-    int16_t PendingAsifSlot = 0;   // broadband slot and range the outstanding ASIF trace request asked for
+    // Broadband slot and range the outstanding ASIF trace request asked for; slot 0 once the
+    // slot's filter may have changed since, so that its reply is not kept.
+    int16_t PendingAsifSlot = 0;
     int16_t PendingAsifRange = 0;
 
     // Set by the status parser when bit 9 changed while polling; the poll tick reacts once the
@@ -46,6 +48,14 @@ struct LinkState {
 };
 
 constexpr int CoefBufferSize = 8192;
+
+// The ASIF filter trace as the unit sent it for one broadband slot.
+struct AsifFilterTrace {
+    int16_t slot = 0;    // broadband slot 1..2 it was asked for
+    int16_t range = 0;   // dB range it was asked with
+    float peak = 0.0f;   // dB, -1000..1000
+    common::IndexedArray<uint8_t, 0, 512> levels;  // below the peak in steps of range / 255; 255 below the range
+};
 
 struct StatusData {
     int16_t InputLevelLeft = 0;
@@ -62,10 +72,9 @@ struct StatusData {
     common::IndexedArray<int16_t, 1, 10> BlockFlags;
     common::IndexedArray<uint8_t, 0, 512> SpecTrace1Data;   // 192 = 0 dB, 185 steps = 70 dB
     common::IndexedArray<uint8_t, 0, 512> SpecTrace2Data;
-    float AsifTracePeak = 0.0f;                               // dB, -1000..1000
-    common::IndexedArray<uint8_t, 0, 512> AsifSpectrumBlock;
-    int16_t AsifSpectrumSlot = 0;    // broadband slot the block and peak were fetched for; 0: none yet
-    int16_t AsifSpectrumRange = 0;   // dB range they were fetched with
+    // The trace the ASIF window's poll read last; none before the first, and again once the
+    // slot's filter or the rate may have changed (DropAsifTrace).
+    std::optional<AsifFilterTrace> AsifTrace;
     int16_t AsifTraceRange = 0;                               // dB; written by the ASIF window
     common::IndexedArray<int32_t, 0, CoefBufferSize - 1> CoefBuffer;  // 24-bit values, value / 2^23
 };

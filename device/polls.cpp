@@ -5,6 +5,7 @@
 #include "device/coef_packing.h"
 #include "device/configuration_under_way.h"
 #include "device/device_comm.h"
+#include "device/link_wait.h"
 #include "device/link_port.h"
 #include "device/main_window_services.h"
 #include "settings/config_model.h"
@@ -188,6 +189,22 @@ void readCoefficients(CoefArray& coefficients)
     const long base = 256L * link.PendingGroup;
     for (int k = 0; k < 256; ++k)
         coefficients[base + k] = UnpackCoefWord(tail + 1 + 3 * k);
+}
+
+void sendAsifTraceRequest(int16_t slot, int16_t range)
+{
+    SendCommand(cmdReadAsifSpectrum, range * 256 + slot - 1);
+}
+
+// The "!BS" reply: the status frame, then the peak and the level bytes.
+bool readAsifTraceReply(AsifFilterTrace& trace)
+{
+    const std::string r = readHead(StatusFrameEnd);
+    if (!hasTag(r, "!BS"))
+        return false;
+    ParseStatusFrame(r);
+    ReadAsifSpectrumBlock(trace.peak, trace.levels);
+    return true;
 }
 
 } // namespace
@@ -385,26 +402,54 @@ void RequestAsifSpectrumData()
         pollRequest(
             PollKind::AsifSpectrum, LongRequestMs, AsifSpectrumReplySize,
             [] {
-                const int range = std::abs(static_cast<int>(Status().AsifTraceRange));
-                const int slot = MainWindow().currentBroadband();
-                SendCommand(cmdReadAsifSpectrum, range * 256 + slot - 1);
-                Link().PendingAsifSlot = static_cast<int16_t>(slot);
-                Link().PendingAsifRange = static_cast<int16_t>(range);
+                const auto range = static_cast<int16_t>(std::abs(static_cast<int>(Status().AsifTraceRange)));
+                const int16_t slot = MainWindow().currentBroadband();
+                sendAsifTraceRequest(slot, range);
+                Link().PendingAsifSlot = slot;
+                Link().PendingAsifRange = range;
             },
             [] {
-                std::string r = readHead(StatusFrameEnd);
-                if (!hasTag(r, "!BS"))
+                AsifFilterTrace trace{Link().PendingAsifSlot, Link().PendingAsifRange, 0.0f, {}};
+                if (!readAsifTraceReply(trace))
                     return false;
-                ParseStatusFrame(r);
-                ReadAsifSpectrumBlock(Status().AsifTracePeak, Status().AsifSpectrumBlock);
-                // The block is only good for the slot and range it was asked with.
-                Status().AsifSpectrumSlot = Link().PendingAsifSlot;
-                Status().AsifSpectrumRange = Link().PendingAsifRange;
+                // Asked before the slot's filter may have changed: not what the unit runs now.
+                if (trace.slot != 0)
+                    Status().AsifTrace = trace;
                 return true;
             });
     } catch (const std::exception&) {
         ErrorTrap("RequestAsifSpectrumData_Err");
     }
+}
+
+std::optional<AsifFilterTrace> ReadAsifTrace(int16_t slot, int16_t range)
+{
+    if (!MayTry() || UnitSilent())
+        return std::nullopt;
+    CompletePendingRequest();
+    LinkState& link = Link();
+    WaitingFor shown(1, 1);
+    sendAsifTraceRequest(slot, range);
+    int16_t errors = ReplyWait(AsifSpectrumReplySize, link.BaudAllowance + 200);
+    errors = static_cast<int16_t>(errors | Port().GetCommError(link.CommId, &link.CommStatus));
+    AsifFilterTrace trace{slot, range, 0.0f, {}};
+    const bool whole = errors == 0 && link.CommStatus.cbInQue >= AsifSpectrumReplySize;
+    const bool read = whole && readAsifTraceReply(trace);
+    FlushComPort();
+    if (!read) {
+        shown.failed();
+        return std::nullopt;
+    }
+    return trace;
+}
+
+void DropAsifTrace(int16_t slot)
+{
+    std::optional<AsifFilterTrace>& kept = Status().AsifTrace;
+    if (kept && (slot == 0 || kept->slot == slot))
+        kept.reset();
+    if (slot == 0 || Link().PendingAsifSlot == slot)
+        Link().PendingAsifSlot = 0;
 }
 
 } // namespace device

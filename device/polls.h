@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace device {
@@ -30,6 +31,14 @@ void RequestBargraphData();
 bool RequestCoefData(int16_t stage, const LastTapArray& lastTaps, int16_t& group, CoefArray& coefficients);
 void RequestSpectrumData();
 void RequestAsifSpectrumData();
+
+// The ASIF filter trace of broadband slot 1..2 asked with a dB range and read at once, with the
+// poll's own request and reading, once the outstanding poll is complete. None without a link,
+// beside a unit known silent, or without a whole reply. The kept trace is left as it was.
+std::optional<AsifFilterTrace> ReadAsifTrace(int16_t slot, int16_t range);
+// The filter of broadband slot 1..2 (0: of both) may change from now on: its kept trace is
+// dropped, and the reply to a trace request asked before is not kept.
+void DropAsifTrace(int16_t slot);
 
 // True while the port is open but the unit has stopped answering the polls: what the windows
 // show of its data is then stale.

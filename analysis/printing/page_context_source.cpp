@@ -64,7 +64,7 @@ PageContext CurrentPageContext(const master::MasterControl& master)
 ReportGraphSource CurrentReportGraphSource()
 {
     const settings::ConfigModel& m = settings::Model();
-    return {m, device::Status(), config::Limits().SampleRate, settings::GetSpectrumTopFreqText(m.BandwidthIndex)};
+    return {m, config::Limits().SampleRate, settings::GetSpectrumTopFreqText(m.BandwidthIndex)};
 }
 
 PrintClock setPrintClock(PrintClock next)

@@ -1,5 +1,5 @@
 // The page context and report graph data as the program holds them at the moment of printing:
-// the model, the main window's lists, the link's status data and the clock.
+// the model, the main window's lists and the clock.
 #pragma once
 
 #include "analysis/printing/page_context.h"

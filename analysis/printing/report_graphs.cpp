@@ -22,7 +22,6 @@ namespace g = spectrum_graph;
 constexpr int GraphColumn = 15;
 constexpr double AsifLabelStep = 276.5;  // the eleven axis labels over the plot's height
 constexpr float AsifAxisHeight = 2765;
-constexpr int16_t AsifFreshRange = 100;  // the range a freshly opened ASIF window shows
 
 struct Origin {
     int16_t x = 0;
@@ -77,6 +76,33 @@ float asifTraceY(uint8_t b, float peak, int16_t fetchedRange, float top, int16_t
     return y;
 }
 
+// The level labels from the trace's peak, the frequency labels and the trace itself.
+void printAsifTrace(PrintSurface& printer, Origin o, const std::string& topFrequency,
+                    const device::AsifFilterTrace& trace, PrintSteps& steps)
+{
+    const int16_t axisRange = AsifReportRange;
+    const float top = panels::GetPeakFilterTraceValue(trace.peak, axisRange);
+    steps("axis labels", [&] {
+        printer.setLineStyle(LineStyle::Solid);
+        const auto labels = panels::LabelAxes(top - axisRange, top);
+        for (int k = 0; k <= 10; ++k) {
+            printer.setPosition(o.x, o.y + AsifLabelStep * k);
+            printer.printLine(labels[static_cast<std::size_t>(k)]);
+        }
+    });
+    steps("frequency labels", [&] {
+        printer.setPosition(o.x + 480, o.y + g::FrequencyLabelY);
+        printer.printLine("0");
+        printer.setPosition(o.x + 6500, o.y + g::FrequencyLabelY);
+        printer.printLine(topFrequency + " Hz");
+    });
+    steps("trace", [&] {
+        drawCurve(
+            printer, o, 459, [](int k) { return settings::SifCurveX()[k]; },
+            [&](int k) { return g::Top + asifTraceY(trace.levels[k], trace.peak, trace.range, top, axisRange); });
+    });
+}
+
 } // namespace
 
 std::string CurveBandwidthText(float sampleRate)
@@ -126,44 +152,26 @@ bool PrintSifGraph(PrintSurface& printer, const ReportGraphSource& source, bool 
     return steps.ok();
 }
 
-bool PrintAsifGraph(PrintSurface& printer, const ReportGraphSource& source, bool standalone, int16_t broadband)
+bool PrintAsifGraph(PrintSurface& printer, const ReportGraphSource& source, bool standalone, int16_t broadband,
+                    const device::AsifFilterTrace* trace)
 {
     PrintSteps steps;
     Origin o;
-    const device::StatusData& status = source.status;
-    const int16_t axisRange = AsifFreshRange;
-    const float top = panels::GetPeakFilterTraceValue(status.AsifTracePeak, axisRange);
     steps("origin", [&] { o = startGraph(printer); });
     steps("graph frame", [&] {
         PrintGraphFrame(printer, o.x, o.y);
         printAsifGrid(printer, o);
     });
-    steps("axis labels", [&] {
-        printer.setLineStyle(LineStyle::Solid);
-        const auto labels = panels::LabelAxes(top - axisRange, top);
-        for (int k = 0; k <= 10; ++k) {
-            printer.setPosition(o.x, o.y + AsifLabelStep * k);
-            printer.printLine(labels[static_cast<std::size_t>(k)]);
-        }
-    });
-    steps("frequency labels", [&] {
-        printer.setPosition(o.x + 480, o.y + g::FrequencyLabelY);
-        printer.printLine("0");
-        printer.setPosition(o.x + 6500, o.y + g::FrequencyLabelY);
-        printer.printLine(source.topFrequency + " Hz");
-    });
-    steps("trace", [&] {
-        if (broadband < 1 || broadband > 2)
-            throw PrintError("no broadband stage " + std::to_string(broadband));
-        if (status.AsifSpectrumSlot != broadband || status.AsifSpectrumRange <= 0)
-            return;  // nothing fetched for this stage: the graph stays empty
-        drawCurve(
-            printer, o, 459, [](int k) { return settings::SifCurveX()[k]; },
-            [&](int k) {
-                return g::Top + asifTraceY(status.AsifSpectrumBlock[k], status.AsifTracePeak, status.AsifSpectrumRange,
-                                           top, axisRange);
-            });
-    });
+    if (broadband < 1 || broadband > 2)
+        steps("trace", [&] { throw PrintError("no broadband stage " + std::to_string(broadband)); });
+    else if (trace && trace->slot == broadband && trace->range > 0)
+        printAsifTrace(printer, o, source.topFrequency, *trace, steps);
+    else
+        steps("no trace note", [&] {
+            printer.setLineStyle(LineStyle::Solid);
+            printer.setPosition(o.x + g::Left + 100, o.y + g::Top + 100);
+            printer.printLine(AsifNoTraceText);
+        });
     finishGraph(printer, o, 3065, 1, standalone, steps);
     return steps.ok();
 }

@@ -1,6 +1,6 @@
 // The curve graphs of the printed report, drawn at the print position from the configuration
 // model: the hi-res and spectral graphic curves, the spectral inverse curve and the ASIF filter
-// trace the unit sent last. Each spans about 7000 x 3200 twips. standalone ends the document
+// trace read from the unit. Each spans about 7000 x 3200 twips. standalone ends the document
 // after the graph. Each returns True when every step printed.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 
 namespace device {
-struct StatusData;
+struct AsifFilterTrace;
 }
 namespace settings {
 struct ConfigModel;
@@ -20,7 +20,6 @@ namespace analysis {
 
 struct ReportGraphSource {
     const settings::ConfigModel& model;
-    const device::StatusData& status;   // the ASIF trace and the slot and range it was fetched for
     float sampleRate;                   // Hz
     std::string topFrequency;           // frequency of analyser line 460, under the spectrum frame
 };
@@ -33,8 +32,13 @@ bool PrintCurveGraph(PrintSurface& printer, const ReportGraphSource& source, boo
                      bool isEqualizer);
 // SifCurve of general stage 1..6.
 bool PrintSifGraph(PrintSurface& printer, const ReportGraphSource& source, bool standalone, int16_t stage);
-// The ASIF filter trace of broadband slot 1..2 on the axis a freshly opened ASIF window shows;
-// a trace fetched for another slot (or none) leaves the graph empty.
-bool PrintAsifGraph(PrintSurface& printer, const ReportGraphSource& source, bool standalone, int16_t broadband);
+// The dB range of the printed ASIF axis: the one a freshly opened ASIF window shows.
+inline constexpr int16_t AsifReportRange = 100;
+// The ASIF filter trace of broadband slot 1..2 on the axis a freshly opened ASIF window shows.
+// Without a trace of the slot (none, or one read for another slot) the frame holds the note
+// AsifNoTraceText and no labels.
+inline constexpr const char* AsifNoTraceText = "No filter trace read from the unit";
+bool PrintAsifGraph(PrintSurface& printer, const ReportGraphSource& source, bool standalone, int16_t broadband,
+                    const device::AsifFilterTrace* trace);
 
 } // namespace analysis

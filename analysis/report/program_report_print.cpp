@@ -9,6 +9,7 @@
 #include "analysis/printing/standalone_print.h"
 #include "analysis/frm_coeff_disp.h"
 #include "analysis/spec_disp.h"
+#include "device/polls.h"
 #include "main/master_control.h"
 #include "panels/fixed/master_state.h"
 
@@ -63,7 +64,12 @@ bool ProgramReportGraphs::Sif(PrintSurface& printer, int stage)
 
 bool ProgramReportGraphs::Asif(PrintSurface& printer, int slot)
 {
-    return PrintAsifGraph(printer, CurrentReportGraphSource(), false, static_cast<int16_t>(slot));
+    // What the unit runs now, on the axis the report prints; none offline.
+    auto [at, first] = asifTraces_.try_emplace(slot);
+    if (first && slot >= 1 && slot <= 2)
+        at->second = device::ReadAsifTrace(static_cast<int16_t>(slot), AsifReportRange);
+    const device::AsifFilterTrace* trace = at->second ? &*at->second : nullptr;
+    return PrintAsifGraph(printer, CurrentReportGraphSource(), false, static_cast<int16_t>(slot), trace);
 }
 
 bool ProgramReportGraphs::Curve(PrintSurface& printer, int index, bool isEqualizer)

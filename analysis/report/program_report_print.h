@@ -4,7 +4,10 @@
 
 #include "analysis/printing/page_context.h"
 #include "analysis/report/report_printer.h"
+#include "device/link_state.h"
 
+#include <map>
+#include <optional>
 #include <string>
 
 namespace master {
@@ -27,6 +30,8 @@ public:
 private:
     master::MasterControl& master_;
     PageContext context_;
+    // The ASIF trace of each slot printed, read from the unit once for the count and the print.
+    std::map<int, std::optional<device::AsifFilterTrace>> asifTraces_;
 };
 
 // Prints the report on the program's current printer; false when it did not print completely.

@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace panels {
 
@@ -291,6 +292,12 @@ void CtlASIF::buildButtons()
 
 settings::AsifSettings& CtlASIF::record() const { return settings::Model().Asif[slot()]; }
 
+const device::AsifFilterTrace* CtlASIF::shownTrace() const
+{
+    const std::optional<device::AsifFilterTrace>& kept = device::Status().AsifTrace;
+    return kept && kept->slot == slot() ? &*kept : nullptr;
+}
+
 int16_t& CtlASIF::amount() const { return settings::Model().BlockAtten[slot() + 6]; }
 
 int16_t& CtlASIF::outputGain() const { return settings::Model().BlockOutputGain[slot() + 6]; }
@@ -449,7 +456,9 @@ void CtlASIF::SetFilterAxes()
 {
     const int16_t range = GetRange();
     device::Status().AsifTraceRange = range;
-    const float top = GetPeakFilterTraceValue(device::Status().AsifTracePeak, range);
+    // Without a trace the axis stands where a first start puts it, as for a peak of 0 dB.
+    const device::AsifFilterTrace* trace = shownTrace();
+    const float top = GetPeakFilterTraceValue(trace ? trace->peak : 0.0f, range);
     showAxes(top - range, top, range);
 }
 
@@ -487,7 +496,8 @@ void CtlASIF::tmrAsifDisp_Timer()
 
 void CtlASIF::AdjustAsifDataGraph()
 {
-    if (CountTowardsRescale(rescaleCount, device::Status().AsifTracePeak, axisTop, GetRange()))
+    const device::AsifFilterTrace* trace = shownTrace();
+    if (trace && CountTowardsRescale(rescaleCount, trace->peak, axisTop, GetRange()))
         SetFilterAxes();
 }
 
@@ -499,8 +509,10 @@ void CtlASIF::DisplaySpectrum()
     pbxSpec->setStale(device::UnitSilent());
     auto bytes = [](const auto& data) { return std::span<const uint8_t>(data.data(), data.size()); };
     if (optDisplay[1]->isChecked()) {
-        ScaleFilterTrace(filterTraceY, bytes(st.AsifSpectrumBlock), st.AsifTracePeak, axisSpan, axisTop, height);
-        pbxSpec->setTrace(0, filterTraceY, FilterColour);
+        if (const device::AsifFilterTrace* trace = shownTrace()) {
+            ScaleFilterTrace(filterTraceY, bytes(trace->levels), trace->peak, axisSpan, axisTop, height);
+            pbxSpec->setTrace(0, filterTraceY, FilterColour);
+        }
     } else {
         std::size_t next = 0;
         if (chkTrace[0]->isChecked()) {

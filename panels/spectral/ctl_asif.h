@@ -27,6 +27,10 @@ namespace settings {
 struct AsifSettings;
 }
 
+namespace device {
+struct AsifFilterTrace;
+}
+
 namespace panels {
 
 class AnalyzerTakeOver;
@@ -135,6 +139,9 @@ private:
     int16_t& outputGain() const;
     int32_t bandwidthHz() const;
     float sampleRate() const;
+    // The unit's filter trace of this slot as the poll read it; none until the next poll once
+    // the slot's filter may have changed.
+    const device::AsifFilterTrace* shownTrace() const;
 
     void TakeOverAnalyzer();
     void LoadAsifControls();

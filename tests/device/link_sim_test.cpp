@@ -192,8 +192,9 @@ TEST_P(SimLink, EachPollKindIsCollected)
 
     fixture.window.setCurrentBroadband(2);
     pollOnce(RequestAsifSpectrumData);
-    EXPECT_EQ(st.AsifTracePeak, -20.5f);
-    EXPECT_EQ(st.AsifSpectrumBlock[512], 77);
+    ASSERT_TRUE(st.AsifTrace.has_value());
+    EXPECT_EQ(st.AsifTrace->peak, -20.5f);
+    EXPECT_EQ(st.AsifTrace->levels[512], 77);
     EXPECT_EQ(unit.lastValue(125), 1);
 
     settings::Model().ChannelConfig = settings::cmMono;
@@ -377,7 +378,8 @@ TEST_P(SimFaults, DataFaults)
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         unit.setFloatFault(bad);
         pollOnce(RequestAsifSpectrumData);
-        EXPECT_EQ(Status().AsifTracePeak, std::isnan(bad) ? -1000.0f : 1000.0f);
+        ASSERT_TRUE(Status().AsifTrace.has_value());
+        EXPECT_EQ(Status().AsifTrace->peak, std::isnan(bad) ? -1000.0f : 1000.0f);
         EXPECT_EQ(Link().PollFailures, 0);
     }
     unit.setFloatFault(std::nullopt);

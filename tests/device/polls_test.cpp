@@ -382,9 +382,10 @@ TEST_F(Polls, AsifTraceRequestAndPeakLimits)
         EXPECT_EQ(port.writes.back().bytes,
                   frameText(125, 15361));
         tick(RequestAsifSpectrumData);
-        EXPECT_EQ(Status().AsifTracePeak, c.stored) << c.sent;
-        EXPECT_EQ(Status().AsifSpectrumBlock[0], 11);
-        EXPECT_EQ(Status().AsifSpectrumBlock[512], 9);
+        ASSERT_TRUE(Status().AsifTrace.has_value()) << c.sent;
+        EXPECT_EQ(Status().AsifTrace->peak, c.stored) << c.sent;
+        EXPECT_EQ(Status().AsifTrace->levels[0], 11);
+        EXPECT_EQ(Status().AsifTrace->levels[512], 9);
     }
 }
 
@@ -398,8 +399,80 @@ TEST_F(Polls, AsifTraceKeepsTheSlotAndRangeItWasAskedFor)
     window.setCurrentBroadband(2);
     Status().AsifTraceRange = 200;
     tick(RequestAsifSpectrumData);
-    EXPECT_EQ(Status().AsifSpectrumSlot, 1);
-    EXPECT_EQ(Status().AsifSpectrumRange, 50);
+    ASSERT_TRUE(Status().AsifTrace.has_value());
+    EXPECT_EQ(Status().AsifTrace->slot, 1);
+    EXPECT_EQ(Status().AsifTrace->range, 50);
+}
+
+// The slot's filter may change (a record or clear sent, a new rate, the link closed): the kept
+// trace goes, and the reply to a request asked before the change is read but not kept. A drop for
+// the other slot leaves both alone.
+TEST_F(Polls, ADroppedTraceStaysDroppedUntilTheNextRequest)
+{
+    struct Case {
+        const char* name;
+        int16_t dropped;  // slot told, 0: both
+        bool kept;
+    };
+    const Case cases[] = {{"this slot", 1, false}, {"both", 0, false}, {"the other slot", 2, true}};
+    Status().AsifTraceRange = 100;
+    window.setCurrentBroadband(1);
+    answerWith(withFloat(statusReply("!BS", {{49, 40}}, 562), 45, -20.0f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tick(RequestAsifSpectrumData);
+        tick(RequestAsifSpectrumData);
+        ASSERT_TRUE(Status().AsifTrace.has_value());
+        tick(RequestAsifSpectrumData);  // asked before the change
+        DropAsifTrace(c.dropped);
+        EXPECT_EQ(Status().AsifTrace.has_value(), c.kept);
+        tick(RequestAsifSpectrumData);
+        EXPECT_EQ(Link().PendingTicks, 0);
+        EXPECT_EQ(Link().PollFailures, 0) << "a whole reply, only not kept";
+        EXPECT_EQ(Status().AsifTrace.has_value(), c.kept);
+        // The next request brings the trace of the filter the unit runs now.
+        tick(RequestAsifSpectrumData);
+        tick(RequestAsifSpectrumData);
+        ASSERT_TRUE(Status().AsifTrace.has_value());
+        EXPECT_EQ(Status().AsifTrace->levels[0], 40);
+    }
+    DisconnectLorn(false);
+    EXPECT_FALSE(Status().AsifTrace.has_value()) << "the link closed";
+}
+
+// The report's read: the poll's request for the slot and range asked, after the outstanding poll
+// is complete; the kept trace stays as it was. Nothing without a whole reply, nothing offline.
+TEST_F(Polls, AForegroundTraceReadAsksAndReadsAsThePollDoes)
+{
+    Status().AsifTraceRange = 50;
+    window.setCurrentBroadband(1);
+    answerWith(withFloat(statusReply("!BS", {{49, 11}, {561, 9}}, 562), 45, -30.0f));
+    tick(RequestAsifSpectrumData);
+    tick(RequestAsifSpectrumData);
+    ASSERT_TRUE(Status().AsifTrace.has_value());
+    tick(RequestBargraphData);  // outstanding when the read starts
+    answerWith(withFloat(statusReply("!BS", {{49, 77}, {561, 66}}, 562), 45, -12.5f));
+    const std::optional<AsifFilterTrace> read = ReadAsifTrace(2, 100);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(port.writes.back().bytes, frameText(125, 100 * 256 + 1));
+    EXPECT_EQ(read->slot, 2);
+    EXPECT_EQ(read->range, 100);
+    EXPECT_EQ(read->peak, -12.5f);
+    EXPECT_EQ(read->levels[0], 77);
+    EXPECT_EQ(read->levels[512], 66);
+    EXPECT_EQ(Link().PendingTicks, 0);
+    EXPECT_EQ(Status().AsifTrace->slot, 1);
+    EXPECT_EQ(Status().AsifTrace->levels[0], 11);
+
+    // A cut reply and another request's reply are no trace.
+    for (const std::string& reply : {statusReply("!BS", {}, 300), statusReply("!MG", {}, 562)}) {
+        answerWith(reply);
+        EXPECT_FALSE(ReadAsifTrace(1, 100).has_value());
+    }
+    const std::size_t writes = port.writes.size();
+    DisconnectLorn(false);
+    EXPECT_FALSE(ReadAsifTrace(1, 100).has_value());
+    EXPECT_EQ(port.writes.size(), writes) << "nothing asked offline";
 }
 
 TEST_F(Polls, EqualiserRequest)

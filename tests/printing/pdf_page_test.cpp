@@ -256,18 +256,15 @@ TEST_F(SpectrumPdf, ABreakAtTheEndLeavesNoBlankPage)
 TEST_F(SpectrumPdf, ReportGraphsOnPaper)
 {
     auto model = std::make_unique<settings::ConfigModel>();
-    auto status = std::make_unique<device::StatusData>();
     for (int k = 0; k <= 459; ++k)
         model->HiResCurve(1, k) = -float(k % 70);
-    status->AsifTracePeak = -20;
-    status->AsifSpectrumSlot = 1;
-    status->AsifSpectrumRange = 100;
-    const ReportGraphSource source{*model, *status, 7200.0f, "3234"};
+    const device::AsifFilterTrace trace{1, 100, -20, {}};
+    const ReportGraphSource source{*model, 7200.0f, "3234"};
     {
         PainterPrintSurface printer(*out.pdf);
         printer.setFontName("Courier New");
         EXPECT_TRUE(PrintCurveGraph(printer, source, false, 1, false));
-        EXPECT_TRUE(PrintAsifGraph(printer, source, true, 1));
+        EXPECT_TRUE(PrintAsifGraph(printer, source, true, 1, &trace));
     }
     const std::string text = out.layoutText();
     EXPECT_NE(text.find("-105"), std::string::npos) << text;

@@ -15,10 +15,10 @@ namespace {
 
 struct ReportGraphs : ::testing::Test {
     std::unique_ptr<settings::ConfigModel> model = std::make_unique<settings::ConfigModel>();
-    std::unique_ptr<device::StatusData> status = std::make_unique<device::StatusData>();
+    device::AsifFilterTrace trace{2, 100, -20, {}};
     RecordingSurface printer;
 
-    ReportGraphSource source() const { return {*model, *status, 7200.0f, "3234"}; }
+    ReportGraphSource source() const { return {*model, 7200.0f, "3234"}; }
 
     // Origin of the graph: the frame's left edge starts at (x + 499, y + 90).
     std::pair<double, double> origin() const
@@ -166,13 +166,10 @@ TEST_F(ReportGraphs, StageOutsideTheModelFailsOnlyTheCurve)
 
 TEST_F(ReportGraphs, AsifTraceOnItsOwnAxisAndGrid)
 {
-    status->AsifTracePeak = -20;
-    status->AsifSpectrumSlot = 2;
-    status->AsifSpectrumRange = 100;
-    status->AsifSpectrumBlock.fill(255);
-    status->AsifSpectrumBlock[0] = 0;     // the peak: 15 dB below the top -5
-    status->AsifSpectrumBlock[1] = 51;    // 20 dB further down
-    ASSERT_TRUE(PrintAsifGraph(printer, source(), false, 2));
+    trace.levels.fill(255);
+    trace.levels[0] = 0;     // the peak: 15 dB below the top -5
+    trace.levels[1] = 51;    // 20 dB further down
+    ASSERT_TRUE(PrintAsifGraph(printer, source(), false, 2, &trace));
     const auto [x, y] = origin();
 
     // Labels "-5" .. "-105", 276.5 twips apart; the dotted rows 100 twips below each.
@@ -184,6 +181,7 @@ TEST_F(ReportGraphs, AsifTraceOnItsOwnAxisAndGrid)
     }
     EXPECT_EQ(texts[11].text, "0");
     EXPECT_EQ(texts[12].text, "3234 Hz");
+    EXPECT_EQ(printer.find(AsifNoTraceText), nullptr);
     std::vector<double> rows;
     for (const PrintOp& l : printer.lines())
         if (l.style == LineStyle::Dotted && l.y == l.y2)
@@ -203,28 +201,45 @@ TEST_F(ReportGraphs, AsifTraceOnItsOwnAxisAndGrid)
 
 TEST_F(ReportGraphs, AsifTraceFetchedWithAnotherRangeKeepsItsLevels)
 {
-    status->AsifTracePeak = -20;
-    status->AsifSpectrumSlot = 1;
-    status->AsifSpectrumRange = 50;
-    status->AsifSpectrumBlock.fill(51);  // 10 dB below the peak at range 50
-    ASSERT_TRUE(PrintAsifGraph(printer, source(), false, 1));
+    trace = {1, 50, -20, {}};
+    trace.levels.fill(51);  // 10 dB below the peak at range 50
+    ASSERT_TRUE(PrintAsifGraph(printer, source(), false, 1, &trace));
     const auto [x, y] = origin();
     EXPECT_FLOAT_EQ(curve().at(0).y, float(y + 100 + 25 * 27.65));
 }
 
-TEST_F(ReportGraphs, AsifTraceOfAnotherSlotOrNoneIsNotDrawn)
+// Without a trace of the slot the frame says so, inside the plot, and prints no label: a level
+// axis would stand on a peak the unit never sent.
+TEST_F(ReportGraphs, WithoutATraceOfTheSlotTheFrameHoldsTheNoteAndNoLabels)
 {
     struct Case {
+        const char* name;
+        bool given;
         int16_t slot, range;
     };
-    status->AsifTracePeak = -20;
-    for (const Case& c : {Case{1, 100}, Case{0, 0}}) {
+    const Case cases[] = {{"none read", false, 2, 100}, {"one of slot 1", true, 1, 100}, {"no range", true, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         printer = RecordingSurface{};
-        status->AsifSpectrumSlot = c.slot;
-        status->AsifSpectrumRange = c.range;
-        EXPECT_TRUE(PrintAsifGraph(printer, source(), true, 2));
+        trace = {c.slot, c.range, -20, {}};
+        EXPECT_TRUE(PrintAsifGraph(printer, source(), true, 2, c.given ? &trace : nullptr));
+        const auto [x, y] = origin();
+        std::vector<PrintOp> texts = printer.texts();
+        std::erase_if(texts, [](const PrintOp& t) { return t.text.empty(); });  // the line ends
+        ASSERT_EQ(texts.size(), 1u) << "no level or frequency label";
+        EXPECT_EQ(texts[0].text, "No filter trace read from the unit");
+        EXPECT_EQ(texts[0].x, x + 600);
+        EXPECT_EQ(texts[0].y, y + 200);
         EXPECT_TRUE(curve().empty());
-        EXPECT_NE(printer.find("-105"), nullptr);
+        EXPECT_EQ(printer.lines().size(), 4u + 9u + 7u) << "the frame and its grid";
+        EXPECT_EQ(printer.currentY(), y + 3065 + RecordingSurface::LineHeight);
         EXPECT_EQ(printer.ops.back().kind, PrintOp::EndDoc);
     }
+}
+
+TEST_F(ReportGraphs, AsifGraphOfNoBroadbandStageFails)
+{
+    EXPECT_FALSE(PrintAsifGraph(printer, source(), false, 3, &trace));
+    EXPECT_TRUE(curve().empty());
+    EXPECT_EQ(printer.find(AsifNoTraceText), nullptr);
 }

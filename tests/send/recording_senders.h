@@ -14,6 +14,7 @@ inline std::string cmd(int command, int value) { return std::to_string(command) 
 class RecordingSenders : public config::ConfigSenders {
 public:
     std::vector<std::string> log;
+    std::vector<int> filtersChanging;  // the broadband slots told, in order (0: both)
 
     bool IssueCommand(int command, std::uint16_t value) override
     {
@@ -31,6 +32,7 @@ public:
     }
     void UploadSpecSubValues(int slot) override { log.push_back("BB" + std::to_string(slot)); }
     void UploadAsifValues(int slot) override { log.push_back("ASIF" + std::to_string(slot)); }
+    void BroadbandFilterChanging(int slot) override { filtersChanging.push_back(slot); }
 
     std::vector<std::string> takeLog()
     {

@@ -414,3 +414,28 @@ TEST_F(SendWalk, AnAsifClearTheUnitTookClearsTheModelsSolution)
             EXPECT_EQ(old->OldAsif[1].solutionData[300], c.took ? 0.0f : 0.5f);
     }
 }
+
+// The link is told of every pass step that may change what a broadband slot's filter is (its
+// record or its clear sent, a new rate, a full configuration), and of nothing else.
+TEST_F(SendWalk, StepsThatMayChangeABroadbandFilterAreToldToTheLink)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<int> told;  // 0: both slots
+    };
+    const Case cases[] = {
+        {"a general stage's edit", [&] { FlagAllStagesChanged(*dev); }, {}},
+        {"slot 2's record", [&] { dev->BroadbandChanged[2] = -1; }, {2}},
+        {"slot 1's clear", [&] { dev->BroadbandClear[1] = -1; }, {1}},
+        {"both cleared", [&] { dev->BroadbandClear.fill(-1); }, {1, 2}},
+        {"a new rate", [&] { m.BandwidthIndex = 2; }, {0}},
+        {"a full configuration", [&] { ConfigureDevice(ctx, true, false); }, {1, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        rec.filtersChanging.clear();
+        c.change();
+        pass();
+        EXPECT_EQ(rec.filtersChanging, c.told) << c.name;
+    }
+}

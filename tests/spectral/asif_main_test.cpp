@@ -125,7 +125,8 @@ TEST_F(AsifInProgram, ViewsPollsEditsAndClose)
         asif.optDisplay[1]->click();
         EXPECT_EQ(master::State().DisplayMode, 4);
         settle();
-        ASSERT_TRUE(tickUntil([] { return device::Status().AsifTracePeak == -20; }, "the ASIF trace peak -20 dB"));
+        ASSERT_TRUE(tickUntil([] { return device::Status().AsifTrace && device::Status().AsifTrace->peak == -20; },
+                              "the ASIF trace peak -20 dB"));
         log = received();
         EXPECT_TRUE(sent(log, "125:25600")) << (log.empty() ? "" : log.front());
         asif.cmbRange->setCurrentIndex(0);
@@ -506,7 +507,7 @@ TEST_F(AsifInProgram, AFullConfigurationKeepsTheShownWindowsRange)
             [&](panels::CtlASIF& asif) {
                 asif.optDisplay[1]->click();
                 const device::StatusData& st = device::Status();
-                ASSERT_TRUE(tickUntil([&] { return st.AsifSpectrumSlot == c.slot && st.AsifTracePeak == -20; },
+                ASSERT_TRUE(tickUntil([&] { return st.AsifTrace && st.AsifTrace->slot == c.slot && st.AsifTrace->peak == -20; },
                                       "the slot's trace"));
                 asif.cmbRange->setCurrentIndex(c.rangeIndex);
                 emit asif.cmbRange->activated(c.rangeIndex);

@@ -10,6 +10,7 @@
 #include "config/device_state.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
+#include "device/polls.h"
 #include "panels/fixed/master_state.h"
 #include "panels/spectral/ctl_asif.h"
 #include "panels/spectral/spectrum_plot.h"
@@ -456,9 +457,9 @@ TEST_F(AsifWindow, TraceChecksSelectWhatTheUnitSends)
 TEST_F(AsifWindow, FilterViewFollowsThePeak)
 {
     device::StatusData& st = device::Status();
-    st.AsifTracePeak = -20;
+    st.AsifTrace = device::AsifFilterTrace{1, 100, -20, {}};
     for (int i = 0; i <= 512; ++i)
-        st.AsifSpectrumBlock[i] = static_cast<uint8_t>(i % 2 == 0 ? 0 : 255);
+        st.AsifTrace->levels[i] = static_cast<uint8_t>(i % 2 == 0 ? 0 : 255);
     panels::CtlASIF w;
     w.Load();
     w.optDisplay_Click(1);
@@ -486,7 +487,7 @@ TEST_F(AsifWindow, FilterViewFollowsThePeak)
     emit w.cmbRange->activated(1);
 
     // Peak at -41: out of the band (-40..-5) six ticks in a row moves the axis.
-    st.AsifTracePeak = -41;
+    st.AsifTrace->peak = -41;
     for (int tick = 1; tick <= 5; ++tick) {
         w.AdjustAsifDataGraph();
         EXPECT_EQ(w.axisTop, -5) << tick;
@@ -503,12 +504,49 @@ TEST_F(AsifWindow, FilterViewFollowsThePeak)
     w.Unload();
 }
 
+// The filter view draws only a trace the poll read for its own slot: none, one of the other slot,
+// or one dropped because the slot's filter may have changed shows an empty plot, moves no axis and
+// counts nothing towards a rescale.
+TEST_F(AsifWindow, FilterViewDrawsOnlyItsSlotsPresentTrace)
+{
+    device::StatusData& st = device::Status();
+    st.AsifTrace = device::AsifFilterTrace{2, 100, -20, {}};
+    st.AsifTrace->levels.fill(0);
+    panels::CtlASIF w;
+    w.Load();
+    w.optDisplay_Click(1);
+    // No trace of slot 1: the axis of a first start, 15 dB down to -85.
+    EXPECT_EQ(labels(w).front(), "15");
+    EXPECT_EQ(labels(w).back(), "-85");
+    w.DisplaySpectrum();
+    EXPECT_TRUE(w.pbxSpec->traces().empty());
+
+    st.AsifTrace->slot = 1;
+    w.optDisplay_Click(1);
+    EXPECT_EQ(labels(w).front(), "-5");
+    w.DisplaySpectrum();
+    ASSERT_EQ(w.pbxSpec->traces().size(), 1u);
+    EXPECT_EQ(w.pbxSpec->traces()[0].y[0], 150);  // the peak, 15 dB under the top of 100 dB
+
+    // Five ticks with a peak that would move the axis at the sixth, then the trace is dropped.
+    st.AsifTrace->peak = -41;
+    for (int tick = 1; tick <= 5; ++tick)
+        w.AdjustAsifDataGraph();
+    device::DropAsifTrace(1);
+    EXPECT_FALSE(st.AsifTrace.has_value());
+    w.AdjustAsifDataGraph();
+    w.DisplaySpectrum();
+    EXPECT_EQ(w.axisTop, -5.0f);
+    EXPECT_TRUE(w.pbxSpec->traces().empty());
+    w.Unload();
+}
+
 // A wheel turn over the Range list without the focus changes neither the range asked of the unit
 // nor the axis; with the focus it chooses.
 TEST_F(AsifWindow, RangeTakesTheWheelOnlyWithTheFocus)
 {
     device::StatusData& st = device::Status();
-    st.AsifTracePeak = -20;
+    st.AsifTrace = device::AsifFilterTrace{1, 100, -20, {}};
     panels::CtlASIF w;
     w.Load();
     w.optDisplay_Click(1);
@@ -705,12 +743,12 @@ TEST_F(AsifWindow, Screenshots)
     m.Asif[1].lowerHz = 400;
     m.Asif[1].upperHz = 3600;
     device::StatusData& st = device::Status();
+    st.AsifTrace = device::AsifFilterTrace{1, 100, -12, {}};
     for (int i = 0; i <= 512; ++i) {
         st.SpecTrace1Data[i] = static_cast<uint8_t>(150 - (i % 40) - i / 10);
         st.SpecTrace2Data[i] = static_cast<uint8_t>(130 - (i % 25) - i / 12);
-        st.AsifSpectrumBlock[i] = static_cast<uint8_t>(i < 40 || i > 300 ? 200 : 20 + (i * 7) % 60);
+        st.AsifTrace->levels[i] = static_cast<uint8_t>(i < 40 || i > 300 ? 200 : 20 + (i * 7) % 60);
     }
-    st.AsifTracePeak = -12;
     QPointer<panels::CtlASIF> w = new panels::CtlASIF;
     w->Load();
     w->show();
