@@ -480,11 +480,15 @@ TEST_F(SessionEnd, ASecondCopyEndsWithoutWritingAndTheFirstKeepsItsSave)
 TEST_F(SessionEnd, TheLockOfACopyThatDiedIsTakenOver)
 {
     writeStartSettings();
+    // The copy that dies holds no port: one that died holding the unit's line would leave it
+    // exclusive, which refuses every opener but root while the simulated unit keeps it open.
+    testsupport::writeFile(folder() / "ports", "COM1=" + (folder() / "no-such-port").string() + "\n");
     QProcess died;
     launch(died, "", true);
     ASSERT_TRUE(died.waitForFinished(StartUpBudgetMs));
     ASSERT_EQ(died.exitCode(), 0) << died.readAllStandardError().toStdString();
     ASSERT_TRUE(fs::exists(folder() / "brimvalex.lock")) << "the copy left no lock to take over";
+    testsupport::writeFile(folder() / "ports", "COM1=" + unit.portPath() + "\n");
 
     start("optNumFilters(2)");
     ASSERT_TRUE(clicksDone());
