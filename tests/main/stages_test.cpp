@@ -34,6 +34,19 @@ protected:
         shown.clear();
         return w;
     }
+    // Connected and shown, both input levels at 0 dB on their sliders.
+    MasterControl& startWithLevelSliders()
+    {
+        attachUnit();
+        MasterControl& w = start();
+        m.LevelControlMode = 0;
+        m.InputLevelPos[0] = 192;
+        m.InputLevelPos[1] = 192;
+        w.ConfigMasterControl();
+        settleTicks();
+        w.show();
+        return w;
+    }
     settings::ConfigModel& m = settings::Model();
 };
 
@@ -530,14 +543,7 @@ TEST_F(StageFrames, LevelBoxCommitsOnlyTypedText)
 // where rounding halves away from zero made it 101 (-45.5 dB).
 TEST_F(StageFrames, ADraggedLevelRoundsHalvesToEven)
 {
-    attachUnit();
-    MasterControl& w = start();
-    m.LevelControlMode = 0;
-    m.InputLevelPos[0] = 192;
-    m.InputLevelPos[1] = 192;
-    w.ConfigMasterControl();
-    settleTicks();
-    w.show();
+    MasterControl& w = startWithLevelSliders();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     struct Case {
         int side;
@@ -585,14 +591,7 @@ TEST_F(StageFrames, ADraggedLevelRoundsHalvesToEven)
 // Also after the window was minimized and restored, which shows the old picture unpainted.
 TEST_F(StageFrames, ATypedLevelStaysWhenAPressOnItsPointerTakesTheFocus)
 {
-    attachUnit();
-    MasterControl& w = start();
-    m.LevelControlMode = 0;
-    m.InputLevelPos[0] = 192;
-    m.InputLevelPos[1] = 192;
-    w.ConfigMasterControl();
-    settleTicks();
-    w.show();
+    MasterControl& w = startWithLevelSliders();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     struct Case {
         int side;
