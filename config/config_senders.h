@@ -1,6 +1,6 @@
 // What the configuration walk hands to the unit: numbered commands and the four bulk senders.
-// The walk tests one result only (whether the unit took a broadband clear), so tests can stand a
-// recording fake in for the link.
+// The walk learns from the results what the unit's adaptive blocks and ASIF solutions hold after
+// a resize, a broadband clear and a solution upload; a stand-in must answer as the link does.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,8 @@ namespace config {
 class ConfigSenders {
 public:
     virtual ~ConfigSenders() = default;
-    // One numbered command with a 16-bit value, answered within 2 seconds; true when the unit took it.
+    // One numbered command with a 16-bit value, answered within 2 seconds; true when the unit
+    // acknowledged it.
     virtual bool IssueCommand(int command, std::uint16_t value) = 0;
     // The 96-byte parameter block of a device block and the synthesis command.
     virtual void SynthesizeOnboard(int block) = 0;
@@ -20,7 +21,9 @@ public:
     virtual void SendFilterCoefficients(int block, int count) = 0;
     // The changed sections of a broadband stage's noise data block or ASIF record.
     virtual void UploadSpecSubValues(int slot) = 0;
-    virtual void UploadAsifValues(int slot) = 0;
+    // The solution section goes only with withSolution, whatever was sent before; true when every
+    // packet sent was acknowledged.
+    virtual bool UploadAsifValues(int slot, bool withSolution) = 0;
     // The unit's filter of broadband slot 1..2 (0: of both) may change from here on: what the
     // link kept of it no longer holds.
     virtual void BroadbandFilterChanging(int slot) = 0;

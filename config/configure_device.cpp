@@ -3,7 +3,7 @@
 #include "common/message_box.h"
 #include "common/numeric.h"
 #include "config/dsp_fit.h"
-#include "config/frozen_filters.h"
+#include "config/kept_filters.h"
 #include "device/configuration_under_way.h"
 #include "settings/conversions.h"
 #include "settings/defaults.h"
@@ -40,7 +40,7 @@ void NormaliseBroadbandRecords(settings::ConfigModel& m)
     }
 }
 
-void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9, int16_t sentByCaller)
+void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9, int16_t sentByCaller, bool newerTaken)
 {
     // From here to the redrawn windows the model is half built: the fit's warning and the pauses
     // of the recompute send nothing of it.
@@ -56,9 +56,9 @@ void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9, int16_t sentBy
     lim.UseAltRateCode = statusBit9 ? -1 : 0;
     ctx.ui.SetBusyCursor(true);
     // Read while the unit still runs the last configuration.
-    if (keepsFilters)
-        TakeFrozenFilters(ctx, sentByCaller);
-    else
+    if (keepsFilters && !newerTaken)
+        TakeNewerFilters(ctx, m, sentByCaller, true);
+    else if (!keepsFilters)
         ForgetFiltersOfOldRate(m);
 
     common::ClampInteger(m.BandwidthIndex, 0, 5);
@@ -95,7 +95,7 @@ void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9, int16_t sentBy
         clearDesignedCurves(m);
     SendDeviceConfig(ctx, smFull);
     if (keepsFilters)
-        RestoreFrozenFilters(ctx, sentByCaller);
+        GiveBackFilters(ctx, sentByCaller);
 
     ctx.ui.ConfigureBlocks();
     ctx.ui.ConfigMasterControl();

@@ -11,9 +11,10 @@ namespace config {
 // fit: run the fit of the adaptive filters; without it every stage gets one DSP stage.
 // statusBit9 is the unit's status bit that selects the alternative rate code at 11 kHz.
 // Unless the pass changes the bandwidth without the fit, every frozen adaptive filter and ASIF
-// solution is on the unit again at its end (frozen_filters.h), but sentByCaller's filter, which
-// the caller sends itself.
-void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9, int16_t sentByCaller = 0);
+// solution is on the unit again at its end (kept_filters.h), but sentByCaller's filter, which
+// the caller sends itself. newerTaken: the caller has just read back what the unit adapted
+// (the change of the stages in use does, before the mode changes).
+void ConfigureDevice(SendContext& ctx, bool fit, bool statusBit9, int16_t sentByCaller = 0, bool newerTaken = false);
 
 // Noise reducer presets after the bandwidth may have changed: a record equal to the smoothed
 // preset of any bandwidth gets the smoothed preset of the current one, any other the default

@@ -48,19 +48,19 @@ void LinkSenders::UploadSpecSubValues(int slot)
     device::UploadSpecSubValues(dev_.PreparedBroadband[slot], old_.OldBroadbandData[slot], slot);
 }
 
-void LinkSenders::UploadAsifValues(int slot)
+bool LinkSenders::UploadAsifValues(int slot, bool withSolution)
 {
     // Sent from a copy: a box of the ASIF window committed while a packet waits changes the
     // model, and that edit must stay pending rather than be recorded as sent.
     const settings::AsifSettings rec = m_.Asif[slot];
-    // A changed curve or solution is 43 packets each: show that the program is busy.
-    const bool manyPackets = !settings::ShapingCurveEqual(rec, old_.OldAsif[slot]) ||
-                       !settings::SolutionDataEqual(rec, old_.OldAsif[slot]);
+    // A changed curve or a solution is 43 packets each: show that the program is busy.
+    const bool manyPackets = !settings::ShapingCurveEqual(rec, old_.OldAsif[slot]) || withSolution;
     if (manyPackets)
         Ui().SetBusyCursor(true);
-    device::UploadAsifValues(rec, old_.OldAsif[slot], slot);
+    const bool sent = device::UploadAsifValues(rec, old_.OldAsif[slot], slot, withSolution);
     if (manyPackets)
         Ui().SetBusyCursor(false);
+    return sent;
 }
 
 void LinkSenders::BroadbandFilterChanging(int slot)

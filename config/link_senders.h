@@ -17,7 +17,7 @@ public:
     void ConfigureEqStage(int slot, int type) override;
     void SendFilterCoefficients(int block, int count) override;
     void UploadSpecSubValues(int slot) override;
-    void UploadAsifValues(int slot) override;
+    bool UploadAsifValues(int slot, bool withSolution) override;
     void BroadbandFilterChanging(int slot) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "config/configure_device.h"
 #include "config/dsp_fit.h"
+#include "config/kept_filters.h"
 #include "config/link_senders.h"
 #include "config/stage_mapping.h"
 #include "device/bulk_transfers.h"
@@ -13,6 +14,7 @@
 #include "device/main_window_services.h"
 #include "settings/adaptive_coefs.h"
 #include "settings/defaults.h"
+#include "settings/stage_use.h"
 
 #include <algorithm>
 #include <vector>
@@ -139,7 +141,9 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage, int block)
 {
     settings::ConfigModel& m = ctx.model;
     const int owner = adaptingStage(m, stage);
-    const int16_t adapting = m.StageAdapt[owner];
+    // A block out of use does not adapt: it is read as it stands, with no send.
+    const bool inUse = settings::IsStageInUse(static_cast<int16_t>(stage), m.NumFilters, m.ChannelConfig);
+    const int16_t adapting = inUse ? m.StageAdapt[owner] : 0;
     m.AdaptiveCoefCount = 0;
     if (!connected())
         return true;
@@ -164,6 +168,7 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage, int block)
             m.AdaptiveCoefs[i] = read[static_cast<std::size_t>(i)];
         m.AdaptiveCoefCount = static_cast<int16_t>(count);
         settings::KeepCoefficients(m, static_cast<int16_t>(stage), m.StageType[stage]);
+        FilterRead(m, stage);
     }
 
     if (adapting == 1)
@@ -197,7 +202,9 @@ bool UploadAdaptiveCoefs(SendContext& ctx, int stage)
     FlagAllStagesChanged(ctx.device);
     SendDeviceConfig(ctx, smChanges);
 
+    const bool tried = connected();
     const bool ok = sendCoefficientBuffer(ctx, stage);
+    FilterUploaded(m, stage, ok ? Exchange::taken : tried ? Exchange::unanswered : Exchange::notTried);
 
     if (adapting == 1)
         setStageAdapt(ctx, stage, 1);
@@ -212,6 +219,7 @@ bool UploadToClearedBlock(SendContext& ctx, int stage)
 
 bool RefitAdaptiveStage(SendContext& ctx, int stage)
 {
+    FilterRecalled(ctx.model, stage);
     // The recalled filter is frozen, also while adaptation is off altogether (the adapt button
     // then refuses clicks): it must not adapt away once adaptation is switched on.
     if (ctx.model.StageAdapt[stage] != 0) {

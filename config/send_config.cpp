@@ -1,12 +1,13 @@
 #include "config/send_config.h"
 
 #include "config/broadband.h"
-#include "config/frozen_filters.h"
+#include "config/kept_filters.h"
 #include "config/onboard_design.h"
 #include "config/routing.h"
 #include "config/stage_coefs.h"
 #include "config/stage_mapping.h"
 #include "device/configuration_under_way.h"
+#include "device/link_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,6 +123,15 @@ private:
     {
         return c_.senders.IssueCommand(command, static_cast<std::uint16_t>(value & 0xFFFF));
     }
+    // A command that changes what the unit's filters hold: how it ended decides what the program
+    // may assume of them.
+    Exchange exchange(int command, int value)
+    {
+        const bool open = device::Link().Connected != 0;
+        if (send(command, value))
+            return Exchange::taken;
+        return open ? Exchange::unanswered : Exchange::notTried;
+    }
     // One value with a command of its own: sent as word(value) when it differs from what was
     // last sent, and recorded as sent.
     template <class T, class Word> void sendChanged(Sent<T>& sent, int16_t value, int command, Word word)
@@ -162,7 +172,6 @@ private:
     void resize();
     void designEmptiedBlocks(const std::function<bool(int block)>& emptied);
     void broadbandClear();
-    void clearsTaken(bool reached);
     void inputLevels();
     void blockModes();
     void onboardDesigns();
@@ -178,6 +187,8 @@ private:
     settings::ConfigModel& m_;
     DeviceState& d_;
     DeviceShadow& o_;
+    // This pass clears every broadband solution after the records go: none is sent before it.
+    bool clearsAllSolutions_ = false;
 };
 
 void Walk::run(int mode)
@@ -200,6 +211,7 @@ void Walk::run(int mode)
     }
     // Sizes change by more paths than those that mark the display stale.
     c_.ui.CoefDisplayFollowSize();
+    clearsAllSolutions_ = Differs(o_.OldBandwidthIndex, m_.BandwidthIndex);
     levelControlMode();
     lengthCodes();
     broadbandData();
@@ -260,10 +272,16 @@ void Walk::broadbandData()
         d_.BroadbandChanged[k] = 0; // an edit made while the packets wait flags the stage again
         c_.senders.BroadbandFilterChanging(k);
         PrepareBroadbandData(m_, d_, k);
-        if (m_.BbType[k] == settings::bbNoiseReducer || m_.BbType[k] == settings::bbNoiseEq)
+        if (m_.BbType[k] == settings::bbNoiseReducer || m_.BbType[k] == settings::bbNoiseEq) {
             c_.senders.UploadSpecSubValues(k);
-        else
-            c_.senders.UploadAsifValues(k);
+            continue;
+        }
+        // The solution goes only where the unit must be given it, never over what it learned.
+        const bool solution = !clearsAllSolutions_ && SolutionOwed(m_, d_, k);
+        const bool open = device::Link().Connected != 0;
+        const bool sent = c_.senders.UploadAsifValues(k, solution);
+        if (solution)
+            SolutionSent(m_, k, sent ? Exchange::taken : open ? Exchange::unanswered : Exchange::notTried);
     }
 }
 
@@ -454,10 +472,10 @@ void Walk::bandwidthChange()
     send(cmdRateAndInputLevel, rateAndLevel(left));
     take(o_.OldBandwidthIndex, bandwidth);
     take(o_.OldInputLevelPos[0], left);
-    send(cmdResizeBlocks, 255);
+    BlocksEmptied(m_, 255, exchange(cmdResizeBlocks, 255));
     c_.senders.BroadbandFilterChanging(0);
     // That cleared both broadband stages: a clear asked for them is done.
-    clearsTaken(send(cmdBroadbandClear, 255));
+    SolutionsCleared(m_, d_, 3, exchange(cmdBroadbandClear, 255));
     for (int b = 1; b <= 6; ++b)
         d_.LengthChanged[b] = 0;
     designEmptiedBlocks([](int) { return true; });
@@ -477,7 +495,7 @@ void Walk::resize()
         return;
     send(cmdBlockModes1To5, kAllBlocksOff);
     send(cmdBlockModes6To10, kAllBlocksOff);
-    send(cmdResizeBlocks, bits);
+    BlocksEmptied(m_, bits, exchange(cmdResizeBlocks, bits));
     designEmptiedBlocks([bits](int b) { return (bits >> (8 - b) & 1) != 0; });
     for (int b = 1; b <= 6; ++b)
         d_.LengthChanged[b] = 0;
@@ -509,21 +527,8 @@ void Walk::broadbandClear()
     for (int k = 1; k <= 2; ++k)
         if (d_.BroadbandClear[k] == -1)
             c_.senders.BroadbandFilterChanging(k);
-    clearsTaken(send(cmdBroadbandClear, flag(d_.BroadbandClear[1]) | flag(d_.BroadbandClear[2]) << 1));
-}
-
-// An ASIF whose clear the unit took holds the cleared solution in the model and in what was last
-// sent, so nothing it learned before comes back. Without the unit the model's stays.
-void Walk::clearsTaken(bool reached)
-{
-    for (int b = 1; b <= 2; ++b) {
-        if (reached && d_.BroadbandClear[b] == -1 && m_.BbType[b] == settings::bbAsif) {
-            settings::ClearSolutionData(m_.Asif[b]);
-            settings::ClearSolutionData(o_.OldAsif[b]);
-            m_.AsifUnitAhead[b] = 0;
-        }
-        d_.BroadbandClear[b] = 0;
-    }
+    const int bits = flag(d_.BroadbandClear[1]) | flag(d_.BroadbandClear[2]) << 1;
+    SolutionsCleared(m_, d_, bits, exchange(cmdBroadbandClear, bits));
 }
 
 void Walk::inputLevels()
@@ -705,7 +710,7 @@ void SendDeviceConfig(SendContext& ctx, int mode)
     // A box that a failed transfer raises waits with the pass half sent.
     const device::ConfigurationUnderWay underWay;
     Walk(ctx).run(mode);
-    NoteUnitAdapting(ctx);
+    UnitAdapting(ctx);
 }
 
 void InvalidateDeviceShadow(DeviceState& dev, DeviceShadow& old)

@@ -1,7 +1,7 @@
 #include "config/setup_coefs.h"
 
 #include "common/files.h"
-#include "config/frozen_filters.h"
+#include "config/kept_filters.h"
 #include "config/link_senders.h"
 #include "config/readback.h"
 #include "device/link_state.h"
@@ -31,13 +31,14 @@ bool adaptiveInUse(const settings::ConfigModel& m, int16_t s)
     return settings::IsAdaptiveFilterType(m.StageType[s]) && settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig);
 }
 
-// A stage the unit could not give now: its last coefficients, when the program kept any for the
-// stage as it is, else none.
+// A stage not read from the unit: its copy, when the program kept one for the stage as it is,
+// else none. A copy the unit holds too is worth no word while the unit answers.
 bool writeUnread(settings::ValueWriter& file, const settings::ConfigModel& m, int16_t s)
 {
-    if (settings::HasKeptCoefficients(m, s))
+    const bool kept = settings::HasKeptCoefficients(m, s);
+    if (kept && (m.StageUnit[s].holds == settings::UnitHolds::newer || !unitAnswers()))
         std::cerr << "brimvalex: stage " << s << " saved from its earlier copy of the coefficients\n";
-    else
+    else if (!kept)
         std::cerr << "brimvalex: stage " << s << " saved without a read-back of its coefficients from the unit\n";
     return settings::WriteKeptCoefficients(file, m, s);
 }
@@ -78,12 +79,15 @@ bool SaveSetupAdaptiveCoefs(SendContext& ctx, settings::ValueWriter& file)
     for (int16_t s = 1; s <= 6; ++s) {
         if (!adaptiveInUse(m, s))
             continue;
-        // A filter the unit has not been given back since its block was emptied is the kept one.
-        const bool keptIsCurrent = m.KeptCoefs[s].unitEmptied && settings::HasKeptCoefficients(m, s);
-        if (!keptIsCurrent)
-            tryUnit = tryUnit && unitAnswers() && DownloadAdaptiveCoefs(ctx, s);
-        const bool written = tryUnit && !keptIsCurrent ? settings::WriteCoefficients(file, s, m.AdaptiveCoefCount, m.AdaptiveCoefs)
-                                     : writeUnread(file, m, s);
+        // The unit is asked only where it may hold something the copy does not.
+        bool read = false;
+        if (tryUnit && SaveReadsStage(m, s)) {
+            const settings::UnitFilter u = m.StageUnit[s];
+            read = unitAnswers() && DownloadAdaptiveCoefs(ctx, s, u.holds == settings::UnitHolds::newer ? u.block : 0);
+            tryUnit = read;
+        }
+        const bool written = read ? settings::WriteCoefficients(file, s, m.AdaptiveCoefCount, m.AdaptiveCoefs)
+                                  : writeUnread(file, m, s);
         if (!written)
             return false;
     }

@@ -161,20 +161,21 @@ void UploadSpecSubValues(const settings::BroadbandData& prepared, settings::Broa
         reportFailure(" while downloading broadband packets #" + std::to_string(packet));
 }
 
-void UploadAsifValues(const settings::AsifSettings& rec, settings::AsifSettings& lastSent, int slot)
+bool UploadAsifValues(const settings::AsifSettings& rec, settings::AsifSettings& lastSent, int slot, bool withSolution)
 {
     if (!connected())
-        return;
+        return false;
     CompletePendingRequest();
     const auto image = settings::ToBytes(rec);
     std::array<std::uint8_t, 48> buffer{}; // reused: a short packet keeps what the one before left
     bool success = true;
+    bool committed = true;
     int packet = 0;
     auto send = [&](int number, std::size_t from, std::size_t length) {
         packet = number;
         std::memcpy(buffer.data(), image.data() + from, length);
         success = SendDataPacket(buffer.data(), static_cast<int16_t>(number), kPacketTries, false);
-        IssueCommand(cmdCommitBroadbandPacket, broadbandCommit(slot, number), kCommitSeconds);
+        committed = IssueCommand(cmdCommitBroadbandPacket, broadbandCommit(slot, number), kCommitSeconds) && committed;
     };
     // A curve of 512 values: 42 whole packets and one of 8 values.
     auto sendCurve = [&](int firstPacket, std::size_t curveOffset) {
@@ -190,7 +191,7 @@ void UploadAsifValues(const settings::AsifSettings& rec, settings::AsifSettings&
         sendCurve(1, 48);
         settings::CopyShapingCurve(lastSent, rec);
     }
-    if (success && !settings::SolutionDataEqual(rec, lastSent)) {
+    if (success && withSolution) {
         sendCurve(44, 2112);
         settings::CopySolutionData(lastSent, rec);
     }
@@ -200,6 +201,7 @@ void UploadAsifValues(const settings::AsifSettings& rec, settings::AsifSettings&
     }
     if (!success)
         reportFailure(" while downloading asif block #" + std::to_string(packet));
+    return success && committed;
 }
 
 bool ReadBroadbandBlock(std::array<uint8_t, 48>& destination, int slot, int block, int tries, bool completeFirst)

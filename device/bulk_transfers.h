@@ -33,8 +33,10 @@ void SynthesizeOnboard(int block, int code, const SynthesisBlock& bytes);
 // The sections of a noise-type broadband stage's data block that differ from lastSent; lastSent
 // takes what was attempted.
 void UploadSpecSubValues(const settings::BroadbandData& prepared, settings::BroadbandData& lastSent, int slot);
-// The parts of an ASIF record (header, shaping curve, solution, tail) that differ from lastSent.
-void UploadAsifValues(const settings::AsifSettings& rec, settings::AsifSettings& lastSent, int slot);
+// The parts of an ASIF record (header, shaping curve, tail) that differ from lastSent, and the
+// solution only withSolution: what the unit learned is never decided by what was sent before.
+// True when every packet and commit sent was acknowledged (nothing to send: true; no link: false).
+bool UploadAsifValues(const settings::AsifSettings& rec, settings::AsifSettings& lastSent, int slot, bool withSolution);
 
 // One 48-byte block of the unit's copy of a broadband slot's record. False when it could not be
 // read (also without a link); the destination is then untouched.

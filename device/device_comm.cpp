@@ -588,11 +588,11 @@ bool IssueCommand(int16_t command, int32_t value, int16_t seconds)
         }
     } catch (const std::exception&) {
     }
-    if (command == cmdLinkConfirm && accepted) {
+    // The link's confirmation lights the status icon; every caller learns whether the unit took
+    // its command.
+    if (command == cmdLinkConfirm && accepted)
         MainWindow().setStatusIconTag("1");
-        return true;
-    }
-    return false;
+    return accepted;
 }
 
 bool SendDataPacket(const uint8_t* data, int16_t number, int16_t tries, bool completeFirst)

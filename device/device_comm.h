@@ -91,6 +91,8 @@ bool MayTry();
 
 // ---- frames and handshake ----
 void SendCommand(int16_t command, int32_t value);
+// Sends a numbered command and waits up to `seconds` for the unit's acknowledgement, trying
+// again as the link allows; true when the unit acknowledged it.
 bool IssueCommand(int16_t command, int32_t value, int16_t seconds);
 bool SendDataPacket(const uint8_t* data, int16_t number, int16_t tries, bool completeFirst);
 void CompletePendingRequest();

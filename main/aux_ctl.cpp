@@ -2,6 +2,7 @@
 
 #include "common/widgets/form_placement.h"
 #include "common/widgets/graphic_button.h"
+#include "config/kept_filters.h"
 #include "config/link_senders.h"
 #include "device/device_comm.h"
 #include "device/link_state.h"
@@ -114,6 +115,11 @@ void AuxCtl::btnOK_Click()
     // The unit stores what the screen shows: an edit still waiting for the poll tick goes first.
     if (config::RefreshCountdown() != 0)
         config::SendDeviceConfig(config::smChanges);
+    // It stores what the unit runs: a frozen filter the unit holds empty is given back first.
+    {
+        config::SendContext ctx = config::ProgramContext();
+        config::PrepareStandAloneStore(ctx);
+    }
     const MasterState& st = State();
     device::IssueCommand(cmdStoreMemory, AuxCommandValue(st.StandAloneMemory, st.AuxSwitchFunction), 10);
     QApplication::restoreOverrideCursor();

@@ -281,6 +281,7 @@ private:
     void ConfigSystemControls();
     void ConfigStageSelectors();
     void ReconfigureSystem();
+    void changeStagesInUse(int16_t mode, int16_t count);
     void EnableStageButtons(bool enabled);
     void EnableLevelControls(bool enabled);
     void setListIndexQuietly(QComboBox* list, int index);

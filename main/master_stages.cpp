@@ -12,11 +12,12 @@
 #include "config/device_shadow.h"
 #include "config/device_state.h"
 #include "config/dsp_fit.h"
-#include "config/frozen_filters.h"
+#include "config/kept_filters.h"
 #include "config/link_senders.h"
 #include "config/stage_coefs.h"
 #include "config/stage_mapping.h"
 #include "device/configuration_under_way.h"
+#include "device/link_state.h"
 #include "main/type_names.h"
 #include "panels/fixed/master_state.h"
 #include "settings/adaptive_coefs.h"
@@ -426,55 +427,33 @@ void MasterControl::cmbBandwidth_Click()
     ReconfigureSystem();
 }
 
+// The stereo mode and the stage count change the stages in use through one step, which keeps
+// what the stages leaving use learned and gives the returning ones their filters.
+void MasterControl::changeStagesInUse(int16_t mode, int16_t count)
+{
+    const int16_t before = model().ChannelConfig;
+    const bool pass = mode != before && !(before == settings::cmStereoLinked && mode == settings::cmStereoIndependent);
+    config::SendContext ctx = config::ProgramContext();
+    config::ChangeStagesInUse(ctx, mode, count, device::Status().StatusBit9 != 0);
+    // After the pass the stage-count buttons follow the new limits.
+    if (pass)
+        ConfigureStages();
+}
+
 void MasterControl::cmbConfig_Click()
 {
     if (State().EventsEnabled == 0 || cmbConfig->currentIndex() < 0)
         return;
-    settings::ConfigModel& m = model();
-    config::DeviceState& dev = config::Device();
     // The routing and AGC commands go again.
     config::Shadow().OldProcEnabled.reset();
-    const int16_t chosen = static_cast<int16_t>(cmbConfig->currentIndex());
-    if (m.ChannelConfig == settings::cmStereoLinked && chosen == settings::cmStereoIndependent) {
-        // Until the broadband stages are flagged and sent, the new mode is half built.
-        const device::ConfigurationUnderWay underWay;
-        // The stages keep their fit; the right channel starts from the copies Linked made,
-        // including those of changes no send has carried yet (offline, or within a tick).
-        config::LinkPendingCopies(m, dev, config::Shadow());
-        m.ChannelConfig = settings::cmStereoIndependent;
-        ConfigureBlocks();
-        ConfigMasterControl();
-        dev.BroadbandChanged[1] = -1;
-        dev.BroadbandChanged[2] = -1;
-        config::SendDeviceConfig(0);
-        return;
-    }
-    if (m.ChannelConfig == settings::cmMono && chosen == settings::cmStereoIndependent)
-        config::AskBroadbandClear(m, dev, 2);
-    m.ChannelConfig = chosen;
-    ReconfigureSystem();
+    changeStagesInUse(static_cast<int16_t>(cmbConfig->currentIndex()), model().NumFilters);
 }
 
 void MasterControl::optNumFilters_Click(int i)
 {
     if (State().EventsEnabled == 0)
         return;
-    settings::ConfigModel& m = model();
-    const int16_t count = static_cast<int16_t>(i + 1);
-    {
-        // A stage taken out of use keeps its filter: the next full configuration after it comes
-        // back gives it back.
-        BusyCursor busy;
-        config::SendContext ctx = config::ProgramContext();
-        config::KeepFiltersLeavingUse(ctx, count);
-    }
-    m.NumFilters = count;
-    ConfigureBlocks();
-    flagAllStages();
-    markEdited();
-    BusyCursor busy;
-    config::SendContext ctx = config::ProgramContext();
-    config::GiveBackReturningFilters(ctx);
+    changeStagesInUse(model().ChannelConfig, static_cast<int16_t>(i + 1));
 }
 
 void MasterControl::btnFilterActive_Click(int n)

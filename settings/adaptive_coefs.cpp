@@ -150,7 +150,9 @@ void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type)
         return;
     }
     // What the unit ran is now what is kept.
-    m.KeptCoefs[stage] = KeptCoefficients{type, length, std::vector<int32_t>(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.begin() + n)};
+    const bool right = m.ChannelConfig != cmMono && stage >= 4;
+    m.KeptCoefs[stage] =
+        KeptCoefficients{type, length, std::vector<int32_t>(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.begin() + n), right};
 }
 
 void CutKeptCoefficients(ConfigModel& m, int16_t stage)

@@ -141,13 +141,25 @@ struct KeptCoefficients {
     int16_t type;
     int16_t length;
     std::vector<int32_t> values;
-    // The device block on which the unit has adapted the stage's filter since these values were
-    // kept (or the filter was cleared): what it runs there is newer. 0: the unit runs nothing newer.
-    int16_t unitAheadOn = 0;
-    // A full configuration emptied the stage's block while the stage was out of use: the unit
-    // does not run these values until they are sent again.
-    bool unitEmptied = false;
+    // Had while the stage was a right-channel stage of a stereo mode: only such a copy is a
+    // Stereo Linked right copy's own.
+    bool takenOnRight = false;
     bool operator==(const KeptCoefficients&) const = default;
+};
+
+// What the unit's block of an adaptive stage, or its solution of an ASIF slot, holds against the
+// program's copy (the kept coefficients, the record's solution).
+enum class UnitHolds : int16_t {
+    empty,   // nothing of it: the unit must be given the copy (a pass emptied it, or the copy came
+             // from a file or a recall)
+    same,    // the copy
+    newer,   // what the unit adapted since the copy was had, on device block `block`
+    unknown, // an exchange that may have emptied it went unanswered
+};
+struct UnitFilter {
+    UnitHolds holds = UnitHolds::empty;
+    int16_t block = 0;  // with newer: the device block the stage adapted on
+    bool operator==(const UnitFilter&) const = default;
 };
 
 struct ConfigModel {
@@ -257,9 +269,6 @@ struct ConfigModel {
 
     // ==== modAsifSettings ====
     PerBroadband<AsifSettings> Asif;
-    // The unit has adapted the slot's ASIF solution since the record's solution was last read
-    // back or loaded: what it runs is newer.
-    PerBroadband<int16_t> AsifUnitAhead;
     AsifSettings AsifScratch;  // working record while an ASIF settings file is stored
 
     // ==== modAdaptiveSettings ====
@@ -285,6 +294,10 @@ struct ConfigModel {
     int16_t AdaptiveCoefCount;
     // What a save writes for a stage whose coefficients the unit cannot give now.
     PerStage<KeptCoefficients> KeptCoefs;
+    // What the unit holds against KeptCoefs and against each slot's ASIF solution; changed only
+    // by the transitions of config/kept_filters.h.
+    PerStage<UnitFilter> StageUnit;
+    PerBroadband<UnitFilter> SlotUnit;
 
     // ==== Per-block arrays: rows 9 and 10 are the equaliser stages' settings; rows 1..8 are
     // derived by the device configuration ====

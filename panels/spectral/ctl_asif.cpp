@@ -6,7 +6,7 @@
 #include "common/widgets/level_bar.h"
 #include "config/device_shadow.h"
 #include "config/device_state.h"
-#include "config/frozen_filters.h"
+#include "config/kept_filters.h"
 #include "config/link_senders.h"
 #include "config/send_config.h"
 #include "config/stage_mapping.h"
@@ -704,9 +704,9 @@ void CtlASIF::runMemory(bool recall)
 {
     tmrAsifDisp.stop();
     if (SelectMemory(settings::istAutomaticSif, recall)) {
-        // The unit may run a solution it learned since the last send: the recalled one goes whole.
-        if (recall && settings::Model().AsifUnitAhead[slot()] != 0)
-            config::Shadow().OldAsif[slot()].solutionData.fill(-9999.0f);
+        // The recalled solution is what the unit must run from now on.
+        if (recall)
+            config::SolutionRecalled(settings::Model(), config::Device(), slot());
         {
             config::BusyPointer busy;
             LoadAsifControls();

@@ -119,8 +119,9 @@ TEST_F(Handshake, IssueCommandAcceptsOkAndRetriesOnceTheLineIsQuiet)
     connect();
     int answered = 0;
     port.onWrite = [&](FakePort& p, const std::string&) { p.arrive(2, ++answered < 3 ? "!RT" : "!OK"); };
-    EXPECT_FALSE(IssueCommand(20, 5, 2)) << "only command 128 reports its acceptance";
+    EXPECT_TRUE(IssueCommand(20, 5, 2)) << "the third try was acknowledged";
     EXPECT_EQ(port.writes.size(), 3u);
+    EXPECT_NE(window.statusIconTag(), "1") << "only the link's confirmation lights the icon";
     // No marker pause for commands: each resend waits only for a quiet line (45 at 115200).
     EXPECT_GE(port.writes[2].at - port.writes[0].at, 2u * 45);
     EXPECT_LT(port.writes[2].at - port.writes[0].at, 2u * 45 + 10);

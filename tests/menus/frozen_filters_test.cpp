@@ -906,7 +906,7 @@ TEST_F(AsifData, AClearBeforeTheUnitGotItStaysCleared)
         });
         ASSERT_EQ(unitSolution(1), learned);
         // The read-back before a pass would otherwise fetch the solution the unit still holds.
-        m.AsifUnitAhead[1] = 1;
+        m.SlotUnit[1] = {settings::UnitHolds::newer, 0};
         if (c.then != Then::ModeChangeAtOnce)
             w->mnuDisconnect->trigger();
         if (c.clear == Clear::Window)
@@ -973,7 +973,7 @@ TEST_F(AsifData, AFrozenAsifIsReadInAModeChangeWithoutASend)
     inAsifWindow(w, 1, [](panels::CtlASIF& asif) { QTest::mouseClick(asif.btnAdapt, Qt::LeftButton); });
     ASSERT_EQ(m.Asif[1].adaptOn, 0);
     settle();
-    ASSERT_EQ(m.AsifUnitAhead[1], 1) << "what it learned is newer than the model's";
+    ASSERT_EQ(m.SlotUnit[1].holds, settings::UnitHolds::newer) << "what it learned is newer than the model's";
     unit->clearTrace();
     w.cmbConfig->setCurrentIndex(settings::cmStereoIndependent);
     settle();
@@ -1032,9 +1032,9 @@ TEST_F(FrozenData, BesideASilentUnitAModeChangeEndsInOneBox)
         w.btnFilterAdapt[2]->Click();
         settle();
         ASSERT_EQ(m.Asif[1].adaptOn, 0);
-        ASSERT_EQ(m.KeptCoefs[1].unitAheadOn, 1);
-        ASSERT_EQ(m.KeptCoefs[2].unitAheadOn, 2);
-        ASSERT_EQ(m.AsifUnitAhead[1], 1);
+        ASSERT_EQ(m.StageUnit[1], (settings::UnitFilter{settings::UnitHolds::newer, 1}));
+        ASSERT_EQ(m.StageUnit[2], (settings::UnitFilter{settings::UnitHolds::newer, 2}));
+        ASSERT_EQ(m.SlotUnit[1].holds, settings::UnitHolds::newer);
 
         unit->injectFault(unitsim::silentForever());
         unitAnswers = false;

@@ -1,4 +1,5 @@
-// A stand-in for the link that records what the configuration walk hands to it, in order.
+// A stand-in for the link that records what the configuration walk hands to it, in order, on
+// which the unit acknowledges everything.
 #pragma once
 
 #include "config/config_senders.h"
@@ -31,7 +32,11 @@ public:
         log.push_back("COEF" + std::to_string(block) + "/" + std::to_string(count));
     }
     void UploadSpecSubValues(int slot) override { log.push_back("BB" + std::to_string(slot)); }
-    void UploadAsifValues(int slot) override { log.push_back("ASIF" + std::to_string(slot)); }
+    bool UploadAsifValues(int slot, bool withSolution) override
+    {
+        log.push_back("ASIF" + std::to_string(slot) + (withSolution ? "+solution" : ""));
+        return true;
+    }
     void BroadbandFilterChanging(int slot) override { filtersChanging.push_back(slot); }
 
     std::vector<std::string> takeLog()

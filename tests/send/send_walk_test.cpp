@@ -381,8 +381,8 @@ public:
 
 } // namespace
 
-// A clear the unit took leaves the ASIF's solution cleared in the model and in what was last
-// sent; one it did not take leaves the model's solution alone, and neither is asked again.
+// A clear the unit took leaves the ASIF's solution cleared in the model, and the unit holding
+// that copy; one it did not take leaves the model's solution alone, and neither is asked again.
 TEST_F(SendWalk, AnAsifClearTheUnitTookClearsTheModelsSolution)
 {
     struct Case {
@@ -397,8 +397,7 @@ TEST_F(SendWalk, AnAsifClearTheUnitTookClearsTheModelsSolution)
         SendContext sending{m, lim, *dev, *old, c.took ? static_cast<ConfigSenders&>(rec) : refusing, ui};
         m.BbType[1] = settings::bbAsif;
         m.Asif[1].solutionData.fill(0.5f);
-        m.AsifUnitAhead[1] = 1;
-        old->OldAsif[1].solutionData.fill(0.5f);
+        m.SlotUnit[1] = {settings::UnitHolds::newer, 0};
         dev->BroadbandClear[1] = -1;
         if (c.fullPass)
             ConfigureDevice(sending, false, false);
@@ -409,9 +408,8 @@ TEST_F(SendWalk, AnAsifClearTheUnitTookClearsTheModelsSolution)
         EXPECT_EQ(dev->BroadbandClear[1], 0);
         EXPECT_EQ(m.Asif[1].solutionData[0], c.took ? 0.0f : 0.5f);
         EXPECT_EQ(m.Asif[1].solutionData[511], c.took ? 0.0f : 0.5f);
-        EXPECT_EQ(m.AsifUnitAhead[1], c.took ? 0 : 1);
-        if (!c.fullPass)
-            EXPECT_EQ(old->OldAsif[1].solutionData[300], c.took ? 0.0f : 0.5f);
+        // Refused with the link closed: the unit must be given the model's copy, never read.
+        EXPECT_EQ(m.SlotUnit[1].holds, c.took ? settings::UnitHolds::same : settings::UnitHolds::empty);
     }
 }
 

@@ -371,14 +371,17 @@ TEST_F(UnitTransfers, MissingCoefficientGroupFailsTheReadBack)
     EXPECT_EQ(device::Link().Connected, -1);
 }
 
-// A setup save never waits on the unit. A stage the unit cannot give now (its read-back fails,
-// or the unit is known silent) is written from the whole filter the program last read back or
-// recalled for it, or without coefficients (never read, a recall shorter than the filter, another
-// type since), and no later stage is asked; the file is still written whole, and standard error
-// names each such stage. Each row starts with nothing kept; its own steps read back or recall.
+// A setup save never waits on the unit, and asks it only for a stage whose filter it may hold
+// newer than the program's copy (adapted since, or no copy). A stage the unit cannot give now
+// (its read-back fails, or the unit is known silent) is written from the whole filter the program
+// last read back or recalled for it, or without coefficients (never read, a recall shorter than
+// the filter, another type since), and no later stage is asked; the file is still written whole,
+// and standard error names each such stage (a copy the answering unit holds too is no such
+// stage). Each row starts
+// with nothing kept; its own steps read back or recall.
 TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveFromItsLastReadBack)
 {
-    enum class Then { Nothing, RecallWhole, RecallShort, TypeChanged };
+    enum class Then { Nothing, AdaptedSince, RecallWhole, RecallShort, TypeChanged };
     struct Case {
         const char* name;
         bool readBack;  // both stages read back from the answering unit first
@@ -404,8 +407,9 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveFromItsLastReadBack)
          "brimvalex: stage 2 saved without a read-back of its coefficients from the unit\n"},
         {"answering", false, Then::Nothing, false, false, {"91:0", "91:1", "91:4096", "91:4097"},
          {bothRead, stage2Read}, ""},
-        {"first group unanswered", true, Then::Nothing, false, true, {"91:0", "91:0", "91:0", "91:0", "91:0"},
-         {bothRead, stage2Read}, fromEarlierCopy},
+        {"read back, not adapted since", true, Then::Nothing, false, false, {}, {bothRead, stage2Read}, ""},
+        {"adapted since, first group unanswered", true, Then::AdaptedSince, false, true,
+         {"91:0", "91:0", "91:0", "91:0", "91:0"}, {bothRead, stage2Read}, fromEarlierCopy},
         {"known silent", true, Then::Nothing, true, false, {}, {bothRead, stage2Read}, fromEarlierCopy},
         // 300 values 10 i + 1: 1, 11 first, 2981, 2991 last.
         {"recalled whole, known silent", true, Then::RecallWhole, true, false, {},
@@ -458,6 +462,10 @@ TEST_F(UnitTransfers, SetupSaveWritesAStageTheUnitCannotGiveFromItsLastReadBack)
         case Then::RecallWhole: ASSERT_TRUE(recall(300)); break;
         case Then::RecallShort: ASSERT_TRUE(recall(3)); break;
         case Then::TypeChanged: m.StageType[1] = settings::ftRefCanceller; break;
+        case Then::AdaptedSince:
+            for (int s = 1; s <= 2; ++s)
+                m.StageUnit[s] = {settings::UnitHolds::newer, static_cast<int16_t>(s)};
+            break;
         case Then::Nothing: break;
         }
         if (c.groupUnanswered) {

@@ -1,0 +1,457 @@
+#include "config/kept_filters.h"
+
+#include "config/configure_device.h"
+#include "config/dsp_fit.h"
+#include "config/readback.h"
+#include "config/stage_mapping.h"
+#include "device/configuration_under_way.h"
+#include "device/link_state.h"
+#include "device/polls.h"
+#include "settings/adaptive_coefs.h"
+#include "settings/asif_settings.h"
+#include "settings/stage_use.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace config {
+
+namespace {
+
+using settings::UnitHolds;
+
+bool connected() { return device::Link().Connected != 0; }
+
+bool answering() { return connected() && !device::UnitSilent(); }
+
+bool adaptiveInUse(const settings::ConfigModel& m, int16_t s)
+{
+    return settings::IsAdaptiveFilterType(m.StageType[s]) && settings::IsStageInUse(s, m.NumFilters, m.ChannelConfig);
+}
+
+// The unit does not adapt it: its own adaptation or all adaptation is off. In Stereo Linked a
+// right stage adapts as its left stage does, on a block and a filter of its own.
+bool frozenFilter(const settings::ConfigModel& m, int16_t s)
+{
+    const int16_t setBy = m.ChannelConfig == settings::cmStereoLinked && s >= 4 ? static_cast<int16_t>(s - 3) : s;
+    return adaptiveInUse(m, s) && (m.StageAdapt[setBy] == 0 || m.AdaptEnabled == 0);
+}
+
+// Slot 2 has a stage only in stereo.
+bool asifInUse(const settings::ConfigModel& m, int b)
+{
+    return m.BbType[b] == settings::bbAsif && (b == 1 || m.ChannelConfig != settings::cmMono);
+}
+
+bool frozenAsif(const settings::ConfigModel& m, int b) { return asifInUse(m, b) && m.Asif[b].adaptOn == 0; }
+
+// Until the unit took the slot's clear it still runs the old solution: that is never read back
+// nor given back.
+bool clearAsked(const DeviceState& dev, int b) { return dev.BroadbandClear[b] == -1; }
+
+bool isClearedSolution(const settings::AsifSettings& rec)
+{
+    return std::all_of(rec.solutionData.begin(), rec.solutionData.end(), [](float v) { return v == 0.0f; });
+}
+
+bool unitOwesCopy(const settings::UnitFilter& u)
+{
+    return u.holds == UnitHolds::empty || u.holds == UnitHolds::unknown;
+}
+
+// The slots that run slot b's copy: in Stereo Linked slot 2 runs slot 1's.
+int lastSlotWith(const settings::ConfigModel& m, int b)
+{
+    return b == 1 && m.ChannelConfig == settings::cmStereoLinked ? 2 : b;
+}
+
+// The block a stage's filter is on in the unit: where it adapted, else its block in the mode.
+int unitBlockOf(const settings::ConfigModel& m, int16_t s)
+{
+    const settings::UnitFilter& u = m.StageUnit[s];
+    return u.holds == UnitHolds::newer && u.block != 0 ? u.block : BlockOfStage(m.ChannelConfig, s);
+}
+
+settings::UnitFilter afterExchange(settings::UnitFilter now, Exchange e, UnitHolds taken)
+{
+    if (e == Exchange::taken)
+        return {taken, 0};
+    if (e == Exchange::unanswered)
+        return {UnitHolds::unknown, 0};
+    return now;
+}
+
+// The coefficient buffer passes every read-back and upload; what a caller put there (a recalled
+// filter it sends after the configuration) is there again afterwards.
+class BufferKept {
+public:
+    explicit BufferKept(settings::ConfigModel& m)
+        : m_(m), values_(m.AdaptiveCoefs.begin(),
+                         m.AdaptiveCoefs.begin() + std::clamp<int>(m.AdaptiveCoefCount, 0, settings::AdaptiveCoefCapacity))
+    {
+    }
+    ~BufferKept()
+    {
+        std::copy(values_.begin(), values_.end(), m_.AdaptiveCoefs.begin());
+        m_.AdaptiveCoefCount = static_cast<int16_t>(values_.size());
+    }
+    BufferKept(const BufferKept&) = delete;
+    BufferKept& operator=(const BufferKept&) = delete;
+
+private:
+    settings::ConfigModel& m_;
+    std::vector<int32_t> values_;
+};
+
+// The solution and tail the unit runs, into the model's record; the model's stay when it fails.
+bool readAsifSolution(SendContext& ctx, int b)
+{
+    const bool read = DownloadAsifValues(ctx, ctx.model.Asif[b], b, 2);
+    if (read)
+        SolutionRead(ctx.model, b);
+    return read;
+}
+
+// The frozen stages in use (but except) whose blocks the unit holds empty and that have a filter
+// to get; a Stereo Linked right copy takes the one the rule gives it as its own.
+std::vector<int16_t> stagesOwed(settings::ConfigModel& m, int16_t except)
+{
+    std::vector<int16_t> owed;
+    for (int16_t s = 1; s <= 6; ++s) {
+        if (s == except || !frozenFilter(m, s) || !unitOwesCopy(m.StageUnit[s]))
+            continue;
+        const settings::KeptCoefficients* filter = FilterToGiveBack(m, s, except);
+        if (filter == nullptr)
+            continue;
+        if (filter != &m.KeptCoefs[s]) {
+            settings::KeptCoefficients own = *filter;
+            own.takenOnRight = true;
+            m.KeptCoefs[s] = std::move(own);
+        }
+        owed.push_back(s);
+    }
+    return owed;
+}
+
+// A block the unit may hold half written is cleared before its filter goes in; the clear keeps
+// what the program kept.
+void clearUnknownBlocks(SendContext& ctx, const std::vector<int16_t>& owed)
+{
+    settings::ConfigModel& m = ctx.model;
+    bool any = false;
+    for (int16_t s : owed) {
+        if (m.StageUnit[s].holds != UnitHolds::unknown)
+            continue;
+        m.AdaptClearRequest[s] = -1;
+        any = true;
+    }
+    if (!any)
+        return;
+    FlagAllStagesChanged(ctx.device);
+    SendDeviceConfig(ctx, smChanges);
+}
+
+void giveBackStages(SendContext& ctx, int16_t except)
+{
+    settings::ConfigModel& m = ctx.model;
+    clearUnknownBlocks(ctx, stagesOwed(m, except));
+    const BufferKept buffer(m);
+    for (int16_t s : stagesOwed(m, except)) {
+        if (!answering())
+            return;
+        const std::vector<int32_t>& values = m.KeptCoefs[s].values;
+        std::copy(values.begin(), values.end(), m.AdaptiveCoefs.begin());
+        m.AdaptiveCoefCount = static_cast<int16_t>(values.size());
+        FilterUploaded(m, s, UploadToClearedBlock(ctx, s) ? Exchange::taken : Exchange::unanswered);
+    }
+}
+
+void giveBackSolutions(SendContext& ctx)
+{
+    settings::ConfigModel& m = ctx.model;
+    bool any = false;
+    for (int b = 1; b <= 2; ++b) {
+        if (!SolutionOwed(m, ctx.device, b))
+            continue;
+        // The unit's emptied solution is the cleared one.
+        if (m.SlotUnit[b].holds == UnitHolds::empty && isClearedSolution(m.Asif[b])) {
+            m.SlotUnit[b] = {UnitHolds::same, 0};
+            continue;
+        }
+        ctx.device.BroadbandChanged[b] = -1;
+        any = true;
+    }
+    if (any)
+        SendDeviceConfig(ctx, smChanges);
+}
+
+} // namespace
+
+// ---- Transitions ---------------------------------------------------------------------------
+
+void BlocksEmptied(settings::ConfigModel& m, int bits, Exchange e)
+{
+    for (int16_t s = 1; s <= 6; ++s) {
+        const int block = unitBlockOf(m, s);
+        if (block >= 1 && block <= 8 && (bits >> (8 - block) & 1) != 0)
+            m.StageUnit[s] = afterExchange(m.StageUnit[s], e, UnitHolds::empty);
+    }
+}
+
+void SolutionsCleared(settings::ConfigModel& m, DeviceState& dev, int bits, Exchange e)
+{
+    for (int b = 1; b <= 2; ++b) {
+        const bool cleared = (bits >> (b - 1) & 1) != 0;
+        if (cleared && clearAsked(dev, b) && e == Exchange::taken && m.BbType[b] == settings::bbAsif)
+            settings::ClearSolutionData(m.Asif[b]);
+        // The unit's cleared solution is the copy where the copy is the cleared one.
+        const UnitHolds emptied = isClearedSolution(m.Asif[b]) ? UnitHolds::same : UnitHolds::empty;
+        if (cleared)
+            m.SlotUnit[b] = afterExchange(m.SlotUnit[b], e, emptied);
+        // A clear the user asked for that never reached the unit: the unit must be given the
+        // cleared copy, never read.
+        if (cleared && clearAsked(dev, b) && e == Exchange::notTried)
+            m.SlotUnit[b] = {UnitHolds::empty, 0};
+        dev.BroadbandClear[b] = 0;
+    }
+}
+
+void UnitAdapting(SendContext& ctx)
+{
+    if (!connected())
+        return;
+    settings::ConfigModel& m = ctx.model;
+    for (int16_t s = 1; s <= 6; ++s) {
+        if (!adaptiveInUse(m, s))
+            continue;
+        const int block = BlockOfStage(m.ChannelConfig, s);
+        if (ctx.device.BlockAdapt[block] != 0 && m.AdaptEnabled != 0)
+            m.StageUnit[s] = {UnitHolds::newer, static_cast<int16_t>(block)};
+    }
+    // The shadow holds the header the unit was last sent.
+    for (int b = 1; b <= 2; ++b)
+        if (asifInUse(m, b) && ctx.shadow.OldAsif[b].adaptOn == 1)
+            m.SlotUnit[b] = {UnitHolds::newer, 0};
+}
+
+void FilterRead(settings::ConfigModel& m, int stage)
+{
+    // A stage that adapts on is made newer again by the send that switches it back on.
+    m.StageUnit[stage] = {UnitHolds::same, 0};
+}
+
+void SolutionRead(settings::ConfigModel& m, int slot)
+{
+    const bool adapting = asifInUse(m, slot) && m.Asif[slot].adaptOn == 1;
+    m.SlotUnit[slot] = {adapting ? UnitHolds::newer : UnitHolds::same, 0};
+}
+
+void FilterUploaded(settings::ConfigModel& m, int stage, Exchange e)
+{
+    m.StageUnit[stage] = afterExchange(m.StageUnit[stage], e, UnitHolds::same);
+}
+
+void SolutionSent(settings::ConfigModel& m, int slot, Exchange e)
+{
+    m.SlotUnit[slot] = afterExchange(m.SlotUnit[slot], e, UnitHolds::same);
+}
+
+void FilterRecalled(settings::ConfigModel& m, int stage)
+{
+    m.StageUnit[stage] = {UnitHolds::empty, 0};
+}
+
+void SolutionRecalled(settings::ConfigModel& m, DeviceState& dev, int slot)
+{
+    for (int k = slot; k <= lastSlotWith(m, slot); ++k) {
+        m.SlotUnit[k] = {UnitHolds::empty, 0};
+        dev.BroadbandClear[k] = 0;
+    }
+}
+
+void AskBroadbandClear(settings::ConfigModel& m, DeviceState& dev, int b)
+{
+    for (int k = b; k <= lastSlotWith(m, b); ++k) {
+        dev.BroadbandClear[k] = -1;
+        if (m.BbType[k] == settings::bbAsif)
+            settings::ClearSolutionData(m.Asif[k]);
+    }
+}
+
+void ForgetFiltersOfOldRate(settings::ConfigModel& m)
+{
+    for (int16_t s = 1; s <= 6; ++s)
+        settings::DropKeptCoefficients(m, s);
+    for (int b = 1; b <= 2; ++b)
+        if (m.BbType[b] == settings::bbAsif)
+            settings::ClearSolutionData(m.Asif[b]);
+}
+
+// ---- Steps ---------------------------------------------------------------------------------
+
+bool SolutionOwed(const settings::ConfigModel& m, const DeviceState& dev, int slot)
+{
+    return frozenAsif(m, slot) && unitOwesCopy(m.SlotUnit[slot]) && !clearAsked(dev, slot);
+}
+
+void TakeNewerFilters(SendContext& ctx, const settings::ConfigModel& after, int16_t except, bool passFollows)
+{
+    if (!connected())
+        return;
+    settings::ConfigModel& m = ctx.model;
+    const BufferKept buffer(m);
+    // A unit that does not answer would only cost tries: after one failed read no other is asked,
+    // and what the model holds stays.
+    bool answers = !device::UnitSilent();
+    for (int16_t s = 1; s <= 6 && answers; ++s) {
+        const settings::UnitFilter u = m.StageUnit[s];
+        if (s == except || u.holds != UnitHolds::newer || !settings::IsAdaptiveFilterType(m.StageType[s]))
+            continue;
+        const bool inUseAfter = adaptiveInUse(after, s);
+        // Without a pass a block keeps what it holds, in use or not: only a frozen stage that
+        // leaves use is read, while its block is still its own.
+        const bool read = passFollows ? !inUseAfter || frozenFilter(m, s) || frozenFilter(after, s)
+                                      : adaptiveInUse(m, s) && !inUseAfter && frozenFilter(m, s);
+        if (read)
+            answers = DownloadAdaptiveCoefs(ctx, s, u.block);
+    }
+    // The pass clears the solutions; in Stereo Linked slot 2 runs slot 1's copy.
+    for (int b = 1; b <= 2 && answers && passFollows; ++b) {
+        const bool copy = b == 2 && (m.ChannelConfig == settings::cmStereoLinked ||
+                                     after.ChannelConfig == settings::cmStereoLinked);
+        if (!copy && frozenAsif(m, b) && asifInUse(after, b) && m.SlotUnit[b].holds == UnitHolds::newer &&
+            !clearAsked(ctx.device, b))
+            answers = readAsifSolution(ctx, b);
+    }
+}
+
+void GiveBackFilters(SendContext& ctx, int16_t except)
+{
+    if (!answering())
+        return;
+    giveBackStages(ctx, except);
+    if (answering())
+        giveBackSolutions(ctx);
+}
+
+const settings::KeptCoefficients* FilterToGiveBack(settings::ConfigModel& m, int16_t s, int16_t except)
+{
+    if (m.ChannelConfig != settings::cmStereoLinked || s <= 3)
+        return settings::HasKeptCoefficients(m, s) ? &m.KeptCoefs[s] : nullptr;
+    // A Linked right copy runs its left stage's type and length.
+    const auto left = static_cast<int16_t>(s - 3);
+    const int16_t type = m.StageType[left];
+    const int16_t length = settings::AdaptiveFilterLength(m, left, type);
+    const settings::KeptCoefficients& own = m.KeptCoefs[s];
+    if (own.takenOnRight && own.type == type && own.length == length &&
+        own.values.size() == static_cast<std::size_t>(length) && length > 0)
+        return &own;
+    if (left == except || !settings::HasKeptCoefficients(m, left))
+        return nullptr;
+    return &m.KeptCoefs[left];
+}
+
+namespace {
+
+// The hourglass for the length of a step.
+class Busy {
+public:
+    explicit Busy(ConfigUi& ui) : ui_(ui) { ui_.SetBusyCursor(true); }
+    ~Busy() { ui_.SetBusyCursor(false); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    ConfigUi& ui_;
+};
+
+// Linked to Independent: each right stage keeps its block and the filter it runs, and goes on
+// from the copies Linked made, including those of changes no send has carried yet.
+void unlinkChannels(SendContext& ctx)
+{
+    const device::ConfigurationUnderWay underWay;
+    settings::ConfigModel& m = ctx.model;
+    LinkPendingCopies(m, ctx.device, ctx.shadow);
+    m.ChannelConfig = settings::cmStereoIndependent;
+    ctx.ui.ConfigureBlocks();
+    ctx.ui.ConfigMasterControl();
+    ctx.device.BroadbandChanged[1] = -1;
+    ctx.device.BroadbandChanged[2] = -1;
+    SendDeviceConfig(ctx, smChanges);
+}
+
+// The model a change of the stages in use makes, as far as the reads before it need it.
+std::unique_ptr<settings::ConfigModel> modelAfter(const settings::ConfigModel& m, const DspLimits& lim, int16_t mode,
+                                                  int16_t count)
+{
+    auto after = std::make_unique<settings::ConfigModel>(m);
+    after->ChannelConfig = mode;
+    after->NumFilters = count;
+    DspLimits trial = lim;
+    LimitNumFilters(*after, trial);
+    if (mode == settings::cmStereoLinked)
+        for (int s = 1; s <= 3; ++s)
+            after->StageType[s + 3] = after->StageType[s];
+    return after;
+}
+
+} // namespace
+
+void ChangeStagesInUse(SendContext& ctx, int16_t mode, int16_t count, bool statusBit9)
+{
+    settings::ConfigModel& m = ctx.model;
+    if (m.ChannelConfig == settings::cmStereoLinked && mode == settings::cmStereoIndependent) {
+        unlinkChannels(ctx);
+        return;
+    }
+    const bool modeChanges = mode != m.ChannelConfig;
+    {
+        const Busy busy(ctx.ui);
+        TakeNewerFilters(ctx, *modelAfter(m, ctx.limits, mode, count), 0, modeChanges);
+    }
+    if (modeChanges) {
+        // The right filter of Mono's second slot never existed: it starts cleared.
+        if (m.ChannelConfig == settings::cmMono && mode == settings::cmStereoIndependent)
+            AskBroadbandClear(m, ctx.device, 2);
+        m.ChannelConfig = mode;
+        ConfigureDevice(ctx, false, statusBit9, 0, true);
+        return;
+    }
+    m.NumFilters = count;
+    ctx.ui.ConfigureBlocks();
+    FlagAllStagesChanged(ctx.device);
+    RefreshCountdown() = 5;
+    // A stage brought back whose block a pass emptied meanwhile gets its filter now; the count
+    // goes to the unit first.
+    if (!answering() || stagesOwed(m, 0).empty())
+        return;
+    const Busy busy(ctx.ui);
+    SendDeviceConfig(ctx, smChanges);
+    GiveBackFilters(ctx, 0);
+}
+
+bool SaveReadsStage(const settings::ConfigModel& m, int16_t s)
+{
+    const settings::UnitFilter& u = m.StageUnit[s];
+    if (u.holds == UnitHolds::newer)
+        return true;
+    return !settings::HasKeptCoefficients(m, s) && u.holds != UnitHolds::unknown;
+}
+
+void ReadBackAsifSolutions(SendContext& ctx)
+{
+    if (!answering())
+        return;
+    bool answers = true;
+    for (int b = 1; b <= 2 && answers; ++b)
+        if (asifInUse(ctx.model, b) && ctx.model.SlotUnit[b].holds == UnitHolds::newer && !clearAsked(ctx.device, b))
+            answers = readAsifSolution(ctx, b);
+}
+
+void PrepareStandAloneStore(SendContext& ctx)
+{
+    GiveBackFilters(ctx, 0);
+}
+
+} // namespace config
