@@ -369,6 +369,29 @@ TEST_F(Menus, OptionDialogsOpenWithTheirFirstChoiceFocused)
     }
 }
 
+// In the cutoff dialogs too, Enter leaves the stored cutoff selected: "7" typed next replaces it.
+TEST_F(Menus, EnterLeavesTheCutoffSelectedForTheNext)
+{
+    MasterControl& w = startOffline();
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    m.InputHpfCutoff = 300;
+    std::string shown, next;
+    onModal<master::SectionSetup>([&](master::SectionSetup& d) {
+        auto& hpf = static_cast<master::HpfSetup&>(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&hpf));
+        QTest::mouseClick(hpf.txtCutoff, Qt::LeftButton);
+        QTest::keyClicks(hpf.txtCutoff, "245");
+        QTest::keyClick(hpf.txtCutoff, Qt::Key_Return);
+        shown = hpf.txtCutoff->text().toStdString();
+        QTest::keyClick(hpf.txtCutoff, '7');
+        next = hpf.txtCutoff->text().toStdString();
+        QTest::keyClick(hpf.txtCutoff, Qt::Key_Escape);
+    });
+    w.btnIhpfConfig->Click();
+    EXPECT_EQ(shown, " 240");
+    EXPECT_EQ(next, "7");
+}
+
 // Limiter and AGC set to Independent in Stereo Independent, then Mono, then Stereo Independent
 // again: Mono runs both linked while the choice stays stored (also in a setup saved in Mono), and
 // back in stereo the unit and the dialogs have Independent again. The words with the limiter and
