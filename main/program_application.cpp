@@ -1,6 +1,7 @@
 #include "main/program_application.h"
 
 #include "common/widgets/key_repeat.h"
+#include "common/widgets/option_tab_stop.h"
 #include "common/widgets/wheel_focus.h"
 
 namespace master {
@@ -9,6 +10,7 @@ ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(ar
 {
     common::WheelNeedsFocus::install(*this);
     common::ButtonKeysActOnce::install(*this);
+    common::OptionTabStops::install(*this);
 }
 
 int ProgramApplication::run()

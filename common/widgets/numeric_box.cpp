@@ -140,6 +140,10 @@ void NumericBox::keyReleaseEvent(QKeyEvent* event)
     emit keyUp(code, shiftCode(event->modifiers()));
     if (self && code == 13) {
         commitEdit();
+        // The next value typed replaces the one just committed, as it does after the focus came:
+        // the caret left at the end would append it ("800", Enter, "900" read "800900").
+        if (self)
+            selectAll();
     }
 }
 

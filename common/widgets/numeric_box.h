@@ -1,7 +1,8 @@
 // The text box of a parameter pair: selects all its text when it gets the focus, again at the
 // user's first press into it (a later press places the caret) and at a double click, so that
 // typing replaces the value; back from another window or a popup, an edit pending in it stays as
-// the user left it. It asks for a commit when Enter is released and when it loses the focus, but
+// the user left it. Enter selects all too, after its commit, so that the next value typed replaces
+// the committed one. It asks for a commit when Enter is released and when it loses the focus, but
 // only when the user edited the text since the last commit or since code last set it: leaving a
 // box unedited, or pressing Enter in it again, stores and sends nothing. Its text converts to a
 // number the same way in every locale; a leading plus is allowed; "nan", "inf", hexadecimal and

@@ -169,8 +169,9 @@ bool ConfigWindow::SelectMemory(int16_t settingsKind, bool recall)
     settings::IndivMemType = settingsKind;
     const settings::CurrentSlots current{CurrentSlot(SlotKind::General), CurrentSlot(SlotKind::Equaliser),
                                        CurrentSlot(SlotKind::Broadband)};
-    MasterLink* master = ownedByMain_ ? MasterForm() : nullptr;
-    settings::dialogs::MemSelect dialog(master ? master->form() : this, current);
+    // Owned by this window, over which it is centred, it stays above it: owned by the main
+    // window, it raised the main window over this one until it closed.
+    settings::dialogs::MemSelect dialog(this, current);
     dialog.exec();
     // Cancel, Escape and the close box all leave the request cancelled.
     return settings::IndivMemCancelled == 0;

@@ -369,6 +369,97 @@ TEST_F(Menus, OptionDialogsOpenWithTheirFirstChoiceFocused)
     }
 }
 
+// Each option frame of Limiter Config and AGC Config is one Tab stop, at its chosen option: Tab
+// from the first frame's choice lands on the next frame's choice, where one arrow key chooses, and
+// Shift+Tab back from the on/off button lands on the Link frame's new choice. Tab landed on the
+// frame's first-made option: AGC Release at 100 ms took three Up presses to reach 50 ms, and in
+// the Limiter's Link frame Up did nothing.
+TEST_F(Menus, TabIntoEachOptionFrameLandsOnItsChoice)
+{
+    MasterControl& w = startOffline();
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    struct Case {
+        common::GraphicButton* config;
+        int tabs;             // Tab presses from the option focused at the opening
+        const char* focused;  // then
+        int16_t* value;
+        int16_t after;        // one Up press later
+    };
+    // The chosen options are none of their frames' first-made ones. The AGC gains run 0..3 down
+    // the left column and 4..6 down the right; its releases run 3..0 from the top.
+    const auto choose = [this] {
+        m.ChannelConfig = settings::cmStereoIndependent;
+        m.LimiterThreshold = 2;
+        m.LimiterRelease = 2;
+        m.LimiterLinked = 1;
+        m.AgcMaxGain = 5;
+        m.AgcRelease = 2;
+        m.AgcLinked = 1;
+    };
+    const Case cases[] = {
+        {w.btnLimiterConfig, 0, "optThreshold(2)", &m.LimiterThreshold, 1},
+        {w.btnLimiterConfig, 1, "optRelease(2)", &m.LimiterRelease, 1},
+        {w.btnLimiterConfig, 2, "optLinked(1)", &m.LimiterLinked, 0},
+        {w.btnAgcConfig, 0, "optGain(5)", &m.AgcMaxGain, 4},
+        {w.btnAgcConfig, 1, "optRelease(2)", &m.AgcRelease, 3},
+        {w.btnAgcConfig, 2, "optLinked(1)", &m.AgcLinked, 0},
+    };
+    const auto focusName = [] {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f->objectName().toStdString() : std::string("(none)");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focused) + " after " + std::to_string(c.tabs) + " Tab");
+        choose();
+        std::string focused, chosen, back;
+        onModal<master::SectionSetup>([&](master::SectionSetup& d) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            for (int i = 0; i < c.tabs; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            focused = focusName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            chosen = focusName();
+            // Out of the frames to the on/off button, and back.
+            for (int i = c.tabs; i < 3; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            for (int i = c.tabs; i < 3; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            back = focusName();
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        c.config->Click();
+        EXPECT_EQ(focused, c.focused);
+        EXPECT_EQ(*c.value, c.after);
+        const std::string chosenName = std::string(c.focused).substr(0, std::string(c.focused).find('(')) + "(" +
+                                       std::to_string(c.after) + ")";
+        EXPECT_EQ(chosen, chosenName);
+        EXPECT_EQ(back, chosenName);
+    }
+}
+
+// In the cutoff dialogs too, Enter leaves the stored cutoff selected: "7" typed next replaces it.
+TEST_F(Menus, EnterLeavesTheCutoffSelectedForTheNext)
+{
+    MasterControl& w = startOffline();
+    master::Hooks().openSectionDialog = master::OpenSectionDialog;
+    m.InputHpfCutoff = 300;
+    std::string shown, next;
+    onModal<master::SectionSetup>([&](master::SectionSetup& d) {
+        auto& hpf = static_cast<master::HpfSetup&>(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&hpf));
+        QTest::mouseClick(hpf.txtCutoff, Qt::LeftButton);
+        QTest::keyClicks(hpf.txtCutoff, "245");
+        QTest::keyClick(hpf.txtCutoff, Qt::Key_Return);
+        shown = hpf.txtCutoff->text().toStdString();
+        QTest::keyClick(hpf.txtCutoff, '7');
+        next = hpf.txtCutoff->text().toStdString();
+        QTest::keyClick(hpf.txtCutoff, Qt::Key_Escape);
+    });
+    w.btnIhpfConfig->Click();
+    EXPECT_EQ(shown, " 240");
+    EXPECT_EQ(next, "7");
+}
+
 // Limiter and AGC set to Independent in Stereo Independent, then Mono, then Stereo Independent
 // again: Mono runs both linked while the choice stays stored (also in a setup saved in Mono), and
 // back in stereo the unit and the dialogs have Independent again. The words with the limiter and

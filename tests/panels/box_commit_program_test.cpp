@@ -4,6 +4,7 @@
 
 #include "common/widgets/numeric_box.h"
 #include "panels/fixed/config_window.h"
+#include "panels/fixed/multiband_panels.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -100,6 +101,91 @@ TEST_F(ConfigWindowsTest, RoundedTextReachesTheUnitOnce)
         settle();
     }
     EXPECT_TRUE(shown.empty());
+}
+
+// After Enter the box's value is selected, so that the next value typed replaces it, also when
+// the commit rewrote the text: at 3.2 kHz, Multiple Notch band 2 with "800" stored, "900" typed
+// after Enter read "800900", and the next Enter restored 800 without a word.
+TEST_F(ConfigWindowsTest, EnterLeavesTheBandValueSelectedForTheNext)
+{
+    master::MasterControl& w = startWithWindows(true);
+    settings::ConfigModel& m = settings::Model();
+    w.cmbBandwidth->setCurrentIndex(0);
+    w.cmbFilter[1]->setCurrentIndex(settings::ftMultipleNotch);
+    ASSERT_EQ(m.StageType[1], settings::ftMultipleNotch);
+    settle();
+    struct Step {
+        const char* typed;
+        const char* read;   // before Enter
+        const char* shown;  // after Enter
+        int16_t stored;
+    };
+    const Step steps[] = {
+        {"800", "800", "800", 800},
+        {"900", "900", "900", 900},
+        {"800900", "800900", "900", 900},  // no 16-bit number: restored
+        {"7", "7", "7", 7},
+        {"5000", "5000", "3200", 3200},  // clamped to the bandwidth
+        {"7", "7", "7", 7},
+        {"(Out)", "(Out)", "7", 7},
+        {"0", "0", "(Out)", 0},
+        {"7", "7", "7", 7},
+    };
+    whileOpen(w.btnFilterConfig[1], [&](panels::ConfigWindow& cw) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&cw));
+        common::NumericBox* box = static_cast<panels::MultiBandPanel&>(cw).bands[1].txtFreq;
+        ASSERT_EQ(box->objectName(), "txtFreq(1)");
+        QTest::mouseClick(box, Qt::LeftButton);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.typed);
+            QTest::keyClicks(box, s.typed);
+            EXPECT_EQ(box->text().toStdString(), s.read);
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(box->text().toStdString(), s.shown);
+            EXPECT_EQ(m.MNotchFreq(1, 2), s.stored);
+        }
+    });
+}
+
+// Every kind of box keeps its committed value selected after Enter, whatever its window does
+// with the value: "7" typed then is all the box holds.
+TEST_F(ConfigWindowsTest, EnterLeavesTheValueSelectedInEveryKindOfWindow)
+{
+    master::MasterControl& w = startWithWindows(true);
+    struct Case {
+        int16_t type;
+        const char* box;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {settings::ftLowpass, "txtCutoff", "99999"},
+        {settings::ftBandpass, "txtLoTransSlope", "12.5"},
+        {settings::ftComb, "txtFreq", "abc"},
+        {settings::ftNotch, "txtWidth", "80"},
+        {settings::ftMultipleSlot, "txtAtten", "150"},
+        {settings::ftTriParametric, "BoostText(0)", "-3"},
+        {settings::ftCompressorExpander, "txtAttack", "20"},
+        {settings::ftRefCanceller, "txtAdapt", "0.01"},
+        {settings::ftOneChAdaptive, "txtTaps", "400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " of type " + std::to_string(c.type));
+        w.cmbFilter[1]->setCurrentIndex(c.type);
+        ASSERT_EQ(settings::Model().StageType[1], c.type);
+        settle();
+        whileOpen(w.btnFilterConfig[1], [&](panels::ConfigWindow& cw) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&cw));
+            auto* box = cw.findChild<common::NumericBox*>(c.box);
+            ASSERT_NE(box, nullptr);
+            QTest::mouseClick(box, Qt::LeftButton);
+            ASSERT_TRUE(box->hasFocus());
+            QTest::keyClicks(box, c.typed);
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(box, '7');
+            EXPECT_EQ(box->text().toStdString(), "7");
+        });
+        settle();
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "settings/value_stream.h"
 #include "support/test_support.h"
 #include "support/event_wait.h"
+#include "support/modal_owner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,6 +214,26 @@ TEST_F(AsifInProgram, StoreAndRecall)
         std::erase_if(log, [](const std::string& e) { return e.rfind("161:", 0) == 0; });
         EXPECT_TRUE(log.empty()) << log.front();
         EXPECT_TRUE(asif.tmrAsifDisp.isActive());
+    });
+}
+
+// The memory dialog of Store and Recall belongs to the ASIF window and stays above it: owned by
+// the main window, it raised the main window over the ASIF window until it closed.
+TEST_F(AsifInProgram, MemoryDialogStaysAboveTheWindow)
+{
+    startConnected();
+    setUpSlot(settings::cmMono);
+    whileOpen([&](panels::CtlASIF& asif) {
+        ASSERT_NE(asif.windowHandle(), nullptr);
+        for (common::GraphicButton* button : {asif.btnStore, asif.btnRecall}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            const testsupport::ModalOwner owner = testsupport::ownerOfModal<settings::dialogs::MemSelect>(
+                [&] { QTest::mouseClick(button, Qt::LeftButton); });
+            ASSERT_TRUE(owner.opened);
+            EXPECT_EQ(owner.parent, &asif);
+            EXPECT_EQ(owner.transientParent, asif.windowHandle());
+            EXPECT_NE(owner.transientParent, window->windowHandle());
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "common/widgets/option_tab_stop.h"
 #include "common/widgets/wheel_focus.h"
 #include "support/print_queues.h"
 #include "support/test_support.h"
@@ -14,8 +15,10 @@ int main(int argc, char** argv)
     static testsupport::TempDir dataHome;
     ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
     QApplication app(argc, argv);
-    // As the program's own application does: in every window the wheel needs the focus.
+    // As the program's own application does: in every window the wheel needs the focus, and an
+    // option group is one Tab stop.
     common::WheelNeedsFocus::install(app);
+    common::OptionTabStops::install(app);
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::keepOffPrintQueues();
     return RUN_ALL_TESTS();

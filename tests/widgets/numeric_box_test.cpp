@@ -318,3 +318,49 @@ TEST_F(NumericBoxFocus, AwayAndBackKeepsAPendingEditAndSelectsAnUneditedBox)
         EXPECT_TRUE(commits.empty());
     }
 }
+
+// Enter selects the box's whole text after its commit, also when the commit rewrote the text or
+// had nothing to commit: the next value typed replaces the committed one. In a box holding
+// 0..3200 that shows "800", "900" typed after Enter read "800900", which no longer converts, and
+// the next Enter restored 800.
+TEST_F(NumericBoxFocus, EnterLeavesTheValueSelectedForTheNext)
+{
+    int stored = 800;
+    box->setText("800");
+    box->setStoredText([&stored] { return QString::number(stored); });
+    QObject::connect(box, &NumericBox::commit, [&] {
+        if (const std::optional<int16_t> v = box->integer())
+            stored = std::clamp<int>(*v, 0, 3200);
+    });
+    QTest::mouseClick(box, Qt::LeftButton, {}, testsupport::CaretPoint(*box, 1));
+    struct Case {
+        const char* what;
+        const char* typed; // over the selection; none: the caret placed inside the text, no edit
+        const char* shown; // after Enter
+        int stored;
+    };
+    // Each case starts from the "7" the case before committed.
+    const Case cases[] = {
+        {"kept as typed", "900", "900", 900},
+        {"clamped", "5000", "3200", 3200},
+        {"restored", "800900", "7", 7},
+        {"rounded", "12.5", "12", 12},
+        {"no edit", nullptr, "7", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.typed) {
+            QTest::keyClicks(box, c.typed);
+        } else {
+            QTest::mouseClick(box, Qt::LeftButton, {}, testsupport::CaretPoint(*box, 1));
+            ASSERT_EQ(box->selectedText(), "");
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(box->text().toStdString(), c.shown);
+        EXPECT_EQ(stored, c.stored);
+        QTest::keyClick(box, '7');
+        EXPECT_EQ(box->text().toStdString(), "7");
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(stored, 7);
+    }
+}
