@@ -95,8 +95,8 @@ protected:
         EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                                 [&](const printtest::PrintOp& t) { return t.text.rfind(title, 0) == 0; }))
             << "the page printed";
-        return static_cast<int>(std::count_if(texts.begin(), texts.end(),
-                                              [](const printtest::PrintOp& t) { return t.text == "No reply from the unit"; }));
+        auto isNote = [](const printtest::PrintOp& t) { return t.text == "No reply from the unit"; };
+        return static_cast<int>(std::count_if(texts.begin(), texts.end(), isNote));
     }
 };
 
