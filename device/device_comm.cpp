@@ -442,7 +442,8 @@ void DisconnectLorn(bool showStatus)
     }
     link.Connected = 0;
     link.Bit9ReactionDue = false;
-    // The next unit met may run anything.
+    // Without a unit no window shows its levels; the next unit met may run anything.
+    FloorLevels();
     DropAsifTrace(0);
     if (showStatus)
         showLinkDown();

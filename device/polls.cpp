@@ -57,20 +57,6 @@ void clearPending()
 // in hundredths: about two level requests, well inside one long request's own wait.
 constexpr uint32_t SilentAfterHundredths = 200;
 
-// What the unit last said of its levels no longer holds: every meter and readout falls to its
-// floor until the next reply.
-void floorLevels()
-{
-    StatusData& s = Status();
-    s.InputLevelLeft = s.InputLevelRight = s.LevelWord3 = s.LevelWord4 = 0;
-    s.OutputLevelLeft = s.OutputLevelRight = 0;
-    s.UnitStatusWord2 = 0;
-    for (long b = 1; b <= 10; ++b) {
-        s.BlockLevelWord[b] = 0;
-        s.BlockFlags[b] = 0;
-    }
-}
-
 // Nothing new from the unit for long enough: it is silent, whatever the request and however long
 // its own wait.
 void judgeQuiet()
@@ -221,10 +207,27 @@ bool UnitSilent()
     return Link().Connected != 0 && Link().NoReply;
 }
 
+bool UnitDataStale()
+{
+    return Link().Connected == 0 || Link().NoReply;
+}
+
 void MarkUnitSilent()
 {
     Link().NoReply = true;
-    floorLevels();
+    FloorLevels();
+}
+
+void FloorLevels()
+{
+    StatusData& s = Status();
+    s.InputLevelLeft = s.InputLevelRight = s.LevelWord3 = s.LevelWord4 = 0;
+    s.OutputLevelLeft = s.OutputLevelRight = 0;
+    s.UnitStatusWord2 = 0;
+    for (long b = 1; b <= 10; ++b) {
+        s.BlockLevelWord[b] = 0;
+        s.BlockFlags[b] = 0;
+    }
 }
 
 void ParseStatusFrame(const std::string& reply)

@@ -43,8 +43,14 @@ void DropAsifTrace(int16_t slot);
 // True while the port is open but the unit has stopped answering the polls: what the windows
 // show of its data is then stale.
 bool UnitSilent();
+// True while what the windows hold of the unit's data was read earlier: without a link, or beside
+// a silent unit.
+bool UnitDataStale();
 // The unit is taken for silent from now on, until its next reply: its levels fall to their floor.
 void MarkUnitSilent();
+// What the unit last said of its levels no longer holds: every meter, lamp and overload flag falls
+// to its floor until the next reply. For a silent unit and for a link closed.
+void FloorLevels();
 
 // Decodes the 42-byte status frame behind the tag into Status() (reply: at least 45 characters).
 void ParseStatusFrame(const std::string& reply);

@@ -30,7 +30,7 @@ struct CoefficientPageView {
     bool marker = true;          // the Marker button is down: the line and its readout are shown
     int32_t graphStartCoef = 0;  // GetGraphStartCoef
     const CoefficientValues* coefficients = nullptr;
-    bool stale = false;          // the unit is silent: the graph carries the window's note
+    bool stale = false;          // read earlier (no link, or a silent unit): the graph carries the note
 };
 
 // Geometry of the coefficient graph, from its origin.

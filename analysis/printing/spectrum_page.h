@@ -31,7 +31,7 @@ struct SpectrumPageView {
     int16_t averagerMode = 0;  // AveragerType
     const SpectrumBytes* trace1 = nullptr;
     const SpectrumBytes* trace2 = nullptr;
-    bool stale = false;        // the unit is silent: each graph carries the window's note
+    bool stale = false;        // read earlier (no link, or a silent unit): each graph carries the note
 };
 
 // True when every step printed. A hidden window prints nothing and gives True. A graph that would

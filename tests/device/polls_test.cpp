@@ -36,6 +36,15 @@ protected:
     {
         port.onWrite = [reply](FakePort& p, const std::string&) { p.arrive(1, reply); };
     }
+    // A level request sent, then the port says the device has gone away: the polls drop the link.
+    void loseByThePolls()
+    {
+        tick(RequestBargraphData);
+        port.errorBits = 0x80;
+        tick(RequestBargraphData);
+        port.errorBits = 0;
+        ASSERT_EQ(Link().Connected, 0);
+    }
     int sent(int command) const
     {
         int n = 0;
@@ -177,6 +186,62 @@ TEST_F(Polls, SilentAfterTwoSecondsWithoutANewByte)
         f.port.now += 5;
         c.request();
         EXPECT_FALSE(Link().NoReply);
+    }
+}
+
+// However the unit goes (silent behind an open port, Disconnect, a link the polls lose), what it
+// last said of its levels, lamps and overloads goes with it: every word the windows read of them
+// is at its floor at once.
+TEST_F(Polls, LevelsLampsAndOverloadsFallWithTheUnitHoweverItGoes)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> lose;
+    };
+    const Case cases[] = {
+        {"fallen silent",
+         [this] {
+             port.onWrite = nullptr;
+             for (int t = 0; t < 60 && !Link().NoReply; ++t)
+                 tick(RequestBargraphData);
+             ASSERT_TRUE(UnitSilent());
+         }},
+        {"Disconnect", [] { DisconnectLorn(true); }},
+        {"lost by the polls", [this] { loseByThePolls(); }},
+    };
+    // Every level byte 0x20 0x4E (20000), block 1 adapting and both traces overloaded (0xC080),
+    // every block's flags 8; blocks 9 and 10 from the equaliser reply.
+    std::vector<std::pair<int, int>> bytes = {{17, 0x80}, {18, 0xC0}};
+    for (int at : {3, 5, 7, 9, 11, 13, 19, 21, 23, 25, 27, 29, 31, 33})
+        bytes.insert(bytes.end(), {{at, 0x20}, {at + 1, 0x4E}});
+    for (int at = 35; at <= 44; ++at)
+        bytes.push_back({at, 8});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Link() = {};
+        Status() = {};
+        connect();
+        answerWith(statusReply("!EG", {{3, 0x20}, {4, 0x4E}, {5, 0x20}, {6, 0x4E}}, 8));
+        tick(RequestEQData);
+        tick(RequestEQData);
+        answerWith(statusReply("!MG", bytes));
+        exchange();
+        const StatusData& s = Status();
+        ASSERT_EQ(s.InputLevelLeft, 20000);
+        ASSERT_EQ(s.OutputLevelRight, 20000);
+        ASSERT_EQ(s.UnitStatusWord2, 0xC080);
+        ASSERT_EQ(s.BlockLevelWord[10], 20000);
+        ASSERT_EQ(s.BlockFlags[3], 8);
+
+        c.lose();
+        const std::vector<int32_t> levels = {s.InputLevelLeft,   s.InputLevelRight, s.LevelWord3,
+                                             s.LevelWord4,       s.OutputLevelLeft, s.OutputLevelRight,
+                                             s.UnitStatusWord2};
+        EXPECT_EQ(levels, std::vector<int32_t>(7, 0));
+        for (long b = 1; b <= 10; ++b) {
+            EXPECT_EQ(s.BlockLevelWord[b], 0) << "block " << b;
+            EXPECT_EQ(s.BlockFlags[b], 0) << "block " << b;
+        }
     }
 }
 
@@ -523,14 +588,7 @@ TEST_F(Polls, DeferredBit9ReactionEndsWithItsLink)
         std::function<void()> lose;
     };
     const Case cases[] = {
-        {"lost by the polls",
-         [this] {
-             tick(RequestBargraphData);
-             port.errorBits = 0x80;  // the device has gone away
-             tick(RequestBargraphData);
-             port.errorBits = 0;
-             ASSERT_EQ(Link().Connected, 0);
-         }},
+        {"lost by the polls", [this] { loseByThePolls(); }},
         {"Disconnect", [] { DisconnectLorn(true); }},
         {"Connect over the open link", [] { InitComPort(false); }},
     };

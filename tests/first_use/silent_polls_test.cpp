@@ -1,6 +1,7 @@
 // A unit that falls silent while the main window polls for each kind of display: the status box
 // says so 2 s after the first unanswered request went out, whichever request that was, the shown
 // traces dim under the same note, and the first poll the unit answers again brings both back.
+// Silent or disconnected, no window shows the unit's last levels, lamps or overloads.
 #include "main/main_fixture.h"
 #include "main/stepped_clock_port.h"
 
@@ -9,7 +10,13 @@
 #include "analysis/spec_disp.h"
 #include "analysis/spectrum_plot.h"
 #include "common/widgets/graphic_button.h"
+#include "common/widgets/level_bar.h"
+#include "device/polls.h"
 #include "main/config_windows.h"
+#include "panels/adaptive/adaptive_panels.h"
+#include "panels/adaptive/noise_reducer_panel.h"
+#include "panels/curves/noise_eq_panel.h"
+#include "panels/fixed/parametric_panels.h"
 #include "panels/spectral/ctl_asif.h"
 #include "panels/spectral/ctl_sif.h"
 #include "panels/spectral/spectrum_plot.h"
@@ -19,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +63,24 @@ struct TraceView {
     std::vector<uint32_t> liveColours; // the traces' own colours
     const char* name = "";             // of its screenshots
 };
+
+// What a window shows of the unit's levels, lamps and overloads, after one run of its own timer.
+struct UnitLook {
+    std::function<void()> redraw;
+    std::function<std::string()> reads;
+};
+
+std::string barReads(const common::LevelBar* bar)
+{
+    return "bar " + std::to_string(bar->Value());
+}
+
+std::string onOff(bool on)
+{
+    return on ? "on" : "off";
+}
+
+using LookBody = std::function<void(const UnitLook&)>;
 
 class SilentPolls : public maintest::MainFixture {
 protected:
@@ -113,6 +139,24 @@ protected:
         });
         config->Click();
         EXPECT_TRUE(ran);
+    }
+
+    // Runs a body with the look of the stage window of a type in slot 1, opened from its Config
+    // button and closed by OK.
+    template <class Window>
+    std::function<void(const LookBody&)> inStageWindow(QComboBox* type, int16_t index, common::GraphicButton* config,
+                                                       std::function<UnitLook(Window&)> look)
+    {
+        return [=, this](const LookBody& body) {
+            type->setCurrentIndex(index);
+            settleTicks();
+            whileOpen(config, [&] {
+                auto* open = qobject_cast<Window*>(windows->ActiveConfigForm());
+                ASSERT_NE(open, nullptr);
+                body(look(*open));
+                QTest::mouseClick(open->btnOK, Qt::LeftButton);
+            });
+        };
     }
 
     // Runs body with the display mode shown and the view of its traces (none for the meters
@@ -247,6 +291,161 @@ TEST_F(SilentPolls, EveryPollKindShowsNoReplyAfterTwoSecondsAndRecoversWithTheNe
             device::setPort(&fastPort);
         });
         master::State().EqLceMonitor = 0;
+    }
+    EXPECT_TRUE(shown.empty()) << shown.front().title;
+}
+
+TEST_F(SilentPolls, SilentOrDisconnectedNoWindowShowsTheUnitsLevelsLampsOrOverloads)
+{
+    // Every level word 20000 (-0.3 dB: 83 of a bar's 100), block 1 adapting, both analyser traces
+    // overloaded and the first substage of every block.
+    unitsim::UnitStatus status;
+    status.levels.fill(20000);
+    status.blockLevel.fill(20000);
+    status.blockFlags.fill(8);
+    status.statusWord2 = 0x8000 | 0x4000 | 0x80;
+    startProgram();
+    unit->setStatus(status);
+    ASSERT_TRUE(shown.empty()) << shown.front().title;
+
+    struct Case {
+        const char* name;
+        std::function<void(const LookBody&)> with;
+        std::string live;
+        std::string floor;
+    };
+    auto meterAndOverload = [](panels::ParametricPanel& cw) -> UnitLook {
+        return {[&cw] { cw.Timer1_Timer(); },
+                [&cw] { return barReads(cw.lbOutput) + ", OVL " + onOff(cw.TestLabel->isVisible()); }};
+    };
+    const Case cases[] = {
+        {"main window meters",
+         [&](const LookBody& body) {
+             body({[] {}, [&] {
+                       return barReads(window->lbInputLeft) + ", " + barReads(window->lbInputRight) + ", " +
+                              barReads(window->lbOutputLeft) + ", " + barReads(window->lbOutputRight);
+                   }});
+         },
+         "bar 83, bar 83, bar 83, bar 83", "bar 0, bar 0, bar 0, bar 0"},
+        {"1-channel adaptive meter and lamp",
+         inStageWindow<panels::AdaptivePanel>(
+             window->cmbFilter[1], settings::ftOneChAdaptive, window->btnFilterConfig[1],
+             [](panels::AdaptivePanel& cw) -> UnitLook {
+                 return {[&cw] { cw.tmrInputLevel_Timer(); },
+                         [&cw] {
+                             const bool on = cw.imgLedOn->isVisible();
+                             return barReads(cw.lbInput) + ", lamp " + onOff(on) +
+                                    (cw.imgLedOff->isVisible() == on ? " and off" : "");
+                         }};
+             }),
+         "bar 83, lamp on", "bar 0, lamp off"},
+        {"Tri Parametric meter and overload",
+         inStageWindow<panels::ParametricPanel>(window->cmbFilter[1], settings::ftTriParametric,
+                                                window->btnFilterConfig[1], meterAndOverload),
+         "bar 83, OVL on", "bar 0, OVL off"},
+        {"Dual Parametric equaliser meter and overload",
+         inStageWindow<panels::ParametricPanel>(window->cmbEq[1], settings::eqDualParametric, window->btnEqConfig[1],
+                                                meterAndOverload),
+         "bar 83, OVL on", "bar 0, OVL off"},
+        {"noise reducer meter",
+         inStageWindow<panels::CtlNoiseReducer>(
+             window->cmbBroadband[1], settings::bbNoiseReducer, window->btnBroadbandConfig[1],
+             [](panels::CtlNoiseReducer& cw) -> UnitLook {
+                 return {[&cw] { cw.tmrBargraph_Timer(); }, [&cw] { return barReads(cw.lbOutput); }};
+             }),
+         "bar 83", "bar 0"},
+        {"Noise EQ meter",
+         inStageWindow<panels::CtlNoiseEq>(window->cmbBroadband[1], settings::bbNoiseEq, window->btnBroadbandConfig[1],
+                                           [](panels::CtlNoiseEq& cw) -> UnitLook {
+                                               return {[&cw] { cw.tmrBargraph_Timer(); },
+                                                       [&cw] { return barReads(cw.lbOutput); }};
+                                           }),
+         "bar 83", "bar 0"},
+        {"ASIF meter",
+         inStageWindow<panels::CtlASIF>(window->cmbBroadband[1], settings::bbAsif, window->btnBroadbandConfig[1],
+                                        [](panels::CtlASIF& cw) -> UnitLook {
+                                            return {[&cw] { cw.tmrBargraph_Timer(); },
+                                                    [&cw] { return barReads(cw.lbOutput); }};
+                                        }),
+         "bar 83", "bar 0"},
+        {"analyser overloads",
+         [&](const LookBody& body) {
+             windows->ShowDisplay(2);
+             body({[this] { analyser->tmrSpecDisp_Timer(); },
+                   [this] {
+                       return "yellow " + analyser->lblYellowOvl->text().toStdString() + ", blue " +
+                              analyser->lblBlueOvl->text().toStdString();
+                   }});
+             windows->ShowDisplay(0);
+         },
+         "yellow OVL, blue OVL", "yellow Gain, blue Gain"},
+        {"spectral inverse overload",
+         inStageWindow<panels::CtlSIF>(window->cmbFilter[1], settings::ftSpectralInverse, window->btnFilterConfig[1],
+                                       [](panels::CtlSIF& cw) -> UnitLook {
+                                           return {[&cw] { cw.tmrSifDisp_Timer(); },
+                                                   [&cw] { return cw.YellowTraceOVLDisplay->text().toStdString(); }};
+                                       }),
+         "OVL", "Gain"},
+    };
+
+    device::LinkPort* realPort = nullptr;
+    struct Loss {
+        const char* name;
+        std::function<void()> lose;    // ends with the unit gone for one tick of the main window
+        std::function<void()> regain;  // once the window has closed
+    };
+    const Loss losses[] = {
+        {"fallen silent",
+         [&] {
+             settleTicks();
+             clock.step(device::Port().Clock() - clock.Clock());
+             realPort = device::setPort(&clock);
+             unit->injectFault(unitsim::silentForever());
+             unitAnswers = false;
+             for (int i = 0; i < 60 && !device::UnitSilent(); ++i) {
+                 tick();
+                 clock.step(5);
+             }
+             ASSERT_TRUE(device::UnitSilent());
+             ASSERT_NE(device::Link().Connected, 0);
+         },
+         [&] {
+             unit->clearFaults();
+             unitAnswers = true;
+             ASSERT_TRUE(tickUntil([] { return !device::UnitSilent() && device::Link().PendingTicks == 0; },
+                                   "the unit answering again"));
+             device::setPort(realPort);
+         }},
+        {"Disconnect",
+         [&] {
+             window->mnuDisconnect->trigger();
+             ASSERT_EQ(device::Link().Connected, 0);
+             tick();
+         },
+         [&] {
+             window->mnuConnect->trigger();
+             ASSERT_NE(device::Link().Connected, 0);
+             settleTicks();
+         }},
+    };
+
+    for (const Case& c : cases) {
+        for (const Loss& loss : losses) {
+            SCOPED_TRACE(std::string(c.name) + ", " + loss.name);
+            c.with([&](const UnitLook& look) {
+                const bool live = tickUntil(
+                    [&] {
+                        look.redraw();
+                        return look.reads() == c.live;
+                    },
+                    "the window showing the unit's status");
+                ASSERT_TRUE(live) << look.reads();
+                loss.lose();
+                look.redraw();
+                EXPECT_EQ(look.reads(), c.floor);
+            });
+            loss.regain();
+        }
     }
     EXPECT_TRUE(shown.empty()) << shown.front().title;
 }

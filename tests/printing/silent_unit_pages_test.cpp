@@ -1,16 +1,21 @@
 // The printed pages of the analyser and the coefficient display, each printed from its Print
-// button in the running program while the unit answers and once it has fallen silent: the note
-// "No reply from the unit" sits in each graph of the page exactly when the unit is silent.
+// button and inside the report in the running program while the unit answers, once the link is
+// closed and once the unit has fallen silent: the note "No reply from the unit" sits in each graph
+// of the page exactly when its data was read earlier, silent or offline.
 #include "main/main_fixture.h"
 #include "main/stepped_clock_port.h"
 #include "pdf_fixture.h"
+#include "recording_surface.h"
 
 #include "analysis/frm_coeff_disp.h"
+#include "analysis/report/program_report_print.h"
 #include "analysis/spec_disp.h"
 #include "device/polls.h"
 #include "main/config_windows.h"
 
 #include <QCheckBox>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,21 +83,47 @@ protected:
             ++count;
         return count;
     }
+
+    // The page as the report prints it in place of its token; the notes on it.
+    int notesInTheReport(int16_t display)
+    {
+        printtest::RecordingSurface surface;
+        analysis::ProgramReportGraphs graphs(*window);
+        EXPECT_TRUE(display == 2 ? graphs.Analyser(surface, 1) : graphs.Coefficients(surface));
+        const std::vector<printtest::PrintOp> texts = surface.texts();
+        const std::string title = display == 2 ? "Averager Mode:" : "# of Coefs Displayed: ";
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                [&](const printtest::PrintOp& t) { return t.text.rfind(title, 0) == 0; }))
+            << "the page printed";
+        auto isNote = [](const printtest::PrintOp& t) { return t.text == "No reply from the unit"; };
+        return static_cast<int>(std::count_if(texts.begin(), texts.end(), isNote));
+    }
 };
 
-TEST_F(SilentUnitPages, NoteOnEveryGraphExactlyWhileTheUnitIsSilent)
+TEST_F(SilentUnitPages, NoteOnEveryGraphExactlyWhileSilentOrOffline)
 {
+    enum class LinkNow { Answering, Offline, Silent };
     struct Case {
         const char* name;
         int16_t display; // the display mode that shows the window
-        bool silent;
+        bool inReport;   // printed in the report, not from the window's Print button
+        LinkNow link;
         int notes;       // one per graph of the page
     };
+    // Answering, then offline from an answering unit, then connected again and silent.
     const Case cases[] = {
-        {"analyser, unit answering", 2, false, 0},
-        {"coefficient display, unit answering", 1, false, 0},
-        {"analyser, unit silent", 2, true, 2},
-        {"coefficient display, unit silent", 1, true, 1},
+        {"analyser, unit answering", 2, false, LinkNow::Answering, 0},
+        {"coefficient display, unit answering", 1, false, LinkNow::Answering, 0},
+        {"analyser in the report, unit answering", 2, true, LinkNow::Answering, 0},
+        {"coefficient display in the report, unit answering", 1, true, LinkNow::Answering, 0},
+        {"analyser, offline", 2, false, LinkNow::Offline, 2},
+        {"coefficient display, offline", 1, false, LinkNow::Offline, 1},
+        {"analyser in the report, offline", 2, true, LinkNow::Offline, 2},
+        {"coefficient display in the report, offline", 1, true, LinkNow::Offline, 1},
+        {"analyser, unit silent", 2, false, LinkNow::Silent, 2},
+        {"coefficient display, unit silent", 1, false, LinkNow::Silent, 1},
+        {"analyser in the report, unit silent", 2, true, LinkNow::Silent, 2},
+        {"coefficient display in the report, unit silent", 1, true, LinkNow::Silent, 1},
     };
     startProgram();
     ASSERT_NE(analyser, nullptr);
@@ -101,17 +132,32 @@ TEST_F(SilentUnitPages, NoteOnEveryGraphExactlyWhileTheUnitIsSilent)
     int printed = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.silent && !device::UnitSilent())
-            fallSilent();
-        ASSERT_EQ(device::UnitSilent(), c.silent);
-        windows->ShowDisplay(c.display);
-        if (c.display == 2) {
-            analyser->tmrSpecDisp_Timer();
-            analyser->btnPrint_Click();
-        } else {
-            coef->tmrCoeffDisp_Timer();
-            coef->btnPrint_Click();
+        if (c.link == LinkNow::Offline && device::Link().Connected) {
+            window->mnuDisconnect->trigger();
+            ASSERT_EQ(device::Link().Connected, 0);
         }
+        if (c.link == LinkNow::Silent && !device::Link().Connected) {
+            window->mnuConnect->trigger();
+            ASSERT_NE(device::Link().Connected, 0);
+        }
+        if (c.link == LinkNow::Silent && !device::UnitSilent())
+            fallSilent();
+        ASSERT_EQ(device::UnitSilent(), c.link == LinkNow::Silent);
+        ASSERT_EQ(device::Link().Connected != 0, c.link != LinkNow::Offline);
+        windows->ShowDisplay(c.display);
+        if (c.display == 2)
+            analyser->tmrSpecDisp_Timer();
+        else
+            coef->tmrCoeffDisp_Timer();
+        if (c.inReport) {
+            EXPECT_EQ(notesInTheReport(c.display), c.notes);
+            windows->ShowDisplay(0);
+            continue;
+        }
+        if (c.display == 2)
+            analyser->btnPrint_Click();
+        else
+            coef->btnPrint_Click();
         windows->ShowDisplay(0);
         EXPECT_EQ(out.dialogs, ++printed);
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
