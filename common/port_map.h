@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/app_paths.h"
+#include "common/byte_order_mark.h"
 
 #include <cerrno>
 #include <charconv>
@@ -47,8 +48,10 @@ inline std::optional<std::string> mappedDevice(unsigned n)
 {
     std::ifstream file(programDataDir() / "ports");
     std::string line;
-    while (std::getline(file, line)) {
-        const std::string_view text = line;
+    for (bool first = true; std::getline(file, line); first = false) {
+        std::string_view text = line;
+        if (first)
+            dropByteOrderMark(text);
         const auto eq = text.find('=');
         if (eq == std::string_view::npos || comNumber(trimmed(text.substr(0, eq))) != n)
             continue;

@@ -139,6 +139,18 @@ std::string FirstUnwritableCharacter(std::string_view utf8)
     return {};
 }
 
+bool isValidUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t len = decodeUtf8(text, i, cp);
+        if (!len)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
 std::string CrLfToLineBreaks(std::string_view text)
 {
     std::string out;

@@ -17,6 +17,8 @@ std::string windows1252ToUtf8(std::string_view ansi);
 // The first character of utf8 that Windows-1252 cannot hold (as UTF-8, or the bad byte when
 // utf8 is not valid UTF-8); "" when every character can be written.
 std::string FirstUnwritableCharacter(std::string_view utf8);
+// True when text is valid UTF-8 throughout (plain ASCII is).
+bool isValidUtf8(std::string_view text);
 
 // Line breaks as the files hold them (CR LF, whatever the break was: LF, CR or CR LF), and as a
 // text box holds them (LF).

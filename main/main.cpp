@@ -2,6 +2,7 @@
 #include "analysis/report/report_menus.h"
 #include "analysis/spec_disp.h"
 #include "common/app_paths.h"
+#include "common/folder_lock.h"
 #include "common/message_box.h"
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/program_style.h"
@@ -17,7 +18,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThreadPool>
@@ -126,35 +126,59 @@ void clickWhenShown()
         clickInTurn(QString::fromLocal8Bit(clicks).split(' ', Qt::SkipEmptyParts));
 }
 
-// One copy of the program owns its data folder: a second one would write its files over the
-// first's. False only when another copy holds it; a folder that cannot hold a lock is left to
-// the writers, which tell their own failures.
-bool ownDataFolder(QLockFile& lock)
-{
-    // The owner keeps its lock however long it runs; the lock of a copy that died is taken over.
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0))
-        return true;
-    if (lock.error() == QLockFile::LockFailedError)
-        return false;
-    std::fprintf(stderr, "brimvalex: %s cannot be locked; another copy of the program would not be noticed\n",
-                 lock.fileName().toLocal8Bit().constData());
-    return true;
-}
-
 // The second copy ends before it has opened a port or written a file.
-void tellAlreadyRunning(const QLockFile& lock)
+void tellAlreadyRunning(const common::FolderLock& lock)
 {
     const std::string folder = common::programDataDir().string();
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    const std::string owner = lock.getLockInfo(&pid, &host, &app) ? " (process " + std::to_string(pid) + ")" : "";
+    const long pid = lock.owner().pid;
+    const std::string owner = pid > 0 ? " (process " + std::to_string(pid) + ")" : "";
     std::fprintf(stderr, "brimvalex: %s is in use by another copy of the program%s; this copy ends\n", folder.c_str(),
                  owner.c_str());
     common::MsgBox(common::AppTitle() + " is already running.  Only one copy of the program can use its settings in " +
                        folder + "; this copy ends without changing them.",
                    common::vbExclamation, common::AppTitle() + " Already Running");
+}
+
+// Whether a copy still runs on the machine that wrote the lock cannot be asked from here: the
+// user is told which file to remove once none does.
+void tellLockedElsewhere(const common::FolderLock& lock)
+{
+    const std::string file = lock.file().string();
+    const std::string& machine = lock.owner().host;
+    const std::string process = std::to_string(lock.owner().pid);
+    std::fprintf(stderr,
+                 "brimvalex: %s was written by process %s on the machine %s, which may still run a copy of the "
+                 "program; if none runs there, remove the file and start again; this copy ends\n",
+                 file.c_str(), process.c_str(), machine.c_str());
+    common::MsgBox(common::AppTitle() + " may be running on the machine " + machine + " (process " + process +
+                       "): its lock " + file + " was written there, and this machine cannot tell whether that copy "
+                       "still runs.  If no copy of the program runs on " + machine +
+                       ", remove " + file + " and start the program again.  This copy ends without changing any file.",
+                   common::vbExclamation, common::AppTitle() + " May Be Running Elsewhere");
+}
+
+// One copy of the program owns its data folder: a second one would write its files over the
+// first's. False when this copy must end; it has said why. A folder that cannot hold a lock is
+// left to the writers, which tell their own failures.
+bool ownDataFolder(common::FolderLock& lock)
+{
+    using Outcome = common::FolderLock::Outcome;
+    switch (lock.acquire()) {
+    case Outcome::owned: break;
+    case Outcome::unlockable:
+        std::fprintf(stderr, "brimvalex: %s cannot be locked (%s); another copy of the program would not be noticed\n",
+                     lock.file().c_str(), std::strerror(lock.error()));
+        break;
+    case Outcome::running:
+        clickWhenShown();
+        tellAlreadyRunning(lock);
+        return false;
+    case Outcome::otherMachine:
+        clickWhenShown();
+        tellLockedElsewhere(lock);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -172,12 +196,9 @@ int main(int argc, char** argv)
         common::setMessageSink(showMessage);
     // A write past a file-size limit fails with "File too large" and is told as any failed write.
     std::signal(SIGXFSZ, SIG_IGN);
-    QLockFile folderLock(QString::fromStdString((common::programDataDir() / "brimvalex.lock").string()));
-    if (!ownDataFolder(folderLock)) {
-        clickWhenShown();
-        tellAlreadyRunning(folderLock);
+    common::FolderLock folderLock(common::programDataDir() / "brimvalex.lock", "brimvalex");
+    if (!ownDataFolder(folderLock))
         return 1;
-    }
 
     master::Hooks().firmwareUpdate = [](QWidget* owner) {
         device::FrmFirmwareUpload update(settings::Model().ComPort, owner);

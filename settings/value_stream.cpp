@@ -1,5 +1,6 @@
 #include "settings/value_stream.h"
 
+#include "common/byte_order_mark.h"
 #include "common/files.h"
 #include "common/number_text.h"
 #include "common/strings.h"
@@ -48,9 +49,9 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 ValueReader::ValueReader(std::string bytes) : bytes_(std::move(bytes))
 {
-    // A desktop editor may put a UTF-8 byte-order mark before the first value.
-    if (bytes_.starts_with("\xEF\xBB\xBF"))
-        pos_ = 3;
+    std::string_view text = bytes_;
+    utf8_ = common::dropByteOrderMark(text);
+    pos_ = bytes_.size() - text.size();
 }
 
 bool ValueReader::atEnd() const
@@ -154,7 +155,9 @@ float ValueReader::readSingle()
 std::string ValueReader::readString()
 {
     bool quoted = false;
-    return common::windows1252ToUtf8(nextToken(quoted));
+    std::string text = nextToken(quoted);
+    // Bytes that cannot be UTF-8 were written by a program that ignored the mark.
+    return utf8_ && common::isValidUtf8(text) ? text : common::windows1252ToUtf8(text);
 }
 
 void ValueReader::skipValue()

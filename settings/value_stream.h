@@ -1,6 +1,7 @@
 // The text form of the program's data files: one value per line, CR LF after every line,
 // Windows-1252 text, numbers the same in every locale. ValueWriter builds the bytes of a file;
-// ValueReader reads them back value by value (a quoted string may span lines).
+// ValueReader reads them back value by value (a quoted string may span lines). A file an editor
+// saved with a UTF-8 byte-order mark holds UTF-8 text; the writer keeps Windows-1252.
 #pragma once
 
 #include <cstddef>
@@ -51,7 +52,7 @@ public:
     int32_t readLong();
     uint8_t readByte();
     float readSingle();
-    std::string readString();  // UTF-8
+    std::string readString();  // as UTF-8, whichever encoding the file holds
     void skipValue();          // reads one value as text and drops it
     // File line of the next value (1-based), for messages.
     long line() const { return line_; }
@@ -67,6 +68,7 @@ private:
     std::size_t pos_ = 0;
     long line_ = 1;
     bool cutShort_ = false;
+    bool utf8_ = false;  // the file began with a UTF-8 byte-order mark
 };
 
 // Reads a whole regular file; anything else (a folder, a missing file) throws

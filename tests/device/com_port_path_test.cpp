@@ -28,3 +28,16 @@ TEST(ComPortPath, MapsThroughThePortsFile)
     std::filesystem::remove(common::programDataDir() / "ports");
     EXPECT_EQ(device::ComPortPath(1).string(), "/dev/ttyS0");
 }
+
+// A byte-order mark an editor put before the first line is no part of it; anywhere else it is
+// part of the name, which then names no port.
+TEST(ComPortPath, AByteOrderMarkBeforeTheFirstLineIsSkipped)
+{
+    testsupport::writeFile(common::programDataDir() / "ports", "\xEF\xBB\xBF"
+                                                              "COM1=/dev/ttyUSB0\r\n"
+                                                              "\xEF\xBB\xBF"
+                                                              "COM2=/dev/ttyUSB1\r\n");
+    EXPECT_EQ(device::ComPortPath(1).string(), "/dev/ttyUSB0");
+    EXPECT_EQ(device::ComPortPath(2).string(), "/dev/ttyS1");
+    std::filesystem::remove(common::programDataDir() / "ports");
+}

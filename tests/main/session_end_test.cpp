@@ -476,28 +476,117 @@ TEST_F(SessionEnd, ASecondCopyEndsWithoutWritingAndTheFirstKeepsItsSave)
     }
 }
 
-// A copy that died keeps its lock file; the next start takes it over, runs and saves as usual.
-TEST_F(SessionEnd, TheLockOfACopyThatDiedIsTakenOver)
-{
-    writeStartSettings();
-    // The copy that dies holds no port: one that died holding the unit's line would leave it
-    // exclusive, which refuses every opener but root while the simulated unit keeps it open.
-    testsupport::writeFile(folder() / "ports", "COM1=" + (folder() / "no-such-port").string() + "\n");
-    QProcess died;
-    launch(died, "", true);
-    ASSERT_TRUE(died.waitForFinished(StartUpBudgetMs));
-    ASSERT_EQ(died.exitCode(), 0) << died.readAllStandardError().toStdString();
-    ASSERT_TRUE(fs::exists(folder() / "brimvalex.lock")) << "the copy left no lock to take over";
-    testsupport::writeFile(folder() / "ports", "COM1=" + unit.portPath() + "\n");
+// A file as a write would change it: its bytes and the time it was last written.
+struct FileState {
+    std::string bytes;
+    long seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const FileState&) const = default;
+};
 
-    start("optNumFilters(2)");
-    ASSERT_TRUE(clicksDone());
-    send(SIGTERM);
-    expectCleanExit();
-    EXPECT_EQ(saved()->NumFilters, 3);
-    EXPECT_EQ(errors.find("in use by another copy"), std::string::npos) << errors;
-    EXPECT_FALSE(fs::exists(folder() / "brimvalex.lock"));
-    expectShutDownRan();
+std::map<std::string, FileState> filesIn(const fs::path& folder)
+{
+    std::map<std::string, FileState> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        struct stat st {};
+        if (entry.is_regular_file() && ::stat(entry.path().c_str(), &st) == 0)
+            files[entry.path().filename().string()] = {testsupport::readFile(entry.path()), st.st_mtim.tv_sec,
+                                                       st.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+std::string thisHost()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// A lock no running copy holds is taken over, whatever its file holds: nothing (a power cut right
+// after the file was made), a text cut short, or the name of a copy of this machine that died. A
+// lock written on another machine may be held there, out of this machine's sight: the start ends,
+// names the file, the machine and the process, and says how to go on. A start beside a copy that
+// runs ends too. A start that ends changes no file.
+TEST_F(SessionEnd, ALockNoRunningCopyHoldsIsTakenOverAndNoOtherIsTouched)
+{
+    enum class Left { text, copyThatDied, runningCopy };
+    struct Case {
+        const char* name;
+        Left left;
+        std::string text;  // the lock file's bytes, for Left::text
+        std::string refusal;  // the refused start's line on standard error; "" when it starts
+    };
+    const std::string lock = (folder() / "brimvalex.lock").string();
+    const Case cases[] = {
+        {"an empty file", Left::text, "", ""},
+        // Cut inside the machine's line: no machine is named, not even another one.
+        {"a text cut short", Left::text, "4242\nbrimvalex\nelsewh", ""},
+        {"a copy of this machine that died", Left::copyThatDied, "", ""},
+        {"a process on another machine", Left::text, "4242\nbrimvalex\nelsewhere.example\n",
+         "brimvalex: " + lock + " was written by process 4242 on the machine elsewhere.example, which may still run "
+                                "a copy of the program; if none runs there, remove the file and start again; this copy "
+                                "ends\n"},
+        {"a copy that runs", Left::runningCopy, "", "is in use by another copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeStartSettings();
+        fs::remove(lock);
+        QProcess second;
+        switch (c.left) {
+        case Left::text: testsupport::writeFile(lock, c.text); break;
+        case Left::copyThatDied: {
+            // The copy that dies holds no port: one that died holding the unit's line would leave
+            // it exclusive, which refuses every opener but root while the simulated unit keeps it open.
+            testsupport::writeFile(folder() / "ports", "COM1=" + (folder() / "no-such-port").string() + "\n");
+            QProcess died;
+            launch(died, "", true);
+            ASSERT_TRUE(died.waitForFinished(StartUpBudgetMs));
+            ASSERT_EQ(died.exitCode(), 0) << died.readAllStandardError().toStdString();
+            ASSERT_TRUE(fs::exists(lock)) << "the copy left no lock to take over";
+            testsupport::writeFile(folder() / "ports", "COM1=" + unit.portPath() + "\n");
+            break;
+        }
+        case Left::runningCopy:
+            start("optNumFilters(2)");
+            ASSERT_TRUE(clicksDone());
+            break;
+        }
+        const auto before = filesIn(folder());
+
+        if (c.refusal.empty()) {
+            start("optNumFilters(2)");
+            ASSERT_TRUE(clicksDone());
+            EXPECT_EQ(testsupport::readFile(lock),
+                      std::to_string(program.processId()) + "\nbrimvalex\n" + thisHost() + "\n");
+            send(SIGTERM);
+            expectCleanExit();
+            EXPECT_EQ(saved()->NumFilters, 3);
+            EXPECT_EQ(errors.find("in use by another copy"), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("was written by"), std::string::npos) << errors;
+            EXPECT_FALSE(fs::exists(lock)) << "the lock was not given back";
+            expectShutDownRan();
+            continue;
+        }
+        QProcess& refused = c.left == Left::runningCopy ? second : program;
+        launch(refused, "OK");
+        ASSERT_TRUE(refused.waitForFinished(StartUpBudgetMs));
+        const std::string said = refused.readAllStandardError().toStdString();
+        EXPECT_EQ(refused.exitStatus(), QProcess::NormalExit) << said;
+        EXPECT_EQ(refused.exitCode(), 1) << said;
+        EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
+        EXPECT_EQ(said.find("COM1"), std::string::npos) << said;
+        EXPECT_TRUE(filesIn(folder()) == before) << "a refused start changed a file";
+        if (c.left == Left::runningCopy) {
+            EXPECT_NE(said.find("(process " + std::to_string(program.processId()) + ")"), std::string::npos) << said;
+            send(SIGTERM);
+            expectCleanExit();
+            EXPECT_FALSE(fs::exists(lock));
+        } else {
+            EXPECT_TRUE(testsupport::readFile(lock) == c.text);
+        }
+    }
 }
 
 // A Multiple Notch window whose bands were changed (DTMF, not built) stands open beside a unit

@@ -832,6 +832,31 @@ TEST_F(SetupFileTest, HeaderAndKnownModels)
         EXPECT_FALSE(IsKnownSetupModel(unknown)) << unknown;
 }
 
+// A setup an editor saved as UTF-8, with the byte-order mark in front: "Café" opens as "Café",
+// in the model and in the header the file dialogs show, and a save writes it back in
+// Windows-1252 (E9), without the mark.
+TEST_F(SetupFileTest, AMarkedSetupOpensItsTextAsUtf8AndSavesItAsWindows1252)
+{
+    auto m = std::make_unique<ConfigModel>(*start);
+    std::vector<std::string> lines = splitLines(save(*m, 0));
+    lines[1] = "\"Caf\xC3\xA9\"";
+    bool ok = false;
+    auto opened = load("\xEF\xBB\xBF" + joinLines(lines, lines.size()), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(opened->SetupDescription, "Caf\xC3\xA9");
+    std::string model, description;
+    int16_t protect = 1;
+    EXPECT_TRUE(ReadSetupFileHeader(path("in.jvx"), model, description, protect));
+    EXPECT_EQ(model, "TARV2+");
+    EXPECT_EQ(description, "Caf\xC3\xA9");
+    EXPECT_EQ(protect, 0);
+
+    const std::string saved = save(*opened, 0);
+    EXPECT_EQ(saved.substr(0, 21), "\"TARV2+\"\r\n\"Caf\xE9\"\r\n0\r\n");
+    lines[1] = "\"Caf\xE9\"";
+    EXPECT_TRUE(saved == joinLines(lines, lines.size())) << "only the description's bytes differ";
+}
+
 namespace {
 
 struct CommaDecimals : std::numpunct<char> {

@@ -46,14 +46,48 @@ TEST(ValueReader, SkipsALeadingByteOrderMark)
     ValueReader text(std::string("\xEF\xBB\xBF\"TARV2+\"\r\n\"\xEF\xBB\xBFnote\"\r\n1\r\n"));
     EXPECT_EQ(text.readString(), "TARV2+");
     EXPECT_EQ(text.line(), 2);
-    // Elsewhere the bytes EF BB BF are Windows-1252 letters: i diaeresis, a right guillemet, an inverted question mark.
-    EXPECT_EQ(text.readString(), "\xC3\xAF\xC2\xBB\xC2\xBFnote");
+    // Elsewhere in a marked file the mark is a character of the UTF-8 text, kept as it stands.
+    EXPECT_EQ(text.readString(), "\xEF\xBB\xBFnote");
     EXPECT_EQ(text.readInteger(), 1);
     EXPECT_TRUE(text.atEnd());
+    // In a file without a mark at its start the bytes EF BB BF are Windows-1252 letters: i
+    // diaeresis, a right guillemet, an inverted question mark.
+    ValueReader later(std::string("\"TARV2+\"\r\n\"\xEF\xBB\xBFnote\"\r\n"));
+    EXPECT_EQ(later.readString(), "TARV2+");
+    EXPECT_EQ(later.readString(), "\xC3\xAF\xC2\xBB\xC2\xBFnote");
 
     ValueReader number(std::string("\xEF\xBB\xBF-7\r\n"));
     EXPECT_EQ(number.readInteger(), -7);
     EXPECT_TRUE(ValueReader(std::string("\xEF\xBB\xBF\r\n")).atEnd());
+}
+
+// A file that starts with the mark was saved as UTF-8: its text is taken as it stands. Without the
+// mark every byte is a Windows-1252 character. A text that cannot be UTF-8 in a marked file was
+// added by a program that ignored the mark, and is read as Windows-1252.
+TEST(ValueReader, TheTextOfAMarkedFileIsUtf8)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string first, second;
+    };
+    const Case cases[] = {
+        {"marked, UTF-8", "\xEF\xBB\xBF\"Caf\xC3\xA9\"\r\n\"\xE2\x82\xAC 5\"\r\n", "Caf\xC3\xA9", "\xE2\x82\xAC 5"},
+        // As Windows-1252, C3 A9 are A tilde and the copyright sign; E2 82 AC a circumflex, a low
+        // quotation mark and the not sign.
+        {"unmarked, the same bytes", "\"Caf\xC3\xA9\"\r\n\"\xE2\x82\xAC 5\"\r\n", "Caf\xC3\x83\xC2\xA9",
+         "\xC3\xA2\xE2\x80\x9A\xC2\xAC 5"},
+        // 80 is the euro sign in Windows-1252, and no UTF-8.
+        {"marked, one text in Windows-1252", "\xEF\xBB\xBF\"Caf\xC3\xA9\"\r\n\"\x80 5\"\r\n", "Caf\xC3\xA9", "\xE2\x82\xAC 5"},
+        {"unmarked, Windows-1252", "\"Caf\xE9\"\r\n\"\x80 5\"\r\n", "Caf\xC3\xA9", "\xE2\x82\xAC 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueReader r(c.bytes);
+        EXPECT_EQ(r.readString(), c.first);
+        EXPECT_EQ(r.readString(), c.second);
+        EXPECT_TRUE(r.atEnd());
+    }
 }
 
 TEST(ValueReader, ValuesThatDoNotConvertFail)

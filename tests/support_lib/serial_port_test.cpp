@@ -279,13 +279,27 @@ TEST_F(SerialPort, HeldExclusively)
     EXPECT_FALSE(othersCanTake(pty.terminalPath()));
 }
 
+// An editor may save the file with a UTF-8 byte-order mark before its first line.
 TEST_F(SerialPort, ComNamesResolveThroughThePortsFile)
 {
-    ASSERT_EQ(device::CloseComm(id), 0);
-    writePortsFile("# test ports\r\nCOM3=/dev/null\r\ncom7 = " + pty.terminalPath() + "\r\n");
-    id = device::OpenComm("COM7", 4096, 4096);
-    ASSERT_GE(id, 0);
-    EXPECT_TRUE(pty.terminalOpen());
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"a later line", "# test ports\r\nCOM3=/dev/null\r\ncom7 = " + pty.terminalPath() + "\r\n", "COM7"},
+        {"the first line after a byte-order mark", "\xEF\xBB\xBF" "COM1=" + pty.terminalPath() + "\r\n", "COM1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(device::CloseComm(id), 0);
+        ASSERT_FALSE(pty.terminalOpen());
+        writePortsFile(c.file);
+        id = device::OpenComm(c.port, 4096, 4096);
+        ASSERT_GE(id, 0);
+        EXPECT_TRUE(pty.terminalOpen());
+    }
 }
 
 TEST_F(SerialPort, WhatCannotBeOpenedGivesMinus10AndClosesThePortThatWasOpen)
