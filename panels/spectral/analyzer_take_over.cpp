@@ -23,6 +23,8 @@ const AnalyzerTakeOver*& firstTaken()
     return first;
 }
 
+std::size_t traceIndex(int trace) { return trace == 2 ? 1 : 0; }
+
 } // namespace
 
 AnalyzerTakeOver::AnalyzerTakeOver(QWidget* window) : QObject(window) { window->installEventFilter(this); }
@@ -59,12 +61,6 @@ settings::AnalyzerSettings& AnalyzerTakeOver::Take()
     TracePointed(2);
     return a;
 }
-
-namespace {
-
-std::size_t traceIndex(int trace) { return trace == 2 ? 1 : 0; }
-
-} // namespace
 
 void AnalyzerTakeOver::TracePointed(int trace)
 {

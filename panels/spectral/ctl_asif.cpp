@@ -382,6 +382,8 @@ void CtlASIF::Activated()
     const int16_t sources[] = {BroadbandTrace1Source(slot(), m.ChannelConfig, m.NumFilters),
                                BroadbandTrace2Source(slot(), m.ChannelConfig)};
     int16_t* pointed[] = {&m.SpecSettings.trace1Source, &m.SpecSettings.trace2Source};
+    // What a trace read of another source is not the stage's; a return from a dialog of the
+    // window keeps the window's readings.
     for (int t = 0; t < 2; ++t) {
         if (*pointed[t] != sources[t]) {
             *pointed[t] = sources[t];

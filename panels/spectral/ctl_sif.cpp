@@ -297,6 +297,8 @@ void CtlSIF::Activated()
 {
     settings::ConfigModel& m = settings::Model();
     const int16_t source = StageInputSource(static_cast<int16_t>(slot()), m.ChannelConfig);
+    // What trace 1 read of another source is not the stage's; a return from a dialog of the
+    // window keeps the window's reading.
     if (m.SpecSettings.trace1Source != source) {
         m.SpecSettings.trace1Source = source;
         takeOver_->TracePointed(1);
