@@ -23,6 +23,21 @@
 
 namespace master {
 
+namespace {
+
+// A spectrum request of the poll. A reply it collected whole leaves the link free and no failure
+// counted; it counts as a reading of the trace the request asked for.
+void pollSpectrum()
+{
+    const device::LinkState& link = device::Link();
+    const bool awaited = link.PendingKind == device::PollKind::Spectrum;
+    device::RequestSpectrumData();
+    if (awaited && link.Connected && link.PendingKind == device::PollKind::None && link.PollFailures == 0)
+        ++State().SpectrumReads[link.SpectrumToggle == 1 ? 1 : 0];
+}
+
+} // namespace
+
 void MasterControl::EnableMainTimer(bool isEnabled)
 {
     pollEnabled_ = isEnabled;
@@ -78,11 +93,11 @@ void MasterControl::PollDevice()
             if (eqTurn)
                 device::RequestEQData();
             else
-                device::RequestSpectrumData();
+                pollSpectrum();
             UpdateLevelBars();
             break;
         case 3:
-            device::RequestSpectrumData();
+            pollSpectrum();
             UpdateLevelBars();
             flip = false;
             break;

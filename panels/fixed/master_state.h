@@ -3,6 +3,7 @@
 // main window's list handlers quiet while code sets the lists.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace master {
@@ -17,6 +18,9 @@ struct MasterState {
     int16_t CoefDisplayFilter = 0; // stage the coefficient display shows, 0-based
     int16_t StandAloneMemory = 0;  // 0..9 = memory 1..10, chosen in the Stand-Alone menu
     int16_t AuxSwitchFunction = 0; // 0..6, the AUX switch function stored with the memory
+    // Whole replies of analyser trace 1 and trace 2 that the poll has read: a window that points a
+    // trace somewhere holds a reading of its own once the count has moved on from then.
+    std::array<uint32_t, 2> SpectrumReads{};
 };
 
 // The process-wide state.

@@ -4,6 +4,7 @@
 #include "config/send_config.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
+#include "device/polls.h"
 #include "panels/fixed/config_window.h"
 #include "panels/fixed/master_state.h"
 
@@ -21,6 +22,8 @@ const AnalyzerTakeOver*& firstTaken()
     static const AnalyzerTakeOver* first = nullptr;
     return first;
 }
+
+std::size_t traceIndex(int trace) { return trace == 2 ? 1 : 0; }
 
 } // namespace
 
@@ -54,7 +57,37 @@ settings::AnalyzerSettings& AnalyzerTakeOver::Take()
     }
     master::State().DisplayMode = 3;
     taken_ = true;
+    TracePointed(1);
+    TracePointed(2);
     return a;
+}
+
+void AnalyzerTakeOver::TracePointed(int trace)
+{
+    readsBefore_[traceIndex(trace)] = master::State().SpectrumReads[traceIndex(trace)];
+}
+
+const char* MissingTraceNote(TraceReading reading)
+{
+    switch (reading) {
+    case TraceReading::Offline: return "Not connected: no spectrum read from the unit";
+    case TraceReading::Awaited: return "Waiting for the unit's spectrum";
+    default: return "";
+    }
+}
+
+TraceReading AnalyzerTakeOver::Reading(int trace)
+{
+    const std::size_t t = traceIndex(trace);
+    const uint32_t reads = master::State().SpectrumReads[t];
+    const TraceReading link = device::Link().Connected == 0 ? TraceReading::Offline
+                              : device::UnitSilent()         ? TraceReading::Silent
+                                                             : TraceReading::Read;
+    if (link != TraceReading::Read) {
+        readsBefore_[t] = reads;
+        return link;
+    }
+    return reads != readsBefore_[t] ? TraceReading::Read : TraceReading::Awaited;
 }
 
 void AnalyzerTakeOver::GiveBack()

@@ -3,16 +3,34 @@
 // window's spectra (display mode 3); GiveBack restores them. A window the user saw leaves
 // averaging exponential, as he last saw it; one loaded only to read its values (the recompute,
 // the report) changes nothing of the analyser but the clear request.
+//
+// What the poll holds of a trace is the window's own only once it has read the trace since the
+// window pointed it (Take, TracePointed): until then it may show another tap point, or what a
+// start without the unit left. A link that closes or a unit that stops answering drops the
+// reading; the next one must follow the unit's next answers.
 #pragma once
 
 #include "settings/config_model.h"
 
 #include <QObject>
+#include <array>
 #include <cstdint>
 
 class QWidget;
 
 namespace panels {
+
+// What a window holds of a trace of the borrowed analyser.
+enum class TraceReading {
+    Read,     // the poll has read it since the window pointed it, the unit answering since
+    Awaited,  // the unit answers, but no reading has come yet
+    Offline,  // no link to the unit
+    Silent,   // the port is open but the unit does not answer
+};
+
+// Why a window shows no trace of the analyser, in the middle of its plot: empty for a trace read,
+// and for a silent unit, whose note the plot draws itself.
+const char* MissingTraceNote(TraceReading reading);
 
 class AnalyzerTakeOver : public QObject {
 public:
@@ -25,6 +43,12 @@ public:
     // Does nothing unless taken; also re-arms the refresh countdown and the link state icon.
     void GiveBack();
     bool taken() const { return taken_; }
+
+    // Trace 1 or 2 listens to a new source from now on (the change goes to the unit with the
+    // countdown that the window sets with it, before the poll asks for the trace again).
+    void TracePointed(int trace);
+    // What the window holds of trace 1 or 2 now; a link closed or silent drops the reading.
+    TraceReading Reading(int trace);
 
     // The analyser settings as the user has them once every window has given them back: what
     // the first of the take-overs saved, or the model's while none is active.
@@ -40,6 +64,8 @@ private:
     settings::AnalyzerSettings saved_{};
     int16_t savedDisplayMode_ = 0;
     int16_t savedAsifTraceRange_ = 0;
+    // The poll's count of readings of each trace (SpectrumReads) when the window's own began.
+    std::array<uint32_t, 2> readsBefore_{};
     bool taken_ = false;
     bool everShown_ = false;
 };

@@ -379,8 +379,17 @@ void CtlASIF::LoadAsifControls()
 void CtlASIF::Activated()
 {
     settings::ConfigModel& m = settings::Model();
-    m.SpecSettings.trace1Source = BroadbandTrace1Source(slot(), m.ChannelConfig, m.NumFilters);
-    m.SpecSettings.trace2Source = BroadbandTrace2Source(slot(), m.ChannelConfig);
+    const int16_t sources[] = {BroadbandTrace1Source(slot(), m.ChannelConfig, m.NumFilters),
+                               BroadbandTrace2Source(slot(), m.ChannelConfig)};
+    int16_t* pointed[] = {&m.SpecSettings.trace1Source, &m.SpecSettings.trace2Source};
+    // What a trace read of another source is not the stage's; a return from a dialog of the
+    // window keeps the window's readings.
+    for (int t = 0; t < 2; ++t) {
+        if (*pointed[t] != sources[t]) {
+            *pointed[t] = sources[t];
+            takeOver_->TracePointed(t + 1);
+        }
+    }
     dropMarkers();
     config::RefreshCountdown() = 5;
     tmrAsifDisp.start();
@@ -508,22 +517,31 @@ void CtlASIF::DisplaySpectrum()
     pbxSpec->clearTraces();
     pbxSpec->setStale(device::UnitSilent());
     auto bytes = [](const auto& data) { return std::span<const uint8_t>(data.data(), data.size()); };
+    const char* note = "";
     if (optDisplay[1]->isChecked()) {
         if (const device::AsifFilterTrace* trace = shownTrace()) {
             ScaleFilterTrace(filterTraceY, bytes(trace->levels), trace->peak, axisSpan, axisTop, height);
             pbxSpec->setTrace(0, filterTraceY, FilterColour);
         }
     } else {
+        // Only spectra read of this stage since the take-over, with the unit answering since; the
+        // plot says why a chosen one is missing.
         std::size_t next = 0;
-        if (chkTrace[0]->isChecked()) {
-            ScaleSpectrumTrace(inputTraceY, bytes(st.SpecTrace1Data), height);
-            pbxSpec->setTrace(next++, inputTraceY, InputColour);
-        }
-        if (chkTrace[1]->isChecked()) {
-            ScaleSpectrumTrace(outputTraceY, bytes(st.SpecTrace2Data), height);
-            pbxSpec->setTrace(next, outputTraceY, OutputColour);
-        }
+        const auto draw = [&](int trace, std::array<float, 460>& y, const auto& data, common::OleColor colour) {
+            const TraceReading reading = takeOver_->Reading(trace);
+            if (reading != TraceReading::Read) {
+                note = MissingTraceNote(reading);
+                return;
+            }
+            ScaleSpectrumTrace(y, bytes(data), height);
+            pbxSpec->setTrace(next++, y, colour);
+        };
+        if (chkTrace[0]->isChecked())
+            draw(1, inputTraceY, st.SpecTrace1Data, InputColour);
+        if (chkTrace[1]->isChecked())
+            draw(2, outputTraceY, st.SpecTrace2Data, OutputColour);
     }
+    pbxSpec->setNote(QString::fromLatin1(note));
     UpdateMarkers();
 }
 

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <string>
 
 namespace panels {
 
@@ -70,6 +71,25 @@ float withinPlot(double x)
     auto f = static_cast<float>(x);
     common::ClampSingle(f, 0, static_cast<float>(PlotWidth));
     return f;
+}
+
+// Why Build has no spectrum to design from.
+std::string notMeasuredText(TraceReading reading)
+{
+    const std::string& unit = common::AppTitle();
+    std::string why;
+    switch (reading) {
+    case TraceReading::Offline:
+        why = "The " + unit + " is not connected, so no spectrum of this stage's input has been measured.";
+        break;
+    case TraceReading::Silent:
+        why = "The " + unit + " does not reply, so no spectrum of this stage's input has been measured.";
+        break;
+    default:
+        why = "No spectrum of this stage's input has been measured yet.  Build again once the yellow trace shows.";
+        break;
+    }
+    return why + "  The filter is left as it was.";
 }
 
 } // namespace
@@ -276,7 +296,13 @@ void CtlSIF::LoadSifControls()
 void CtlSIF::Activated()
 {
     settings::ConfigModel& m = settings::Model();
-    m.SpecSettings.trace1Source = StageInputSource(static_cast<int16_t>(slot()), m.ChannelConfig);
+    const int16_t source = StageInputSource(static_cast<int16_t>(slot()), m.ChannelConfig);
+    // What trace 1 read of another source is not the stage's; a return from a dialog of the
+    // window keeps the window's reading.
+    if (m.SpecSettings.trace1Source != source) {
+        m.SpecSettings.trace1Source = source;
+        takeOver_->TracePointed(1);
+    }
     dropMarkers();
     RefreshAnalyzerControls();
     config::RefreshCountdown() = 5;
@@ -499,6 +525,12 @@ void CtlSIF::EnableBuildButtons(bool isEnabled)
 
 void CtlSIF::btnBuild_Click()
 {
+    // A curve from any other spectrum would be the design of another tap point, or of none.
+    const TraceReading reading = takeOver_->Reading(1);
+    if (reading != TraceReading::Read || !inputTraceRead) {
+        common::MsgBox(notMeasuredText(reading), common::vbExclamation | common::vbOKOnly, common::AppTitle());
+        return;
+    }
     const int s = slot();
     settings::ConfigModel& m = settings::Model();
     config::BusyPointer busy;
@@ -574,12 +606,19 @@ void CtlSIF::ShowOverloadIndicators(bool isOverloading)
 void CtlSIF::DisplaySpectrum()
 {
     const settings::ConfigModel& m = settings::Model();
-    const auto& bytes = device::Status().SpecTrace1Data;
-    ScaleSpectrumTrace(inputTraceY, std::span<const uint8_t>(bytes.data(), bytes.size()), 700);
+    const TraceReading reading = takeOver_->Reading(1);
+    inputTraceRead = reading == TraceReading::Read;
+    pbxSpec->clearTraces();
+    std::size_t next = 0;
+    if (inputTraceRead) {
+        const auto& bytes = device::Status().SpecTrace1Data;
+        ScaleSpectrumTrace(inputTraceY, std::span<const uint8_t>(bytes.data(), bytes.size()), 700);
+        pbxSpec->setTrace(next++, inputTraceY, Yellow);
+    }
     shapeTraceY = SifShapeTrace(std::span<const float, SifLines>(&m.SifCurve(slot(), 0), SifLines), amount());
-    pbxSpec->setTrace(0, inputTraceY, Yellow);
-    pbxSpec->setTrace(1, shapeTraceY, LightBlue, false);
-    pbxSpec->setStale(device::UnitSilent());
+    pbxSpec->setTrace(next, shapeTraceY, LightBlue, false);
+    pbxSpec->setStale(reading == TraceReading::Silent);
+    pbxSpec->setNote(QString::fromLatin1(MissingTraceNote(reading)));
     UpdateMarkers();
 }
 

@@ -54,6 +54,10 @@ public:
     // of the filter shape (blue).
     SifTrace inputTraceY{};
     SifTrace shapeTraceY{};
+    // inputTraceY holds a spectrum of the stage's input that the window read since it took the
+    // analyser over, with the unit answering since: the display sets it and draws the yellow trace
+    // only then; Build designs only from such a spectrum.
+    bool inputTraceRead = false;
     bool draggingLower = false;
     bool draggingUpper = false;
     // Added to the pointer while the marker the press grabbed follows its travel (see

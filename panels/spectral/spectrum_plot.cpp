@@ -54,6 +54,19 @@ void SpectrumPlot::setStale(bool stale)
     update();
 }
 
+void SpectrumPlot::setNote(const QString& note)
+{
+    if (note_ == note)
+        return;
+    note_ = note;
+    update();
+}
+
+QString SpectrumPlot::shownNote() const
+{
+    return stale_ ? QString::fromLatin1(common::NoReplyText) : note_;
+}
+
 void SpectrumPlot::setMarkers(std::vector<int16_t> lines)
 {
     markers_ = std::move(lines);
@@ -91,8 +104,13 @@ void SpectrumPlot::paintEvent(QPaintEvent*)
         const double x = LimitMarkerX(marker);
         line({x, 0}, {x, h});
     }
-    if (stale_)
+    if (stale_) {
         common::drawStaleNote(p, QRectF(rect()));
+    } else if (!note_.isEmpty()) {
+        // In the look of the no-reply note.
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        p.drawText(QRectF(rect()), Qt::AlignCenter, note_);
+    }
 }
 
 } // namespace panels

@@ -7,6 +7,8 @@
 
 #include "common/widgets/picture_box.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -40,12 +42,17 @@ public:
     void setMarkers(std::vector<int16_t> lines);
     // While the unit is silent the polled traces are dimmed under the no-reply note.
     void setStale(bool stale);
+    // A short text in the middle of the plot saying why a trace is missing (empty: none); the
+    // no-reply note of a silent unit takes its place.
+    void setNote(const QString& note);
 
     const std::vector<Trace>& traces() const { return traces_; }
     const std::vector<int16_t>& markers() const { return markers_; }
     int16_t gridRows() const { return rows_; }
     int16_t gridColumns() const { return columns_; }
     bool stale() const { return stale_; }
+    // The text shown in the middle of the plot: the no-reply note while stale, else the note.
+    QString shownNote() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,6 +63,7 @@ private:
     std::vector<Trace> traces_;
     std::vector<int16_t> markers_;
     bool stale_ = false;
+    QString note_;
 };
 
 } // namespace panels

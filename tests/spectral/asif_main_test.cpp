@@ -7,6 +7,7 @@
 #include "common/widgets/level_bar.h"
 #include "common/widgets/numeric_box.h"
 #include "panels/spectral/ctl_asif.h"
+#include "panels/spectral/spectrum_plot.h"
 #include "settings/asif_settings.h"
 #include "settings/indiv_settings.h"
 #include "settings/setup_file.h"
@@ -421,6 +422,48 @@ TEST_P(AsifMemoryRate, BringsItsSettingsAndItsSolutionOnlyAtItsOwnRate)
 
 INSTANTIATE_TEST_SUITE_P(Memories, AsifMemoryRate, ::testing::ValuesIn(rateCases),
                          [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
+
+// The audio view draws only the stage's spectra that the window read: after the analyser ran on
+// another signal (trace 1 on Left In) and the link was closed, nothing, and the plot says why;
+// connected, the input once the poll has read it (byte 100 is 92 steps of 185 below the top of
+// 700 units: 348.108).
+TEST_F(AsifInProgram, TheAudioViewDrawsOnlyTheStagesReadings)
+{
+    for (bool offline : {true, false}) {
+        SCOPED_TRACE(offline ? "offline" : "connected");
+        restartFresh();
+        startConnected();
+        setUpSlot(settings::cmMono);
+        std::array<uint8_t, 512> spectrum{};
+        spectrum.fill(100);
+        unit->setSpectrum(1, spectrum);
+        if (offline) {
+            m.SpecSettings.trace1Source = settings::ssInput1;
+            m.SpecSettings.traceSelect = settings::tcBoth;
+            config::RefreshCountdown() = 5;
+            settle();
+            ASSERT_TRUE(tickUntil([] { return device::Status().SpecTrace1Data[200] == 100; }, "the analyser's trace 1"));
+            window->mnuDisconnect->trigger();
+            ASSERT_EQ(device::Link().Connected, 0);
+        }
+        whileOpen([&](panels::CtlASIF& asif) {
+            const auto yellow = [&] {
+                asif.tmrAsifDisp_Timer();
+                const auto& traces = asif.pbxSpec->traces();
+                return std::find_if(traces.begin(), traces.end(), [](const auto& t) { return t.colour == 0xFFFFu; });
+            };
+            if (offline) {
+                asif.tmrAsifDisp_Timer();
+                EXPECT_TRUE(asif.pbxSpec->traces().empty());
+                EXPECT_EQ(asif.pbxSpec->shownNote().toStdString(), "Not connected: no spectrum read from the unit");
+                return;
+            }
+            ASSERT_TRUE(tickUntil([&] { return yellow() != asif.pbxSpec->traces().end(); }, "the window's input trace"));
+            EXPECT_NEAR(yellow()->y[200], 348.108f, 1e-3);
+            EXPECT_EQ(asif.pbxSpec->shownNote().toStdString(), "");
+        });
+    }
+}
 
 // A 5000-8000 Hz band at 16 kHz: at 3.2 kHz both limits lie above the bandwidth, and the band
 // keeps 100 Hz at its top (3100-3200 Hz) in the model, in the record the pass sends (packet 0 of

@@ -755,13 +755,75 @@ TEST_F(AsifWindow, Screenshots)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     w->Activated();
     w->chkTrace[1]->setChecked(true);
+    // The poll has read both spectra of the stage.
+    device::Link().Connected = -1;
+    ++master::State().SpectrumReads[0];
+    ++master::State().SpectrumReads[1];
     for (int view : {0, 1}) {
         w->optDisplay_Click(view);
         w->tmrAsifDisp_Timer();
         testsupport::saveReadableScreenshot(*w, view == 0 ? "panel_CtlASIF" : "panel_CtlASIF_filter");
     }
     w->Unload();
+    device::Link().Connected = 0;
     ASSERT_TRUE(testsupport::waitUntil([&] { return w.isNull(); }));
+}
+
+// The audio view draws only spectra of the stage that the poll has read since the window took the
+// analyser over, with the unit answering since, each trace on its own reading; the plot says why
+// a chosen one is missing. The filter view keeps no such note.
+TEST_F(AsifWindow, AudioViewDrawsOnlySpectraReadOfTheStage)
+{
+    device::StatusData& st = device::Status();
+    st.SpecTrace1Data.fill(120);
+    st.SpecTrace2Data.fill(100);
+    device::Link().Connected = -1;
+    panels::CtlASIF w;
+    w.Load();
+    w.Activated();
+    w.chkTrace[1]->setChecked(true);
+    const std::string waiting = "Waiting for the unit's spectrum";
+    struct Step {
+        const char* what;
+        int16_t connected;
+        bool noReply;
+        int reads;  // the poll reads this trace first (0: none)
+        std::vector<uint32_t> colours;
+        std::string note;
+    };
+    const Step steps[] = {
+        {"nothing read yet", -1, false, 0, {}, waiting},
+        {"the input read", -1, false, 1, {0xFFFF}, waiting},
+        {"the output read too", -1, false, 2, {0xFFFF, 0xFF8080}, ""},
+        {"silent", -1, true, 0, {}, "No reply from the unit"},
+        {"answering again, the output read", -1, false, 2, {0xFF8080}, waiting},
+        {"link closed", 0, false, 0, {}, "Not connected: no spectrum read from the unit"},
+    };
+    for (const Step& c : steps) {
+        SCOPED_TRACE(c.what);
+        device::Link().Connected = c.connected;
+        device::Link().NoReply = c.noReply;
+        if (c.reads != 0)
+            ++master::State().SpectrumReads[c.reads - 1];
+        w.DisplaySpectrum();
+        std::vector<uint32_t> colours;
+        for (const panels::SpectrumPlot::Trace& t : w.pbxSpec->traces())
+            colours.push_back(t.colour);
+        EXPECT_EQ(colours, c.colours);
+        EXPECT_EQ(w.pbxSpec->shownNote().toStdString(), c.note);
+    }
+    // 192 - 120 = 72 steps of 185 over 700 units: y = 272.43 on every line of the input.
+    device::Link().Connected = -1;
+    ++master::State().SpectrumReads[0];
+    ++master::State().SpectrumReads[1];
+    w.DisplaySpectrum();
+    ASSERT_EQ(w.pbxSpec->traces().size(), 2u);
+    EXPECT_NEAR(w.pbxSpec->traces()[0].y[230], 272.432f, 1e-3);
+    w.optDisplay_Click(1);
+    device::Link().Connected = 0;
+    w.DisplaySpectrum();
+    EXPECT_EQ(w.pbxSpec->shownNote().toStdString(), "");
+    w.Unload();
 }
 
 } // namespace

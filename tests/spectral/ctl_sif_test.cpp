@@ -4,10 +4,12 @@
 #include "panels/panel_fixture.h"
 #include "stand_in_master.h"
 
+#include "common/app_paths.h"
 #include "common/message_box.h"
 #include "common/widgets/graphic_button.h"
 #include "config/analyzer.h"
 #include "config/level_conversions.h"
+#include "device/device_comm.h"
 #include "device/link_state.h"
 #include "device/main_window_services.h"
 #include "panels/curves/curve_editor.h"
@@ -19,6 +21,7 @@
 #include "support/test_support.h"
 #include "support/event_wait.h"
 #include "support/screenshots.h"
+#include "unitsim/simulated_unit.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -30,7 +33,9 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,7 +68,41 @@ protected:
             return static_cast<int>(common::vbOK);
         });
     }
-    void TearDown() override { common::setMessageSink(previousSink); }
+    void TearDown() override
+    {
+        if (unit)
+            device::DisconnectLorn(false);
+        // A test that only played the poll leaves no link behind.
+        device::Link() = device::LinkState{};
+        common::setMessageSink(previousSink);
+    }
+
+    // COM1 is the simulated unit, linked without polls: what Build sends reaches it.
+    std::unique_ptr<unitsim::SimulatedUnit> unit;
+    void connectUnit()
+    {
+        unit = std::make_unique<unitsim::SimulatedUnit>();
+        std::ofstream(common::programDataDir() / "ports") << "COM1=" << unit->portPath() << "\n";
+        m.ComPort = 1;
+        m.BaudIndex = 4;
+        ASSERT_TRUE(device::InitComPort(false));
+        messages.clear();
+    }
+
+    // As the poll leaves it once it has read trace 1 with the unit answering.
+    static void pollReadTrace1()
+    {
+        if (device::Link().Connected == 0)
+            device::Link().Connected = -1;
+        ++master::State().SpectrumReads[0];
+    }
+
+    // What the display leaves once the poll has read the stage's input: inputTraceY is a reading.
+    static void inputRead(panels::CtlSIF& w)
+    {
+        pollReadTrace1();
+        w.inputTraceRead = true;
+    }
 
     static settings::AnalyzerSettings userAnalyzer()
     {
@@ -410,8 +449,8 @@ TEST_F(SifWindow, APressOnThePlotKeepsATypedLimit)
     }
 }
 
-// Every tick of a shown window draws the polled spectrum, the stage's shape and the markers, and
-// shows the overload of trace 1; a hidden window draws nothing.
+// Every tick of a shown window draws the polled spectrum (the poll has read it), the stage's shape
+// and the markers, and shows the overload of trace 1; a hidden window draws nothing.
 TEST_F(SifWindow, DisplayTick)
 {
     m.SifLowerBin[2] = 60;
@@ -426,6 +465,8 @@ TEST_F(SifWindow, DisplayTick)
     EXPECT_TRUE(w.pbxSpec->traces().empty());
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Read once the activation has pointed trace 1 at the stage's input.
+    pollReadTrace1();
 
     // The blue trace at lines 0, 49, 123 and 459, whose curve points are 0, -4.9, -2.3 and -0.9 dB.
     // At 100 % it is the curve, 10 units per dB down. At a = 16384 / 32767 = 0.500015 each line is
@@ -484,9 +525,11 @@ int pixelsOf(QWidget& plot, QColor colour)
     return n;
 }
 
-// While the unit is silent the spectrum it sent is dimmed; the stage's shape, which the window
-// works out itself, is not. A closed port is not a silent unit.
-TEST_F(SifWindow, SilentUnitDimsTheSpectrumButNotTheShape)
+// The yellow trace shows only a spectrum of the stage's input that the poll has read since the
+// window took the analyser over, with the unit answering since: not before the first reading,
+// not beside a silent unit or without a link, and after either not until the next reading. The
+// plot says why in its middle. The stage's shape, which the window works out itself, always shows.
+TEST_F(SifWindow, TheSpectrumShowsOnlyWhenReadTheShapeAlways)
 {
     for (int i = 0; i < 460; ++i) {
         device::Status().SpecTrace1Data[i] = 99; // half way down
@@ -498,31 +541,127 @@ TEST_F(SifWindow, SilentUnitDimsTheSpectrumButNotTheShape)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QColor yellow(255, 255, 0), blue(128, 128, 255);
-    struct Case {
+    const std::string waiting = "Waiting for the unit's spectrum";
+    const std::string closed = "Not connected: no spectrum read from the unit";
+    struct Step {
+        const char* what;
         int16_t connected;
         bool noReply;
+        bool pollReads;  // the poll reads trace 1 before the tick
+        bool drawn;
         bool stale;
+        std::string note;
     };
-    for (const Case c : {Case{-1, false, false}, Case{-1, true, true}, Case{0, true, false}, Case{-1, false, false}}) {
-        SCOPED_TRACE(std::to_string(c.connected) + (c.noReply ? " silent" : " answering"));
+    const Step steps[] = {
+        {"nothing read yet", -1, false, false, false, false, waiting},
+        {"read", -1, false, true, true, false, ""},
+        {"silent", -1, true, false, false, true, "No reply from the unit"},
+        {"answering again", -1, false, false, false, false, waiting},
+        {"read again", -1, false, true, true, false, ""},
+        {"link closed", 0, false, false, false, false, closed},
+        {"open again", -1, false, false, false, false, waiting},
+    };
+    for (const Step& c : steps) {
+        SCOPED_TRACE(c.what);
         device::Link().Connected = c.connected;
         device::Link().NoReply = c.noReply;
+        if (c.pollReads)
+            ++master::State().SpectrumReads[0];
         w.tmrSifDisp_Timer();
+        EXPECT_EQ(w.inputTraceRead, c.drawn);
+        const auto& traces = w.pbxSpec->traces();
+        EXPECT_EQ(std::count_if(traces.begin(), traces.end(), [](const auto& t) { return t.colour == 0xFFFFu; }),
+                  c.drawn ? 1 : 0);
         EXPECT_EQ(w.pbxSpec->stale(), c.stale);
-        if (c.stale)
-            EXPECT_EQ(pixelsOf(*w.pbxSpec, yellow), 0);
-        else
+        EXPECT_EQ(w.pbxSpec->shownNote().toStdString(), c.note);
+        if (c.drawn)
             EXPECT_GT(pixelsOf(*w.pbxSpec, yellow), 100);
+        else
+            EXPECT_EQ(pixelsOf(*w.pbxSpec, yellow), 0);
         EXPECT_GT(pixelsOf(*w.pbxSpec, blue), 100);
     }
     device::Link().Connected = 0;
     w.Unload();
 }
 
-// Build: the curve from the trace shown, the stage switched in when it was off but allowed, and
-// a limit pair that leaves no band refused with the calculation message and nothing changed.
+// Build without a spectrum of the stage's input read since the window opened says so and changes
+// nothing: not the curve, the flags, the countdown or the stage's switch.
+TEST_F(SifWindow, BuildWithoutAReadingChangesNothing)
+{
+    struct Case {
+        const char* what;
+        int16_t connected;
+        bool noReply;
+        bool pollReads;  // the poll has read trace 1 since the window opened
+        bool shown;      // and a tick has drawn it
+        int16_t connectedAtClick;
+        std::string prompt;
+    };
+    const std::string unchanged = "  The filter is left as it was.";
+    const std::string closed =
+        "The Brimvale is not connected, so no spectrum of this stage's input has been measured." + unchanged;
+    const std::string notYet =
+        "No spectrum of this stage's input has been measured yet.  Build again once the yellow trace shows." +
+        unchanged;
+    const Case cases[] = {
+        {"never connected", 0, false, false, false, 0, closed},
+        {"silent", -1, true, false, false, -1,
+         "The Brimvale does not reply, so no spectrum of this stage's input has been measured." + unchanged},
+        {"nothing read yet", -1, false, false, false, -1, notYet},
+        {"read but not drawn yet", -1, false, true, false, -1, notYet},
+        {"read and drawn, then the link closed", -1, false, true, true, 0, closed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        master.masterClicks = 0;
+        master.active->setEnabled(true);
+        master.active->setValue(0);
+        m.StageActive[2] = 0;
+        for (int i = 0; i < 460; ++i) {
+            device::Status().SpecTrace1Data[i] = 120;
+            m.SifCurve(2, i) = -0.5f * static_cast<float>(i % 9);
+        }
+        config::Device().BuildRequested[2] = 0;
+        device::Link().Connected = c.connected;
+        device::Link().NoReply = c.noReply;
+        QPointer<panels::CtlSIF> w = new panels::CtlSIF;
+        w->Load();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        if (c.pollReads)
+            ++master::State().SpectrumReads[0];
+        if (c.shown)
+            w->tmrSifDisp_Timer();
+        device::Link().Connected = c.connectedAtClick;
+        clearMarks();
+        config::RefreshCountdown() = 3;
+        w->btnBuild->Click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].prompt, c.prompt);
+        EXPECT_EQ(messages[0].title, "Brimvale");
+        EXPECT_EQ(messages[0].style, common::vbExclamation | common::vbOKOnly);
+        for (int i : {0, 4, 8, 459})
+            EXPECT_EQ(m.SifCurve(2, i), -0.5f * static_cast<float>(i % 9)) << i;
+        EXPECT_EQ(config::Device().BuildRequested[2], 0);
+        EXPECT_EQ(config::Device().StageChanged[2], 0);
+        EXPECT_EQ(config::RefreshCountdown(), 3);
+        EXPECT_EQ(master.masterClicks, 0);
+        EXPECT_EQ(w->btnFilterActive->Value(), 0);
+        for (common::GraphicButton* b : {w->btnOK, w->btnBuild, w->btnStore, w->btnRecall, w->btnFilterActive})
+            EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        device::Link().Connected = 0;
+        w->Unload();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.isNull(); }));
+    }
+}
+
+// Build, with the unit linked and the stage's input read: the curve from the trace shown, the
+// stage switched in when it was off but allowed, and a limit pair that leaves no band refused
+// with the calculation message and nothing changed.
 TEST_F(SifWindow, Build)
 {
+    connectUnit();
     struct Case {
         const char* name;
         int16_t lower, upper;
@@ -562,6 +701,7 @@ TEST_F(SifWindow, Build)
         config::Device().BlockCoefs.fill(0);
         panels::CtlSIF w;
         w.Load();
+        inputRead(w);
         m.SifLowerBin[2] = c.lower;
         m.SifUpperBin[2] = c.upper;
         for (int i = 0; i < 460; ++i)
@@ -605,6 +745,7 @@ TEST_F(SifWindow, Build)
 // of bin 71 (500 Hz); line j is bin j + 1, so a custom point at index 101 lands on line 100.
 TEST_F(SifWindow, BuildAttackNoiseGivesTheOutputShape)
 {
+    connectUnit();
     struct Point {
         int line;
         float dB;
@@ -629,6 +770,7 @@ TEST_F(SifWindow, BuildAttackNoiseGivesTheOutputShape)
         m.SifCustomCurve(2, 101) = -6;
         panels::CtlSIF w;
         w.Load();
+        inputRead(w);
         for (int i = 0; i < 460; ++i)
             w.inputTraceY[i] = 300;
         w.btnBuild->Click();
@@ -644,6 +786,7 @@ TEST_F(SifWindow, BuildAttackNoiseGivesTheOutputShape)
 TEST_F(SifWindow, CustomShapeDrawnFromTheEditButton)
 {
     resetModel(0);
+    connectUnit();
     m.StageType[2] = settings::ftSpectralInverse;
     m.SifLowerBin[2] = 50;
     m.SifUpperBin[2] = 200;
@@ -653,6 +796,7 @@ TEST_F(SifWindow, CustomShapeDrawnFromTheEditButton)
     w.Load();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    inputRead(w);
     ASSERT_TRUE(w.btnEdit->isEnabled());
     clearMarks();
     bool drawn = false;
@@ -705,6 +849,7 @@ TEST_F(SifWindow, Screenshot)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     w->Activated();
+    pollReadTrace1();
     w->tmrSifDisp_Timer();
     testsupport::saveReadableScreenshot(*w, "panel_CtlSIF");
     w->Unload();

@@ -8,6 +8,7 @@
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "config/routing.h"
+#include "config/stage_mapping.h"
 #include "device/coef_packing.h"
 #include "main/config_windows.h"
 #include "panels/spectral/ctl_sif.h"
@@ -166,6 +167,114 @@ TEST_F(SifInProgram, MeasureBuildAndClose)
     EXPECT_EQ(w.iconTag(), "1");
     EXPECT_EQ(config::RefreshCountdown(), 5);
     ASSERT_TRUE(testsupport::waitUntil([&] { return windows->ActiveConfigForm() == nullptr; }));
+}
+
+// Offline the window measures nothing. After the analyser ran on another signal (trace 1 on Left
+// In) and the link was closed, or after a start without the unit, the window draws no yellow trace
+// and says why, and Build says that nothing was measured and leaves the stored curve; the next
+// Connect gives the stage's block the stored curve's design, the taps the unit got for that curve
+// while connected. Connected, once the window has read its input, Build designs from it: a flat
+// spectrum with Attack Noise and the flat shape gives 0 dB on every line.
+TEST_F(SifInProgram, OfflineTheWindowMeasuresAndBuildsNothing)
+{
+    enum class Start { AnalyserRanThenDisconnect, ConnectedAndRead, WithoutTheUnit };
+    struct Layout {
+        int16_t channels;
+        int stage;
+        int block;
+    };
+    const Layout layouts[] = {{settings::cmMono, 2, 2}, {settings::cmStereoIndependent, 5, 4}};
+    const Start starts[] = {Start::AnalyserRanThenDisconnect, Start::ConnectedAndRead, Start::WithoutTheUnit};
+    // The stored curve: 0 to -9.9 dB in steps of 0.1 dB, again every 100 lines.
+    const auto stored = [](int line) { return -0.1f * static_cast<float>(line % 100); };
+    const std::string closed = "The Brimvale is not connected, so no spectrum of this stage's input has been measured."
+                               "  The filter is left as it was.";
+    for (const Layout& l : layouts) {
+        std::vector<int32_t> storedTaps;  // what the unit got for the stored curve while connected
+        for (const Start start : starts) {
+            SCOPED_TRACE("stage " + std::to_string(l.stage) + ", start " + std::to_string(static_cast<int>(start)));
+            restartFresh();
+            startProgram(start != Start::WithoutTheUnit);
+            setUpStage(l.channels, l.stage);
+            m.SifMode[l.stage] = settings::soAttackNoise;
+            m.SifShape[l.stage] = settings::osFlat;
+            for (int i = 0; i < 460; ++i)
+                m.SifCurve(l.stage, i) = stored(i);
+            if (start != Start::WithoutTheUnit) {
+                config::Device().BuildRequested[l.stage] = -1;
+                config::FlagAllStagesChanged(config::Device());
+                config::RefreshCountdown() = 5;
+                settle();
+                if (start == Start::AnalyserRanThenDisconnect)
+                    storedTaps = unit->coefficients(l.block);
+            }
+            std::array<uint8_t, 512> spectrum{};
+            if (start == Start::AnalyserRanThenDisconnect) {
+                m.SpecSettings.trace1Source = settings::ssInput1;
+                m.SpecSettings.traceSelect = settings::tcBoth;
+                config::RefreshCountdown() = 5;
+                settle();
+                for (int i = 0; i < 512; ++i)
+                    spectrum[i] = static_cast<uint8_t>(170 - (i * 7) % 90);
+                unit->setSpectrum(1, spectrum);
+                ASSERT_TRUE(tickUntil([&] { return device::Status().SpecTrace1Data[300] == spectrum[300]; },
+                                      "the analyser's trace 1"));
+                window->mnuDisconnect->trigger();
+                ASSERT_EQ(device::Link().Connected, 0);
+            } else if (start == Start::ConnectedAndRead) {
+                spectrum.fill(100);
+                unit->setSpectrum(1, spectrum);
+            }
+
+            const std::size_t boxes = shown.size();
+            const int16_t requested = config::Device().BuildRequested[l.stage];
+            whileOpen(l.stage, [&](panels::CtlSIF& sif) {
+                const bool read = start == Start::ConnectedAndRead;
+                if (read)
+                    ASSERT_TRUE(tickUntil(
+                        [&] {
+                            sif.tmrSifDisp_Timer();
+                            return sif.inputTraceRead;
+                        },
+                        "the window's reading of its input"));
+                sif.tmrSifDisp_Timer();
+                const auto& traces = sif.pbxSpec->traces();
+                EXPECT_EQ(std::count_if(traces.begin(), traces.end(), [](const auto& t) { return t.colour == 0xFFFFu; }),
+                          read ? 1 : 0);
+                EXPECT_EQ(sif.pbxSpec->shownNote().toStdString(),
+                          read ? "" : "Not connected: no spectrum read from the unit");
+                QTest::mouseClick(sif.btnBuild, Qt::LeftButton);
+                if (read) {
+                    EXPECT_EQ(shown.size(), boxes);
+                    for (int i : {0, 99, 250, 459})
+                        EXPECT_EQ(m.SifCurve(l.stage, i), 0.0f) << i;
+                    expectTapsInUnit(l.block);
+                    EXPECT_NE(unit->coefficients(l.block), storedTaps);
+                    return;
+                }
+                ASSERT_EQ(shown.size(), boxes + 1);
+                EXPECT_EQ(shown.back().prompt, closed);
+                EXPECT_EQ(shown.back().title, "Brimvale");
+                for (int i = 0; i < 460; ++i)
+                    ASSERT_EQ(m.SifCurve(l.stage, i), stored(i)) << i;
+                EXPECT_EQ(config::Device().BuildRequested[l.stage], requested);
+            });
+            if (start == Start::ConnectedAndRead)
+                continue;
+
+            if (!unit)
+                attachUnit();
+            else
+                received();
+            window->mnuConnect->trigger();
+            ASSERT_NE(device::Link().Connected, 0);
+            const std::vector<std::string> log = settle();
+            EXPECT_TRUE(sent(log, "90:" + std::to_string((l.block - 1) * 4096))) << "the block's design";
+            ASSERT_FALSE(storedTaps.empty());
+            EXPECT_EQ(unit->coefficients(l.block), storedTaps);
+            EXPECT_EQ(m.SifCurve(l.stage, 250), stored(250));
+        }
+    }
 }
 
 // A full configuration while the window is open (the link's answer to a restarted unit) loads

@@ -42,9 +42,16 @@ protected:
     RecordingDisplay* analyser = nullptr;
     settings::ConfigModel& m = settings::Model();
 
-    master::MasterControl& startConnected()
+    master::MasterControl& startConnected() { return startProgram(true); }
+
+    // The program started with COM1 on the simulated unit, or on a port that is not there (the
+    // start's messages about it are dropped).
+    master::MasterControl& startProgram(bool withUnit)
     {
-        attachUnit();
+        if (withUnit)
+            attachUnit();
+        else
+            mapCom1("/nonexistent/brimvalex-tty");
         master::Hooks().makeSpecDisplay = [this](master::MasterControl&) {
             auto d = std::make_unique<RecordingDisplay>();
             analyser = d.get();
@@ -54,7 +61,20 @@ protected:
         windows = std::make_unique<master::ConfigWindows>(*window);
         window->Form_Load();
         window->show();
+        if (!withUnit)
+            shown.clear();
         return *window;
+    }
+
+    // Back to a program not yet started, for a test that starts it again.
+    void restartFresh()
+    {
+        windows.reset();
+        device::DisconnectLorn(false);
+        services.reset();
+        window.reset();
+        unit.reset();
+        freshProgramState();
     }
 
     void TearDown() override
@@ -63,8 +83,11 @@ protected:
         MainFixture::TearDown();
     }
 
+    // What the unit received once the pending changes went out; offline nothing goes out.
     std::vector<std::string> settle()
     {
+        if (device::Link().Connected == 0)
+            return {};
         settleTicks();
         return received();
     }
