@@ -56,8 +56,8 @@ void CoefGraph::paintFrame(QPainter& painter) const
         const qreal x = toPixel(std::clamp<int32_t>(state_.markerOffset, 0, state_.shown), 0).x();
         painter.drawLine(QPointF(x, 0), QPointF(x, height()));
     }
-    if (state_.stale)
-        common::drawStaleNote(painter, QRectF(rect()));
+    if (state_.staleNote)
+        common::drawStaleNote(painter, QRectF(rect()), QString::fromStdString(*state_.staleNote));
 }
 
 // A connected line through the shown coefficients, and on to the next one where the buffer has
@@ -72,7 +72,7 @@ void CoefGraph::drawTrace(QPainter& painter) const
         return QPointF((k - first) * sx, (state_.halfRange - state_.values[static_cast<std::size_t>(k)]) * sy);
     };
     const QColor live = common::toQColor(CoefTraceColour);
-    const QColor colour = state_.stale ? common::staleColour(live) : live;
+    const QColor colour = state_.staleNote ? common::staleColour(live) : live;
     if (last - first + 1 > 2 * width()) {
         drawColumns(painter, first, last, point, colour);
         return;

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace analysis {
 
@@ -27,7 +29,8 @@ public:
         bool grid = true;
         bool marker = false;
         int16_t markerOffset = 0;
-        bool stale = false;        // the unit is silent: the trace dimmed under the note
+        // Read earlier (no link, or a silent unit): the trace dimmed under this note.
+        std::optional<std::string> staleNote;
     };
     State& state() { return state_; }
     const State& state() const { return state_; }

@@ -43,7 +43,7 @@ void FrmCoeffDisp::RedrawGraph()
     UpdateViewSize();
     CoefGraph::State& graph = pbxCoef->state();
     graph.grid = chkGrid->isChecked();
-    graph.stale = device::UnitSilent();
+    graph.staleNote = device::StaleDataNote();
     graph.graphStartCoef = view_.graphStartCoef;
     graph.shown = view_.shown;
     graph.halfRange = GetZoomHalfRange(zoomIndex_);

@@ -29,7 +29,7 @@ CoefficientPageView FrmCoeffDisp::PageView() const
     view.marker = btnMarker->Value() != 0;
     view.graphStartCoef = GetGraphStartCoef();
     view.coefficients = &device::Status().CoefBuffer;
-    view.stale = device::UnitDataStale();
+    view.staleNote = device::StaleDataNote();
     return view;
 }
 

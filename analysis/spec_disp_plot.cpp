@@ -58,7 +58,7 @@ void SpecDisp::DisplaySpectrum(int16_t whichTrace)
     SpectrumPlot::State& plot = pbxSpec->state();
     const device::StatusData& status = device::Status();
     plot.grid = chkGrid->isChecked();
-    plot.stale = device::UnitSilent();
+    plot.staleNote = device::StaleDataNote();
     plot.showTrace1 = ShowsTrace1(whichTrace);
     plot.showTrace2 = ShowsTrace2(whichTrace);
     if (plot.showTrace1)

@@ -33,7 +33,7 @@ SpectrumPageView SpecDisp::PageView() const
     view.averagerMode = s.averagerMode;
     view.trace1 = &device::Status().SpecTrace1Data;
     view.trace2 = &device::Status().SpecTrace2Data;
-    view.stale = device::UnitDataStale();
+    view.staleNote = device::StaleDataNote();
     return view;
 }
 

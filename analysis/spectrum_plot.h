@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace analysis {
 
@@ -29,7 +31,8 @@ public:
         bool marker = false;
         int16_t markerLine = 0;
         float legendPoints = 8.0f;
-        bool stale = false;      // the unit is silent: the traces dimmed under the note
+        // Read earlier (no link, or a silent unit): the traces dimmed under this note.
+        std::optional<std::string> staleNote;
     };
     State& state() { return state_; }
     const State& state() const { return state_; }

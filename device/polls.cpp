@@ -212,6 +212,13 @@ bool UnitDataStale()
     return Link().Connected == 0 || Link().NoReply;
 }
 
+std::optional<std::string> StaleDataNote()
+{
+    if (!UnitDataStale())
+        return std::nullopt;
+    return Link().Connected == 0 ? NotConnectedText : NoReplyText;
+}
+
 void MarkUnitSilent()
 {
     Link().NoReply = true;

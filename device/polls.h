@@ -46,6 +46,11 @@ bool UnitSilent();
 // True while what the windows hold of the unit's data was read earlier: without a link, or beside
 // a silent unit.
 bool UnitDataStale();
+// The note every plot and printed page of that data carries while it was read earlier, saying why;
+// none while the unit answers. The main window's status box says NoReplyText of a silent unit too.
+inline constexpr const char* NoReplyText = "No reply from the unit";
+inline constexpr const char* NotConnectedText = "Not connected: data read earlier";
+std::optional<std::string> StaleDataNote();
 // The unit is taken for silent from now on, until its next reply: its levels fall to their floor.
 void MarkUnitSilent();
 // What the unit last said of its levels no longer holds: every meter, lamp and overload flag falls

@@ -3,7 +3,6 @@
 
 #include "common/widgets/graphic_button.h"
 #include "common/widgets/level_bar.h"
-#include "common/widgets/stale_look.h"
 #include "config/device_state.h"
 #include "config/level_conversions.h"
 #include "config/link_senders.h"
@@ -204,7 +203,7 @@ void MasterControl::ShowLinkState()
     if (iconTag_ != LastLinkState || silent != shownSilent_ || m.ComPort != shownComPort_ ||
         m.BaudIndex != shownBaudIndex_) {
         if (silent) {
-            txtComInfo->setPlainText(common::NoReplyText);
+            txtComInfo->setPlainText(device::NoReplyText);
             LinkIconAnimating = false;
         } else if (iconTag_ == "1") {
             txtComInfo->setPlainText(QString::fromStdString("Connected COM " + std::to_string(m.ComPort) + " " +

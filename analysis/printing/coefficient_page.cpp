@@ -5,7 +5,6 @@
 #include "analysis/rules/coef_view.h"
 #include "common/number_text.h"
 #include "common/numeric.h"
-#include "common/widgets/stale_look.h"
 
 #include <algorithm>
 #include <array>
@@ -149,8 +148,8 @@ bool PrintCoefficientDisplay(PrintSurface& printer, const PageContext& context, 
     steps("curve", [&] { printCurve(printer, x, y, view, zoom); });
     if (view.marker)
         steps("marker", [&] { printMarker(printer, x, y, view); });
-    if (view.stale)
-        steps("no reply note", [&] { printAt(printer, x + 100, y + 100, common::NoReplyText); });
+    if (view.staleNote)
+        steps("stale note", [&] { printAt(printer, x + 100, y + 100, *view.staleNote); });
     steps("end", [&] {
         printer.setPosition(x, y + 2500);
         printer.newLine();

@@ -9,6 +9,7 @@
 #include "common/indexed_array.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace analysis {
@@ -30,7 +31,7 @@ struct CoefficientPageView {
     bool marker = true;          // the Marker button is down: the line and its readout are shown
     int32_t graphStartCoef = 0;  // GetGraphStartCoef
     const CoefficientValues* coefficients = nullptr;
-    bool stale = false;          // read earlier (no link, or a silent unit): the graph carries the note
+    std::optional<std::string> staleNote; // read earlier (no link, or a silent unit): the graph carries it
 };
 
 // Geometry of the coefficient graph, from its origin.

@@ -4,7 +4,6 @@
 #include "analysis/printing/print_steps.h"
 #include "analysis/rules/spectrum_math.h"
 #include "common/numeric.h"
-#include "common/widgets/stale_look.h"
 
 namespace analysis {
 
@@ -63,10 +62,10 @@ void printTraceBlock(PrintSurface& printer, const PageContext& context, const Sp
             const int markerX = x + g::Left + lineOffset(markerLineOf(view));
             printer.line(markerX, y + g::Top, markerX, y + 2864);
         });
-    if (view.stale)
-        steps("no reply note", [&] {
+    if (view.staleNote)
+        steps("stale note", [&] {
             printer.setPosition(x + g::Left + 100, y + g::Top + 100);
-            printer.printLine(common::NoReplyText);
+            printer.printLine(*view.staleNote);
         });
     steps("heading", [&] {
         printer.setPosition(x + 500, y - 200);

@@ -9,6 +9,7 @@
 #include "common/indexed_array.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace analysis {
@@ -31,7 +32,7 @@ struct SpectrumPageView {
     int16_t averagerMode = 0;  // AveragerType
     const SpectrumBytes* trace1 = nullptr;
     const SpectrumBytes* trace2 = nullptr;
-    bool stale = false;        // read earlier (no link, or a silent unit): each graph carries the note
+    std::optional<std::string> staleNote; // read earlier (no link, or a silent unit): each graph carries it
 };
 
 // True when every step printed. A hidden window prints nothing and gives True. A graph that would

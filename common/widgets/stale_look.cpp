@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRectF>
+#include <QString>
 
 namespace common {
 
@@ -10,11 +11,11 @@ QColor staleColour(const QColor& colour)
     return colour.darker(300);
 }
 
-void drawStaleNote(QPainter& painter, const QRectF& area)
+void drawStaleNote(QPainter& painter, const QRectF& area, const QString& note)
 {
     painter.save();
     painter.setPen(QColor(0xC0, 0xC0, 0xC0));
-    painter.drawText(area, Qt::AlignCenter, QString::fromLatin1(NoReplyText));
+    painter.drawText(area, Qt::AlignCenter, note);
     painter.restore();
 }
 

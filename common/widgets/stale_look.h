@@ -1,20 +1,19 @@
-// How a plot shows data the unit no longer refreshes: its polled traces dimmed, under the note
-// that the main window's status box shows at the same time.
+// How a plot shows data the unit no longer refreshes: its polled traces dimmed, under a note that
+// says why (the caller's text: this floor knows nothing of the link).
 #pragma once
 
 #include <QColor>
 
 class QPainter;
 class QRectF;
+class QString;
 
 namespace common {
-
-inline constexpr const char* NoReplyText = "No reply from the unit";
 
 // A trace colour as drawn while its data is stale (the plots are black).
 QColor staleColour(const QColor& colour);
 
 // The note, centred in area.
-void drawStaleNote(QPainter& painter, const QRectF& area);
+void drawStaleNote(QPainter& painter, const QRectF& area, const QString& note);
 
 } // namespace common

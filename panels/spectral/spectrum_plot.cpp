@@ -2,6 +2,7 @@
 
 #include "common/widgets/control_support.h"
 #include "common/widgets/stale_look.h"
+#include "device/polls.h"
 #include "panels/spectral/spectrum_plot_math.h"
 
 #include <QPainter>
@@ -64,7 +65,7 @@ void SpectrumPlot::setNote(const QString& note)
 
 QString SpectrumPlot::shownNote() const
 {
-    return stale_ ? QString::fromLatin1(common::NoReplyText) : note_;
+    return stale_ ? QString::fromLatin1(device::NoReplyText) : note_;
 }
 
 void SpectrumPlot::setMarkers(std::vector<int16_t> lines)
@@ -104,13 +105,9 @@ void SpectrumPlot::paintEvent(QPaintEvent*)
         const double x = LimitMarkerX(marker);
         line({x, 0}, {x, h});
     }
-    if (stale_) {
-        common::drawStaleNote(p, QRectF(rect()));
-    } else if (!note_.isEmpty()) {
-        // In the look of the no-reply note.
-        p.setPen(QColor(0xC0, 0xC0, 0xC0));
-        p.drawText(QRectF(rect()), Qt::AlignCenter, note_);
-    }
+    // A missing trace's note in the look of the no-reply note.
+    if (const QString note = shownNote(); !note.isEmpty())
+        common::drawStaleNote(p, QRectF(rect()), note);
 }
 
 } // namespace panels

@@ -33,12 +33,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
 
 const std::string Linked = "Connected COM 1 115200 Baud";
 const std::string Silent = "No reply from the unit";
+const char* const NotConnected = "Not connected: data read earlier";
+constexpr uint32_t NoteColour = 0xC0C0C0;
 
 // Pixels of widget painted in one of colours (0x00BBGGRR, as the windows name them).
 int pixelsIn(QWidget& widget, const std::vector<uint32_t>& colours)
@@ -57,8 +61,8 @@ int pixelsIn(QWidget& widget, const std::vector<uint32_t>& colours)
 
 // A window's plot of polled data as the test looks at it.
 struct TraceView {
-    std::function<void()> redraw;      // one run of the window's display timer
-    std::function<bool()> markedStale; // what the plot holds
+    std::function<void()> redraw;                     // one run of the window's display timer
+    std::function<std::optional<std::string>()> note; // the stale note the plot holds
     QWidget* plot = nullptr;
     std::vector<uint32_t> liveColours; // the traces' own colours
     const char* name = "";             // of its screenshots
@@ -69,6 +73,12 @@ struct UnitLook {
     std::function<void()> redraw;
     std::function<std::string()> reads;
 };
+
+// The stage windows' plot holds only whether it is stale; its note is then the silent unit's.
+std::optional<std::string> noReplyWhile(bool stale)
+{
+    return stale ? std::optional<std::string>(Silent) : std::nullopt;
+}
 
 std::string barReads(const common::LevelBar* bar)
 {
@@ -171,7 +181,7 @@ protected:
             whileOpen(window->btnFilterConfig[1], [&] {
                 auto* sif = qobject_cast<panels::CtlSIF*>(windows->ActiveConfigForm());
                 ASSERT_NE(sif, nullptr);
-                TraceView view{[sif] { sif->tmrSifDisp_Timer(); }, [sif] { return sif->pbxSpec->stale(); },
+                TraceView view{[sif] { sif->tmrSifDisp_Timer(); }, [sif] { return noReplyWhile(sif->pbxSpec->stale()); },
                                sif->pbxSpec, {0x00FFFF}, "CtlSIF"};
                 body(&view);
                 QTest::mouseClick(sif->btnOK, Qt::LeftButton);
@@ -183,8 +193,9 @@ protected:
                 auto* asif = qobject_cast<panels::CtlASIF*>(windows->ActiveConfigForm());
                 ASSERT_NE(asif, nullptr);
                 asif->optDisplay[1]->click();
-                TraceView view{[asif] { asif->tmrAsifDisp_Timer(); }, [asif] { return asif->pbxSpec->stale(); },
-                               asif->pbxSpec, {0x80FF80}, "CtlASIF"};
+                TraceView view{[asif] { asif->tmrAsifDisp_Timer(); },
+                               [asif] { return noReplyWhile(asif->pbxSpec->stale()); }, asif->pbxSpec, {0x80FF80},
+                               "CtlASIF"};
                 body(&view);
                 QTest::mouseClick(asif->btnOK, Qt::LeftButton);
             });
@@ -192,12 +203,13 @@ protected:
         }
         windows->ShowDisplay(mode);
         if (mode == 1) {
-            TraceView view{[this] { coef->tmrCoeffDisp_Timer(); }, [this] { return coef->pbxCoef->state().stale; },
+            TraceView view{[this] { coef->tmrCoeffDisp_Timer(); }, [this] { return coef->pbxCoef->state().staleNote; },
                            coef->pbxCoef, {analysis::CoefTraceColour}, "FrmCoeffDisp"};
             body(&view);
         } else if (mode == 2) {
-            TraceView view{[this] { analyser->tmrSpecDisp_Timer(); }, [this] { return analyser->pbxSpec->state().stale; },
-                           analyser->pbxSpec, {analysis::Trace1Colour, analysis::Trace2Colour}, "SpecDisp"};
+            TraceView view{[this] { analyser->tmrSpecDisp_Timer(); },
+                           [this] { return analyser->pbxSpec->state().staleNote; }, analyser->pbxSpec,
+                           {analysis::Trace1Colour, analysis::Trace2Colour}, "SpecDisp"};
             body(&view);
         } else {
             body(nullptr);
@@ -205,21 +217,27 @@ protected:
         windows->ShowDisplay(0);
     }
 
-    void expectLook(TraceView* view, bool stale)
+    // Fresh (no note): the traces in their own colours and no note. Stale: the traces dimmed
+    // under the note.
+    void expectLook(TraceView* view, const std::optional<std::string>& note)
     {
         if (!view)
             return;
         view->redraw();
-        EXPECT_EQ(view->markedStale(), stale);
+        EXPECT_EQ(view->note(), note);
         const int bright = pixelsIn(*view->plot, view->liveColours);
-        if (!stale) {
+        const int noted = pixelsIn(*view->plot, {NoteColour});
+        if (!note) {
             EXPECT_GT(bright, 0);
+            EXPECT_EQ(noted, 0);
             return;
         }
         EXPECT_EQ(bright, 0);
+        EXPECT_GT(noted, 0);
         const QString shots = QString::fromStdString((testsupport::buildBinDir() / "screenshots").string());
         QDir().mkpath(shots);
-        view->plot->window()->grab().save(shots + "/" + view->name + "_no_reply.png");
+        const char* why = *note == Silent ? "_no_reply.png" : "_not_connected.png";
+        view->plot->window()->grab().save(shots + "/" + view->name + why);
     }
 
     // Complete exchanges, each sent and its reply taken.
@@ -257,7 +275,7 @@ TEST_F(SilentPolls, EveryPollKindShowsNoReplyAfterTwoSecondsAndRecoversWithTheNe
             exchanges(4);
             window->tmrIcon_Timer();
             EXPECT_EQ(statusText(), Linked);
-            expectLook(view, false);
+            expectLook(view, std::nullopt);
 
             // Silent from the next request on; each tick is 50 ms of the link's clock.
             device::setPort(&clock);
@@ -275,7 +293,7 @@ TEST_F(SilentPolls, EveryPollKindShowsNoReplyAfterTwoSecondsAndRecoversWithTheNe
             EXPECT_EQ(ticks, 41);
             EXPECT_EQ(statusText(), Silent);
             EXPECT_NE(device::Link().Connected, 0);
-            expectLook(view, true);
+            expectLook(view, Silent);
 
             // The unit answers again: the next poll after the unanswered one brings all back.
             unit->clearFaults();
@@ -287,10 +305,44 @@ TEST_F(SilentPolls, EveryPollKindShowsNoReplyAfterTwoSecondsAndRecoversWithTheNe
             tick(); // takes it
             window->tmrIcon_Timer();
             EXPECT_EQ(statusText(), Linked);
-            expectLook(view, false);
+            expectLook(view, std::nullopt);
             device::setPort(&fastPort);
         });
         master::State().EqLceMonitor = 0;
+    }
+    EXPECT_TRUE(shown.empty()) << shown.front().title;
+}
+
+// Offline the display windows keep the last data they read, dimmed under a note that says the
+// link is closed; Connect brings them back bright with no note.
+TEST_F(SilentPolls, DisconnectedDisplaysDimTheirTracesUnderTheNotConnectedNote)
+{
+    startProgram();
+    ASSERT_NE(analyser, nullptr);
+    ASSERT_NE(coef, nullptr);
+    struct Case {
+        const char* name;
+        int16_t mode;
+    };
+    const Case cases[] = {{"coefficient display", 1}, {"analyser", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        withDisplay(c.mode, [&](TraceView* view) {
+            ASSERT_NE(view, nullptr);
+            exchanges(4);
+            expectLook(view, std::nullopt);
+
+            window->mnuDisconnect->trigger();
+            ASSERT_EQ(device::Link().Connected, 0);
+            tick();
+            expectLook(view, NotConnected);
+
+            window->mnuConnect->trigger();
+            ASSERT_NE(device::Link().Connected, 0);
+            settleTicks();
+            exchanges(4);
+            expectLook(view, std::nullopt);
+        });
     }
     EXPECT_TRUE(shown.empty()) << shown.front().title;
 }

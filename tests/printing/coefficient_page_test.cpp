@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace analysis;
 using namespace printtest;
 
@@ -222,22 +225,25 @@ TEST_F(CoefficientPage, StandaloneGraphKeepsToThePaperOnHeadedPages)
     EXPECT_EQ(next->y, 4 * RecordingSurface::LineHeight);
 }
 
-TEST_F(CoefficientPage, SilentUnitIsNotedInTheGraph)
+TEST_F(CoefficientPage, StaleDataIsNotedInTheGraph)
 {
-    for (const bool stale : {false, true}) {
-        SCOPED_TRACE(stale ? "silent" : "answering");
+    for (const StaleNoteCase& c : StaleNoteCases) {
+        SCOPED_TRACE(c.name);
         printer = RecordingSurface{};
-        view.stale = stale;
+        view.staleNote = c.note;
         ASSERT_TRUE(print(false));
         const auto [x, y] = origin();
-        const PrintOp* note = printer.find("No reply from the unit");
-        if (!stale) {
-            EXPECT_EQ(note, nullptr);
-            continue;
+        // Inside the graph, a hundred twips from its top-left corner: the note, or nothing.
+        std::vector<std::string> inCorner;
+        std::vector<std::string> notes;
+        for (const PrintOp& op : printer.texts()) {
+            if (op.x == x + 100 && op.y == y + 100)
+                inCorner.push_back(op.text);
+            if (isStaleNote(op.text))
+                notes.push_back(op.text);
         }
-        ASSERT_NE(note, nullptr);
-        EXPECT_EQ(note->x, x + 100);
-        EXPECT_EQ(note->y, y + 100);
+        EXPECT_EQ(inCorner, c.note ? std::vector<std::string>{*c.note} : std::vector<std::string>{});
+        EXPECT_EQ(notes, inCorner) << "no note elsewhere";
         // The section still ends two lines below y + 2500.
         EXPECT_EQ(printer.currentY(), y + 2500 + 2 * RecordingSurface::LineHeight);
     }

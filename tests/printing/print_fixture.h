@@ -5,7 +5,29 @@
 #include "analysis/printing/page_context.h"
 #include "analysis/printing/spectrum_page.h"
 
+#include <optional>
+#include <string>
+
 namespace printtest {
+
+// The notes a page's graphs may carry: none while the unit answers, else why the data is old.
+struct StaleNoteCase {
+    const char* name;
+    std::optional<std::string> note;
+};
+inline const StaleNoteCase StaleNoteCases[] = {
+    {"answering", std::nullopt},
+    {"silent", "No reply from the unit"},
+    {"offline", "Not connected: data read earlier"},
+};
+
+inline bool isStaleNote(const std::string& text)
+{
+    for (const StaleNoteCase& c : StaleNoteCases)
+        if (c.note == text)
+            return true;
+    return false;
+}
 
 inline analysis::PageContext sampleContext()
 {

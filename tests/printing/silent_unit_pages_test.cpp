@@ -1,7 +1,8 @@
 // The printed pages of the analyser and the coefficient display, each printed from its Print
 // button and inside the report in the running program while the unit answers, once the link is
-// closed and once the unit has fallen silent: the note "No reply from the unit" sits in each graph
-// of the page exactly when its data was read earlier, silent or offline.
+// closed and once the unit has fallen silent: a note sits in each graph of the page exactly when its
+// data was read earlier, and says why: "No reply from the unit" of a silent unit, "Not connected:
+// data read earlier" without a link.
 #include "main/main_fixture.h"
 #include "main/stepped_clock_port.h"
 #include "pdf_fixture.h"
@@ -18,6 +19,10 @@
 #include <algorithm>
 
 namespace {
+
+const char* const NoReply = "No reply from the unit";
+const char* const NotConnected = "Not connected: data read earlier";
+const char* const Notes[] = {NoReply, NotConnected};
 
 class SilentUnitPages : public maintest::MainFixture {
 protected:
@@ -74,18 +79,23 @@ protected:
             "the unit known silent"));
     }
 
-    int notesOnThePage() const
+    // Either note, each time it stands on the printed document, in its order.
+    std::vector<std::string> notesOnThePage() const
     {
-        const std::string note = "No reply from the unit";
         const std::string text = out.plainText();
-        int count = 0;
-        for (std::size_t at = text.find(note); at != std::string::npos; at = text.find(note, at + 1))
-            ++count;
-        return count;
+        std::vector<std::pair<std::size_t, std::string>> found;
+        for (const char* note : Notes)
+            for (std::size_t at = text.find(note); at != std::string::npos; at = text.find(note, at + 1))
+                found.emplace_back(at, note);
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> notes;
+        for (const auto& [at, note] : found)
+            notes.push_back(note);
+        return notes;
     }
 
     // The page as the report prints it in place of its token; the notes on it.
-    int notesInTheReport(int16_t display)
+    std::vector<std::string> notesInTheReport(int16_t display)
     {
         printtest::RecordingSurface surface;
         analysis::ProgramReportGraphs graphs(*window);
@@ -95,12 +105,15 @@ protected:
         EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                                 [&](const printtest::PrintOp& t) { return t.text.rfind(title, 0) == 0; }))
             << "the page printed";
-        auto isNote = [](const printtest::PrintOp& t) { return t.text == "No reply from the unit"; };
-        return static_cast<int>(std::count_if(texts.begin(), texts.end(), isNote));
+        std::vector<std::string> notes;
+        for (const printtest::PrintOp& t : texts)
+            if (std::find(std::begin(Notes), std::end(Notes), t.text) != std::end(Notes))
+                notes.push_back(t.text);
+        return notes;
     }
 };
 
-TEST_F(SilentUnitPages, NoteOnEveryGraphExactlyWhileSilentOrOffline)
+TEST_F(SilentUnitPages, NoteOnEveryGraphSaysWhyExactlyWhileSilentOrOffline)
 {
     enum class LinkNow { Answering, Offline, Silent };
     struct Case {
@@ -109,21 +122,22 @@ TEST_F(SilentUnitPages, NoteOnEveryGraphExactlyWhileSilentOrOffline)
         bool inReport;   // printed in the report, not from the window's Print button
         LinkNow link;
         int notes;       // one per graph of the page
+        const char* note; // what each says
     };
     // Answering, then offline from an answering unit, then connected again and silent.
     const Case cases[] = {
-        {"analyser, unit answering", 2, false, LinkNow::Answering, 0},
-        {"coefficient display, unit answering", 1, false, LinkNow::Answering, 0},
-        {"analyser in the report, unit answering", 2, true, LinkNow::Answering, 0},
-        {"coefficient display in the report, unit answering", 1, true, LinkNow::Answering, 0},
-        {"analyser, offline", 2, false, LinkNow::Offline, 2},
-        {"coefficient display, offline", 1, false, LinkNow::Offline, 1},
-        {"analyser in the report, offline", 2, true, LinkNow::Offline, 2},
-        {"coefficient display in the report, offline", 1, true, LinkNow::Offline, 1},
-        {"analyser, unit silent", 2, false, LinkNow::Silent, 2},
-        {"coefficient display, unit silent", 1, false, LinkNow::Silent, 1},
-        {"analyser in the report, unit silent", 2, true, LinkNow::Silent, 2},
-        {"coefficient display in the report, unit silent", 1, true, LinkNow::Silent, 1},
+        {"analyser, unit answering", 2, false, LinkNow::Answering, 0, nullptr},
+        {"coefficient display, unit answering", 1, false, LinkNow::Answering, 0, nullptr},
+        {"analyser in the report, unit answering", 2, true, LinkNow::Answering, 0, nullptr},
+        {"coefficient display in the report, unit answering", 1, true, LinkNow::Answering, 0, nullptr},
+        {"analyser, offline", 2, false, LinkNow::Offline, 2, NotConnected},
+        {"coefficient display, offline", 1, false, LinkNow::Offline, 1, NotConnected},
+        {"analyser in the report, offline", 2, true, LinkNow::Offline, 2, NotConnected},
+        {"coefficient display in the report, offline", 1, true, LinkNow::Offline, 1, NotConnected},
+        {"analyser, unit silent", 2, false, LinkNow::Silent, 2, NoReply},
+        {"coefficient display, unit silent", 1, false, LinkNow::Silent, 1, NoReply},
+        {"analyser in the report, unit silent", 2, true, LinkNow::Silent, 2, NoReply},
+        {"coefficient display in the report, unit silent", 1, true, LinkNow::Silent, 1, NoReply},
     };
     startProgram();
     ASSERT_NE(analyser, nullptr);
@@ -149,8 +163,9 @@ TEST_F(SilentUnitPages, NoteOnEveryGraphExactlyWhileSilentOrOffline)
             analyser->tmrSpecDisp_Timer();
         else
             coef->tmrCoeffDisp_Timer();
+        const std::vector<std::string> expected(c.notes, c.note ? c.note : "");
         if (c.inReport) {
-            EXPECT_EQ(notesInTheReport(c.display), c.notes);
+            EXPECT_EQ(notesInTheReport(c.display), expected);
             windows->ShowDisplay(0);
             continue;
         }
@@ -163,7 +178,7 @@ TEST_F(SilentUnitPages, NoteOnEveryGraphExactlyWhileSilentOrOffline)
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
         const std::string title = c.display == 2 ? "Spectrum Analyzer Data" : "# of Coefs Displayed:";
         EXPECT_NE(out.plainText().find(title), std::string::npos) << out.plainText();
-        EXPECT_EQ(notesOnThePage(), c.notes) << out.plainText();
+        EXPECT_EQ(notesOnThePage(), expected) << out.plainText();
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace analysis;
 using namespace printtest;
 
@@ -259,23 +262,30 @@ TEST_F(SpectrumPage, FailingStepsAreSkippedAndTheDocumentStillEnds)
     EXPECT_EQ(printer.lines().size(), 2u * (17u + 460u));
 }
 
-TEST_F(SpectrumPage, SilentUnitIsNotedInEveryGraph)
+TEST_F(SpectrumPage, StaleDataIsNotedInEveryGraph)
 {
-    for (const bool stale : {false, true}) {
-        SCOPED_TRACE(stale ? "silent" : "answering");
+    for (const StaleNoteCase& c : StaleNoteCases) {
+        SCOPED_TRACE(c.name);
         printer = RecordingSurface{};
-        view.stale = stale;
+        view.staleNote = c.note;
         ASSERT_TRUE(print(false));
-        std::vector<std::pair<double, double>> notes;
+        // Inside each plot, a hundred twips from its top-left corner (500, 100 from the origin):
+        // the note, or nothing.
+        std::vector<std::string> found;
+        std::vector<std::string> expected;
+        for (const PrintOp& o : origins()) {
+            for (const PrintOp& op : printer.texts())
+                if (op.x == o.x + 600 && op.y == o.y + 200)
+                    found.push_back(op.text);
+            if (c.note)
+                expected.push_back(*c.note);
+        }
+        EXPECT_EQ(found, expected);
+        std::vector<std::string> notes;
         for (const PrintOp& op : printer.texts())
-            if (op.text == "No reply from the unit")
-                notes.emplace_back(op.x, op.y);
-        // Inside each plot, a hundred twips from its top-left corner (500, 100 from the origin).
-        std::vector<std::pair<double, double>> expected;
-        if (stale)
-            for (const PrintOp& o : origins())
-                expected.emplace_back(o.x + 600, o.y + 200);
-        EXPECT_EQ(notes, expected);
+            if (isStaleNote(op.text))
+                notes.push_back(op.text);
+        EXPECT_EQ(notes, expected) << "no note elsewhere";
         EXPECT_EQ(origins().size(), 2u);
     }
 }
