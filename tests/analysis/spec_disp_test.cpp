@@ -541,6 +541,7 @@ TEST_F(AnalyserTest, FrameShowsTracesGridAndMarker)
     analysis::SpecDisp& w = makeWindow();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    device::Link().Connected = -1; // the traces as an answering unit sent them: drawn bright
     device::StatusData& st = device::Status();
     fillLevels(st.SpecTrace1Data, [](int i) { return i < 230 ? 192 : 7; });
     fillLevels(st.SpecTrace2Data, [](int) { return 100; });

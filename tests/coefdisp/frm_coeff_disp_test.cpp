@@ -5,6 +5,7 @@
 
 #include "analysis/spectrum_plot.h"
 #include "common/widgets/control_support.h"
+#include "device/link_state.h"
 #include "panels/fixed/master_state.h"
 #include "support/alt_keys.h"
 #include "support/event_wait.h"
@@ -282,6 +283,7 @@ TEST_F(CoefWindowTest, GraphShowsTheTapsAtTheZoomWithGridAndMarker)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     showSpan(256);
+    device::Link().Connected = -1; // the taps as an answering unit sent them: drawn bright
     // Coefficients 0..127 at +0.04, 128.. at -0.04.
     setBuffer([](int i) { return i < 128 ? 335544 : -335544; });
     typeAndEnter(w.txtMarkerCoef, "64");
@@ -333,6 +335,7 @@ TEST_F(CoefWindowTest, ManyTapsToAColumnShowTheirSpan)
     w.Initialize();
     w.resize(w.minimumSize());
     ASSERT_GT(w.pbxCoef->state().shown, 2 * w.pbxCoef->width());
+    device::Link().Connected = -1; // the taps as an answering unit sent them: drawn bright
     // First half alternating +0.5 / -0.5, second half a steady +0.25.
     setBuffer([](int i) { return i < 4096 ? (i % 2 ? 4194304 : -4194304) : 2097152; });
     w.RedrawGraph();
