@@ -105,7 +105,7 @@ void SpectrumPlot::paintEvent(QPaintEvent*)
         const double x = LimitMarkerX(marker);
         line({x, 0}, {x, h});
     }
-    // A missing trace's note in the look of the no-reply note.
+    // The no-reply note, or why a trace is missing, in one look.
     if (const QString note = shownNote(); !note.isEmpty())
         common::drawStaleNote(p, QRectF(rect()), note);
 }
