@@ -203,8 +203,6 @@ void SolutionsCleared(settings::ConfigModel& m, DeviceState& dev, int bits, Exch
 {
     for (int b = 1; b <= 2; ++b) {
         const bool cleared = (bits >> (b - 1) & 1) != 0;
-        if (cleared && clearAsked(dev, b) && e == Exchange::taken && m.BbType[b] == settings::bbAsif)
-            settings::ClearSolutionData(m.Asif[b]);
         // The unit's cleared solution is the copy where the copy is the cleared one.
         const UnitHolds emptied = isClearedSolution(m.Asif[b]) ? UnitHolds::same : UnitHolds::empty;
         if (cleared)

@@ -28,10 +28,10 @@ enum class Exchange {
 // nothing of their copies.
 void BlocksEmptied(settings::ConfigModel& m, int bits, Exchange e);
 
-// A broadband clear (113) of the slots in bits (bit 0 slot 1, bit 1 slot 2). A clear the user
-// asked for (DeviceState::BroadbandClear) leaves the model's solution cleared; once taken, the
-// unit holds the cleared solution, which a slot with a copy must be given again. Every asked
-// clear is consumed.
+// A broadband clear (113) of the slots in bits (bit 0 slot 1, bit 1 slot 2): once taken, the unit
+// holds the cleared solution, which a slot with another copy must be given again; one the user
+// asked for (DeviceState::BroadbandClear, which left the model cleared when asked) that never
+// reached the unit leaves it to be given the cleared copy. Every asked clear is consumed.
 void SolutionsCleared(settings::ConfigModel& m, DeviceState& dev, int bits, Exchange e);
 
 // After every send on an open link: each stage and ASIF slot the unit now adapts holds what it
@@ -53,9 +53,9 @@ void FilterRecalled(settings::ConfigModel& m, int stage);
 // is dropped.
 void SolutionRecalled(settings::ConfigModel& m, DeviceState& dev, int slot);
 
-// A clear of broadband slot b the user asked for (in Stereo Linked slot 1 clears slot 2 too):
-// the next send carries it, and the model holds the cleared solution from now, so no save,
-// read-back or give-back meanwhile brings the old one back.
+// A clear of broadband slot b the user asked for, also by making it a new ASIF (in Stereo Linked
+// slot 1 clears slot 2 too): the next send carries it, and the model holds the cleared solution
+// from now, so no save, read-back or give-back meanwhile brings the old one back.
 void AskBroadbandClear(settings::ConfigModel& m, DeviceState& dev, int b);
 
 // A user's change of the bandwidth: what was learned is wrong at the new rate, so no stage keeps

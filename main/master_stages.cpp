@@ -414,6 +414,8 @@ void MasterControl::cmbBroadband_Click(int n)
             break;
         default: break;
         }
+        // The new filter starts from the unit's clear: a new ASIF holds the cleared solution.
+        config::AskBroadbandClear(m, dev, n);
         applyWindowRules(*this, StageKind::Broadband, n);
     }
     markEdited();

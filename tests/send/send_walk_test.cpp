@@ -381,24 +381,36 @@ public:
 
 } // namespace
 
-// A clear the unit took leaves the ASIF's solution cleared in the model, and the unit holding
-// that copy; one it did not take leaves the model's solution alone, and neither is asked again.
-TEST_F(SendWalk, AnAsifClearTheUnitTookClearsTheModelsSolution)
+// A broadband clear changes what the unit holds, never the model's solution (a clear the user
+// asks for clears that when asked): taken, the unit holds the cleared solution, which is the copy
+// of a cleared slot and must be given again to a slot with another copy; refused with the link
+// closed, the unit must be given the copy. No clear is asked again.
+TEST_F(SendWalk, ABroadbandClearTellsWhatTheUnitHolds)
 {
+    using settings::UnitHolds;
     struct Case {
         const char* name;
         bool took;
         bool fullPass;  // the full configuration's own 113:255 carries the clear
+        bool asked;     // the user's clear, which left the model's solution cleared
+        UnitHolds holds;
     };
-    for (const Case& c : {Case{"taken by a pass", true, false}, Case{"taken by a full configuration", true, true},
-                          Case{"refused", false, false}, Case{"refused in a full configuration", false, true}}) {
+    const Case cases[] = {
+        {"asked, taken by a pass", true, false, true, UnitHolds::same},
+        {"asked, taken by a full configuration", true, true, true, UnitHolds::same},
+        {"asked, refused", false, false, true, UnitHolds::empty},
+        {"asked, refused in a full configuration", false, true, true, UnitHolds::empty},
+        {"a frozen solution, taken by a full configuration", true, true, false, UnitHolds::empty},
+        {"a frozen solution, refused in a full configuration", false, true, false, UnitHolds::newer},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearRefused refusing;
         SendContext sending{m, lim, *dev, *old, c.took ? static_cast<ConfigSenders&>(rec) : refusing, ui};
         m.BbType[1] = settings::bbAsif;
-        m.Asif[1].solutionData.fill(0.5f);
-        m.SlotUnit[1] = {settings::UnitHolds::newer, 0};
-        dev->BroadbandClear[1] = -1;
+        m.Asif[1].solutionData.fill(c.asked ? 0.0f : 0.5f);
+        m.SlotUnit[1] = {UnitHolds::newer, 0};
+        dev->BroadbandClear[1] = c.asked ? -1 : 0;
         if (c.fullPass)
             ConfigureDevice(sending, false, false);
         else
@@ -406,10 +418,9 @@ TEST_F(SendWalk, AnAsifClearTheUnitTookClearsTheModelsSolution)
         const std::vector<std::string> log = c.took ? rec.takeLog() : refusing.takeLog();
         EXPECT_NE(indexOf(log, cmd(113, c.fullPass ? 255 : 1)), -1);
         EXPECT_EQ(dev->BroadbandClear[1], 0);
-        EXPECT_EQ(m.Asif[1].solutionData[0], c.took ? 0.0f : 0.5f);
-        EXPECT_EQ(m.Asif[1].solutionData[511], c.took ? 0.0f : 0.5f);
-        // Refused with the link closed: the unit must be given the model's copy, never read.
-        EXPECT_EQ(m.SlotUnit[1].holds, c.took ? settings::UnitHolds::same : settings::UnitHolds::empty);
+        EXPECT_EQ(m.Asif[1].solutionData[0], c.asked ? 0.0f : 0.5f);
+        EXPECT_EQ(m.Asif[1].solutionData[511], c.asked ? 0.0f : 0.5f);
+        EXPECT_EQ(m.SlotUnit[1].holds, c.holds);
     }
 }
 
