@@ -332,10 +332,15 @@ protected:
 
     // ---- driving the windows ----
 
+    // Offline the countdown stays: what it waits for goes at the next Connect.
     void settle()
     {
-        tickUntil([] { return device::Link().PendingTicks == 0 && config::RefreshCountdown() == 0; },
-                  "the pending changes sent and no poll outstanding");
+        tickUntil(
+            [] {
+                return device::Link().PendingTicks == 0 &&
+                       (config::RefreshCountdown() == 0 || device::Link().Connected == 0);
+            },
+            "the pending changes sent and no poll outstanding");
     }
 
     static void openSetup(master::MasterControl& w, const QString& name)
@@ -530,7 +535,7 @@ protected:
         for (auto it = seenSolutions.rbegin(); it != seenSolutions.rend(); ++it)
             if (it->second == v)
                 return it->first;
-        return "other values";
+        return "other values [" + std::to_string(v[0]) + " " + std::to_string(v[1]) + " ...]";
     }
 
     void fault(const std::string& what) { faults.push_back(what); }
@@ -553,7 +558,8 @@ protected:
             const Values got = unitBlock(b, lengthOf(s));
             if (got != want)
                 fault("stage " + std::to_string(s) + " frozen (block " + std::to_string(b) + ", " +
-                      std::to_string(lengthOf(s)) + " taps) must run " + whose(want) + " but runs " + whose(got));
+                      std::to_string(lengthOf(s)) + " taps) must run " + whose(want) + " " + sample(want) + " but runs " +
+                      whose(got) + " " + sample(got));
         }
         for (int k = 1; k <= 2; ++k) {
             if (!slotInUse(k) || !slotAsif(k) || slotAdapting(k))
@@ -650,10 +656,14 @@ protected:
             else if (P[static_cast<std::size_t>(s)].fits(typeOf(s), lengthOf(s)))
                 want = P[static_cast<std::size_t>(s)].values;
             const Values got = block.value_or(Values{});
-            if (got != want)
+            // No block and a block of zeros both leave the stage nothing.
+            const auto nothing = [](const Values& v) { return std::all_of(v.begin(), v.end(), [](int32_t x) { return x == 0; }); };
+            if (got != want && !(nothing(got) && nothing(want)))
                 fault(std::string(what) + ": stage " + std::to_string(s) + "'s block must be " +
-                      (unitAnswered ? "what the unit runs, " : "the program's copy, ") + whose(want) + ", but is " +
-                      (got.empty() ? std::string("none") : whose(got)));
+                      (unitAnswered ? "what the unit runs, " : "the program's copy, ") +
+                      (want.empty() ? std::string("none") : whose(want)) + " (" + std::to_string(want.size()) +
+                      " values), but is " + (got.empty() ? std::string("none") : whose(got)) + " (" +
+                      std::to_string(got.size()) + " values)");
             if (!want.empty())
                 f.stages[static_cast<std::size_t>(s)] = Filter{typeOf(s), lengthOf(s), want, stereo() && s >= 4};
         }
@@ -678,9 +688,11 @@ protected:
 
     // ---- the account's rules ----
 
+    // Only while the program and the unit talk: offline, the windows may have given the stage
+    // another filter (a file, New, a clear) that the unit has not heard of, and nothing learns.
     void capture()
     {
-        if (power == Power::Off)
+        if (!answering())
             return;
         const std::string when = " before step " + std::to_string(done.size());
         for (const auto& [s, r] : running) {
@@ -720,10 +732,13 @@ protected:
             V[2] = Q[2] = clearedSolution();
     }
 
-    // The fit cut a filter: it runs the first values.
-    void cutToLengths()
+    // The fit cut a filter: it runs the first values. A right stage that has just become a
+    // Linked copy takes its left's length; that is no cut (the copy rule decides).
+    void cutToLengths(bool joinedLinked)
     {
         for (int s = 1; s <= 6; ++s) {
+            if (joinedLinked && s >= 4)
+                continue;
             for (Filter* f : {&W[static_cast<std::size_t>(s)], &P[static_cast<std::size_t>(s)]}) {
                 if (f->has() && f->type == typeOf(s) && lengthOf(s) < f->length && lengthOf(s) > 0) {
                     f->values.resize(static_cast<std::size_t>(lengthOf(s)));
@@ -757,7 +772,7 @@ protected:
         // Slot 2 never comes back from Mono with a solution of its own: Independent clears it.
         if (modeBefore == settings::cmMono && mode() == settings::cmStereoIndependent && step.kind == Kind::Mode)
             V[2] = Q[2] = clearedSolution();
-        cutToLengths();
+        cutToLengths(linked() && modeBefore != settings::cmStereoLinked);
         if (linked() && (modeBefore != settings::cmStereoLinked || fullPass))
             linkedCopies(1, m.NumFilters);
         else if (linked() && m.NumFilters > countBefore)
@@ -768,10 +783,15 @@ protected:
                     P[static_cast<std::size_t>(s)] = W[static_cast<std::size_t>(s)];
             if (linked())
                 V[2] = V[1];
-            for (int k = 1; k <= 2; ++k)
-                if (!slotAdapting(k))
+            for (int k = 1; k <= 2; ++k) {
+                // The pass's clear taken: a new ASIF's default solution is gone too.
+                if (!slotAdapting(k) || Q[static_cast<std::size_t>(k)] == Solution(settings::AsifCurvePoints, 1.0f))
                     Q[static_cast<std::size_t>(k)] = V[static_cast<std::size_t>(k)];
+            }
         }
+        // In Stereo Linked the program's slot 2 is a copy of slot 1.
+        if (linked())
+            Q[2] = Q[1];
         if (answering())
             for (int s = 1; s <= 6; ++s)
                 if (stageInUse(s, countBefore, modeBefore) && !inUse(s))
@@ -844,6 +864,23 @@ protected:
             o << " " << f;
         }
         flush();
+        std::printf("%s\n", o.str().c_str());
+    }
+
+    // The windows' stages and the account's W for each, on standard output.
+    void dumpAccount() const
+    {
+        std::ostringstream o;
+        o << "    mode " << mode() << " count " << m.NumFilters << " bandwidth " << m.BandwidthIndex << ";";
+        for (int s = 1; s <= 6; ++s) {
+            const Filter& w = W[static_cast<std::size_t>(s)];
+            o << " " << s << (inUse(s) ? "" : "(out)") << ":" << typeOf(s) << "/" << lengthOf(s)
+              << (adaptiveStage(s) ? (frozenFlag(s) ? "F" : "A") : "") << " W=";
+            if (w.has())
+                o << w.type << "/" << w.length << (w.right ? "R" : "") << sample(w.values);
+            else
+                o << "none";
+        }
         std::printf("%s\n", o.str().c_str());
     }
 
@@ -942,6 +979,12 @@ protected:
             settle();
             w.cmbBroadband[s]->setCurrentIndex(settings::bbAsif);
             clearSlot(s);
+            // A new ASIF's record holds the default solution until the unit takes its clear.
+            if (!answering()) {
+                Q[static_cast<std::size_t>(s)] = Solution(settings::AsifCurvePoints, 1.0f);
+                if (linked())
+                    Q[2] = Q[1];
+            }
             break;
         case Kind::StageAdapt: w.btnFilterAdapt[s]->Click(); break;
         case Kind::SlotAdapt:
@@ -1128,6 +1171,8 @@ protected:
         if (std::getenv("BRIMVALEX_SEQUENCE_TRACE") != nullptr)
             dumpFrames(step, frames);
         afterStep(step, frames, blocksBefore, slotsBefore, countBefore, modeBefore);
+        if (std::getenv("BRIMVALEX_SEQUENCE_TRACE") != nullptr)
+            dumpAccount();
         return report("step " + std::to_string(done.size()) + " (" + describe(step) + ")");
     }
 };
