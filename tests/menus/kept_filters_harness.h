@@ -733,13 +733,14 @@ protected:
     }
 
     // The fit cut a filter: it runs the first values. A right stage that has just become a
-    // Linked copy takes its left's length; that is no cut (the copy rule decides).
-    void cutToLengths(bool joinedLinked)
+    // Linked copy takes its left's length: that is a cut only where its filter had the length
+    // its left stage had before (the fit cut the pair); else the copy rule decides.
+    void cutToLengths(bool joinedLinked, const std::array<int16_t, 7>& lengthsBefore)
     {
         for (int s = 1; s <= 6; ++s) {
-            if (joinedLinked && s >= 4)
-                continue;
             for (Filter* f : {&W[static_cast<std::size_t>(s)], &P[static_cast<std::size_t>(s)]}) {
+                if (joinedLinked && s >= 4 && f->length != lengthsBefore[static_cast<std::size_t>(s - 3)])
+                    continue;
                 if (f->has() && f->type == typeOf(s) && lengthOf(s) < f->length && lengthOf(s) > 0) {
                     f->values.resize(static_cast<std::size_t>(lengthOf(s)));
                     f->length = lengthOf(s);
@@ -765,6 +766,8 @@ protected:
     }
 
     // Applies what the step did to the account, then checks.
+    std::array<int16_t, 7> lengthsBefore{};
+
     void afterStep(const Step& step, const std::vector<std::string>& frames, const std::set<int>& blocksBefore,
                    const std::set<int>& slotsBefore, int16_t countBefore, int16_t modeBefore)
     {
@@ -772,7 +775,12 @@ protected:
         // Slot 2 never comes back from Mono with a solution of its own: Independent clears it.
         if (modeBefore == settings::cmMono && mode() == settings::cmStereoIndependent && step.kind == Kind::Mode)
             V[2] = Q[2] = clearedSolution();
-        cutToLengths(linked() && modeBefore != settings::cmStereoLinked);
+        // In Stereo Linked slot 2 runs a copy of slot 1 from a full pass or a loaded file on; an
+        // adapting copy learns on its own meanwhile.
+        const bool loaded = step.kind == Kind::New || step.kind == Kind::Open || step.kind == Kind::ExitAndStart;
+        if (linked() && ((fullPass && answering()) || loaded))
+            V[2] = V[1];
+        cutToLengths(linked() && modeBefore != settings::cmStereoLinked && step.kind == Kind::Mode, lengthsBefore);
         if (linked() && (modeBefore != settings::cmStereoLinked || fullPass))
             linkedCopies(1, m.NumFilters);
         else if (linked() && m.NumFilters > countBefore)
@@ -781,8 +789,6 @@ protected:
             for (int s = 1; s <= 6; ++s)
                 if (!adapting(s))
                     P[static_cast<std::size_t>(s)] = W[static_cast<std::size_t>(s)];
-            if (linked())
-                V[2] = V[1];
             for (int k = 1; k <= 2; ++k) {
                 // The pass's clear taken: a new ASIF's default solution is gone too.
                 if (!slotAdapting(k) || Q[static_cast<std::size_t>(k)] == Solution(settings::AsifCurvePoints, 1.0f))
@@ -949,6 +955,8 @@ protected:
             slotsBefore = runningSlots;
         }
         const int16_t countBefore = m.NumFilters;
+        for (int st = 1; st <= 6; ++st)
+            lengthsBefore[static_cast<std::size_t>(st)] = lengthOf(st);
         const int16_t modeBefore = m.ChannelConfig;
         const bool answeredBefore = answering();
         const bool silentBefore = power == Power::Silent && silenceKnown;
