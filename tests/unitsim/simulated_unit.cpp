@@ -35,6 +35,15 @@ uint8_t checksum(const std::string& frame, std::size_t from, std::size_t to)
     return static_cast<uint8_t>(sum & 0xFF);
 }
 
+// A well-mixed 64-bit value of x (splitmix64's finaliser).
+uint64_t mix(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
 std::string floatBytes(float f)
 {
     std::string s(4, '\0');
@@ -172,6 +181,10 @@ void SimulatedUnit::readInput(Clock::time_point now)
             break;
         bytesIn_ += static_cast<std::size_t>(n);
         changed_.notify_all();
+        if (switchedOff_) {
+            droppedBytes_ += static_cast<std::size_t>(n);
+            continue;
+        }
         for (ssize_t i = 0; i < n; ++i) {
             Clock::time_point ready = now;
             if (pacing_) {
@@ -516,6 +529,116 @@ void SimulatedUnit::record(TraceEntry e)
         ++traceDropped_;
     }
     changed_.notify_all();
+}
+
+// --- adaptation ---
+
+int SimulatedUnit::blockLengthLocked(int block) const
+{
+    static constexpr int kPairCommand[6] = {51, 51, 52, 52, 53, 53};
+    const auto lengths = lastValue_.find(kPairCommand[block - 1]);
+    if (lengths == lastValue_.end())
+        return 0;
+    // The first block of a pair in the high byte.
+    const int code = block % 2 == 1 ? (lengths->second >> 8) & 255 : lengths->second & 255;
+    const auto rate = lastValue_.find(55 + block);
+    const int shortCode = rate == lastValue_.end() ? 0 : (rate->second >> 11) & 31;
+    if (shortCode != 0)
+        return code + 1;
+    const auto extra = lastValue_.find(87);
+    int e = 0;
+    if (extra != lastValue_.end())
+        e = block <= 4 ? (extra->second >> (13 - 3 * (block - 1))) & 7 : (extra->second >> (2 * (6 - block))) & 3;
+    return std::min(kCoefs, (code + 1) * 4 * (e + 1));
+}
+
+bool SimulatedUnit::adaptingLocked(int block) const
+{
+    const auto modes = lastValue_.find(block <= 5 ? 85 : 86);
+    const auto adaptive = lastValue_.find(88);
+    const auto rate = lastValue_.find(55 + block);
+    if (modes == lastValue_.end() || adaptive == lastValue_.end() || rate == lastValue_.end())
+        return false;
+    const int shift = block <= 5 ? 3 * (5 - block) : 12;
+    return ((modes->second >> shift) & 7) == 0 && (adaptive->second & (1 << (8 - block))) != 0 &&
+           (rate->second & 2047) != 0;
+}
+
+Learned SimulatedUnit::learn(uint64_t seed, const std::vector<int>& asifSlots)
+{
+    std::lock_guard lock(m_);
+    Learned out;
+    if (switchedOff_)
+        return out;
+    const uint64_t call = ++learnCalls_;
+    const uint64_t base = mix(seed ^ mix(call));
+    for (int b = 1; b <= 6; ++b) {
+        const int length = blockLengthLocked(b);
+        if (length == 0 || !adaptingLocked(b))
+            continue;
+        auto& c = coefs_[static_cast<std::size_t>(b - 1)];
+        const uint64_t key = mix(base ^ static_cast<uint64_t>(b));
+        for (int i = 0; i < length; ++i) {
+            // 24-bit, both signs, never 0.
+            int32_t v = static_cast<int32_t>(mix(key + static_cast<uint64_t>(i)) & 0x7FFFFF) + 1;
+            if (mix(key ^ static_cast<uint64_t>(i)) & 1)
+                v = -v;
+            c[static_cast<std::size_t>(i)] = v;
+        }
+        out.blocks.push_back(b);
+    }
+    for (int slot = 1; slot <= 2; ++slot) {
+        if (std::find(asifSlots.begin(), asifSlots.end(), slot) == asifSlots.end())
+            continue;
+        auto& r = records_[static_cast<std::size_t>(slot - 1)];
+        int32_t adaptOn = 0;
+        std::memcpy(&adaptOn, r.data() + 16, 4);
+        if (adaptOn != 1)
+            continue;
+        const uint64_t key = mix(base ^ (0x100u + static_cast<uint64_t>(slot)));
+        for (int i = 0; i < 512; ++i) {
+            // k / 1024, k = 1..1024: exact as a float and in a file.
+            const float v = static_cast<float>(1 + mix(key + static_cast<uint64_t>(i)) % 1024) / 1024.0f;
+            std::memcpy(r.data() + kSolutionFirstByte + 4 * i, &v, 4);
+        }
+        out.asif.push_back(slot);
+    }
+    changed_.notify_all();
+    return out;
+}
+
+int SimulatedUnit::blockLength(int block) const
+{
+    if (block < 1 || block > 6)
+        throw std::out_of_range("block 1..6");
+    std::lock_guard lock(m_);
+    return blockLengthLocked(block);
+}
+
+void SimulatedUnit::setSwitchedOff(bool off)
+{
+    std::lock_guard lock(m_);
+    switchedOff_ = off;
+    if (off) {
+        // What was on its way in or out dies with the power.
+        in_.clear();
+        out_.clear();
+        frame_.clear();
+        garbage_.clear();
+    }
+    changed_.notify_all();
+}
+
+bool SimulatedUnit::switchedOff() const
+{
+    std::lock_guard lock(m_);
+    return switchedOff_;
+}
+
+std::size_t SimulatedUnit::droppedBytes() const
+{
+    std::lock_guard lock(m_);
+    return droppedBytes_;
 }
 
 // --- public members ---

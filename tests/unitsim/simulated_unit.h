@@ -18,6 +18,8 @@
 //   89 (resize) empties the coefficients of the blocks it names (255: every block), so a block
 //   left without a design shows; 113 (broadband clear) zeroes the solution bytes of the slots it
 //   names (bit 0 slot 1, bit 1 slot 2), so an adapted ASIF solution lost or kept shows.
+//   learn() stands for the unit adapting for a while: new taps in every block it runs adapting,
+//   a new solution in every ASIF slot whose record has adaptation on.
 //
 // Boot-loader mode: setMode(Mode::BootLoader) hands every received byte to the boot loader
 // (bootloader.h: the firmware dialogue and the XMODEM receiver, simulated_unit_boot.cpp) instead
@@ -63,7 +65,7 @@ struct TraceEntry {
 inline constexpr int kPacket = 256;
 
 enum class FaultKind {
-    Silence,       // no reply at all (times -1: the unit stays silent)
+    Silence,       // no reply at all, the command still acts: a lost answer (times -1: always)
     Late,          // the reply goes out after delay
     Corrupt,       // reply replaced by text, or its second byte changed ("!OK" -> "!oK")
     RetryMarker,   // reply replaced by text ("!RT" by default; "!R", "!T", "RT")
@@ -84,7 +86,8 @@ struct Fault {
     std::chrono::milliseconds delay{0};
 };
 
-// A unit that stops answering while its port stays open, as one switched off behind a USB adapter.
+// A unit that stops answering while its port stays open. What it receives still acts; for a unit
+// that takes in nothing, SimulatedUnit::setSwitchedOff.
 inline Fault silentForever()
 {
     Fault f;
@@ -101,6 +104,12 @@ struct UnitStatus {
     uint16_t statusWord2 = 0;
     std::array<uint16_t, 10> blockLevel{}; // blocks 1..10 at [0..9]; 9 and 10 go in "!EG"
     std::array<uint8_t, 10> blockFlags{};  // blocks 1..10 at [0..9], sent pair-swapped
+};
+
+// What one learn() changed.
+struct Learned {
+    std::vector<int> blocks; // blocks 1..6 given new taps, ascending
+    std::vector<int> asif;   // broadband slots 1..2 given a new solution, ascending
 };
 
 struct SynthesisBlock {
@@ -168,9 +177,27 @@ public:
     void setToggleBit9(bool on);                  // bit 9 of the status word flips in every status frame
     void setFloatFault(std::optional<float> v);   // "!BS" peak and every float word of "!BBD" become v
     void setCoefGroupOverride(std::optional<int> g); // "!CV" names and carries group g instead
+    // The unit switched off behind an adapter that stays: while off, every byte that arrives is
+    // taken off the line and dropped before it makes a frame, so nothing acts and nothing answers
+    // (Silence, by contrast, loses only the reply). Replies not yet sent are lost too.
+    void setSwitchedOff(bool off);
+    bool switchedOff() const;
+    std::size_t droppedBytes() const; // bytes dropped while off, so far
     // The device disappears: both handles are closed and the unit answers nothing any more.
     void unplug();
     bool unplugged() const;
+
+    // --- adaptation ---
+    // New taps into each block 1..6 the unit runs adapting: mode 0 in the last 85 (blocks 1..5)
+    // or 86 (block 6), its bit in the last 88, a nonzero rate in the low 11 bits of the last
+    // 55 + b, over the length its last 51..53, 87 and 55 + b set (a block never given a length
+    // learns nothing). And a new solution (values in (0, 1]) into each slot of asifSlots (the
+    // unit cannot tell an ASIF record from a noise record) whose record has adaptOn 1. The values
+    // come from seed and a count of calls: 24-bit, nonzero, different for every block, slot and
+    // call. A switched-off unit learns nothing.
+    Learned learn(uint64_t seed, const std::vector<int>& asifSlots);
+    // Taps of block 1..6 as the unit's length codes set them; 0 before any.
+    int blockLength(int block) const;
 
     // --- what the unit received ---
     std::optional<int> lastValue(int command) const;
@@ -236,6 +263,8 @@ private:
     std::string asifReply();
     std::string spectrumReply(int trace);
     Clock::duration byteTime() const;
+    int blockLengthLocked(int block) const;
+    bool adaptingLocked(int block) const;
     void record(TraceEntry e);
 
     std::string path_;
@@ -276,6 +305,9 @@ private:
     std::vector<Fault> faults_;
     std::size_t faultedReplies_ = 0;
     bool toggleBit9_ = false;
+    bool switchedOff_ = false;
+    std::size_t droppedBytes_ = 0;
+    uint64_t learnCalls_ = 0;
     std::optional<float> floatFault_;
     std::optional<int> groupOverride_;
 

@@ -247,6 +247,144 @@ TEST(SimulatedUnit, BroadbandClearEmptiesTheNamedSolutions)
     EXPECT_EQ(curve.substr(4, 48), std::string(48, '\x5A'));
 }
 
+namespace {
+
+// Sends each frame and waits for its "!OK".
+void configure(Client& c, const std::vector<std::pair<int, int>>& commands)
+{
+    for (const auto& [cmd, value] : commands) {
+        c.send(commandFrame(cmd, value));
+        ASSERT_EQ(c.read(3), "!OK") << cmd;
+    }
+}
+
+std::vector<uint8_t> adaptOnBytes(int32_t on)
+{
+    std::vector<uint8_t> b(4);
+    std::memcpy(b.data(), &on, 4);
+    return b;
+}
+
+// Blocks 1..6 as a configuration pass leaves them:
+//   1 adapting, 256 taps (code 63, U 4);
+//   2 frozen (rate 0), 304 taps;
+//   3 adapting rate and mode, but its bit is off in 88;
+//   4 FIR (mode 1) with a rate left from earlier;
+//   5 adapting, a short filter of 100 taps (code 99, short code 3);
+//   6 adapting on two DSP stages, 2048 taps (code 255, E 1 in 87: U 8).
+const std::vector<std::pair<int, int>> kPass = {
+    {51, 63 * 256 + 75}, {52, 75 * 256 + 63}, {53, 99 * 256 + 255}, {87, 1},
+    {56, 500}, {57, 0}, {58, 500}, {59, 500}, {60, 3 * 2048 + 500}, {61, 2047},
+    {85, (0 << 12) | (0 << 9) | (0 << 6) | (1 << 3) | 0}, {86, 0x0000},
+    {88, 0x80 | 0x40 | 0x10 | 0x08 | 0x04},
+};
+
+} // namespace
+
+// The unit learns where the last frames say a block adapts, over the length they set, and an
+// ASIF whose record adapts; it says what it changed, and values differ by block, slot and call.
+TEST(SimulatedUnit, LearnsWhereItRunsAdapting)
+{
+    SimulatedUnit unit;
+    Client c(unit.portPath(), 115200);
+    unit.setCoefficients(2, std::vector<int32_t>(8192, 11));
+    unit.setCoefficients(4, std::vector<int32_t>(8192, 12));
+    EXPECT_EQ(unit.learn(1, {1, 2}).blocks, std::vector<int>{}) << "no length, no mode yet";
+    configure(c, kPass);
+    unit.setRecordBytes(1, 16, adaptOnBytes(1));
+    unit.setRecordBytes(2, 16, adaptOnBytes(0));
+    EXPECT_EQ(unit.blockLength(1), 256);
+    EXPECT_EQ(unit.blockLength(2), 304);
+    EXPECT_EQ(unit.blockLength(5), 100);
+    EXPECT_EQ(unit.blockLength(6), 2048);
+
+    const Learned first = unit.learn(7, {1, 2});
+    EXPECT_EQ(first.blocks, (std::vector<int>{1, 5, 6}));
+    EXPECT_EQ(first.asif, std::vector<int>{1}) << "slot 2 does not adapt";
+    struct Case {
+        int block;
+        int length;  // 0: untouched
+        int32_t before;
+    };
+    for (const Case& k : {Case{1, 256, 0}, Case{2, 0, 11}, Case{3, 0, 0}, Case{4, 0, 12}, Case{5, 100, 0},
+                          Case{6, 2048, 0}}) {
+        SCOPED_TRACE(k.block);
+        const std::vector<int32_t> v = unit.coefficients(k.block);
+        EXPECT_EQ(std::count(v.begin(), v.begin() + k.length, 0), 0) << "new values, none 0";
+        EXPECT_EQ(std::count(v.begin() + k.length, v.end(), k.before), 8192 - k.length) << "the rest as it was";
+        EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](int32_t x) { return x >= -0x800000 && x < 0x800000; }));
+    }
+    const std::vector<int32_t> block1 = unit.coefficients(1);
+    const std::vector<int32_t> block5 = unit.coefficients(5);
+    EXPECT_NE(std::vector<int32_t>(block1.begin(), block1.begin() + 100), std::vector<int32_t>(block5.begin(), block5.begin() + 100));
+    EXPECT_TRUE(std::any_of(block1.begin(), block1.begin() + 256, [](int32_t x) { return x < 0; }));
+    std::vector<float> solution(512);
+    std::memcpy(solution.data(), unit.record(1).data() + 2112, 2048);
+    EXPECT_TRUE(std::all_of(solution.begin(), solution.end(), [](float x) { return x > 0.0f && x <= 1.0f; }));
+    const std::vector<uint8_t> record2 = unit.record(2);
+    EXPECT_EQ(std::vector<uint8_t>(record2.begin() + 2112, record2.begin() + 4160), std::vector<uint8_t>(2048, 0));
+
+    // Slot 2's record adapting now, but the test names only slot 1 an ASIF.
+    unit.setRecordBytes(2, 16, adaptOnBytes(1));
+    const Learned second = unit.learn(7, {1});
+    EXPECT_EQ(second.blocks, (std::vector<int>{1, 5, 6}));
+    EXPECT_EQ(second.asif, std::vector<int>{1});
+    EXPECT_NE(unit.coefficients(1), block1) << "another call, other values";
+    std::vector<float> again(512);
+    std::memcpy(again.data(), unit.record(1).data() + 2112, 2048);
+    EXPECT_NE(again, solution);
+
+    // The same seed on another unit gives the same values in the same order of calls (the
+    // first call, which found nothing to learn, counts too).
+    SimulatedUnit twin;
+    Client t(twin.portPath(), 115200);
+    twin.learn(1, {});
+    configure(t, kPass);
+    twin.setRecordBytes(1, 16, adaptOnBytes(1));
+    twin.learn(7, {1, 2});
+    EXPECT_EQ(twin.coefficients(1), block1);
+    EXPECT_EQ(twin.coefficients(5), block5);
+
+    // Frozen by its rate, switched off by 85, or by 88: nothing more.
+    configure(c, {{56, 0}, {85, 0x7FFF}, {88, 0}});
+    EXPECT_EQ(unit.learn(7, {1}).blocks, std::vector<int>{});
+    unit.setSwitchedOff(true);
+    EXPECT_EQ(unit.learn(7, {1}).asif, std::vector<int>{}) << "a unit switched off learns nothing";
+}
+
+// Switched off, the unit takes frames off the line without acting on them or answering; on
+// again, it acts as before. Silence, by contrast, loses only the reply.
+TEST(SimulatedUnit, SwitchedOffDropsFramesBeforeTheyAct)
+{
+    SimulatedUnit unit;
+    Client c(unit.portPath(), 115200);
+    const std::vector<int32_t> filter(8192, 77);
+    unit.setCoefficients(1, filter);
+    unit.setSwitchedOff(true);
+    EXPECT_TRUE(unit.switchedOff());
+    c.send(commandFrame(89, 255));
+    c.send(commandFrame(232, 0).substr(0, 4)); // half a frame as the power goes
+    EXPECT_EQ(c.read(3, 300ms), "");
+    ASSERT_TRUE(unit.waitFor([&] { return unit.droppedBytes() == 11; }, 10s));
+    EXPECT_EQ(unit.coefficients(1), filter);
+    EXPECT_EQ(unit.traceSize(), 0u);
+    EXPECT_EQ(unit.commandCount(89), 0);
+
+    unit.setSwitchedOff(false);
+    c.send(commandFrame(130, 0));
+    EXPECT_EQ(c.read(10), "!VER105414") << "the half frame before is gone";
+    c.send(commandFrame(89, 128));
+    EXPECT_EQ(c.read(3), "!OK");
+    EXPECT_EQ(unit.coefficients(1), std::vector<int32_t>(8192, 0));
+
+    unit.setCoefficients(1, filter);
+    unit.injectFault(silentForever());
+    c.send(commandFrame(89, 128));
+    EXPECT_EQ(c.read(3, 300ms), "");
+    ASSERT_TRUE(unit.waitIdle(10s));
+    EXPECT_EQ(unit.coefficients(1), std::vector<int32_t>(8192, 0)) << "a silent unit still acts";
+}
+
 TEST(SimulatedUnit, RequestsCarryTheStatusFrame)
 {
     SimulatedUnit unit;

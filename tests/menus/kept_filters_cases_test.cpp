@@ -1,0 +1,188 @@
+// Named paths through the kept filters, each a fixed list of steps on the harness of
+// kept_filters_harness.h: a Clear then a freeze, stereo round trips through Mono, what keeping
+// costs on the line, and the ways a learned filter used to be lost.
+#include "kept_filters_harness.h"
+
+namespace menustest::kept {
+namespace {
+
+// Stage s an adaptive filter of the type and size given, adapting or frozen, with or without a
+// block in the file.
+StageSetup adaptive(int16_t type, int16_t size, bool adapting, bool kept)
+{
+    return StageSetup{type, size, adapting, kept};
+}
+
+const StageSetup oneCh256Adapting = adaptive(settings::ftOneChAdaptive, 256, true, false);
+
+// Mono at 3.2 kHz, stage 1 a 1-channel filter of 256 taps adapting, slot 1 an adapting ASIF.
+StartFile monoAsif(bool adapting = true)
+{
+    StartFile s;
+    s.mode = settings::cmMono;
+    s.count = 1;
+    s.stages[1] = oneCh256Adapting;
+    s.bbType[1] = settings::bbAsif;
+    s.asifAdapting[1] = adapting;
+    s.valueSeed = 11;
+    return s;
+}
+
+// A stereo mode at 3.2 kHz, one stage a channel: 1-channel filters of 256 taps, adapting, the
+// right one (stage 4) holding a block from the file when asked.
+StartFile stereoPair(int16_t mode, bool rightKept = false)
+{
+    StartFile s;
+    s.mode = mode;
+    s.count = 1;
+    s.stages[1] = oneCh256Adapting;
+    s.stages[4] = oneCh256Adapting;
+    s.stages[4].kept = rightKept;
+    s.valueSeed = 23;
+    return s;
+}
+
+const Step learn{Kind::Learn};
+const Step save{Kind::Save};
+const Step exitAndStart{Kind::ExitAndStart};
+Step mode(int16_t m) { return Step{Kind::Mode, m}; }
+Step count(int n) { return Step{Kind::Count, n}; }
+Step stageAdapt(int s) { return Step{Kind::StageAdapt, s}; }
+const Step slot1Adapt{Kind::SlotAdapt, 1};
+const Step slot1Clear{Kind::SlotClear, 1};
+const Step slot1Rate{Kind::SlotRate, 1};
+const Step clearAll{Kind::ClearAll};
+const Step disconnect{Kind::Disconnect};
+const Step connect{Kind::Connect};
+
+std::vector<Step> roundTrip(int16_t m, const std::vector<Step>& before, const std::vector<Step>& after)
+{
+    std::vector<Step> steps = before;
+    steps.push_back(mode(settings::cmMono));
+    steps.push_back(mode(m));
+    steps.insert(steps.end(), after.begin(), after.end());
+    return steps;
+}
+
+// Freezing a stereo pair: in Linked the right copy follows its left stage.
+std::vector<Step> freezePair(int16_t m)
+{
+    if (m == settings::cmStereoLinked)
+        return {stageAdapt(1)};
+    return {stageAdapt(1), stageAdapt(4)};
+}
+
+std::vector<Step> concat(std::vector<Step> a, const std::vector<Step>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Case {
+    std::string name;
+    StartFile setup;
+    std::vector<Step> steps;
+};
+
+std::vector<Case> cases()
+{
+    std::vector<Case> out;
+    const int16_t independent = settings::cmStereoIndependent;
+    const int16_t linkedMode = settings::cmStereoLinked;
+
+    // A Clear of an adapting ASIF, then a freeze: the unit keeps what it relearned, the exit
+    // saves it, and the next start gives it back.
+    for (const auto& [clearName, clear] : {std::pair{"window_clear", slot1Clear}, std::pair{"clear_all", clearAll}}) {
+        const std::vector<Step> head{learn, clear, learn};
+        out.push_back({std::string("clear_then_freeze_") + clearName + "_adapt_off", monoAsif(),
+                       concat(head, {slot1Adapt, exitAndStart})});
+        out.push_back({std::string("clear_then_freeze_") + clearName + "_rate_edit", monoAsif(),
+                       concat(head, {slot1Rate, slot1Adapt, exitAndStart})});
+        out.push_back({std::string("clear_then_freeze_") + clearName + "_adapt_off_then_mode", monoAsif(),
+                       concat(head, {slot1Adapt, mode(independent), exitAndStart})});
+    }
+
+    // Stereo to Mono and back: block 2 and the files hold what the right stage learned.
+    for (const auto& [modeName, m] : {std::pair{"independent", independent}, std::pair{"linked", linkedMode}}) {
+        out.push_back({std::string("round_trip_") + modeName + "_adapting_then_save", stereoPair(m, true),
+                       roundTrip(m, {learn}, {learn, save})});
+        out.push_back({std::string("round_trip_") + modeName + "_frozen_then_exit_and_start", stereoPair(m, true),
+                       roundTrip(m, concat({learn}, freezePair(m)), {exitAndStart, save})});
+        out.push_back({std::string("round_trip_") + modeName + "_frozen_then_count", stereoPair(m, true),
+                       roundTrip(m, concat({learn}, freezePair(m)), {count(2), save})});
+    }
+
+    // Costs on the line.
+    out.push_back({"cost_connect_sends_a_frozen_solution_once", monoAsif(), {learn, slot1Adapt, disconnect, connect}});
+    out.push_back({"cost_save_after_adaptation_sends_no_solution", monoAsif(), {learn, save}});
+    {
+        StartFile s = monoAsif();
+        s.count = 2;
+        s.stages[2] = oneCh256Adapting;
+        out.push_back({"cost_silent_unit_one_box_no_reads", s,
+                       {learn, stageAdapt(1), stageAdapt(2), slot1Adapt, Step{Kind::Silence}, mode(independent)}});
+    }
+
+    // The ways a learned filter was lost.
+    out.push_back({"I1_clear_then_adapt_off", monoAsif(), {learn, slot1Clear, learn, slot1Adapt, exitAndStart}});
+    out.push_back({"I2_right_stage_saved_from_its_file_block", stereoPair(independent, true),
+                   {mode(settings::cmMono), mode(independent), learn, save, exitAndStart}});
+    out.push_back({"I3_frozen_right_stage_through_mono", stereoPair(independent),
+                   {learn, stageAdapt(1), stageAdapt(4), mode(settings::cmMono), mode(independent), save}});
+    out.push_back({"I3_linked_right_copy_through_mono", stereoPair(linkedMode),
+                   {learn, stageAdapt(1), mode(settings::cmMono), mode(linkedMode), save}});
+    {
+        StartFile s;
+        s.count = 3;
+        s.stages[2] = adaptive(settings::ftRefCanceller, 304, true, true);
+        s.valueSeed = 41;
+        out.push_back({"I4_count_lowered_and_raised_offline", s,
+                       {learn, stageAdapt(2), disconnect, count(1), count(3), connect, save}});
+    }
+    {
+        StartFile s;
+        s.count = 4;
+        s.stages[1] = adaptive(settings::ftOneChAdaptive, 256, false, true);
+        s.stages[4] = adaptive(settings::ftOneChAdaptive, 256, false, true);
+        s.valueSeed = 51;
+        out.push_back({"I5_mono_to_linked_takes_no_mono_stage_4", s, {mode(linkedMode), save}});
+    }
+    {
+        StartFile s;
+        s.mode = linkedMode;
+        s.count = 2;
+        s.stages[2] = adaptive(settings::ftOneChAdaptive, 256, false, true);
+        s.stages[5] = adaptive(settings::ftOneChAdaptive, 256, false, false);
+        s.valueSeed = 61;
+        // The pass while stage 2 is out of use empties blocks 3 and 4: the count gives both back.
+        out.push_back({"I6_linked_count_gives_the_copy_back", s, {count(1), disconnect, connect, count(2), save}});
+    }
+    out.push_back({"I7_offline_asf_recall", monoAsif(),
+                   {learn, Step{Kind::StoreAsf, 1}, learn, disconnect, Step{Kind::RecallAsf, 1}, connect, save}});
+    {
+        StartFile s = monoAsif(false);
+        out.push_back({"I8_frozen_solution_once_a_pass", s, {disconnect, connect}});
+    }
+    return out;
+}
+
+class KeptFilterCase : public Harness, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(KeptFilterCase, KeepsWhatTheUnitLearned)
+{
+    const Case& c = GetParam();
+    StartFile factorySetup;
+    factorySetup.valueSeed = 99;
+    begin(c.setup, factorySetup);
+    if (HasFatalFailure())
+        return;
+    for (const Step& step : c.steps)
+        if (!run(step))
+            break;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, KeptFilterCase, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+} // namespace
+} // namespace menustest::kept
