@@ -279,11 +279,17 @@ void AskBroadbandClear(settings::ConfigModel& m, DeviceState& dev, int b)
 
 void ForgetFiltersOfOldRate(settings::ConfigModel& m)
 {
-    for (int16_t s = 1; s <= 6; ++s)
+    // What the unit holds until it takes the new rate was learned at the old one: it is never
+    // read back, whether this pass reaches the unit or a later one does.
+    for (int16_t s = 1; s <= 6; ++s) {
         settings::DropKeptCoefficients(m, s);
-    for (int b = 1; b <= 2; ++b)
+        m.StageUnit[s] = {UnitHolds::empty, 0};
+    }
+    for (int b = 1; b <= 2; ++b) {
         if (m.BbType[b] == settings::bbAsif)
             settings::ClearSolutionData(m.Asif[b]);
+        m.SlotUnit[b] = {UnitHolds::empty, 0};
+    }
 }
 
 // ---- Steps ---------------------------------------------------------------------------------

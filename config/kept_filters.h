@@ -59,7 +59,7 @@ void SolutionRecalled(settings::ConfigModel& m, DeviceState& dev, int slot);
 void AskBroadbandClear(settings::ConfigModel& m, DeviceState& dev, int b);
 
 // A user's change of the bandwidth: what was learned is wrong at the new rate, so no stage keeps
-// a copy and each ASIF holds the cleared solution.
+// a copy, each ASIF holds the cleared solution, and nothing the unit holds is read back.
 void ForgetFiltersOfOldRate(settings::ConfigModel& m);
 
 // ---- Steps ---------------------------------------------------------------------------------

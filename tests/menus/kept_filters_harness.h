@@ -789,11 +789,9 @@ protected:
             for (int s = 1; s <= 6; ++s)
                 if (!adapting(s))
                     P[static_cast<std::size_t>(s)] = W[static_cast<std::size_t>(s)];
-            for (int k = 1; k <= 2; ++k) {
-                // The pass's clear taken: a new ASIF's default solution is gone too.
-                if (!slotAdapting(k) || Q[static_cast<std::size_t>(k)] == Solution(settings::AsifCurvePoints, 1.0f))
+            for (int k = 1; k <= 2; ++k)
+                if (!slotAdapting(k))
                     Q[static_cast<std::size_t>(k)] = V[static_cast<std::size_t>(k)];
-            }
         }
         // In Stereo Linked the program's slot 2 is a copy of slot 1.
         if (linked())
@@ -986,13 +984,8 @@ protected:
             w.cmbBroadband[s]->setCurrentIndex(settings::bbNoiseReducer);
             settle();
             w.cmbBroadband[s]->setCurrentIndex(settings::bbAsif);
+            // A new ASIF starts from the unit's clear, the unit there or not.
             clearSlot(s);
-            // A new ASIF's record holds the default solution until the unit takes its clear.
-            if (!answering()) {
-                Q[static_cast<std::size_t>(s)] = Solution(settings::AsifCurvePoints, 1.0f);
-                if (linked())
-                    Q[2] = Q[1];
-            }
             break;
         case Kind::StageAdapt: w.btnFilterAdapt[s]->Click(); break;
         case Kind::SlotAdapt:
