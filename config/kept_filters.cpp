@@ -122,14 +122,14 @@ std::vector<int16_t> stagesOwed(settings::ConfigModel& m, int16_t except)
         if (s == except || !frozenFilter(m, s) || !unitOwesCopy(m.StageUnit[s]))
             continue;
         const settings::KeptCoefficients* filter = FilterToGiveBack(m, s, except);
-        if (filter == nullptr)
-            continue;
+        // A Linked right copy that gets its left stage's filter, or none, keeps that as its own.
         if (filter != &m.KeptCoefs[s]) {
-            settings::KeptCoefficients own = *filter;
-            own.takenOnRight = true;
+            settings::KeptCoefficients own = filter != nullptr ? *filter : settings::KeptCoefficients{};
+            own.takenOnRight = filter != nullptr;
             m.KeptCoefs[s] = std::move(own);
         }
-        owed.push_back(s);
+        if (filter != nullptr)
+            owed.push_back(s);
     }
     return owed;
 }

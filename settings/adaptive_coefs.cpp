@@ -155,11 +155,11 @@ void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type)
         KeptCoefficients{type, length, std::vector<int32_t>(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.begin() + n), right};
 }
 
-void CutKeptCoefficients(ConfigModel& m, int16_t stage)
+void CutKeptCoefficients(ConfigModel& m, int16_t stage, int16_t lengthBefore)
 {
     KeptCoefficients& kept = m.KeptCoefs[stage];
     const int16_t length = AdaptiveFilterLength(m, stage, kept.type);
-    if (kept.values.empty() || length < 1 || length >= kept.length)
+    if (kept.values.empty() || kept.length != lengthBefore || length < 1 || length >= kept.length)
         return;
     kept.values.resize(static_cast<std::size_t>(length));
     kept.length = length;

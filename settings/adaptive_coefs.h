@@ -44,9 +44,10 @@ int16_t AdaptiveFilterLength(const ConfigModel& m, int16_t stage, int16_t type);
 // ones when they are a whole filter of type, one per tap of the stage's length for it; any other
 // count (a writer's one-value placeholder) keeps nothing, and what was kept before goes.
 void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type);
-// The stage's filter size was cut below the length of what is kept for it (the fit took DSP
-// stages away): the unit runs the first values, and the kept block keeps just those.
-void CutKeptCoefficients(ConfigModel& m, int16_t stage);
+// The stage's filter size, lengthBefore until now, was cut below it (the fit took DSP stages
+// away): the unit runs the first values, and a kept block of that length keeps just those. A
+// block kept for another length is not the stage's filter and is not cut to look like it.
+void CutKeptCoefficients(ConfigModel& m, int16_t stage, int16_t lengthBefore);
 // The unit's filter of the stage is gone or unknown: nothing kept for it any more. In Stereo
 // Linked the unit's right copy of a left stage goes with it, and so does what is kept for it.
 void DropKeptCoefficients(ConfigModel& m, int16_t stage);

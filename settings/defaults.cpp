@@ -387,11 +387,12 @@ void ValidateStageLimits(ConfigModel& m, const config::DspLimits& limits)
         const int L = static_cast<int>(common::roundEven(limits.StageMaxTapsFixed[s] / 2.0 - 1));
         const bool tapsKnown = limits.AdMaxTaps[s] > 0;
         const bool spanKnown = limits.AdMaxPredSpan[s] > 0;
+        const int16_t keptLengthBefore = AdaptiveFilterLength(m, static_cast<int16_t>(s), m.KeptCoefs[s].type);
         clampToLimit(m.OneChPredSpan[s], 0, limits.AdMaxPredSpan[s], spanKnown);
         clampToLimit(m.RcDelay[s], 0, limits.AdMaxPredSpan[s], spanKnown);
         clampToLimit(m.OneChFilterSize[s], 4, limits.AdMaxTaps[s], tapsKnown);
         clampToLimit(m.RcFilterSize[s], 4, limits.AdMaxTaps[s], tapsKnown);
-        CutKeptCoefficients(m, static_cast<int16_t>(s));
+        CutKeptCoefficients(m, static_cast<int16_t>(s), keptLengthBefore);
         clampToLimit(m.HpfCutoff[s], 0, bw - 100, bwKnown);
         clampToLimit(m.BpfLowerCutoff[s], 0, bw - 10, bwKnown);
         clampToLimit(m.BpfUpperCutoff[s], m.BpfLowerCutoff[s] + 10, bw, bwKnown);
