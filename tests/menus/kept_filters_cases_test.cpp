@@ -124,19 +124,19 @@ std::vector<Case> cases()
     }
 
     // The ways a learned filter was lost.
-    out.push_back({"I1_clear_then_adapt_off", monoAsif(), {learn, slot1Clear, learn, slot1Adapt, exitAndStart}});
-    out.push_back({"I2_right_stage_saved_from_its_file_block", stereoPair(independent, true),
+    out.push_back({"clear_then_adapt_off", monoAsif(), {learn, slot1Clear, learn, slot1Adapt, exitAndStart}});
+    out.push_back({"right_stage_saved_from_its_file_block", stereoPair(independent, true),
                    {mode(settings::cmMono), mode(independent), learn, save, exitAndStart}});
-    out.push_back({"I3_frozen_right_stage_through_mono", stereoPair(independent),
+    out.push_back({"frozen_right_stage_through_mono", stereoPair(independent),
                    {learn, stageAdapt(1), stageAdapt(4), mode(settings::cmMono), mode(independent), save}});
-    out.push_back({"I3_linked_right_copy_through_mono", stereoPair(linkedMode),
+    out.push_back({"linked_right_copy_through_mono", stereoPair(linkedMode),
                    {learn, stageAdapt(1), mode(settings::cmMono), mode(linkedMode), save}});
     {
         StartFile s;
         s.count = 3;
         s.stages[2] = adaptive(settings::ftRefCanceller, 304, true, true);
         s.valueSeed = 41;
-        out.push_back({"I4_count_lowered_and_raised_offline", s,
+        out.push_back({"count_lowered_and_raised_offline", s,
                        {learn, stageAdapt(2), disconnect, count(1), count(3), connect, save}});
     }
     {
@@ -145,7 +145,7 @@ std::vector<Case> cases()
         s.stages[1] = adaptive(settings::ftOneChAdaptive, 256, false, true);
         s.stages[4] = adaptive(settings::ftOneChAdaptive, 256, false, true);
         s.valueSeed = 51;
-        out.push_back({"I5_mono_to_linked_takes_no_mono_stage_4", s, {mode(linkedMode), save}});
+        out.push_back({"mono_to_linked_takes_no_mono_stage_4", s, {mode(linkedMode), save}});
     }
     {
         StartFile s;
@@ -155,13 +155,13 @@ std::vector<Case> cases()
         s.stages[5] = adaptive(settings::ftOneChAdaptive, 256, false, false);
         s.valueSeed = 61;
         // The pass while stage 2 is out of use empties blocks 3 and 4: the count gives both back.
-        out.push_back({"I6_linked_count_gives_the_copy_back", s, {count(1), disconnect, connect, count(2), save}});
+        out.push_back({"linked_count_gives_the_copy_back", s, {count(1), disconnect, connect, count(2), save}});
     }
-    out.push_back({"I7_offline_asf_recall", monoAsif(),
+    out.push_back({"offline_asf_recall", monoAsif(),
                    {learn, Step{Kind::StoreAsf, 1}, learn, disconnect, Step{Kind::RecallAsf, 1}, connect, save}});
     {
         StartFile s = monoAsif(false);
-        out.push_back({"I8_frozen_solution_once_a_pass", s, {disconnect, connect}});
+        out.push_back({"frozen_solution_once_a_pass", s, {disconnect, connect}});
     }
     return out;
 }
