@@ -50,6 +50,14 @@ bool frozenAsif(const settings::ConfigModel& m, int b) { return asifInUse(m, b) 
 // nor given back.
 bool clearAsked(const DeviceState& dev, int b) { return dev.BroadbandClear[b] == -1; }
 
+// A clear of the stage's filter is still to be sent (in Stereo Linked a left stage's clears its
+// right copy): what the unit holds until then is never read back.
+bool stageClearAsked(const settings::ConfigModel& m, int16_t s)
+{
+    const bool copy = m.ChannelConfig == settings::cmStereoLinked && s >= 4;
+    return m.AdaptClearRequest[s] != 0 || (copy && m.AdaptClearRequest[s - 3] != 0);
+}
+
 bool isClearedSolution(const settings::AsifSettings& rec)
 {
     return std::all_of(rec.solutionData.begin(), rec.solutionData.end(), [](float v) { return v == 0.0f; });
@@ -190,12 +198,15 @@ void giveBackSolutions(SendContext& ctx)
 
 // ---- Transitions ---------------------------------------------------------------------------
 
-void BlocksEmptied(settings::ConfigModel& m, int bits, Exchange e)
+void BlocksEmptied(settings::ConfigModel& m, int bits, Exchange e, bool asked)
 {
+    // A clear or resize asked for the stage that never reached the unit leaves what the unit
+    // holds unwanted: never read back, as if emptied.
+    const Exchange seen = asked && e == Exchange::notTried ? Exchange::taken : e;
     for (int16_t s = 1; s <= 6; ++s) {
         const int block = unitBlockOf(m, s);
         if (block >= 1 && block <= 8 && (bits >> (8 - block) & 1) != 0)
-            m.StageUnit[s] = afterExchange(m.StageUnit[s], e, UnitHolds::empty);
+            m.StageUnit[s] = afterExchange(m.StageUnit[s], seen, UnitHolds::empty);
     }
 }
 
@@ -310,7 +321,8 @@ void TakeNewerFilters(SendContext& ctx, const settings::ConfigModel& after, int1
     bool answers = !device::UnitSilent();
     for (int16_t s = 1; s <= 6 && answers; ++s) {
         const settings::UnitFilter u = m.StageUnit[s];
-        if (s == except || u.holds != UnitHolds::newer || !settings::IsAdaptiveFilterType(m.StageType[s]))
+        if (s == except || u.holds != UnitHolds::newer || !settings::IsAdaptiveFilterType(m.StageType[s]) ||
+            stageClearAsked(m, s))
             continue;
         const bool inUseAfter = adaptiveInUse(after, s);
         // Without a pass a block keeps what it holds, in use or not: only a frozen stage that
@@ -438,6 +450,8 @@ void ChangeStagesInUse(SendContext& ctx, int16_t mode, int16_t count, bool statu
 bool SaveReadsStage(const settings::ConfigModel& m, int16_t s)
 {
     const settings::UnitFilter& u = m.StageUnit[s];
+    if (stageClearAsked(m, s))
+        return false;
     if (u.holds == UnitHolds::newer)
         return true;
     return !settings::HasKeptCoefficients(m, s) && u.holds != UnitHolds::unknown;

@@ -25,8 +25,10 @@ enum class Exchange {
 // ---- Transitions ---------------------------------------------------------------------------
 
 // A resize (89) of the device blocks in bits (bit 8 - b for block b): the stages on them hold
-// nothing of their copies.
-void BlocksEmptied(settings::ConfigModel& m, int bits, Exchange e);
+// nothing of their copies. asked: the stages' own clear or new length, which leaves what the
+// unit holds unwanted even where the unit never got it; a pass's resize the unit never got
+// leaves its blocks as they were.
+void BlocksEmptied(settings::ConfigModel& m, int bits, Exchange e, bool asked);
 
 // A broadband clear (113) of the slots in bits (bit 0 slot 1, bit 1 slot 2): once taken, the unit
 // holds the cleared solution, which a slot with another copy must be given again; one the user

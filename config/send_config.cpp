@@ -472,7 +472,7 @@ void Walk::bandwidthChange()
     send(cmdRateAndInputLevel, rateAndLevel(left));
     take(o_.OldBandwidthIndex, bandwidth);
     take(o_.OldInputLevelPos[0], left);
-    BlocksEmptied(m_, 255, exchange(cmdResizeBlocks, 255));
+    BlocksEmptied(m_, 255, exchange(cmdResizeBlocks, 255), false);
     c_.senders.BroadbandFilterChanging(0);
     // That cleared both broadband stages: a clear asked for them is done.
     SolutionsCleared(m_, d_, 3, exchange(cmdBroadbandClear, 255));
@@ -495,7 +495,7 @@ void Walk::resize()
         return;
     send(cmdBlockModes1To5, kAllBlocksOff);
     send(cmdBlockModes6To10, kAllBlocksOff);
-    BlocksEmptied(m_, bits, exchange(cmdResizeBlocks, bits));
+    BlocksEmptied(m_, bits, exchange(cmdResizeBlocks, bits), true);
     designEmptiedBlocks([bits](int b) { return (bits >> (8 - b) & 1) != 0; });
     for (int b = 1; b <= 6; ++b)
         d_.LengthChanged[b] = 0;
