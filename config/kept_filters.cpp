@@ -2,6 +2,7 @@
 
 #include "config/configure_device.h"
 #include "config/dsp_fit.h"
+#include "config/link_senders.h"
 #include "config/readback.h"
 #include "config/stage_mapping.h"
 #include "device/configuration_under_way.h"
@@ -370,18 +371,6 @@ const settings::KeptCoefficients* FilterToGiveBack(settings::ConfigModel& m, int
 
 namespace {
 
-// The hourglass for the length of a step.
-class Busy {
-public:
-    explicit Busy(ConfigUi& ui) : ui_(ui) { ui_.SetBusyCursor(true); }
-    ~Busy() { ui_.SetBusyCursor(false); }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    ConfigUi& ui_;
-};
-
 // Linked to Independent: each right stage keeps its block and the filter it runs, and goes on
 // from the copies Linked made, including those of changes no send has carried yet.
 void unlinkChannels(SendContext& ctx)
@@ -423,7 +412,7 @@ void ChangeStagesInUse(SendContext& ctx, int16_t mode, int16_t count, bool statu
     }
     const bool modeChanges = mode != m.ChannelConfig;
     {
-        const Busy busy(ctx.ui);
+        const BusyPointer busy(ctx.ui);
         TakeNewerFilters(ctx, *modelAfter(m, ctx.limits, mode, count), 0, modeChanges);
     }
     if (modeChanges) {
@@ -442,7 +431,7 @@ void ChangeStagesInUse(SendContext& ctx, int16_t mode, int16_t count, bool statu
     // goes to the unit first.
     if (!answering() || stagesOwed(m, 0).empty())
         return;
-    const Busy busy(ctx.ui);
+    const BusyPointer busy(ctx.ui);
     SendDeviceConfig(ctx, smChanges);
     GiveBackFilters(ctx, 0);
 }

@@ -35,10 +35,15 @@ ConfigUi* setConfigUi(ConfigUi* ui);
 // The hourglass of the installed windows for the life of the object.
 class BusyPointer {
 public:
-    BusyPointer() { Ui().SetBusyCursor(true); }
-    ~BusyPointer() { Ui().SetBusyCursor(false); }
+    BusyPointer() : BusyPointer(Ui()) {}
+    // The hourglass of the windows a step was handed.
+    explicit BusyPointer(ConfigUi& ui) : ui_(ui) { ui_.SetBusyCursor(true); }
+    ~BusyPointer() { ui_.SetBusyCursor(false); }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    ConfigUi& ui_;
 };
 
 // The process-wide model, limits, device values and shadow, sent over the link.
