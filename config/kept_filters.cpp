@@ -82,12 +82,13 @@ int unitBlockOf(const settings::ConfigModel& m, int16_t s)
     return u.holds == UnitHolds::newer && u.block != 0 ? u.block : BlockOfStage(m.ChannelConfig, s);
 }
 
+// A recalled solution stays owed through every exchange but the one that sends it.
 settings::UnitFilter afterExchange(settings::UnitFilter now, Exchange e, UnitHolds taken)
 {
     if (e == Exchange::taken)
-        return {taken, 0};
+        return {taken, 0, false, now.given};
     if (e == Exchange::unanswered)
-        return {UnitHolds::unknown, 0};
+        return {UnitHolds::unknown, 0, false, now.given};
     return now;
 }
 
@@ -122,25 +123,44 @@ bool readAsifSolution(SendContext& ctx, int b)
     return read;
 }
 
+// The filter the rule gives a frozen stage whose block the unit holds empty, kept as its own: a
+// Linked right copy that gets its left stage's filter, or none, keeps that. False: none.
+bool takeFilterToGiveBack(settings::ConfigModel& m, int16_t s, int16_t except)
+{
+    const settings::KeptCoefficients* filter = FilterToGiveBack(m, s, except);
+    if (filter != &m.KeptCoefs[s]) {
+        settings::KeptCoefficients own = filter != nullptr ? *filter : settings::KeptCoefficients{};
+        own.takenOnRight = filter != nullptr;
+        m.KeptCoefs[s] = std::move(own);
+    }
+    return filter != nullptr;
+}
+
+bool owesFilter(const settings::ConfigModel& m, int16_t s)
+{
+    return frozenFilter(m, s) && unitOwesCopy(m.StageUnit[s]);
+}
+
 // The frozen stages in use (but except) whose blocks the unit holds empty and that have a filter
 // to get; a Stereo Linked right copy takes the one the rule gives it as its own.
 std::vector<int16_t> stagesOwed(settings::ConfigModel& m, int16_t except)
 {
     std::vector<int16_t> owed;
-    for (int16_t s = 1; s <= 6; ++s) {
-        if (s == except || !frozenFilter(m, s) || !unitOwesCopy(m.StageUnit[s]))
-            continue;
-        const settings::KeptCoefficients* filter = FilterToGiveBack(m, s, except);
-        // A Linked right copy that gets its left stage's filter, or none, keeps that as its own.
-        if (filter != &m.KeptCoefs[s]) {
-            settings::KeptCoefficients own = filter != nullptr ? *filter : settings::KeptCoefficients{};
-            own.takenOnRight = filter != nullptr;
-            m.KeptCoefs[s] = std::move(own);
-        }
-        if (filter != nullptr)
+    for (int16_t s = 1; s <= 6; ++s)
+        if (s != except && owesFilter(m, s) && takeFilterToGiveBack(m, s, except))
             owed.push_back(s);
-    }
     return owed;
+}
+
+// Stereo Linked is left before its right copies were given their filters (offline, or beside a
+// unit that did not answer): each takes the one the rule gives it now, as a give-back would.
+void keepLinkedCopies(settings::ConfigModel& m)
+{
+    if (m.ChannelConfig != settings::cmStereoLinked)
+        return;
+    for (int16_t s = 4; s <= 6; ++s)
+        if (owesFilter(m, s))
+            takeFilterToGiveBack(m, s, 0);
 }
 
 // A block the unit may hold half written is cleared before its filter goes in; the clear keeps
@@ -183,8 +203,8 @@ void giveBackSolutions(SendContext& ctx)
     for (int b = 1; b <= 2; ++b) {
         if (!SolutionOwed(m, ctx.device, b))
             continue;
-        // The unit's emptied solution is the cleared one.
-        if (m.SlotUnit[b].holds == UnitHolds::empty && isClearedSolution(m.Asif[b])) {
+        // The unit's emptied solution is the cleared one; a recall is sent all the same.
+        if (m.SlotUnit[b].holds == UnitHolds::empty && !m.SlotUnit[b].given && isClearedSolution(m.Asif[b])) {
             m.SlotUnit[b] = {UnitHolds::same, 0};
             continue;
         }
@@ -215,14 +235,16 @@ void SolutionsCleared(settings::ConfigModel& m, DeviceState& dev, int bits, Exch
 {
     for (int b = 1; b <= 2; ++b) {
         const bool cleared = (bits >> (b - 1) & 1) != 0;
-        // The unit's cleared solution is the copy where the copy is the cleared one.
-        const UnitHolds emptied = isClearedSolution(m.Asif[b]) ? UnitHolds::same : UnitHolds::empty;
+        // The unit's cleared solution is the copy where the copy is the cleared one (a recall
+        // still owed is sent all the same).
+        const UnitHolds emptied =
+            isClearedSolution(m.Asif[b]) && !m.SlotUnit[b].given ? UnitHolds::same : UnitHolds::empty;
         if (cleared)
             m.SlotUnit[b] = afterExchange(m.SlotUnit[b], e, emptied);
         // A clear the user asked for that never reached the unit: the unit must be given the
         // cleared copy, never read.
         if (cleared && clearAsked(dev, b) && e == Exchange::notTried)
-            m.SlotUnit[b] = {UnitHolds::empty, 0};
+            m.SlotUnit[b] = {UnitHolds::empty, 0, false, false};
         dev.BroadbandClear[b] = 0;
     }
 }
@@ -236,12 +258,15 @@ void UnitAdapting(SendContext& ctx)
         if (!adaptiveInUse(m, s))
             continue;
         const int block = BlockOfStage(m.ChannelConfig, s);
+        // The side is the block's: a read in another mode keeps it.
+        const bool right = m.ChannelConfig != settings::cmMono && s >= 4;
         if (ctx.device.BlockAdapt[block] != 0 && m.AdaptEnabled != 0)
-            m.StageUnit[s] = {UnitHolds::newer, static_cast<int16_t>(block)};
+            m.StageUnit[s] = {UnitHolds::newer, static_cast<int16_t>(block), right};
     }
-    // The shadow holds the header the unit was last sent.
+    // The shadow holds the header the unit was last sent. A recalled solution not yet sent is
+    // what the unit must start from, whatever it learns meanwhile.
     for (int b = 1; b <= 2; ++b)
-        if (asifInUse(m, b) && ctx.shadow.OldAsif[b].adaptOn == 1)
+        if (asifInUse(m, b) && ctx.shadow.OldAsif[b].adaptOn == 1 && !m.SlotUnit[b].given)
             m.SlotUnit[b] = {UnitHolds::newer, 0};
 }
 
@@ -265,6 +290,8 @@ void FilterUploaded(settings::ConfigModel& m, int stage, Exchange e)
 void SolutionSent(settings::ConfigModel& m, int slot, Exchange e)
 {
     m.SlotUnit[slot] = afterExchange(m.SlotUnit[slot], e, UnitHolds::same);
+    if (e == Exchange::taken)
+        m.SlotUnit[slot].given = false;
 }
 
 void FilterRecalled(settings::ConfigModel& m, int stage)
@@ -275,7 +302,7 @@ void FilterRecalled(settings::ConfigModel& m, int stage)
 void SolutionRecalled(settings::ConfigModel& m, DeviceState& dev, int slot)
 {
     for (int k = slot; k <= lastSlotWith(m, slot); ++k) {
-        m.SlotUnit[k] = {UnitHolds::empty, 0};
+        m.SlotUnit[k] = {UnitHolds::empty, 0, false, true};
         dev.BroadbandClear[k] = 0;
     }
 }
@@ -284,9 +311,30 @@ void AskBroadbandClear(settings::ConfigModel& m, DeviceState& dev, int b)
 {
     for (int k = b; k <= lastSlotWith(m, b); ++k) {
         dev.BroadbandClear[k] = -1;
+        // The clear gives the unit the cleared solution in place of a recall still owed.
+        m.SlotUnit[k].given = false;
         if (m.BbType[k] == settings::bbAsif)
             settings::ClearSolutionData(m.Asif[k]);
     }
+}
+
+void FilterDropped(settings::ConfigModel& m, int16_t s, bool clear)
+{
+    if (clear)
+        settings::RequestAdaptiveClear(m, s);
+    else
+        settings::DropKeptCoefficients(m, s);
+    const bool pair = m.ChannelConfig == settings::cmStereoLinked && s <= 3;
+    for (int16_t k = s; k <= (pair ? s + 3 : s); k = static_cast<int16_t>(k + 3))
+        m.StageUnit[k] = {UnitHolds::empty, 0};
+}
+
+void LinkedSolutionCopied(settings::ConfigModel& m, const settings::AsifCurve& before)
+{
+    const auto& now = m.Asif[2].solutionData;
+    const bool differs = !std::equal(now.begin(), now.end(), before.begin());
+    if (differs && m.SlotUnit[2].holds == UnitHolds::same)
+        m.SlotUnit[2] = {UnitHolds::newer, 0};
 }
 
 void ForgetFiltersOfOldRate(settings::ConfigModel& m)
@@ -308,7 +356,8 @@ void ForgetFiltersOfOldRate(settings::ConfigModel& m)
 
 bool SolutionOwed(const settings::ConfigModel& m, const DeviceState& dev, int slot)
 {
-    return frozenAsif(m, slot) && unitOwesCopy(m.SlotUnit[slot]) && !clearAsked(dev, slot);
+    const settings::UnitFilter& u = m.SlotUnit[slot];
+    return asifInUse(m, slot) && (frozenAsif(m, slot) || u.given) && unitOwesCopy(u) && !clearAsked(dev, slot);
 }
 
 void TakeNewerFilters(SendContext& ctx, const settings::ConfigModel& after, int16_t except, bool passFollows)
@@ -406,6 +455,8 @@ std::unique_ptr<settings::ConfigModel> modelAfter(const settings::ConfigModel& m
 void ChangeStagesInUse(SendContext& ctx, int16_t mode, int16_t count, bool statusBit9)
 {
     settings::ConfigModel& m = ctx.model;
+    if (mode != m.ChannelConfig)
+        keepLinkedCopies(m);
     if (m.ChannelConfig == settings::cmStereoLinked && mode == settings::cmStereoIndependent) {
         unlinkChannels(ctx);
         return;

@@ -60,6 +60,16 @@ void SolutionRecalled(settings::ConfigModel& m, DeviceState& dev, int slot);
 // from now, so no save, read-back or give-back meanwhile brings the old one back.
 void AskBroadbandClear(settings::ConfigModel& m, DeviceState& dev, int b);
 
+// The user's Clear of stage s, or its new type or length (in Stereo Linked a left stage's takes
+// its right copy along): no copy is kept, and what the block holds now is not wanted, never read
+// back or given back, whether the change reaches the unit now, later or never. clear: the next
+// send clears the block (a change that moves the fit has its own pass clear every block).
+void FilterDropped(settings::ConfigModel& m, int16_t s, bool clear);
+
+// In Stereo Linked slot 1's record has just replaced slot 2's, whose solution was `before`: where
+// the unit held that and it differs, the unit's slot 2 now holds something other than the copy.
+void LinkedSolutionCopied(settings::ConfigModel& m, const settings::AsifCurve& before);
+
 // A user's change of the bandwidth: what was learned is wrong at the new rate, so no stage keeps
 // a copy, each ASIF holds the cleared solution, and nothing the unit holds is read back.
 void ForgetFiltersOfOldRate(settings::ConfigModel& m);

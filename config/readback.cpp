@@ -147,6 +147,11 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage, int block)
     m.AdaptiveCoefCount = 0;
     if (!connected())
         return true;
+    // A filter newer than the copy was learned on its block's side, whatever the mode is now.
+    const settings::UnitFilter& u = m.StageUnit[stage];
+    const bool right = u.holds == settings::UnitHolds::newer && block != 0 && block == u.block
+                           ? u.right
+                           : m.ChannelConfig != settings::cmMono && stage >= 4;
     const PollsPaused paused;
     if (adapting == 1)
         setStageAdapt(ctx, owner, 0);
@@ -167,7 +172,7 @@ bool DownloadAdaptiveCoefs(SendContext& ctx, int stage, int block)
         for (int i = 0; i < count; ++i)
             m.AdaptiveCoefs[i] = read[static_cast<std::size_t>(i)];
         m.AdaptiveCoefCount = static_cast<int16_t>(count);
-        settings::KeepCoefficients(m, static_cast<int16_t>(stage), m.StageType[stage]);
+        settings::KeepCoefficients(m, static_cast<int16_t>(stage), m.StageType[stage], right);
         FilterRead(m, stage);
     }
 

@@ -2,6 +2,7 @@
 
 #include "common/numeric.h"
 #include "config/broadband.h"
+#include "config/kept_filters.h"
 #include "config/level_conversions.h"
 #include "config/onboard_design.h"
 #include "config/routing.h"
@@ -285,7 +286,9 @@ void linkBroadband(ConfigModel& m, DeviceState& dev)
         dev.BroadbandChanged[2] = -1;
         m.BbType[2] = m.BbType[1];
         m.BbActive[2] = m.BbActive[1];
+        const AsifCurve before = m.Asif[2].solutionData;
         CopyBroadbandStage(m, dev, 1, 2);
+        LinkedSolutionCopied(m, before);
     }
     // In Stereo Independent the right stage runs its own filter: a clear of the left leaves it.
     if (dev.BroadbandClear[1] == -1 && m.ChannelConfig == cmStereoLinked)

@@ -336,7 +336,7 @@ void MasterControl::cmbFilter_Click(int n)
     }
     if (!loadingSetup()) {
         // The unit's filter of the old type is gone, also where the fit runs without a clear.
-        settings::DropKeptCoefficients(m, static_cast<int16_t>(n));
+        config::FilterDropped(m, static_cast<int16_t>(n), !fitMoves);
         if (fitMoves) {
             // The new window's rules hold from the refit's send on; an adaptive window's limits
             // come from the refit, whose recompute loads it.
@@ -349,7 +349,6 @@ void MasterControl::cmbFilter_Click(int n)
             config::ConfigureDevice(true);
             st.DisplayMode = mode;
         } else {
-            settings::RequestAdaptiveClear(m, static_cast<int16_t>(n));
             flagAllStages();
             // A program-designed type is designed from its reset data at once, as a full
             // configuration would: the resized block holds no filter of its own.
@@ -474,7 +473,7 @@ void MasterControl::btnFilterAdapt_Click(int n)
 
 void MasterControl::btnFilterClear_Click(int n)
 {
-    settings::RequestAdaptiveClear(model(), static_cast<int16_t>(n));
+    config::FilterDropped(model(), static_cast<int16_t>(n), true);
     flagAllStages();
     markEdited();
 }

@@ -143,6 +143,11 @@ int16_t AdaptiveFilterLength(const ConfigModel& m, int16_t stage, int16_t type)
 
 void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type)
 {
+    KeepCoefficients(m, stage, type, m.ChannelConfig != cmMono && stage >= 4);
+}
+
+void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type, bool right)
+{
     const int16_t length = AdaptiveFilterLength(m, stage, type);
     const int16_t n = m.AdaptiveCoefCount;
     if (n <= 0 || n > AdaptiveCoefCapacity || n != length) {
@@ -150,7 +155,6 @@ void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type)
         return;
     }
     // What the unit ran is now what is kept.
-    const bool right = m.ChannelConfig != cmMono && stage >= 4;
     m.KeptCoefs[stage] =
         KeptCoefficients{type, length, std::vector<int32_t>(m.AdaptiveCoefs.begin(), m.AdaptiveCoefs.begin() + n), right};
 }

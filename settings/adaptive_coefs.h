@@ -44,6 +44,9 @@ int16_t AdaptiveFilterLength(const ConfigModel& m, int16_t stage, int16_t type);
 // ones when they are a whole filter of type, one per tap of the stage's length for it; any other
 // count (a writer's one-value placeholder) keeps nothing, and what was kept before goes.
 void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type);
+// The same for a filter had on the given side: right, a right-channel block of a stereo mode
+// (the 3-argument form takes the side of the stage in the present mode).
+void KeepCoefficients(ConfigModel& m, int16_t stage, int16_t type, bool right);
 // The stage's filter size, lengthBefore until now, was cut below it (the fit took DSP stages
 // away): the unit runs the first values, and a kept block of that length keeps just those. A
 // block kept for another length is not the stage's filter and is not cut to look like it.

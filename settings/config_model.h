@@ -158,7 +158,9 @@ enum class UnitHolds : int16_t {
 };
 struct UnitFilter {
     UnitHolds holds = UnitHolds::empty;
-    int16_t block = 0;  // with newer: the device block the stage adapted on
+    int16_t block = 0;   // with newer: the device block the stage adapted on
+    bool right = false;  // with newer: that block was a right-channel block of a stereo mode
+    bool given = false;  // a slot's recalled solution, owed to the unit once, adapting or not
     bool operator==(const UnitFilter&) const = default;
 };
 

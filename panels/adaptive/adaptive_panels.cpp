@@ -13,6 +13,7 @@
 #include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "config/device_state.h"
+#include "config/kept_filters.h"
 #include "config/level_conversions.h"
 #include "config/link_senders.h"
 #include "config/readback.h"
@@ -150,7 +151,7 @@ float sampleRate() { return currentRate().sampleRate; }
 
 void FilterSizeChanged(int stage, bool mark)
 {
-    settings::RequestAdaptiveClear(settings::Model(), static_cast<int16_t>(stage));
+    config::FilterDropped(settings::Model(), static_cast<int16_t>(stage), true);
     if (mark)
         MarkSlotChanged(SlotKind::General, stage, 7);
     config::Device().CoefDisplayStale = -1;

@@ -54,6 +54,9 @@ const Step slot1Rate{Kind::SlotRate, 1};
 const Step clearAll{Kind::ClearAll};
 const Step disconnect{Kind::Disconnect};
 const Step connect{Kind::Connect};
+Step stageClear(int s) { return Step{Kind::StageClear, s}; }
+Step saveAs(int file) { return Step{Kind::Save, 0, file}; }
+Step open(int file) { return Step{Kind::Open, 0, file}; }
 
 std::vector<Step> roundTrip(int16_t m, const std::vector<Step>& before, const std::vector<Step>& after)
 {
@@ -82,7 +85,46 @@ struct Case {
     std::string name;
     StartFile setup;
     std::vector<Step> steps;
+    std::optional<StartFile> factory;  // New's file; a fixed one when not given
 };
+
+// Stage 1 a 1-channel filter of 2048 taps (two DSP stages) that adapted and was frozen, stage 2
+// a frozen 1-channel filter of 256 taps from the file, in Mono.
+StartFile longFilterLearned()
+{
+    StartFile s;
+    s.mode = settings::cmMono;
+    s.count = 2;
+    s.stages[1] = adaptive(settings::ftOneChAdaptive, 2048, true, false);
+    s.stages[2] = adaptive(settings::ftOneChAdaptive, 256, false, true);
+    s.valueSeed = 71;
+    return s;
+}
+
+// Slot 2 an adapting ASIF in Stereo Independent, slot 1 a noise reducer: the only broadband
+// backup a load writes is slot 2's.
+StartFile rightAsif()
+{
+    StartFile s;
+    s.mode = settings::cmStereoIndependent;
+    s.count = 1;
+    s.bbType[2] = settings::bbAsif;
+    s.asifAdapting[2] = true;
+    s.valueSeed = 81;
+    return s;
+}
+
+// Both ASIFs adapting in Stereo Linked.
+StartFile linkedAsifs()
+{
+    StartFile s;
+    s.mode = settings::cmStereoLinked;
+    s.count = 1;
+    s.bbType[1] = s.bbType[2] = settings::bbAsif;
+    s.asifAdapting[1] = s.asifAdapting[2] = true;
+    s.valueSeed = 91;
+    return s;
+}
 
 std::vector<Case> cases()
 {
@@ -163,6 +205,85 @@ std::vector<Case> cases()
         StartFile s = monoAsif(false);
         out.push_back({"frozen_solution_once_a_pass", s, {disconnect, connect}});
     }
+
+    // A recall gives the unit its solution once, whether the record adapts or not: a stored
+    // memory (it never adapts), the backup a load wrote of an adapting record, the backup a
+    // recall wrote; online, and offline until Connect.
+    {
+        const Step slot2Store{Kind::StoreAsf, 2};
+        const Step slot2Recall{Kind::RecallAsf, 2};
+        const Step loadBackup{Kind::RecallPrevious, 2, 0};   // "Previous Broadband Right ..."
+        const Step recallBackup{Kind::RecallPrevious, 2, 1}; // "Previous Filter Settings"
+        out.push_back({"asf_recall_of_a_memory_on_an_adapting_slot", rightAsif(),
+                       {learn, slot2Store, learn, slot2Recall, exitAndStart}});
+        out.push_back({"asf_recall_of_an_adapting_record", rightAsif(),
+                       {learn, save, learn, open(0), learn, loadBackup, learn, exitAndStart}});
+        out.push_back({"asf_recall_of_an_adapting_record_offline", rightAsif(),
+                       {learn, save, learn, open(0), learn, disconnect, loadBackup, connect, exitAndStart}});
+        out.push_back({"asf_recall_of_the_recall_backup", rightAsif(),
+                       {learn, slot2Store, learn, slot2Recall, learn, Step{Kind::SlotAdapt, 2}, learn, recallBackup,
+                        exitAndStart}});
+    }
+
+    // What the user dropped offline (a Clear, Clear All, a new size, a new type and back, the
+    // other adaptive type), then an offline pass or none: Connect reads nothing of it, and the
+    // stage runs the new filter.
+    {
+        const std::vector<std::pair<std::string, Step>> drops = {
+            {"clear", stageClear(1)},
+            {"clear_all", clearAll},
+            {"taps", Step{Kind::Taps, 1, 1}},
+            {"type_and_back", Step{Kind::StageTypeAndBack, 1}},
+            {"to_ref_canceller", Step{Kind::OtherAdaptiveType, 1}},
+        };
+        const std::vector<std::pair<std::string, std::vector<Step>>> passes = {
+            {"mode_change", {mode(independent)}},
+            {"adjust_maximum", {Step{Kind::AdjustMaximum, 2, 1}}},
+            {"no_pass", {}},
+        };
+        for (const auto& [dropName, drop] : drops)
+            for (const auto& [passName, pass] : passes)
+                out.push_back({"offline_" + dropName + "_then_" + passName + "_then_connect", longFilterLearned(),
+                               concat(concat({learn, stageAdapt(1), disconnect, drop}, pass), {connect, save})});
+    }
+
+    // Right copies by the Linked copy rule when Linked is entered offline: a Mono stage 4 gives
+    // nothing, a right copy had on the right keeps its own.
+    {
+        StartFile mono4;
+        mono4.count = 4;
+        mono4.stages[1] = oneCh256Adapting;
+        mono4.stages[4] = oneCh256Adapting;
+        mono4.valueSeed = 101;
+        out.push_back({"offline_mono_to_linked", mono4,
+                       {learn, stageAdapt(1), disconnect, mode(linkedMode), connect, save}});
+        out.push_back({"offline_linked_to_mono_to_linked", stereoPair(linkedMode),
+                       {learn, stageAdapt(1), disconnect, mode(settings::cmMono), mode(linkedMode), connect, save}});
+        out.push_back({"linked_to_mono_offline_connect_then_linked", stereoPair(linkedMode),
+                       {learn, stageAdapt(1), disconnect, mode(settings::cmMono), connect, mode(linkedMode), save}});
+        out.push_back({"offline_independent_to_linked", stereoPair(independent),
+                       {learn, stageAdapt(1), stageAdapt(4), disconnect, mode(linkedMode), connect, save}});
+        StartFile linkedNoRight = stereoPair(linkedMode);
+        linkedNoRight.stages[1] = adaptive(settings::ftOneChAdaptive, 256, false, true);
+        linkedNoRight.stages[4] = adaptive(settings::ftOneChAdaptive, 256, false, false);
+        out.push_back({"linked_file_opened_offline_then_independent", linkedNoRight,
+                       {save, disconnect, open(0), mode(independent), connect, save}});
+    }
+
+    // Slot 2 keeps what the right channel learned in Stereo Linked through a save, an edit of
+    // slot 1 and the unlink.
+    for (const bool saved : {true, false})
+        for (const bool edited : {true, false}) {
+            std::vector<Step> steps{learn, slot1Adapt};
+            if (saved)
+                steps.push_back(save);
+            if (edited)
+                steps.push_back(slot1Rate);
+            steps.insert(steps.end(), {mode(independent), save, exitAndStart});
+            out.push_back({std::string("linked_slot_2_") + (saved ? "saved" : "unsaved") + (edited ? "_slot_1_edited" : "") +
+                               "_then_independent",
+                           linkedAsifs(), steps});
+        }
     return out;
 }
 
@@ -173,7 +294,7 @@ TEST_P(KeptFilterCase, KeepsWhatTheUnitLearned)
     const Case& c = GetParam();
     StartFile factorySetup;
     factorySetup.valueSeed = 99;
-    begin(c.setup, factorySetup);
+    begin(c.setup, c.factory.value_or(factorySetup));
     if (HasFatalFailure())
         return;
     for (const Step& step : c.steps)

@@ -22,18 +22,26 @@
 
 #include "menus_fixture.h"
 
+#include "common/widgets/numeric_box.h"
 #include "common/widgets/slider.h"
 #include "device/polls.h"
+#include "common/numeric.h"
+#include "main/aux_ctl.h"
 #include "main/config_windows.h"
+#include "main/fs_adjust.h"
 #include "main/stepped_clock_port.h"
 #include "panels/adaptive/adaptive_panels.h"
 #include "panels/spectral/ctl_asif.h"
 #include "settings/adaptive_coefs.h"
 #include "settings/asif_settings.h"
+#include "settings/conversions.h"
+#include "settings/indiv_settings.h"
+#include "settings/value_stream.h"
 #include "settings/dialogs/mem_select.h"
 #include "settings/dialogs/setup_dialogs.h"
 
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -43,6 +51,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -104,17 +113,24 @@ enum class Kind {
     StageTypeAndBack,  // a: stage; to Lowpass and back
     SlotTypeAndBack,   // a: slot; to Noise Reducer and back to ASIF
     StageAdapt,        // a: stage; its Adapt button
+    AdaptEnabled,      // the main window's Adapt Enabled
+    StageClear,        // a: stage; its Clear button
+    Taps,              // a: stage; a new filter size typed in its window (b picks it)
+    AdjustMaximum,     // a: stage; its window's Adjust Maximum Filter Size (b picks the choice)
+    OtherAdaptiveType, // a: stage; 1-Ch Adaptive to Ref Canceller or back
     SlotAdapt,         // a: slot; the ASIF window's Adapt
     SlotRate,          // a: slot; the ASIF window's adapt rate
     Learn,             // the unit adapts
     SlotClear,         // a: slot; the ASIF window's Clear
     ClearAll,
     StoreCof,          // a: stage; its window's Store
-    RecallCof,         // a: stage; its window's Recall of the last matching memory
+    RecallCof,         // a: stage; its window's Recall of a memory of its type and bandwidth (b picks it)
     StoreAsf,          // a: slot
-    RecallAsf,         // a: slot
-    Save,              // File > Save
-    Open,              // File > Open of the last saved file
+    RecallAsf,         // a: slot; a memory of any bandwidth (b picks it)
+    RecallPrevious,    // a: slot; a "Previous ... Settings.asf" backup (b picks it)
+    StandAloneStore,   // Stand-Alone > Memory 1, Store
+    Save,              // File > Save (b: which of two files)
+    Open,              // File > Open of a saved file (b: which)
     New,
     ExitAndStart,
     Disconnect,
@@ -127,7 +143,11 @@ enum class Kind {
 struct Step {
     Kind kind;
     int a = 0;
+    int b = 0;
 };
+
+// The setup files the steps save and open.
+inline std::string setupName(int b) { return b == 0 ? "seq.jvx" : "seq" + std::to_string(b) + ".jvx"; }
 
 inline std::string describe(const Step& s)
 {
@@ -140,17 +160,24 @@ inline std::string describe(const Step& s)
     case Kind::StageTypeAndBack: return "stage " + n + " type and back";
     case Kind::SlotTypeAndBack: return "slot " + n + " type and back";
     case Kind::StageAdapt: return "stage " + n + " Adapt";
+    case Kind::AdaptEnabled: return "Adapt Enabled";
+    case Kind::StageClear: return "stage " + n + " Clear";
+    case Kind::Taps: return "stage " + n + " taps (" + std::to_string(s.b) + ")";
+    case Kind::AdjustMaximum: return "stage " + n + " Adjust Maximum (" + std::to_string(s.b) + ")";
+    case Kind::OtherAdaptiveType: return "stage " + n + " other adaptive type";
     case Kind::SlotAdapt: return "slot " + n + " Adapt";
     case Kind::SlotRate: return "slot " + n + " adapt rate";
     case Kind::Learn: return "the unit learns";
     case Kind::SlotClear: return "slot " + n + " Clear";
     case Kind::ClearAll: return "Clear All";
     case Kind::StoreCof: return "stage " + n + " Store";
-    case Kind::RecallCof: return "stage " + n + " Recall";
+    case Kind::RecallCof: return "stage " + n + " Recall (" + std::to_string(s.b) + ")";
     case Kind::StoreAsf: return "slot " + n + " Store";
-    case Kind::RecallAsf: return "slot " + n + " Recall";
-    case Kind::Save: return "Save";
-    case Kind::Open: return "Open";
+    case Kind::RecallAsf: return "slot " + n + " Recall (" + std::to_string(s.b) + ")";
+    case Kind::RecallPrevious: return "slot " + n + " Recall of a backup (" + std::to_string(s.b) + ")";
+    case Kind::StandAloneStore: return "Stand-Alone store";
+    case Kind::Save: return "Save " + setupName(s.b);
+    case Kind::Open: return "Open " + setupName(s.b);
     case Kind::New: return "New";
     case Kind::ExitAndStart: return "exit and start";
     case Kind::Disconnect: return "Disconnect";
@@ -188,8 +215,106 @@ inline bool stageInUse(int s, int n, int16_t mode)
     return s <= n || (stereoMode(mode) && s >= 4 && s <= n + 3);
 }
 
+// ---- Seeded setups -------------------------------------------------------------------------------
+
+template <class T> inline T pick(std::mt19937_64& rng, const std::vector<T>& from)
+{
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+}
+
+inline bool chance(std::mt19937_64& rng, int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; }
+
+// Filters of one and of more DSP stages (1024 taps at 3.2 kHz, 480 at the widest bandwidth).
+inline const std::vector<int16_t> kSizes = {200, 256, 304, 600, 1100, 2048};
+
+inline StartFile randomSetup(std::mt19937_64& rng, uint64_t seed)
+{
+    StartFile s;
+    s.valueSeed = seed;
+    s.mode = pick<int16_t>(rng, {settings::cmMono, settings::cmStereoLinked, settings::cmStereoIndependent});
+    s.count = pick<int16_t>(rng, {1, 2, 3});
+    s.bandwidth = pick<int16_t>(rng, {0, 0, 1, 3});
+    for (int st = 1; st <= 6; ++st) {
+        StageSetup& g = s.stages[static_cast<std::size_t>(st)];
+        if (s.mode == settings::cmStereoLinked && st >= 4) {
+            g = s.stages[static_cast<std::size_t>(st - 3)];
+            g.kept = g.type != settings::ftLowpass && stageInUse(st, s.count, s.mode) && chance(rng, 50);
+            continue;
+        }
+        g.type = pick<int16_t>(rng, {settings::ftOneChAdaptive, settings::ftOneChAdaptive, settings::ftRefCanceller,
+                                     settings::ftLowpass});
+        g.size = pick(rng, kSizes);
+        g.adapting = chance(rng, 50);
+        g.kept = g.type != settings::ftLowpass && stageInUse(st, s.count, s.mode) && chance(rng, 70);
+    }
+    s.bbType[1] = chance(rng, 80) ? settings::bbAsif : settings::bbNoiseReducer;
+    s.asifAdapting[1] = chance(rng, 50);
+    if (s.mode == settings::cmStereoLinked) {
+        s.bbType[2] = s.bbType[1];
+        s.asifAdapting[2] = s.asifAdapting[1];
+    } else {
+        s.bbType[2] = chance(rng, 60) ? settings::bbAsif : settings::bbNoiseReducer;
+        s.asifAdapting[2] = chance(rng, 50);
+    }
+    return s;
+}
+
+// A seed's factory file and start file, and its generator as the steps go on to use it.
+struct SeededSetups {
+    std::mt19937_64 rng;
+    StartFile factory, setup;
+};
+
+inline SeededSetups seededSetups(uint64_t seed)
+{
+    SeededSetups out{std::mt19937_64(seed), {}, {}};
+    out.factory = randomSetup(out.rng, seed + 500);
+    out.factory.bandwidth = 0;
+    out.setup = randomSetup(out.rng, seed);
+    return out;
+}
+
+// What the windows must show of the stages and slots: set by the steps themselves, taken from a
+// file where one is loaded. Only the fit may change it, by cutting the count or a filter size.
+struct Shape {
+    int16_t mode = settings::cmMono;
+    int16_t count = 1;
+    int16_t bandwidth = 0;
+    bool adaptEnabled = true;
+    std::array<int16_t, 7> type{};
+    std::array<int16_t, 7> rcSize{}, oneChSize{};
+    std::array<bool, 7> adapt{};
+    std::array<int16_t, 3> bbType{};
+    std::array<bool, 3> adaptOn{};
+
+    int16_t& size(int s, int16_t t)
+    {
+        return t == settings::ftRefCanceller ? rcSize[static_cast<std::size_t>(s)] : oneChSize[static_cast<std::size_t>(s)];
+    }
+    int16_t size(int s, int16_t t) const { return const_cast<Shape&>(*this).size(s, t); }
+};
+
+inline Shape shapeOf(const StartFile& f)
+{
+    Shape a;
+    a.mode = f.mode;
+    a.count = f.count;
+    a.bandwidth = f.bandwidth;
+    for (std::size_t st = 1; st <= 6; ++st) {
+        a.type[st] = f.stages[st].type;
+        a.rcSize[st] = a.oneChSize[st] = f.stages[st].size;
+        a.adapt[st] = f.stages[st].adapting;
+    }
+    for (std::size_t k = 1; k <= 2; ++k) {
+        a.bbType[k] = f.bbType[k];
+        a.adaptOn[k] = f.bbType[k] == settings::bbAsif && f.asifAdapting[k];
+    }
+    return a;
+}
+
 // What a saved file holds of the kept filters.
 struct FileHolds {
+    Shape shape;
     int16_t mode = 0;
     std::array<Filter, 7> stages{};
     std::array<Solution, 3> solutions{};
@@ -250,9 +375,13 @@ protected:
     }
     std::vector<CofMemory> cofs;
     std::vector<AsfMemory> asfs;
-    std::optional<FileHolds> savedFile;  // seq.jvx as the last Save left it
+    std::map<int, FileHolds> savedFiles;  // by setupName's number, as the last Save left each
     FileHolds factory;
     int memoryCount = 0;
+    // Slots whose recalled solution the unit has still to be given, and the stages the user
+    // dropped (Clear, a new type or size) whose blocks no resize has reached since: never read.
+    std::map<int, Solution> recallOwed;
+    std::map<int, int> dropped;  // stage -> the block it ran on when dropped
 
     // Forgets the account and the unit's state, for another run in the same test.
     void resetAccount()
@@ -267,7 +396,9 @@ protected:
         runningSlots.clear();
         cofs.clear();
         asfs.clear();
-        savedFile.reset();
+        savedFiles.clear();
+        recallOwed.clear();
+        dropped.clear();
         lastSave.reset();
         seen.clear();
         seenSolutions.clear();
@@ -283,10 +414,12 @@ protected:
 
     // ---- what the windows show ----
 
-    int16_t mode() const { return m.ChannelConfig; }
-    bool linked() const { return m.ChannelConfig == settings::cmStereoLinked; }
-    bool stereo() const { return stereoMode(m.ChannelConfig); }
-    bool inUse(int s) const { return stageInUse(s, m.NumFilters, m.ChannelConfig); }
+    Shape acc;  // what the windows must show
+
+    int16_t mode() const { return acc.mode; }
+    bool linked() const { return acc.mode == settings::cmStereoLinked; }
+    bool stereo() const { return stereoMode(acc.mode); }
+    bool inUse(int s) const { return stageInUse(s, acc.count, acc.mode); }
     int blockOfStage(int s) const
     {
         if (!stereo())
@@ -295,22 +428,18 @@ protected:
     }
     // A Linked right copy follows its left stage.
     int source(int s) const { return linked() && s >= 4 ? s - 3 : s; }
-    int16_t typeOf(int s) const { return m.StageType[static_cast<int16_t>(source(s))]; }
+    int16_t typeOf(int s) const { return acc.type[static_cast<std::size_t>(source(s))]; }
     bool adaptiveStage(int s) const { return typeOf(s) == settings::ftRefCanceller || typeOf(s) == settings::ftOneChAdaptive; }
-    int16_t lengthOf(int s) const
-    {
-        const auto src = static_cast<int16_t>(source(s));
-        return settings::AdaptiveFilterLength(m, src, m.StageType[src]);
-    }
-    bool frozenFlag(int s) const { return m.StageAdapt[static_cast<int16_t>(source(s))] == 0; }
-    bool adapting(int s) const { return inUse(s) && adaptiveStage(s) && m.AdaptEnabled != 0 && !frozenFlag(s); }
+    int16_t lengthOf(int s) const { return acc.size(source(s), typeOf(s)); }
+    bool frozenFlag(int s) const { return !acc.adapt[static_cast<std::size_t>(source(s))]; }
+    bool adapting(int s) const { return inUse(s) && adaptiveStage(s) && acc.adaptEnabled && !frozenFlag(s); }
     bool frozenInUse(int s) const { return inUse(s) && adaptiveStage(s) && !adapting(s); }
     bool slotInUse(int k) const { return k == 1 || stereo(); }
     int slotSource(int k) const { return linked() && k == 2 ? 1 : k; }
-    bool slotAsif(int k) const { return m.BbType[static_cast<int16_t>(slotSource(k))] == settings::bbAsif; }
+    bool slotAsif(int k) const { return acc.bbType[static_cast<std::size_t>(slotSource(k))] == settings::bbAsif; }
     bool slotAdapting(int k) const
     {
-        return slotInUse(k) && slotAsif(k) && m.Asif[static_cast<int16_t>(slotSource(k))].adaptOn == 1;
+        return slotInUse(k) && slotAsif(k) && acc.adaptOn[static_cast<std::size_t>(slotSource(k))];
     }
     bool connected() const { return device::Link().Connected != 0; }
     bool answering() const { return power == Power::On && connected(); }
@@ -432,6 +561,7 @@ protected:
     FileHolds holdsOf(const StartFile& s) const
     {
         FileHolds f;
+        f.shape = shapeOf(s);
         f.mode = s.mode;
         for (int st = 1; st <= 6; ++st) {
             const StageSetup& g = s.stages[static_cast<std::size_t>(st)];
@@ -447,6 +577,7 @@ protected:
 
     void takeFile(const FileHolds& f, const std::string& name)
     {
+        acc = f.shape;
         for (int s = 1; s <= 6; ++s) {
             W[static_cast<std::size_t>(s)] = P[static_cast<std::size_t>(s)] = f.stages[static_cast<std::size_t>(s)];
             meet(name + "'s stage " + std::to_string(s) + " block", f.stages[static_cast<std::size_t>(s)].values);
@@ -475,7 +606,8 @@ protected:
             std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
             dumpFrames(Step{Kind::ExitAndStart}, frames);
         }
-        afterStep(Step{Kind::ExitAndStart}, frames, {}, {}, m.NumFilters, m.ChannelConfig);
+        before = Before{};
+        afterStep(Step{Kind::ExitAndStart}, frames, acc.count, acc.mode);
         report("start");
     }
 
@@ -572,10 +704,37 @@ protected:
                 fault("ASIF slot " + std::to_string(k) + " frozen must hold " + whoseSolution(want) + " but holds " +
                       whoseSolution(got));
         }
+        // A recalled solution that went to the unit in this step is what it holds now, adapting
+        // or not (nothing learns within a step).
+        for (const auto& [k, given] : givenNow) {
+            const Solution got = unitSolution(k);
+            if (got != given)
+                fault("ASIF slot " + std::to_string(k) + " was sent its recalled solution " + whoseSolution(given) +
+                      " but holds " + whoseSolution(got));
+        }
     }
 
-    void checkTraffic(const Step& step, const std::vector<std::string>& frames, const std::set<int>& blocksBefore,
-                      const std::set<int>& slotsBefore)
+    // What held when the step began, for the checks of its traffic.
+    struct Before {
+        std::set<int> blocks;              // adapting
+        std::set<int> asifs;               // adapting
+        std::map<int, Solution> owed;      // recalls still to be given
+        std::map<int, int> droppedBlocks;  // block -> the stage the user dropped on it
+        std::set<int> stepBlocks, stepSlots;  // what the step itself clears
+        bool answered = false;
+    };
+    Before before;
+    std::map<int, Solution> givenNow;  // slot -> the recalled solution it was sent in this step
+
+    static std::pair<int, int> frame(const std::string& f)
+    {
+        const std::size_t colon = f.find(':');
+        if (colon == std::string::npos)
+            return {-1, 0};
+        return {std::stoi(f.substr(0, colon)), std::stoi(f.substr(colon + 1))};
+    }
+
+    void checkTraffic(const Step& step, const std::vector<std::string>& frames, bool fullPass)
     {
         std::set<int> blocksAfter, slotsAfter;
         if (answering()) {
@@ -590,48 +749,72 @@ protected:
                 blocksAfter.insert(r.block);
             slotsAfter = runningSlots;
         }
+        const auto adaptingThrough = [&](const std::set<int>& b, const std::set<int>& a, int x) {
+            return b.count(x) != 0 && a.count(x) != 0;
+        };
         long lastPassClear = -1;
         for (std::size_t i = 0; i < frames.size(); ++i)
             if (frames[i] == "113:255")
                 lastPassClear = static_cast<long>(i);
+        const bool recall = step.kind == Kind::RecallAsf || step.kind == Kind::RecallPrevious;
         std::map<int, int> solutionPackets;
-        bool early = false;
+        std::set<int> early;
         std::set<int> uploadedAdapting;
+        bool resized = false;
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            const std::string& f = frames[i];
-            const std::size_t colon = f.find(':');
-            if (colon == std::string::npos)
-                continue;
-            const int cmd = std::stoi(f.substr(0, colon));
-            const int value = std::stoi(f.substr(colon + 1));
+            const auto [cmd, value] = frame(frames[i]);
             if (cmd == 90) {
                 const int b = (value >> 12) + 1;
-                if (blocksBefore.count(b) && blocksAfter.count(b))
+                if (adaptingThrough(before.blocks, blocksAfter, b))
                     uploadedAdapting.insert(b);
             }
             if (cmd == 102 && (value & 0xFFF) >= 44 && (value & 0xFFF) <= 86) {
                 const int k = (value >> 12) + 1;
                 ++solutionPackets[k];
                 if (static_cast<long>(i) < lastPassClear || lastPassClear < 0)
-                    early = true;
+                    early.insert(k);
             }
+            // Reads before the step's resize: what the user dropped is never among them.
+            if (cmd == 91 && !resized) {
+                const int b = (value >> 12) + 1;
+                if (const auto it = before.droppedBlocks.find(b); it != before.droppedBlocks.end())
+                    fault("a read (" + frames[i] + ") of block " + std::to_string(b) + ", which holds stage " +
+                          std::to_string(it->second) + "'s filter the user dropped");
+            }
+            if (cmd == 89) {
+                resized = true;
+                for (int b = 1; b <= 6 && !fullPass; ++b)
+                    if ((value >> (8 - b) & 1) != 0 && adaptingThrough(before.blocks, blocksAfter, b) &&
+                        before.stepBlocks.count(b) == 0)
+                        fault("a resize (" + frames[i] + ") of block " + std::to_string(b) +
+                              ", adapting before and after the step, which did not ask for it");
+            }
+            if (cmd == 113 && !fullPass)
+                for (int k = 1; k <= 2; ++k)
+                    if ((value >> (k - 1) & 1) != 0 && adaptingThrough(before.asifs, slotsAfter, k) &&
+                        before.stepSlots.count(k) == 0)
+                        fault("a clear (" + frames[i] + ") of ASIF slot " + std::to_string(k) +
+                              ", adapting before and after the step, which did not ask for it");
         }
         for (int b : uploadedAdapting)
             fault("an upload (90) to block " + std::to_string(b) + ", adapting before and after the step");
-        const bool recall = step.kind == Kind::RecallAsf;
-        if (early && !recall)
-            fault("solution packets (44-86) outside a recall and not after a full configuration's last 113");
         for (const auto& [k, count] : solutionPackets) {
+            const bool given = recall || before.owed.count(k) != 0;
             const bool frozenAfter = slotInUse(k) && slotAsif(k) && !slotAdapting(k);
-            if (slotsBefore.count(k) && slotsAfter.count(k))
-                fault("slot " + std::to_string(k) + ", adapting before and after, was sent " + std::to_string(count) +
-                      " solution packets");
-            else if (!frozenAfter && !recall)
-                fault("slot " + std::to_string(k) + ", not a frozen ASIF after the step, was sent " +
-                      std::to_string(count) + " solution packets");
-            else if (count > 43)
+            if (count > 43)
                 fault("slot " + std::to_string(k) + " was sent its solution " + std::to_string(count) +
                       " packets (more than once)");
+            else if (given)
+                continue;
+            else if (adaptingThrough(before.asifs, slotsAfter, k))
+                fault("slot " + std::to_string(k) + ", adapting before and after, was sent " + std::to_string(count) +
+                      " solution packets");
+            else if (!frozenAfter)
+                fault("slot " + std::to_string(k) + ", not a frozen ASIF after the step, was sent " +
+                      std::to_string(count) + " solution packets");
+            else if (early.count(k) != 0)
+                fault("solution packets (44-86) for slot " + std::to_string(k) +
+                      " outside a recall and not after a full configuration's last 113");
         }
     }
 
@@ -645,6 +828,7 @@ protected:
             return;
         }
         FileHolds f;
+        f.shape = acc;
         f.mode = mode();
         for (int s = 1; s <= 6; ++s) {
             if (!inUse(s) || !adaptiveStage(s))
@@ -761,30 +945,114 @@ protected:
             if (frozenFlag(s) && !(right.right && right.fits(typeOf(s), lengthOf(s)))) {
                 right = left;
                 right.right = true;
+                linkedPending.insert(s + 3);
             }
         }
     }
 
     // Applies what the step did to the account, then checks.
     std::array<int16_t, 7> lengthsBefore{};
+    // Frozen Linked right copies the copy rule gave a filter that the program has still to take
+    // as its own (it does at a give-back, or when Linked is left).
+    std::set<int> linkedPending;
 
-    void afterStep(const Step& step, const std::vector<std::string>& frames, const std::set<int>& blocksBefore,
-                   const std::set<int>& slotsBefore, int16_t countBefore, int16_t modeBefore)
+    // The slots sent solution packets (44-86) in frames.
+    static std::set<int> solutionsSent(const std::vector<std::string>& frames)
+    {
+        std::set<int> out;
+        for (const std::string& f : frames) {
+            const auto [cmd, value] = frame(f);
+            if (cmd == 102 && (value & 0xFFF) >= 44 && (value & 0xFFF) <= 86)
+                out.insert((value >> 12) + 1);
+        }
+        return out;
+    }
+
+    // The windows against the account: only the fit may cut the count and the filter sizes,
+    // which the account then takes.
+    void reconcile()
+    {
+        const auto differ = [this](const std::string& what, long want, long got) {
+            fault("the windows show " + what + " " + std::to_string(got) + " where the steps set " + std::to_string(want));
+        };
+        if (m.ChannelConfig != acc.mode)
+            differ("the mode", acc.mode, m.ChannelConfig);
+        if (m.BandwidthIndex != acc.bandwidth)
+            differ("the bandwidth", acc.bandwidth, m.BandwidthIndex);
+        if (m.NumFilters > acc.count || m.NumFilters < 1)
+            differ("the stage count", acc.count, m.NumFilters);
+        acc.count = m.NumFilters;
+        if ((m.AdaptEnabled != 0) != acc.adaptEnabled)
+            differ("Adapt Enabled", acc.adaptEnabled, m.AdaptEnabled);
+        for (int s = 1; s <= 6; ++s) {
+            const auto st = static_cast<int16_t>(s);
+            const auto i = static_cast<std::size_t>(s);
+            if (linked() && s >= 4)
+                continue;
+            const std::string stage = "stage " + std::to_string(s) + "'s ";
+            if (m.StageType[st] != acc.type[i])
+                differ(stage + "type", acc.type[i], m.StageType[st]);
+            if (acc.type[i] != settings::ftRefCanceller && acc.type[i] != settings::ftOneChAdaptive)
+                continue;
+            if ((m.StageAdapt[st] != 0) != acc.adapt[i])
+                differ(stage + "Adapt", acc.adapt[i], m.StageAdapt[st]);
+            for (const int16_t t : {settings::ftRefCanceller, settings::ftOneChAdaptive}) {
+                const int16_t got = t == settings::ftRefCanceller ? m.RcFilterSize[st] : m.OneChFilterSize[st];
+                if (got > acc.size(s, t) || got < 1)
+                    differ(stage + (t == settings::ftRefCanceller ? "Ref Canceller" : "1-Ch") + " size", acc.size(s, t), got);
+                acc.size(s, t) = got;
+            }
+        }
+        for (int k = 1; k <= 2; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            if (linked() && k == 2)
+                continue;
+            if (m.BbType[static_cast<int16_t>(k)] != acc.bbType[i])
+                differ("slot " + std::to_string(k) + "'s type", acc.bbType[i], m.BbType[static_cast<int16_t>(k)]);
+            else if (acc.bbType[i] == settings::bbAsif && (m.Asif[static_cast<int16_t>(k)].adaptOn == 1) != acc.adaptOn[i])
+                differ("slot " + std::to_string(k) + "'s Adapt", acc.adaptOn[i], m.Asif[static_cast<int16_t>(k)].adaptOn);
+        }
+    }
+
+    // A step that edits slot 1's record: in Stereo Linked the program copies it into slot 2.
+    static bool editsSlot1(const Step& step)
+    {
+        switch (step.kind) {
+        case Kind::SlotAdapt:
+        case Kind::SlotRate:
+        case Kind::SlotClear:
+        case Kind::SlotTypeAndBack:
+        case Kind::RecallAsf:
+        case Kind::RecallPrevious: return step.a == 1;
+        default: return false;
+        }
+    }
+
+    void afterStep(const Step& step, const std::vector<std::string>& frames, int16_t countBefore, int16_t modeBefore)
     {
         const bool fullPass = std::find(frames.begin(), frames.end(), "89:255") != frames.end();
+        const bool loaded = step.kind == Kind::New || step.kind == Kind::Open || step.kind == Kind::ExitAndStart;
+        reconcile();
         // Slot 2 never comes back from Mono with a solution of its own: Independent clears it.
-        if (modeBefore == settings::cmMono && mode() == settings::cmStereoIndependent && step.kind == Kind::Mode)
+        if (modeBefore == settings::cmMono && mode() == settings::cmStereoIndependent && step.kind == Kind::Mode) {
             V[2] = Q[2] = clearedSolution();
+            recallOwed.erase(2);
+        }
         // In Stereo Linked slot 2 runs a copy of slot 1 from a full pass or a loaded file on; an
         // adapting copy learns on its own meanwhile.
-        const bool loaded = step.kind == Kind::New || step.kind == Kind::Open || step.kind == Kind::ExitAndStart;
         if (linked() && ((fullPass && answering()) || loaded))
             V[2] = V[1];
         cutToLengths(linked() && modeBefore != settings::cmStereoLinked && step.kind == Kind::Mode, lengthsBefore);
-        if (linked() && (modeBefore != settings::cmStereoLinked || fullPass))
-            linkedCopies(1, m.NumFilters);
-        else if (linked() && m.NumFilters > countBefore)
-            linkedCopies(countBefore + 1, m.NumFilters);
+        if (linked() && (modeBefore != settings::cmStereoLinked || fullPass || loaded))
+            linkedCopies(1, acc.count);
+        else if (linked() && acc.count > countBefore)
+            linkedCopies(countBefore + 1, acc.count);
+        // Linked left: the right copies keep what the copy rule gave them.
+        if (modeBefore == settings::cmStereoLinked && !linked()) {
+            for (int s : linkedPending)
+                P[static_cast<std::size_t>(s)] = W[static_cast<std::size_t>(s)];
+            linkedPending.clear();
+        }
         if (fullPass && answering()) {
             for (int s = 1; s <= 6; ++s)
                 if (!adapting(s))
@@ -793,19 +1061,44 @@ protected:
                 if (!slotAdapting(k))
                     Q[static_cast<std::size_t>(k)] = V[static_cast<std::size_t>(k)];
         }
-        // In Stereo Linked the program's slot 2 is a copy of slot 1.
-        if (linked())
+        if (answering() && (fullPass || acc.count > countBefore)) {
+            for (int s : linkedPending)
+                P[static_cast<std::size_t>(s)] = W[static_cast<std::size_t>(s)];
+            linkedPending.clear();
+        }
+        // In Stereo Linked the program's slot 2 is a copy of slot 1 once the link has copied it;
+        // a save reads what the unit's slot 2 holds.
+        if (linked() && (modeBefore != settings::cmStereoLinked || loaded || fullPass || editsSlot1(step)))
             Q[2] = Q[1];
         if (answering())
             for (int s = 1; s <= 6; ++s)
                 if (stageInUse(s, countBefore, modeBefore) && !inUse(s))
                     P[static_cast<std::size_t>(s)] = W[static_cast<std::size_t>(s)];
 
+        // The recalls given in this step, and those still owed.
+        givenNow.clear();
+        const std::set<int> sent = solutionsSent(frames);
+        if (answering())
+            for (int k : sent)
+                if (const auto it = recallOwed.find(k); it != recallOwed.end()) {
+                    givenNow[k] = it->second;
+                    recallOwed.erase(it);
+                }
+        // A resize that reached the unit ends what the user dropped on its blocks.
+        if (answering())
+            for (const std::string& f : frames) {
+                const auto [cmd, value] = frame(f);
+                if (cmd != 89)
+                    continue;
+                for (auto it = dropped.begin(); it != dropped.end();)
+                    it = (value >> (8 - it->second) & 1) != 0 ? dropped.erase(it) : std::next(it);
+            }
+
         if (answering()) {
             checkUnit(fullPass);
             noteRunning();
         }
-        checkTraffic(step, frames, blocksBefore, slotsBefore);
+        checkTraffic(step, frames, fullPass);
         int boxes = 0;
         for (const auto& s : shown)
             if (s.title.find("Communications Failure") != std::string::npos)
@@ -875,7 +1168,7 @@ protected:
     void dumpAccount() const
     {
         std::ostringstream o;
-        o << "    mode " << mode() << " count " << m.NumFilters << " bandwidth " << m.BandwidthIndex << ";";
+        o << "    mode " << mode() << " count " << acc.count << " bandwidth " << acc.bandwidth << ";";
         for (int s = 1; s <= 6; ++s) {
             const Filter& w = W[static_cast<std::size_t>(s)];
             o << " " << s << (inUse(s) ? "" : "(out)") << ":" << typeOf(s) << "/" << lengthOf(s)
@@ -893,51 +1186,139 @@ protected:
     // Runs the step; false when it could not be taken as it stands (the sequence skips it).
     bool applicable(const Step& s) const
     {
+        // A stage or slot of the user's own, for the steps whose argument names one.
+        const auto stage = [&] { return inUse(s.a) && adaptiveStage(s.a) && !(linked() && s.a >= 4); };
+        const auto slot = [&] { return slotInUse(s.a) && slotAsif(s.a) && !(linked() && s.a == 2); };
         switch (s.kind) {
         case Kind::StageTypeAndBack:
-            return inUse(s.a) && adaptiveStage(s.a) && !(linked() && s.a >= 4);
-        case Kind::StageAdapt:
-            return inUse(s.a) && adaptiveStage(s.a) && !(linked() && s.a >= 4);
+        case Kind::StageClear:
+        case Kind::Taps:
+        case Kind::AdjustMaximum:
+        case Kind::OtherAdaptiveType: return stage();
+        // The stages' Adapt buttons take no click while adaptation is off altogether.
+        case Kind::StageAdapt: return stage() && acc.adaptEnabled;
         case Kind::SlotTypeAndBack:
         case Kind::SlotAdapt:
         case Kind::SlotRate:
-        case Kind::SlotClear:
-        case Kind::StoreAsf:
-            return slotInUse(s.a) && slotAsif(s.a) && !(linked() && s.a == 2) &&
-                   (s.kind != Kind::StoreAsf || answering());
-        case Kind::RecallAsf:
-            return slotInUse(s.a) && slotAsif(s.a) && !(linked() && s.a == 2) && asfFor(s.a) != nullptr;
-        case Kind::StoreCof:
-            return answering() && inUse(s.a) && adaptiveStage(s.a) && !linked();
-        case Kind::RecallCof:
-            return inUse(s.a) && adaptiveStage(s.a) && !linked() && cofFor(s.a) != nullptr;
-        case Kind::Open: return savedFile.has_value();
+        case Kind::SlotClear: return slot();
+        case Kind::StoreAsf: return slot() && answering();
+        case Kind::RecallAsf: return slot() && !asfs.empty();
+        case Kind::RecallPrevious: return slot() && !backups().empty();
+        case Kind::StoreCof: return answering() && stage() && !linked();
+        case Kind::RecallCof: return stage() && !linked() && !cofsFor(s.a).empty();
+        case Kind::Open: return savedFiles.count(s.b) != 0;
         case Kind::Learn: return answering();
         case Kind::Connect: return !connected();
         case Kind::Disconnect: return connected();
+        case Kind::StandAloneStore: return answering();
         case Kind::SwitchOff: return power == Power::On;
         case Kind::SwitchOn: return power != Power::On;
-        case Kind::Silence: return power == Power::On;
+        case Kind::Silence: return power == Power::On && connected();
         case Kind::Mode: return s.a != mode();
-        case Kind::Count: return s.a != m.NumFilters;
-        case Kind::Bandwidth: return s.a != m.BandwidthIndex;
+        case Kind::Count: return s.a != acc.count;
+        case Kind::Bandwidth: return s.a != acc.bandwidth;
         default: return true;
         }
     }
 
-    const CofMemory* cofFor(int s) const
+    std::vector<const CofMemory*> cofsFor(int s) const
     {
-        for (auto it = cofs.rbegin(); it != cofs.rend(); ++it)
-            if (it->type == typeOf(s) && it->length == lengthOf(s) && it->bandwidth == m.BandwidthIndex)
-                return &*it;
-        return nullptr;
+        std::vector<const CofMemory*> out;
+        for (const CofMemory& c : cofs)
+            if (c.type == typeOf(s) && c.bandwidth == acc.bandwidth)
+                out.push_back(&c);
+        return out;
     }
-    const AsfMemory* asfFor(int) const
+
+    // The "Previous ... Settings.asf" backups in the folder, by name.
+    std::vector<std::string> backups() const
     {
-        for (auto it = asfs.rbegin(); it != asfs.rend(); ++it)
-            if (it->bandwidth == m.BandwidthIndex)
-                return &*it;
-        return nullptr;
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("Previous", 0) == 0 && e.path().extension() == ".asf")
+                out.push_back(e.path().stem().string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // What a recall of an ".asf" file gives a slot: its solution, cleared when it was had at
+    // another sample rate, and whether it adapts.
+    struct AsfFile {
+        Solution values;
+        bool adaptOn = false;
+    };
+    AsfFile asfFile(const std::string& stem) const
+    {
+        settings::ValueReader in(testsupport::readFile(dir / (stem + ".asf")));
+        auto scratch = std::make_unique<settings::ConfigModel>();
+        settings::InitSettings(*scratch, config::DspLimits{});
+        AsfFile f;
+        if (!settings::LoadIndivSettings(*scratch, settings::istAutomaticSif, in, 1)) {
+            ADD_FAILURE() << stem << ".asf does not load";
+            return f;
+        }
+        const settings::AsifSettings& rec = scratch->Asif[1];
+        const int32_t nyquist = common::roundToInt32(settings::GetSampleRateHz(acc.bandwidth) / 2.0);
+        f.values = rec.nyquistHz == nyquist ? Solution(rec.solutionData.begin(), rec.solutionData.end()) : clearedSolution();
+        f.adaptOn = rec.adaptOn == 1;
+        return f;
+    }
+
+    // The user dropped stage s's filter: nothing kept, and the block's filter never read again.
+    void dropStage(int s)
+    {
+        noneStage(s);
+        for (int k : linked() && s <= 3 ? std::vector<int>{s, s + 3} : std::vector<int>{s}) {
+            const auto r = running.find(k);
+            const int b = r != running.end() ? r->second.block : blockOfStage(k);
+            dropped[k] = b;
+            before.stepBlocks.insert(b);
+        }
+    }
+
+    void clearSlotStep(int k)
+    {
+        clearSlot(k);
+        for (int j : linked() && k == 1 ? std::vector<int>{1, 2} : std::vector<int>{k}) {
+            recallOwed.erase(j);
+            before.stepSlots.insert(j);
+        }
+    }
+
+    // A recall gives slot k (in Stereo Linked slot 1 also slot 2) the file's solution and Adapt.
+    void recallSolution(int k, const AsfFile& f)
+    {
+        for (int j : linked() && k == 1 ? std::vector<int>{1, 2} : std::vector<int>{k}) {
+            V[static_cast<std::size_t>(j)] = Q[static_cast<std::size_t>(j)] = f.values;
+            recallOwed[j] = f.values;
+        }
+        acc.adaptOn[static_cast<std::size_t>(k)] = f.adaptOn;
+    }
+
+    // The stage's window changes its filter size to one of these (multiples of 16: the size
+    // slider's steps above 120 taps).
+    static int16_t tapsChoice(int b)
+    {
+        static const int16_t sizes[] = {192, 256, 304, 608, 1104, 2048};
+        return sizes[static_cast<std::size_t>(b) % std::size(sizes)];
+    }
+
+    // The size an "Adjust Maximum Filter Size" choice names ("... to 960 taps").
+    static int16_t choiceTaps(const QString& text)
+    {
+        const QStringList words = text.split(' ', Qt::SkipEmptyParts);
+        return words.size() >= 2 ? static_cast<int16_t>(words[words.size() - 2].toInt()) : int16_t{0};
+    }
+
+    void newSize(int s, int16_t size)
+    {
+        const int16_t type = typeOf(s);
+        if (size == acc.size(s, type))
+            return;
+        acc.size(s, type) = size;
+        dropStage(s);
     }
 
     // Takes the step and checks after it; false when a check failed.
@@ -946,52 +1327,135 @@ protected:
         done.push_back(step);
         master::MasterControl& w = *window;
         capture();
-        std::set<int> blocksBefore, slotsBefore;
+        before = Before{};
         if (power != Power::Off) {
             for (const auto& [s, r] : running)
-                blocksBefore.insert(r.block);
-            slotsBefore = runningSlots;
+                before.blocks.insert(r.block);
+            before.asifs = runningSlots;
         }
-        const int16_t countBefore = m.NumFilters;
+        before.owed = recallOwed;
+        for (const auto& [s, b] : dropped)
+            before.droppedBlocks[b] = s;
+        const int16_t countBefore = acc.count;
         for (int st = 1; st <= 6; ++st)
             lengthsBefore[static_cast<std::size_t>(st)] = lengthOf(st);
-        const int16_t modeBefore = m.ChannelConfig;
+        const int16_t modeBefore = acc.mode;
         const bool answeredBefore = answering();
         const bool silentBefore = power == Power::Silent && silenceKnown;
         unit->clearTrace();
         shown.clear();
         const auto s = static_cast<int16_t>(step.a);
+        const auto si = static_cast<std::size_t>(step.a);
 
         switch (step.kind) {
-        case Kind::Mode: w.cmbConfig->setCurrentIndex(s); break;
-        case Kind::Count: w.optNumFilters[s - 1]->click(); break;
+        case Kind::Mode:
+            w.cmbConfig->setCurrentIndex(s);
+            // Linked left: the right stages and slot 2 hold what the link last copied into them.
+            if (linked()) {
+                for (std::size_t st = 4; st <= 6; ++st) {
+                    const auto i = static_cast<int16_t>(st);
+                    acc.type[st] = m.StageType[i];
+                    acc.rcSize[st] = m.RcFilterSize[i];
+                    acc.oneChSize[st] = m.OneChFilterSize[i];
+                    acc.adapt[st] = m.StageAdapt[i] != 0;
+                }
+                acc.bbType[2] = m.BbType[2];
+                acc.adaptOn[2] = m.Asif[2].adaptOn == 1;
+            }
+            acc.mode = s;
+            break;
+        case Kind::Count:
+            w.optNumFilters[s - 1]->click();
+            acc.count = s;
+            break;
         case Kind::Bandwidth:
             w.cmbBandwidth->setCurrentIndex(s);
+            acc.bandwidth = s;
             for (int st = 1; st <= 6; ++st)
                 W[static_cast<std::size_t>(st)] = P[static_cast<std::size_t>(st)] = Filter{};
             for (int k = 1; k <= 2; ++k)
                 V[static_cast<std::size_t>(k)] = Q[static_cast<std::size_t>(k)] = clearedSolution();
+            recallOwed.clear();
             break;
         case Kind::StageTypeAndBack: {
-            const int16_t type = m.StageType[s];
+            const int16_t type = acc.type[si];
             w.cmbFilter[s]->setCurrentIndex(settings::ftLowpass);
             settle();
             w.cmbFilter[s]->setCurrentIndex(type);
-            noneStage(s);
+            dropStage(s);
+            break;
+        }
+        case Kind::OtherAdaptiveType: {
+            const int16_t type =
+                acc.type[si] == settings::ftRefCanceller ? settings::ftOneChAdaptive : settings::ftRefCanceller;
+            dropStage(s);
+            w.cmbFilter[s]->setCurrentIndex(type);
+            acc.type[si] = type;
             break;
         }
         case Kind::SlotTypeAndBack:
             w.cmbBroadband[s]->setCurrentIndex(settings::bbNoiseReducer);
             settle();
             w.cmbBroadband[s]->setCurrentIndex(settings::bbAsif);
-            // A new ASIF starts from the unit's clear, the unit there or not.
-            clearSlot(s);
+            // A new ASIF starts from the unit's clear, the unit there or not, with the record's
+            // defaults: adapting.
+            clearSlotStep(s);
+            acc.adaptOn[si] = true;
             break;
-        case Kind::StageAdapt: w.btnFilterAdapt[s]->Click(); break;
+        case Kind::StageAdapt:
+            w.btnFilterAdapt[s]->Click();
+            acc.adapt[si] = !acc.adapt[si];
+            break;
+        case Kind::AdaptEnabled:
+            w.btnAdaptEnabled->Click();
+            acc.adaptEnabled = !acc.adaptEnabled;
+            break;
+        case Kind::StageClear:
+            w.btnFilterClear[s]->Click();
+            dropStage(s);
+            break;
+        case Kind::Taps: {
+            int16_t size = 0;
+            if (!inWindow<panels::AdaptivePanel>(w.btnFilterConfig[s], [&](panels::AdaptivePanel& a) {
+                    const auto low = static_cast<int16_t>(a.sldrTaps->PositionMin());
+                    const auto high = static_cast<int16_t>(a.sldrTaps->PositionMax());
+                    size = std::clamp(tapsChoice(step.b), low, high);
+                    a.txtTaps->setFocus();
+                    a.txtTaps->selectAll();
+                    QTest::keyClicks(a.txtTaps, QString::number(size));
+                    QTest::keyClick(a.txtTaps, Qt::Key_Return);
+                }))
+                fault("the stage's window did not open");
+            newSize(s, size);
+            break;
+        }
+        case Kind::AdjustMaximum: {
+            int16_t size = 0;
+            if (!inWindow<panels::AdaptivePanel>(w.btnFilterConfig[s], [&](panels::AdaptivePanel& a) {
+                    onModal<master::FSAdjust>([&](master::FSAdjust& d) {
+                        std::vector<QRadioButton*> offered;
+                        for (int k = 0; k <= 7; ++k)
+                            if (!d.AdjustChoice[k]->isHidden())
+                                offered.push_back(d.AdjustChoice[k]);
+                        QRadioButton* choice = offered[static_cast<std::size_t>(step.b) % offered.size()];
+                        QTest::mouseClick(choice, Qt::LeftButton);
+                        size = choiceTaps(choice->text());
+                        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+                    });
+                    QTest::mouseClick(a.btnAdjustMaximum, Qt::LeftButton);
+                }))
+                fault("the stage's window did not open");
+            if (size == 0)
+                fault("the Adjust Maximum Filter Size dialog offered nothing");
+            else
+                newSize(s, size);
+            break;
+        }
         case Kind::SlotAdapt:
             if (!inWindow<panels::CtlASIF>(w.btnBroadbandConfig[s],
                                            [](panels::CtlASIF& a) { QTest::mouseClick(a.btnAdapt, Qt::LeftButton); }))
                 fault("the ASIF window did not open");
+            acc.adaptOn[si] = !acc.adaptOn[si];
             break;
         case Kind::SlotRate:
             if (!inWindow<panels::CtlASIF>(w.btnBroadbandConfig[s], [](panels::CtlASIF& a) {
@@ -1023,14 +1487,17 @@ protected:
             if (!inWindow<panels::CtlASIF>(w.btnBroadbandConfig[s],
                                            [](panels::CtlASIF& a) { QTest::mouseClick(a.btnClear, Qt::LeftButton); }))
                 fault("the ASIF window did not open");
-            clearSlot(s);
+            clearSlotStep(s);
             break;
         case Kind::ClearAll:
             QTest::mouseClick(w.btnClearAll, Qt::LeftButton);
             for (int st = 1; st <= 6; ++st)
+                if (adaptiveStage(st))
+                    dropStage(st);
+            for (int st = 1; st <= 6; ++st)
                 W[static_cast<std::size_t>(st)] = P[static_cast<std::size_t>(st)] = Filter{};
             for (int k = 1; k <= 2; ++k)
-                V[static_cast<std::size_t>(k)] = Q[static_cast<std::size_t>(k)] = clearedSolution();
+                clearSlotStep(k);
             break;
         case Kind::StoreCof: {
             const std::string name = "cof" + std::to_string(++memoryCount);
@@ -1045,20 +1512,25 @@ protected:
             else if (const auto stored = maintest::blockOf(testsupport::readFile(cof), s); stored != held)
                 fault("the memory stored " + (stored ? whose(*stored) : std::string("no block")) + ", not what the unit runs, " +
                       whose(held));
-            cofs.push_back({name, typeOf(s), lengthOf(s), m.BandwidthIndex, held});
+            cofs.push_back({name, typeOf(s), lengthOf(s), acc.bandwidth, held});
             meet("memory " + name, held);
-            P[static_cast<std::size_t>(s)] = Filter{typeOf(s), lengthOf(s), held, stereo() && s >= 4};
+            P[si] = Filter{typeOf(s), lengthOf(s), held, stereo() && s >= 4};
             break;
         }
         case Kind::RecallCof: {
-            const CofMemory mem = *cofFor(s);
+            const std::vector<const CofMemory*> offered = cofsFor(s);
+            const CofMemory mem = *offered[static_cast<std::size_t>(step.b) % offered.size()];
             if (!inWindow<panels::AdaptivePanel>(w.btnFilterConfig[s], [&](panels::AdaptivePanel& a) {
                     withMemory(a.btnRecall, QString::fromStdString(mem.name));
                 }))
                 fault("the stage's window did not open");
-            W[static_cast<std::size_t>(s)] = P[static_cast<std::size_t>(s)] =
-                Filter{mem.type, mem.length, mem.values, stereo() && s >= 4};
-            if (!frozenFlag(s))
+            // The record gives the stage its size and freezes it.
+            acc.size(s, mem.type) = mem.length;
+            acc.adapt[si] = false;
+            W[si] = P[si] = Filter{mem.type, mem.length, mem.values, stereo() && s >= 4};
+            dropped.erase(s);
+            before.stepBlocks.insert(blockOfStage(s));
+            if (m.StageAdapt[s] != 0)
                 fault("the recalled stage is not frozen");
             break;
         }
@@ -1071,36 +1543,46 @@ protected:
                 fault("the ASIF window did not open");
             if (!std::filesystem::is_regular_file(dir / (name + ".asf")))
                 fault("no " + name + ".asf stored");
-            asfs.push_back({name, m.BandwidthIndex, held});
+            asfs.push_back({name, acc.bandwidth, held});
             meetSolution("memory " + name, held);
             break;
         }
-        case Kind::RecallAsf: {
-            const AsfMemory mem = *asfFor(s);
+        case Kind::RecallAsf:
+        case Kind::RecallPrevious: {
+            const bool backup = step.kind == Kind::RecallPrevious;
+            const std::string name = backup ? backups()[static_cast<std::size_t>(step.b) % backups().size()]
+                                            : asfs[static_cast<std::size_t>(step.b) % asfs.size()].name;
+            const AsfFile file = asfFile(name);
             if (!inWindow<panels::CtlASIF>(w.btnBroadbandConfig[s], [&](panels::CtlASIF& a) {
-                    withMemory(a.btnRecall, QString::fromStdString(mem.name));
+                    withMemory(a.btnRecall, QString::fromStdString(name));
                 }))
                 fault("the ASIF window did not open");
-            V[static_cast<std::size_t>(s)] = Q[static_cast<std::size_t>(s)] = mem.values;
-            if (linked())
-                V[2] = Q[2] = mem.values;
+            meetSolution("the recalled " + name + ".asf", file.values);
+            recallSolution(s, file);
             break;
         }
+        case Kind::StandAloneStore:
+            onModal<master::AuxCtl>([](master::AuxCtl& d) { QTest::mouseClick(d.btnOK, Qt::LeftButton); });
+            w.mnuMemorySelect[0]->trigger();
+            break;
         case Kind::Save:
-            saveSetup(w, "seq.jvx");
+            saveSetup(w, QString::fromStdString(setupName(step.b)));
             break;
         case Kind::Open:
-            openSetup(w, "seq.jvx");
-            takeFile(*savedFile, "the saved file");
+            openSetup(w, QString::fromStdString(setupName(step.b)));
+            takeFile(savedFiles.at(step.b), "the saved " + setupName(step.b));
+            recallOwed.clear();
             break;
         case Kind::New:
             w.mnuNew->trigger();
             takeFile(factory, "the factory file");
+            recallOwed.clear();
             break;
         case Kind::ExitAndStart:
             w.mnuExit->trigger();
             if (!w.unloaded())
                 fault("the exit did not end the program");
+            recallOwed.clear();
             break;
         case Kind::Disconnect: w.mnuDisconnect->trigger(); break;
         case Kind::Connect: w.mnuConnect->trigger(); break;
@@ -1140,9 +1622,9 @@ protected:
 
         // The saves: the file against the unit as it is now (nothing learns meanwhile).
         if (step.kind == Kind::Save) {
-            checkSaved(dir / "seq.jvx", answeredBefore, "File > Save");
+            checkSaved(dir / setupName(step.b), answeredBefore, "File > Save");
             if (lastSave)
-                savedFile = lastSave;
+                savedFiles[step.b] = *lastSave;
         }
         if (step.kind == Kind::ExitAndStart) {
             // The exit saved with the program as it stood; the check needs its windows' values,
@@ -1171,7 +1653,7 @@ protected:
                 }
         if (std::getenv("BRIMVALEX_SEQUENCE_TRACE") != nullptr)
             dumpFrames(step, frames);
-        afterStep(step, frames, blocksBefore, slotsBefore, countBefore, modeBefore);
+        afterStep(step, frames, countBefore, modeBefore);
         if (std::getenv("BRIMVALEX_SEQUENCE_TRACE") != nullptr)
             dumpAccount();
         return report("step " + std::to_string(done.size()) + " (" + describe(step) + ")");

@@ -42,63 +42,26 @@ std::vector<uint64_t> seedsToRun()
     return out;
 }
 
-template <class T> T pick(std::mt19937_64& rng, const std::vector<T>& from)
-{
-    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
-}
-
-bool chance(std::mt19937_64& rng, int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; }
-
-// Filters of one and of more DSP stages (1024 taps at 3.2 kHz, 480 at the widest bandwidth).
-const std::vector<int16_t> kSizes = {200, 256, 304, 600, 1100, 2048};
-
-StartFile randomSetup(std::mt19937_64& rng, uint64_t seed)
-{
-    StartFile s;
-    s.valueSeed = seed;
-    s.mode = pick<int16_t>(rng, {settings::cmMono, settings::cmStereoLinked, settings::cmStereoIndependent});
-    s.count = pick<int16_t>(rng, {1, 2, 3});
-    s.bandwidth = pick<int16_t>(rng, {0, 0, 1, 3});
-    for (int st = 1; st <= 6; ++st) {
-        StageSetup& g = s.stages[static_cast<std::size_t>(st)];
-        if (s.mode == settings::cmStereoLinked && st >= 4) {
-            g = s.stages[static_cast<std::size_t>(st - 3)];
-            g.kept = g.type != settings::ftLowpass && stageInUse(st, s.count, s.mode) && chance(rng, 50);
-            continue;
-        }
-        g.type = pick<int16_t>(rng, {settings::ftOneChAdaptive, settings::ftOneChAdaptive, settings::ftRefCanceller,
-                                     settings::ftLowpass});
-        g.size = pick(rng, kSizes);
-        g.adapting = chance(rng, 50);
-        g.kept = g.type != settings::ftLowpass && stageInUse(st, s.count, s.mode) && chance(rng, 70);
-    }
-    s.bbType[1] = chance(rng, 80) ? settings::bbAsif : settings::bbNoiseReducer;
-    s.asifAdapting[1] = chance(rng, 50);
-    if (s.mode == settings::cmStereoLinked) {
-        s.bbType[2] = s.bbType[1];
-        s.asifAdapting[2] = s.asifAdapting[1];
-    } else {
-        s.bbType[2] = chance(rng, 60) ? settings::bbAsif : settings::bbNoiseReducer;
-        s.asifAdapting[2] = chance(rng, 50);
-    }
-    return s;
-}
-
 struct Weighted {
     Kind kind;
     int weight;
     int lo, hi;  // the range of the step's argument
+    int choices = 1;  // of its second argument: 0 .. choices - 1
 };
 
+// Every user step that changes what a kept filter holds or where it runs.
 const std::vector<Weighted> kSteps = {
-    {Kind::Learn, 7, 0, 0},       {Kind::Mode, 3, 0, 2},          {Kind::Count, 3, 1, 6},
-    {Kind::Bandwidth, 1, 0, 5},   {Kind::StageTypeAndBack, 1, 1, 6}, {Kind::SlotTypeAndBack, 1, 1, 2},
-    {Kind::StageAdapt, 5, 1, 6},  {Kind::SlotAdapt, 3, 1, 2},      {Kind::SlotRate, 1, 1, 2},
-    {Kind::SlotClear, 2, 1, 2},   {Kind::ClearAll, 1, 0, 0},       {Kind::StoreCof, 2, 1, 6},
-    {Kind::RecallCof, 2, 1, 6},   {Kind::StoreAsf, 1, 1, 2},       {Kind::RecallAsf, 2, 1, 2},
-    {Kind::Save, 2, 0, 0},        {Kind::Open, 1, 0, 0},           {Kind::New, 1, 0, 0},
-    {Kind::ExitAndStart, 1, 0, 0}, {Kind::Disconnect, 1, 0, 0},    {Kind::Connect, 3, 0, 0},
-    {Kind::SwitchOff, 1, 0, 0},   {Kind::SwitchOn, 3, 0, 0},
+    {Kind::Learn, 7, 0, 0},          {Kind::Mode, 3, 0, 2},           {Kind::Count, 3, 1, 6},
+    {Kind::Bandwidth, 1, 0, 5},      {Kind::StageTypeAndBack, 1, 1, 6}, {Kind::OtherAdaptiveType, 1, 1, 6},
+    {Kind::SlotTypeAndBack, 1, 1, 2}, {Kind::StageAdapt, 5, 1, 6},    {Kind::AdaptEnabled, 1, 0, 0},
+    {Kind::SlotAdapt, 3, 1, 2},      {Kind::SlotRate, 1, 1, 2},       {Kind::StageClear, 2, 1, 6},
+    {Kind::SlotClear, 2, 1, 2},      {Kind::ClearAll, 1, 0, 0},       {Kind::Taps, 1, 1, 6, 6},
+    {Kind::AdjustMaximum, 1, 1, 6, 8}, {Kind::StoreCof, 2, 1, 6},     {Kind::RecallCof, 2, 1, 6, 4},
+    {Kind::StoreAsf, 1, 1, 2},       {Kind::RecallAsf, 2, 1, 2, 4},   {Kind::RecallPrevious, 1, 1, 2, 4},
+    {Kind::StandAloneStore, 1, 0, 0}, {Kind::Save, 2, 0, 0, 2},       {Kind::Open, 1, 0, 0, 2},
+    {Kind::New, 1, 0, 0},            {Kind::ExitAndStart, 1, 0, 0},   {Kind::Disconnect, 1, 0, 0},
+    {Kind::Connect, 3, 0, 0},        {Kind::SwitchOff, 1, 0, 0},      {Kind::SwitchOn, 3, 0, 0},
+    {Kind::Silence, 1, 0, 0},
 };
 
 class KeptFilterSequence : public Harness {
@@ -118,7 +81,8 @@ protected:
                 }
                 r -= w.weight;
             }
-            const Step step{chosen->kind, std::uniform_int_distribution<int>(chosen->lo, chosen->hi)(rng)};
+            const int a = std::uniform_int_distribution<int>(chosen->lo, chosen->hi)(rng);
+            const Step step{chosen->kind, a, std::uniform_int_distribution<int>(0, chosen->choices - 1)(rng)};
             if (applicable(step))
                 return step;
         }
@@ -128,11 +92,9 @@ protected:
     // One sequence on a fresh program and unit.
     void sequence(uint64_t s)
     {
-        std::mt19937_64 rng(s);
-        StartFile factorySetup = randomSetup(rng, s + 500);
-        factorySetup.bandwidth = 0;
-        const StartFile setup = randomSetup(rng, s);
-        begin(setup, factorySetup);
+        const SeededSetups setups = seededSetups(s);
+        std::mt19937_64 rng = setups.rng;
+        begin(setups.setup, setups.factory);
         if (HasFatalFailure())
             return;
         for (int i = 0; i < kStepsPerSequence; ++i) {
