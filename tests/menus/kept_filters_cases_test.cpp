@@ -3,6 +3,10 @@
 // costs on the line, and the ways a learned filter used to be lost.
 #include "kept_filters_harness.h"
 
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
 namespace menustest::kept {
 namespace {
 
@@ -79,6 +83,49 @@ std::vector<Step> concat(std::vector<Step> a, const std::vector<Step>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// Steps as a failed sequence prints them: "mode Stereo Linked, the unit learns, stage 1 Adapt, ...".
+std::vector<Step> parseSteps(const std::string& text)
+{
+    static const std::map<std::string, Kind> plain = {
+        {"the unit learns", Kind::Learn}, {"Save", Kind::Save},           {"exit and start", Kind::ExitAndStart},
+        {"Disconnect", Kind::Disconnect}, {"Connect", Kind::Connect},     {"New", Kind::New},
+        {"unit off", Kind::SwitchOff},    {"unit on", Kind::SwitchOn},    {"Clear All", Kind::ClearAll},
+        {"mode Mono", Kind::Mode},        {"mode Stereo Linked", Kind::Mode}, {"mode Stereo Independent", Kind::Mode},
+    };
+    // "<what> N <verb>": the argument is the number.
+    static const std::map<std::pair<std::string, std::string>, Kind> numbered = {
+        {{"count", ""}, Kind::Count},           {{"bandwidth", ""}, Kind::Bandwidth},
+        {{"stage", "Adapt"}, Kind::StageAdapt}, {{"stage", "Store"}, Kind::StoreCof},
+        {{"stage", "Recall"}, Kind::RecallCof}, {{"stage", "type and back"}, Kind::StageTypeAndBack},
+        {{"slot", "Adapt"}, Kind::SlotAdapt},   {{"slot", "Clear"}, Kind::SlotClear},
+        {{"slot", "Store"}, Kind::StoreAsf},    {{"slot", "Recall"}, Kind::RecallAsf},
+    };
+    std::vector<Step> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        item.erase(0, item.find_first_not_of(' '));
+        if (const auto it = plain.find(item); it != plain.end()) {
+            const int m = item == "mode Stereo Linked" ? settings::cmStereoLinked
+                          : item == "mode Stereo Independent" ? settings::cmStereoIndependent
+                                                              : settings::cmMono;
+            out.push_back(Step{it->second, it->second == Kind::Mode ? m : 0});
+            continue;
+        }
+        std::istringstream words(item);
+        std::string what, verb;
+        int n = 0;
+        words >> what >> n;
+        std::getline(words, verb);
+        verb.erase(0, verb.find_first_not_of(' '));
+        const auto it = numbered.find({what, verb});
+        if (it == numbered.end())
+            throw std::invalid_argument("no step \"" + item + "\"");
+        out.push_back(Step{it->second, n});
+    }
+    return out;
 }
 
 struct Case {
@@ -241,6 +288,8 @@ std::vector<Case> cases()
             {"adjust_maximum", {Step{Kind::AdjustMaximum, 2, 1}}},
             {"no_pass", {}},
         };
+        out.push_back({"offline_clear_all_then_linked_then_connect", longFilterLearned(),
+                       {learn, stageAdapt(1), disconnect, clearAll, mode(linkedMode), connect, save}});
         for (const auto& [dropName, drop] : drops)
             for (const auto& [passName, pass] : passes)
                 out.push_back({"offline_" + dropName + "_then_" + passName + "_then_connect", longFilterLearned(),
@@ -263,11 +312,41 @@ std::vector<Case> cases()
                        {learn, stageAdapt(1), disconnect, mode(settings::cmMono), connect, mode(linkedMode), save}});
         out.push_back({"offline_independent_to_linked", stereoPair(independent),
                        {learn, stageAdapt(1), stageAdapt(4), disconnect, mode(linkedMode), connect, save}});
+        // A Linked file whose right copy has no block of its own, loaded offline (New), then
+        // Independent before any Connect: the right stage keeps its left's filter.
         StartFile linkedNoRight = stereoPair(linkedMode);
         linkedNoRight.stages[1] = adaptive(settings::ftOneChAdaptive, 256, false, true);
         linkedNoRight.stages[4] = adaptive(settings::ftOneChAdaptive, 256, false, false);
-        out.push_back({"linked_file_opened_offline_then_independent", linkedNoRight,
-                       {save, disconnect, open(0), mode(independent), connect, save}});
+        linkedNoRight.valueSeed = 111;
+        out.push_back({"linked_file_loaded_offline_then_independent", stereoPair(independent),
+                       {disconnect, Step{Kind::New}, mode(independent), connect, save}, linkedNoRight});
+    }
+
+    // Sequences that lost a filter, as their seeds drew them before the sequence test drew
+    // every step: a Clear All and a new Linked pair made offline (1423), a Linked file loaded
+    // offline left for Independent (1625), Mono to Linked offline (1901), and a right stage
+    // frozen before a pass into Linked, whose read the program keeps (7145).
+    for (const auto& [seed, steps] : std::vector<std::pair<uint64_t, std::string>>{
+             {1423, "mode Stereo Independent, Save, the unit learns, mode Mono, unit off, stage 1 Adapt, unit on, "
+                    "Connect, count 2, stage 2 Adapt, stage 2 Adapt, exit and start, the unit learns, Disconnect, "
+                    "stage 1 Adapt, slot 1 Clear, slot 1 Clear, Clear All, stage 2 Adapt, Save, mode Stereo Linked, "
+                    "Connect"},
+             {1625, "slot 1 Adapt, the unit learns, mode Stereo Linked, the unit learns, New, the unit learns, "
+                    "Disconnect, Connect, stage 1 Adapt, the unit learns, count 4, exit and start, the unit learns, "
+                    "count 3, the unit learns, New, Clear All, count 6, New, the unit learns, the unit learns, stage 1 "
+                    "type and back, count 4, Clear All, the unit learns, mode Stereo Independent, mode Mono, "
+                    "Disconnect, Clear All, New, mode Stereo Independent, Connect"},
+             {1901, "count 4, slot 1 Adapt, the unit learns, the unit learns, Save, slot 2 Adapt, exit and start, slot "
+                    "2 Clear, slot 2 Store, slot 1 Adapt, mode Stereo Linked, bandwidth 1, the unit learns, stage 1 "
+                    "Adapt, count 6, mode Mono, the unit learns, count 5, stage 1 Adapt, Disconnect, mode Stereo "
+                    "Linked, Connect"},
+             {7145, "the unit learns, the unit learns, mode Stereo Independent, slot 2 Adapt, stage 4 Adapt, the unit "
+                    "learns, mode Stereo Linked, slot 1 Store, slot 1 Recall, slot 1 Adapt, mode Stereo Independent, "
+                    "slot 1 Recall, stage 1 Store, Disconnect, count 2, stage 2 Recall, count 3, slot 1 Recall, exit "
+                    "and start"},
+         }) {
+        const SeededSetups setups = seededSetups(seed);
+        out.push_back({"seed_" + std::to_string(seed), setups.setup, concat(parseSteps(steps), {save}), setups.factory});
     }
 
     // Slot 2 keeps what the right channel learned in Stereo Linked through a save, an edit of

@@ -716,7 +716,7 @@ protected:
 
     // What held when the step began, for the checks of its traffic.
     struct Before {
-        std::set<int> blocks;              // adapting
+        std::set<int> stages, blocks;      // adapting
         std::set<int> asifs;               // adapting
         std::map<int, Solution> owed;      // recalls still to be given
         std::map<int, int> droppedBlocks;  // block -> the stage the user dropped on it
@@ -1053,9 +1053,11 @@ protected:
                 P[static_cast<std::size_t>(s)] = W[static_cast<std::size_t>(s)];
             linkedPending.clear();
         }
+        // A full pass reads every filter but those adapting before and after it, and gives back
+        // what it emptied.
         if (fullPass && answering()) {
             for (int s = 1; s <= 6; ++s)
-                if (!adapting(s))
+                if (!adapting(s) || before.stages.count(s) == 0)
                     P[static_cast<std::size_t>(s)] = W[static_cast<std::size_t>(s)];
             for (int k = 1; k <= 2; ++k)
                 if (!slotAdapting(k))
@@ -1329,8 +1331,10 @@ protected:
         capture();
         before = Before{};
         if (power != Power::Off) {
-            for (const auto& [s, r] : running)
+            for (const auto& [s, r] : running) {
+                before.stages.insert(s);
                 before.blocks.insert(r.block);
+            }
             before.asifs = runningSlots;
         }
         before.owed = recallOwed;
