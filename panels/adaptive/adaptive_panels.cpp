@@ -561,7 +561,7 @@ void AdaptivePanel::btnAdjustMaximum_Click()
 {
     tmrInputLevel.stop();
     if (MasterLink* master = MasterForm())
-        master->ShowFSAdjust();
+        master->ShowFSAdjust(this);
     InitControls(true);
 }
 
