@@ -56,6 +56,26 @@ bool isFileAt(int fd, const std::filesystem::path& path)
            opened.st_ino == named.st_ino;
 }
 
+// The lock file opened for writing, made when missing. A file this account may not write (left
+// by a copy that ran under another one) is opened for reading: flock holds on that as well.
+// -1 with errno the reason the file could not be opened for writing.
+int openLockFile(const std::filesystem::path& file, bool& readOnly)
+{
+    // Not handed to child processes: a child would hold the lock after this copy ended.
+    readOnly = false;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        return fd;
+    const int why = errno;
+    const int readable = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (readable < 0) {
+        errno = why;
+        return -1;
+    }
+    readOnly = true;
+    return readable;
+}
+
 } // namespace
 
 std::string lockText(long pid, std::string_view app, std::string_view host)
@@ -108,15 +128,18 @@ FolderLock::Outcome FolderLock::acquire()
     // Another copy may remove the file between this open and the lock; the path then names a
     // new file or none, and the lock is tried again.
     for (int tries = 0; tries < 100; ++tries) {
-        // Not handed to child processes: a child would hold the lock after this copy ended.
-        const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        bool readOnly = false;
+        const int fd = openLockFile(file_, readOnly);
         if (fd < 0) {
             error_ = errno;
             return Outcome::unlockable;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int why = errno;
-            owner_ = readLockText(readFrom(fd)).value_or(LockOwner{});
+            // A file no copy of this account can write names the copy that last wrote it, not
+            // necessarily the one that holds it now.
+            if (!readOnly)
+                owner_ = readLockText(readFrom(fd)).value_or(LockOwner{});
             ::close(fd);
             if (why == EWOULDBLOCK)
                 return Outcome::running;
@@ -133,7 +156,8 @@ FolderLock::Outcome FolderLock::acquire()
             ::close(fd);
             return Outcome::otherMachine;
         }
-        writeTo(fd, lockText(::getpid(), app_, host));
+        if (!readOnly)
+            writeTo(fd, lockText(::getpid(), app_, host));
         fd_ = fd;
         return Outcome::owned;
     }

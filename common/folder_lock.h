@@ -2,7 +2,8 @@
 // advisory lock (flock) on that file for as long as it runs, so a file no running copy holds is
 // taken over, whatever it says: nothing (a power cut right after it was made), a cut text, or a
 // process that died. A copy on another machine may hold its lock where this machine cannot see
-// it (a shared home folder), so a file written there is left to the user.
+// it (a shared home folder), so a file written there is left to the user. A file this account
+// cannot write is locked through a read-only descriptor; its text then stays as it is.
 #pragma once
 
 #include <filesystem>
@@ -32,7 +33,7 @@ public:
         owned,         // this copy holds the lock
         running,       // a running copy holds it
         otherMachine,  // written on another machine, where a copy may run and hold it
-        unlockable,    // the file cannot be opened or locked: nothing guards the folder
+        unlockable,    // the file cannot be opened, not even for reading, or locked
     };
 
     FolderLock(std::filesystem::path file, std::string app);
@@ -42,7 +43,8 @@ public:
 
     Outcome acquire();
     const std::filesystem::path& file() const { return file_; }
-    // The copy the file named when acquire did not get the lock.
+    // The copy the file named when acquire did not get the lock (none for a file this account
+    // cannot write).
     const LockOwner& owner() const { return owner_; }
     // Why the file could not be locked (an errno value).
     int error() const { return error_; }

@@ -1,6 +1,7 @@
 #include "config/dsp_fit.h"
 
 #include "common/message_box.h"
+#include "config/stage_mapping.h"
 
 #include <algorithm>
 #include <memory>
@@ -48,6 +49,15 @@ void setStageLimits(DspLimits& lim, int s, int extraIndex, int extra)
     lim.ExtraDspStages[extraIndex] = static_cast<int16_t>(extra);
     lim.AdMaxTaps[s] = static_cast<int16_t>((extra + 1) * lim.MaxTapsPerDspStage);
     lim.AdMaxPredSpan[s] = static_cast<int16_t>((extra + 1) * SpanPerDspStage - 1);
+}
+
+// A span or delay reaches the unit in the field of the stage's block: a stage whose DSP stages
+// would allow more gets what that field holds, in the window and in the model alike.
+void limitSpansToTheirFields(const settings::ConfigModel& m, DspLimits& lim)
+{
+    for (int s = 1; s <= 6; ++s)
+        lim.AdMaxPredSpan[s] =
+            std::min(lim.AdMaxPredSpan[s], BlockDelayFieldMax[BlockOfStage(m.ChannelConfig, s)]);
 }
 
 } // namespace
@@ -146,6 +156,7 @@ bool FitAdaptiveFilters(settings::ConfigModel& m, DspLimits& lim)
             lim.AdMaxPredSpan[s + 3] = lim.AdMaxPredSpan[s];
         }
     }
+    limitSpansToTheirFields(m, lim);
     return overBudget;
 }
 

@@ -10,6 +10,11 @@
 namespace config {
 
 inline constexpr const char* TooManyFiltersTitle = "Too Many Filters / Filters Too Large";
+
+// The largest prediction span or delay that the unit's field of each general device block 1..6
+// holds: the fit gives a stage no more, whatever its DSP stages would allow.
+inline constexpr int16_t BlockDelayFieldMax[7] = {0, 0x7FFF, 0x3FFF, 0x1FFF, 0x1FFF, 0xFFF, 0xFFF};
+
 // Text of the warning shown when the adaptive filters do not fit.
 std::string TooManyFiltersText();
 
@@ -25,7 +30,8 @@ void GiveOneDspStageEach(DspLimits& lim);
 
 // Fits the adaptive filters of stages 1..NumFilters into the unit's six DSP stages (three per
 // channel in stereo), dropping extra stages and then whole stages from the end when they do
-// not fit. Returns true when they did not fit (the caller warns the user).
+// not fit; each stage's span or delay is limited to its block's field. Returns true when they
+// did not fit (the caller warns the user).
 bool FitAdaptiveFilters(settings::ConfigModel& m, DspLimits& lim);
 
 // True when the fit, run with general stage `stage` of type `type`, would give the stage's pair

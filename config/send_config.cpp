@@ -1,6 +1,7 @@
 #include "config/send_config.h"
 
 #include "config/broadband.h"
+#include "config/dsp_fit.h"
 #include "config/kept_filters.h"
 #include "config/onboard_design.h"
 #include "config/routing.h"
@@ -107,7 +108,7 @@ int analyzerGainWord(int gainDb)
 }
 
 // Highest value each block's delay field holds.
-constexpr int kDelayMask[7] = {0, 0x7FFF, 0x3FFF, 0x1FFF, 0x1FFF, 0xFFF, 0xFFF};
+constexpr const auto& kDelayMask = BlockDelayFieldMax;
 
 class Walk {
 public:

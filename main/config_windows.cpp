@@ -281,7 +281,7 @@ common::GraphicButton* ConfigWindows::adaptButton(int stage)
     return stage >= 1 && stage <= 6 ? w_.btnFilterAdapt[stage] : nullptr;
 }
 
-void ConfigWindows::ShowFSAdjust() { master::ShowFSAdjust(); }
+void ConfigWindows::ShowFSAdjust(QWidget* owner) { master::ShowFSAdjust(owner); }
 
 void ConfigWindows::DisplayThisFilter()
 {

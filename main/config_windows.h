@@ -62,7 +62,7 @@ public:
     void SuspendAnalyzerRedraw() override;
     void ResumeAnalyzerRedraw() override;
     common::GraphicButton* adaptButton(int stage) override;
-    void ShowFSAdjust() override;
+    void ShowFSAdjust(QWidget* owner) override;
 
 private:
     void ShowConfig(StageKind kind, int16_t type, const std::string& suffix);

@@ -22,6 +22,8 @@ Description::Description(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::MSWindo
     txtDescription = new QPlainTextEdit(this);
     txtDescription->setObjectName("txtDescription");
     txtDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to OK, so that the dialog can be finished from the keyboard.
+    txtDescription->setTabChangesFocus(true);
     btnOK = dialogButton(this, "btnOK", "OK");
     btnCancel = dialogButton(this, "btnCancel", "Cancel");
     auto* layout = new QVBoxLayout(this);

@@ -89,7 +89,7 @@ FSAdjust::FSAdjust(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     connect(btnCancel, &common::GraphicButton::clicked, this, &QDialog::reject);
     Form_Load();
     setFixedHeight(sizeHint().height());
-    common::CenterForm(this, MasterForm());
+    common::CenterForm(this, owner ? owner : MasterForm());
 }
 
 void FSAdjust::Form_Load()
@@ -135,9 +135,10 @@ void FSAdjust::btnOK_Click()
     accept();
 }
 
-void ShowFSAdjust()
+// Owned by the main window, it raised the main window over the adaptive window it was opened from.
+void ShowFSAdjust(QWidget* owner)
 {
-    FSAdjust dialog(MasterForm());
+    FSAdjust dialog(owner ? owner : MasterForm());
     dialog.exec();
 }
 

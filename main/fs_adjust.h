@@ -24,7 +24,7 @@ class FSAdjust : public QDialog {
     Q_OBJECT
 
 public:
-    // Loads the choices for the stage in CurrentStage.
+    // Loads the choices for the stage in CurrentStage; centred over owner, else the main window.
     explicit FSAdjust(QWidget* owner = nullptr);
 
     common::IndexedArray<QRadioButton*, 0, 7> AdjustChoice;
@@ -42,7 +42,8 @@ private:
     int loadedChoice_ = 0;
 };
 
-// Shows the dialog modal over the main window for the stage in CurrentStage and releases it.
-void ShowFSAdjust();
+// Shows the dialog modal for the stage in CurrentStage and releases it. Owned by and centred over
+// the window it was opened from (the main window when none is given), it stays above that window.
+void ShowFSAdjust(QWidget* owner = nullptr);
 
 } // namespace master

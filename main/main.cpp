@@ -157,18 +157,34 @@ void tellLockedElsewhere(const common::FolderLock& lock)
                    common::vbExclamation, common::AppTitle() + " May Be Running Elsewhere");
 }
 
+// Without its lock this copy would not notice a second one, which could write its files over
+// this one's: the start ends as beside a running copy.
+void tellCannotLock(const common::FolderLock& lock)
+{
+    const std::string file = lock.file().string();
+    const std::string cause = std::strerror(lock.error());
+    std::fprintf(stderr,
+                 "brimvalex: %s cannot be locked (%s); another copy of the program would not be noticed; this copy "
+                 "ends\n",
+                 file.c_str(), cause.c_str());
+    common::MsgBox(common::AppTitle() + " cannot lock " + file + ": " + cause +
+                       ".  Without the lock a second copy of the program could write over this copy's settings.  "
+                       "Make sure this account may read the file and write its folder, then start the program "
+                       "again.  This copy ends without changing any file.",
+                   common::vbExclamation, common::AppTitle() + " Cannot Lock Its Folder");
+}
+
 // One copy of the program owns its data folder: a second one would write its files over the
-// first's. False when this copy must end; it has said why. A folder that cannot hold a lock is
-// left to the writers, which tell their own failures.
+// first's. False when this copy must end; it has said why.
 bool ownDataFolder(common::FolderLock& lock)
 {
     using Outcome = common::FolderLock::Outcome;
     switch (lock.acquire()) {
     case Outcome::owned: break;
     case Outcome::unlockable:
-        std::fprintf(stderr, "brimvalex: %s cannot be locked (%s); another copy of the program would not be noticed\n",
-                     lock.file().c_str(), std::strerror(lock.error()));
-        break;
+        clickWhenShown();
+        tellCannotLock(lock);
+        return false;
     case Outcome::running:
         clickWhenShown();
         tellAlreadyRunning(lock);

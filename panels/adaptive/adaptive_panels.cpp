@@ -562,7 +562,7 @@ void AdaptivePanel::btnAdjustMaximum_Click()
 {
     tmrInputLevel.stop();
     if (MasterLink* master = MasterForm())
-        master->ShowFSAdjust();
+        master->ShowFSAdjust(this);
     InitControls(true);
 }
 

@@ -51,8 +51,9 @@ public:
     virtual void ResumeAnalyzerRedraw() {}
     // The main window's adapt button of a general stage (btnFilterAdapt), if it has one.
     virtual common::GraphicButton* adaptButton(int /*stage*/) { return nullptr; }
-    // Shows the "Adjust Maximum Filter Size" dialog modally for the current general stage.
-    virtual void ShowFSAdjust() {}
+    // Shows the "Adjust Maximum Filter Size" dialog modally for the current general stage, owned
+    // by the window it was opened from.
+    virtual void ShowFSAdjust(QWidget* /*owner*/) {}
 };
 
 MasterLink* MasterForm();

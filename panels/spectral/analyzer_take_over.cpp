@@ -76,13 +76,18 @@ const char* MissingTraceNote(TraceReading reading)
     }
 }
 
+TraceReading LinkReading()
+{
+    return device::Link().Connected == 0 ? TraceReading::Offline
+           : device::UnitSilent()         ? TraceReading::Silent
+                                          : TraceReading::Read;
+}
+
 TraceReading AnalyzerTakeOver::Reading(int trace)
 {
     const std::size_t t = traceIndex(trace);
     const uint32_t reads = master::State().SpectrumReads[t];
-    const TraceReading link = device::Link().Connected == 0 ? TraceReading::Offline
-                              : device::UnitSilent()         ? TraceReading::Silent
-                                                             : TraceReading::Read;
+    const TraceReading link = LinkReading();
     if (link != TraceReading::Read) {
         readsBefore_[t] = reads;
         return link;

@@ -28,6 +28,9 @@ enum class TraceReading {
     Silent,   // the port is open but the unit does not answer
 };
 
+// What the link lets a window hold of what the unit sends: Read while the unit answers.
+TraceReading LinkReading();
+
 // Why a window shows no trace of the analyser, in the middle of its plot: empty for a trace read,
 // and for a silent unit, whose note the plot draws itself.
 const char* MissingTraceNote(TraceReading reading);

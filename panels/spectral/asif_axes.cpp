@@ -4,6 +4,7 @@
 #include "common/numeric.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace panels {
 
@@ -14,13 +15,33 @@ float GetPeakFilterTraceValue(float maxValue, int16_t range)
     return static_cast<float>(common::roundEven(s / step) * step);
 }
 
+namespace {
+
+constexpr int MaxAxisDecimals = 2;
+
+// Whether value shows its true value with that many decimals.
+bool shownTrue(float value, int decimals)
+{
+    const double scaled = static_cast<double>(value) * std::pow(10.0, decimals);
+    return std::abs(scaled - std::nearbyint(scaled)) < 1e-3;
+}
+
+} // namespace
+
 std::array<std::string, 11> LabelAxes(float bottom, float top)
 {
     const float span = top - bottom;
-    const int decimals = span >= 50 ? 0 : 1;
+    std::array<float, 11> values{};
+    for (int i = 0; i <= 10; ++i)
+        values[i] = top - static_cast<float>(i) * span / 10;
+    // Rounded, a half-dB label would read a dB off, and the steps would look uneven.
+    int decimals = span >= 50 ? 0 : 1;
+    while (decimals < MaxAxisDecimals &&
+           !std::all_of(values.begin(), values.end(), [decimals](float v) { return shownTrue(v, decimals); }))
+        ++decimals;
     std::array<std::string, 11> labels;
     for (int i = 0; i <= 10; ++i)
-        labels[i] = common::formatFixed(top - static_cast<float>(i) * span / 10, decimals);
+        labels[i] = common::formatFixed(values[i], decimals);
     return labels;
 }
 

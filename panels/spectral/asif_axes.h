@@ -16,8 +16,9 @@ namespace panels {
 // lying 12.5 % to 17.5 % of the range above the peak (the quotient rounded ties to even).
 float GetPeakFilterTraceValue(float maxValue, int16_t range);
 
-// The 11 level labels from the top of the plot down, in tenths of top - bottom; whole dB when the
-// span is 50 dB or more, else tenths.
+// The 11 level labels from the top of the plot down, in tenths of top - bottom, each its true
+// value: whole dB when the span is 50 dB or more and every label is whole, else as many decimals
+// as the labels need (at least one under 50 dB, at most two).
 std::array<std::string, 11> LabelAxes(float bottom, float top);
 
 // Plot y of each line of the unit's filter trace: byte 255 (below the range) at the bottom, else

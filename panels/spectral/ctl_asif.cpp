@@ -519,9 +519,15 @@ void CtlASIF::DisplaySpectrum()
     auto bytes = [](const auto& data) { return std::span<const uint8_t>(data.data(), data.size()); };
     const char* note = "";
     if (optDisplay[1]->isChecked()) {
-        if (const device::AsifFilterTrace* trace = shownTrace()) {
+        // Without a trace of the slot the plot says why, as the audio view does: offline, or
+        // waiting for the poll's first read.
+        const TraceReading link = LinkReading();
+        const device::AsifFilterTrace* trace = link == TraceReading::Offline ? nullptr : shownTrace();
+        if (trace) {
             ScaleFilterTrace(filterTraceY, bytes(trace->levels), trace->peak, axisSpan, axisTop, height);
             pbxSpec->setTrace(0, filterTraceY, FilterColour);
+        } else {
+            note = MissingTraceNote(link == TraceReading::Read ? TraceReading::Awaited : link);
         }
     } else {
         // Only spectra read of this stage since the take-over, with the unit answering since; the

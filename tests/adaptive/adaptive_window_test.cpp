@@ -16,6 +16,7 @@
 #include "settings/indiv_settings.h"
 #include "settings/setup_file.h"
 #include "support/cof_memory.h"
+#include "support/modal_owner.h"
 #include "support/picture_colours.h"
 
 #include <QGroupBox>
@@ -29,6 +30,33 @@ namespace {
 using master::StageKind;
 using settings::ConfigModel;
 using Array = settings::PerStage<int16_t> ConfigModel::*;
+
+// Opens general stage's window as its Config button does and runs body while it is open; OK
+// closes it.
+void whileStageOpen(master::ConfigWindows& windows, int stage, const std::function<void(panels::AdaptivePanel&)>& body)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* cw = qobject_cast<panels::AdaptivePanel*>(windows.ActiveConfigForm());
+        ASSERT_NE(cw, nullptr);
+        body(*cw);
+        ran = true;
+        if (cw->isVisible())
+            QTest::mouseClick(cw->btnOK, Qt::LeftButton);
+    });
+    windows.btnConfig_Click(StageKind::General, stage);
+    EXPECT_TRUE(ran);
+}
+
+// Types into a box as the user does: a click, the old text deleted, the keys, Enter.
+void typeInto(common::NumericBox* box, const QString& text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->selectAll();
+    box->del();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
 
 struct Variant {
     const char* name;  // the window's name, then the channel configuration
@@ -80,18 +108,10 @@ protected:
     // Opens the stage's window as its Config button does and runs body while it is open.
     void whileOpen(const std::function<void(panels::AdaptivePanel&)>& body)
     {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* cw = qobject_cast<panels::AdaptivePanel*>(windows->ActiveConfigForm());
-            ASSERT_NE(cw, nullptr);
-            EXPECT_EQ(cw->objectName(), v.window);
-            body(*cw);
-            ran = true;
-            if (cw->isVisible())
-                QTest::mouseClick(cw->btnOK, Qt::LeftButton);
+        whileStageOpen(*windows, v.stage, [&](panels::AdaptivePanel& cw) {
+            EXPECT_EQ(cw.objectName(), v.window);
+            body(cw);
         });
-        windows->btnConfig_Click(StageKind::General, v.stage);
-        EXPECT_TRUE(ran);
     }
 
     // Answers the next modal dialog of type D with act, from inside its own event loop.
@@ -127,14 +147,7 @@ protected:
         QApplication::sendEvent(s, &move);
     }
 
-    static void type(common::NumericBox* box, const char* text)
-    {
-        QTest::mouseClick(box, Qt::LeftButton);
-        box->selectAll();
-        box->del();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
+    static void type(common::NumericBox* box, const char* text) { typeInto(box, text); }
 };
 
 enum class Do { Type, Right, Left };
@@ -548,6 +561,22 @@ TEST_P(AdaptiveWindow, AdjustMaximumThroughFSAdjust)
     });
 }
 
+// The dialog belongs to the adaptive window it was opened from and stays above it: owned by the
+// main window, it raised the main window over the adaptive window until it closed.
+TEST_P(AdaptiveWindow, AdjustMaximumStaysAboveItsWindow)
+{
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cw));
+        ASSERT_NE(cw.windowHandle(), nullptr);
+        const testsupport::ModalOwner owner = testsupport::ownerOfModal<master::FSAdjust>(
+            [&] { QTest::mouseClick(cw.btnAdjustMaximum, Qt::LeftButton); });
+        ASSERT_TRUE(owner.opened);
+        EXPECT_EQ(owner.parent, &cw);
+        EXPECT_EQ(owner.transientParent, cw.windowHandle());
+        EXPECT_NE(owner.transientParent, w->windowHandle());
+    });
+}
+
 // "Keep Maximum Size" gives a filter of 100 taps the whole 1024 of its DSP stage: the unit gets
 // the new length and clears the stage on the third tick, without a refit.
 TEST_P(AdaptiveWindow, KeepMaximumSizeSendsTheNewLengthAndAClear)
@@ -956,5 +985,123 @@ INSTANTIATE_TEST_SUITE_P(Mono, LongerRecall, ::testing::ValuesIn(longerRecallCas
 
 INSTANTIATE_TEST_SUITE_P(Both, AdaptiveWindow, ::testing::ValuesIn(variants),
                          [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+// A long adaptive filter on a mono stage after stages of one DSP stage each, at 3.2 kHz (1024 taps
+// a DSP stage): its DSP stages would allow a span of (extra + 1) x 4096 - 1 samples minus one, but
+// the unit gets it in the field of the stage's block, 0x3FFF for block 2, 0x1FFF for block 3,
+// 0xFFF for block 5. The window offers no more than the field holds, and whatever sets the span
+// (typing, the slider's keys, a loaded setup, a recalled ".cof") stores, shows, sends and saves
+// that value at the most.
+struct SpanFieldCase {
+    const char* name;
+    int stage;  // also the number of stages in use
+    int16_t type;
+    int16_t size;
+    int allowed;  // what its DSP stages would allow
+    int field;    // what its block's field holds
+};
+
+const SpanFieldCase spanFieldCases[] = {
+    // (5120 - 1) \ 1024 = 4 extra: 1 + 5 = 6 DSP stages.
+    {"OneCh_stage_2", 2, settings::ftOneChAdaptive, 5120, 20479, 16383},
+    // (4096 - 1) \ 1024 = 3 extra: 2 + 4 = 6.
+    {"RefCanceller_stage_3", 3, settings::ftRefCanceller, 4096, 16383, 8191},
+    // (2048 - 1) \ 1024 = 1 extra: 4 + 2 = 6.
+    {"RefCanceller_stage_5", 5, settings::ftRefCanceller, 2048, 8191, 4095},
+};
+
+class SpanField : public curvestest::CurvesFixture, public ::testing::WithParamInterface<SpanFieldCase> {
+protected:
+    const SpanFieldCase& c = GetParam();
+
+    int16_t& span() const
+    {
+        settings::ConfigModel& m = settings::Model();
+        return (c.type == settings::ftOneChAdaptive ? m.OneChPredSpan : m.RcDelay)[c.stage];
+    }
+    int sent() const { return unit->lastValue(42 + c.stage).value_or(-1); }
+
+    // The span as the setup file holds it, read with no limits to clamp it.
+    int16_t saved() const
+    {
+        const std::string file = (folder / "saved.jvx").string();
+        EXPECT_TRUE(settings::SaveSetupFile(file, 0));
+        auto m = std::make_unique<settings::ConfigModel>();
+        EXPECT_TRUE(settings::LoadSetupFile(*m, config::DspLimits{}, file, 1, 0));
+        return (c.type == settings::ftOneChAdaptive ? m->OneChPredSpan : m->RcDelay)[c.stage];
+    }
+
+    void whileOpen(const std::function<void(panels::AdaptivePanel&)>& body) { whileStageOpen(*windows, c.stage, body); }
+};
+
+TEST_P(SpanField, TheBlocksFieldLimitsTheSpan)
+{
+    startWithUnit();
+    settings::ConfigModel& m = settings::Model();
+    m.AdaptEnabled = 1;
+    w->optNumFilters[c.stage - 1]->click();
+    w->cmbFilter[c.stage]->setCurrentIndex(c.type);
+    (c.type == settings::ftOneChAdaptive ? m.OneChFilterSize : m.RcFilterSize)[c.stage] = c.size;
+    config::ConfigureDevice(true);
+    w->ConfigMasterControl();
+    settle();
+    ASSERT_EQ(m.NumFilters, c.stage);
+    ASSERT_EQ(config::Limits().ExtraDspStages[c.stage], (c.size - 1) / 1024) << "the fit gave other DSP stages";
+    EXPECT_EQ(config::Limits().AdMaxPredSpan[c.stage], c.field);
+
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        EXPECT_EQ(cw.sldrPredSpan->PositionMax(), c.field);
+        // Typed as what the DSP stages would allow (the box shows the span plus one).
+        typeInto(cw.txtPredSpan, QString::number(c.allowed + 1));
+        EXPECT_EQ(span(), c.field);
+        EXPECT_EQ(cw.txtPredSpan->text(), QString::number(c.field + 1));
+        QTest::keyClick(cw.sldrPredSpan, Qt::Key_Left);
+        EXPECT_EQ(span(), c.field - 1);
+        QTest::keyClick(cw.sldrPredSpan, Qt::Key_Right);
+        QTest::keyClick(cw.sldrPredSpan, Qt::Key_Right);
+        EXPECT_EQ(span(), c.field);
+        EXPECT_EQ(cw.txtPredSpan->text(), QString::number(c.field + 1));
+    });
+    settle();
+    EXPECT_EQ(sent(), c.field);
+    EXPECT_EQ(saved(), c.field);
+
+    // A setup file that holds more, opened as the menu opens one: the load, then the full
+    // configuration.
+    span() = static_cast<int16_t>(c.allowed);
+    const std::string file = (folder / "more.jvx").string();
+    ASSERT_TRUE(settings::SaveSetupFile(file, 0));
+    span() = 0;
+    config::ConfigureDevice(true);
+    settle();
+    ASSERT_EQ(sent(), 0);
+    ASSERT_TRUE(settings::LoadSetupFile(file, 0));
+    config::ConfigureDevice(true);
+    settle();
+    EXPECT_EQ(span(), c.field);
+    EXPECT_EQ(sent(), c.field);
+    EXPECT_EQ(saved(), c.field);
+
+    // A ".cof" memory that holds more, recalled through the window.
+    span() = 0;
+    config::ConfigureDevice(true);
+    settle();
+    testsupport::WriteCofMemory(folder / "more.cof", c.size, c.stage, pattern(c.size),
+                                static_cast<int16_t>(c.allowed));
+    whileOpen([&](panels::AdaptivePanel& cw) {
+        settle();
+        withMemSelect([&] { QTest::mouseClick(cw.btnRecall, Qt::LeftButton); },
+                      [&](settings::dialogs::MemSelect& dlg) { enterName(dlg, "more.cof"); });
+        EXPECT_EQ(span(), c.field);
+        EXPECT_EQ(cw.txtPredSpan->text(), QString::number(c.field + 1));
+        EXPECT_EQ(cw.sldrPredSpan->PositionMax(), c.field);
+    });
+    settle();
+    EXPECT_EQ(sent(), c.field);
+    EXPECT_EQ(saved(), c.field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mono, SpanField, ::testing::ValuesIn(spanFieldCases),
+                         [](const ::testing::TestParamInfo<SpanFieldCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // this process meets the first as another copy would.
 #include "common/folder_lock.h"
 
+#include "support/file_modes.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +27,15 @@ std::string thisHost()
     char name[256] = {};
     ::gethostname(name, sizeof name - 1);
     return name;
+}
+
+bool opensForWriting(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 class FolderLockTest : public ::testing::Test {
@@ -131,6 +144,76 @@ TEST_F(FolderLockTest, ACopyThatEndsRemovesOnlyItsOwnFile)
     EXPECT_EQ(testsupport::readFile(file()), ownText());
     FolderLock third(file(), "brimvalex");
     EXPECT_EQ(third.acquire(), Outcome::running);
+}
+
+// A lock file this account cannot write, left by a copy that ran under another account, is locked
+// through a read-only descriptor all the same: the first copy owns it, a second is refused, and
+// the text stays as the other account wrote it (it names the copy that wrote it, not the holder).
+// A file named on another machine is left to the user as when it can be written.
+TEST_F(FolderLockTest, AFileThisAccountCannotWriteIsLockedAllTheSame)
+{
+    testsupport::FileModesHold modes;
+    if (!modes.holds())
+        GTEST_SKIP() << "this thread passes over file modes and cannot give that up";
+    struct Case {
+        const char* name;
+        std::string text;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a copy of this machine that died", "4242\nbrimvalex\n" + thisHost() + "\n", Outcome::owned},
+        {"an empty file", "", Outcome::owned},
+        {"another machine", "4242\nbrimvalex\nelsewhere.example\n", Outcome::otherMachine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file());
+        testsupport::writeFile(file(), c.text);
+        fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        ASSERT_FALSE(opensForWriting(file())) << "the file can still be written";
+        {
+            auto first = std::make_unique<FolderLock>(file(), "brimvalex");
+            ASSERT_EQ(first->acquire(), c.outcome);
+            if (c.outcome == Outcome::owned) {
+                FolderLock second(file(), "brimvalex");
+                EXPECT_EQ(second.acquire(), Outcome::running);
+                EXPECT_EQ(second.owner().pid, 0) << "named the copy that wrote the file as the holder";
+            } else {
+                EXPECT_EQ(first->owner().pid, 4242);
+                EXPECT_EQ(first->owner().host, "elsewhere.example");
+            }
+            EXPECT_TRUE(testsupport::readFile(file()) == c.text);
+        }
+        // Given back like any lock: the folder can be written, and the next start makes its own.
+        EXPECT_EQ(fs::exists(file()), c.outcome != Outcome::owned);
+    }
+}
+
+// Where no lock can be taken at all the outcome says so with the cause: a file that cannot even
+// be read, a folder in which none can be made.
+TEST_F(FolderLockTest, NoLockAtAllIsToldWithItsCause)
+{
+    testsupport::FileModesHold modes;
+    if (!modes.holds())
+        GTEST_SKIP() << "this thread passes over file modes and cannot give that up";
+    testsupport::writeFile(file(), "4242\nbrimvalex\n" + thisHost() + "\n");
+    fs::permissions(file(), fs::perms::none);
+    {
+        FolderLock lock(file(), "brimvalex");
+        EXPECT_EQ(lock.acquire(), Outcome::unlockable);
+        EXPECT_EQ(lock.error(), EACCES);
+    }
+    fs::remove(file());
+    const fs::path folder = dir / "closed";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        FolderLock lock(folder / "brimvalex.lock", "brimvalex");
+        EXPECT_EQ(lock.acquire(), Outcome::unlockable);
+        EXPECT_EQ(lock.error(), EACCES);
+    }
+    EXPECT_FALSE(fs::exists(folder / "brimvalex.lock"));
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 } // namespace

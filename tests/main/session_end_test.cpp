@@ -9,6 +9,7 @@
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 #include "settings/setup_file.h"
+#include "support/file_modes.h"
 #include "support/test_support.h"
 #include "unitsim/simulated_unit.h"
 
@@ -41,6 +42,8 @@ namespace fs = std::filesystem;
 // Start-up under the sanitizers on a loaded machine can take long; the shut-down may not.
 constexpr int StartUpBudgetMs = 120'000;
 constexpr int ShutDownBudgetMs = 5'000;
+// The exit code of a child that could not give up root's pass over file modes.
+constexpr int DropRefused = 125;
 // A shut-down beside a unit that fell silent, or one that reads coefficients back.
 constexpr int UnitShutDownBudgetMs = 10'000;
 
@@ -98,6 +101,7 @@ protected:
     testsupport::TempDir dataHome;
     QProcess program;
     std::string errors;  // what the program wrote to standard error, once it has ended
+    bool modesHold = false;  // the copies launched from now on run without root's pass over file modes
 
     fs::path folder() const { return dataHome / "brimvalex"; }
     fs::path settingsFile() const { return folder() / "brimvalex.set"; }
@@ -145,7 +149,9 @@ protected:
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         // The signals as a desktop session delivers them, whatever this process ignores or blocks.
-        process.setChildProcessModifier([fileSizeLimit] {
+        process.setChildProcessModifier([fileSizeLimit, hold = modesHold] {
+            if (hold && !testsupport::dropFileModeOverrideForExec())
+                ::_exit(DropRefused);
             sigset_t none;
             ::sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -157,6 +163,22 @@ protected:
             }
         });
         process.start(QString::fromStdString((testsupport::buildBinDir() / "brimvalex").string()), {});
+    }
+
+    // Whether a program launched now may still write file, a file it must not; a child that
+    // cannot drop its pass over file modes ends with DropRefused.
+    bool launchedMayWrite(const fs::path& file)
+    {
+        QProcess tee;
+        const bool hold = modesHold;
+        tee.setChildProcessModifier([hold] {
+            if (hold && !testsupport::dropFileModeOverrideForExec())
+                ::_exit(DropRefused);
+        });
+        tee.setStandardInputFile(QProcess::nullDevice());
+        tee.start("tee", {"-a", QString::fromStdString(file.string())});
+        return !tee.waitForFinished(StartUpBudgetMs) || tee.exitStatus() != QProcess::NormalExit ||
+               tee.exitCode() != 1;
     }
 
     // Waits for the program's word that its clicks are done (the windows they open are up).
@@ -587,6 +609,69 @@ TEST_F(SessionEnd, ALockNoRunningCopyHoldsIsTakenOverAndNoOtherIsTouched)
             EXPECT_TRUE(testsupport::readFile(lock) == c.text);
         }
     }
+}
+
+// A lock file this account cannot write (left by a copy that ran under another account; here made
+// read-only while no copy runs) guards the folder all the same: the program starts and saves, a
+// second copy is refused before it writes a file or opens the port, and the file is given back at
+// the end. One that cannot even be read takes no lock at all: the start says so with the file and
+// the cause in a box that waits for the user, and ends without changing a file.
+TEST_F(SessionEnd, AReadOnlyLockGuardsTheFolderAllTheSame)
+{
+    const fs::path lock = folder() / "brimvalex.lock";
+    const std::string left = "4242\nbrimvalex\n" + thisHost() + "\n";
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    modesHold = true;
+    writeStartSettings();
+    testsupport::writeFile(lock, left);
+    fs::permissions(lock, readOnly);
+    if (launchedMayWrite(lock))
+        GTEST_SKIP() << "a program started from this account passes over file modes and cannot give that up";
+
+    start("optNumFilters(2)");
+    ASSERT_TRUE(clicksDone());
+    EXPECT_TRUE(testsupport::readFile(lock) == left) << "the read-only lock was written";
+    const auto before = filesIn(folder());
+    QProcess second;
+    launch(second, "OK");
+    ASSERT_TRUE(second.waitForFinished(StartUpBudgetMs));
+    const std::string said = second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << said;
+    EXPECT_EQ(second.exitCode(), 1) << said;
+    // The file names the copy that wrote it, not the one that holds it: no process is named.
+    EXPECT_NE(said.find("brimvalex: " + folder().string() + " is in use by another copy of the program; this copy ends\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("COM1"), std::string::npos) << said;
+    EXPECT_TRUE(filesIn(folder()) == before) << "the refused copy changed a file";
+    send(SIGTERM);
+    expectCleanExit();
+    EXPECT_EQ(saved()->NumFilters, 3);
+    EXPECT_EQ(errors.find("cannot be locked"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(lock)) << "the lock was not given back";
+    expectShutDownRan();
+
+    testsupport::writeFile(lock, left);
+    fs::permissions(lock, fs::perms::none);
+    const auto untouched = filesIn(folder());
+    launch(program, "");
+    std::string told;
+    ASSERT_TRUE(saysOnStandardError(program, "brimvalex: " + lock.string() +
+                                                 " cannot be locked (Permission denied); another copy of the program "
+                                                 "would not be noticed; this copy ends\n",
+                                    told))
+        << told;
+    EXPECT_FALSE(program.waitForFinished(500)) << "no box waited for the user";
+    send(SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(StartUpBudgetMs));
+    told += program.readAllStandardError().toStdString();
+    EXPECT_EQ(told.find("COM1"), std::string::npos) << told;
+    EXPECT_TRUE(filesIn(folder()) == untouched) << "a start without its lock changed a file";
+    launch(program, "OK");
+    ASSERT_TRUE(program.waitForFinished(StartUpBudgetMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(filesIn(folder()) == untouched) << "a start without its lock changed a file";
 }
 
 // A Multiple Notch window whose bands were changed (DTMF, not built) stands open beside a unit

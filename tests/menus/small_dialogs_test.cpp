@@ -170,6 +170,34 @@ TEST_F(Menus, DescriptionIsStoredAsTypedAndSavedWithApostrophes)
     EXPECT_EQ(m.SetupDescription, "The 'big' room\r\nsecond line");
 }
 
+// Tab in the box moves the focus on to OK, which Return then presses; no tab reaches the text.
+// Shift+Tab from OK comes back to the box.
+TEST_F(Menus, TabLeavesTheDescriptionForOk)
+{
+    MasterControl& w = startOffline();
+    m.SetupDescription = "";
+    bool ran = false;
+    onModal<Description>([&](Description& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::mouseClick(d.txtDescription->viewport(), Qt::LeftButton);
+        ASSERT_TRUE(d.txtDescription->hasFocus());
+        QTest::keyClicks(d.txtDescription, "Bench");
+        QTest::keyClick(d.txtDescription, Qt::Key_Tab);
+        EXPECT_TRUE(d.btnOK->hasFocus());
+        QTest::keyClick(d.btnOK, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(d.txtDescription->hasFocus());
+        QTest::keyClicks(d.txtDescription, " A");
+        QTest::keyClick(d.txtDescription, Qt::Key_Tab);
+        ASSERT_TRUE(d.btnOK->hasFocus());
+        EXPECT_EQ(d.txtDescription->toPlainText(), "Bench A");
+        ran = true;
+        QTest::keyClick(d.btnOK, Qt::Key_Return);
+    });
+    w.mnuViewDescription->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(m.SetupDescription, "Bench A");
+}
+
 TEST_F(Menus, TextTheFilesCannotHoldIsRefusedAndTheOldValueStays)
 {
     MasterControl& w = startOffline();

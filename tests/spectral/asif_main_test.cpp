@@ -137,7 +137,8 @@ TEST_F(AsifInProgram, ViewsPollsEditsAndClose)
         tick();
         tickUntil([] { return device::Link().PendingTicks == 0; }, "no poll outstanding");
         EXPECT_TRUE(sent(received(), "125:12800"));
-        EXPECT_EQ(asif.lblAxes[0]->text(), "-12");
+        // The top, -20 + 5 + 2.5 = -12.5, shown as it is.
+        EXPECT_EQ(asif.lblAxes[0]->text(), "-12.5");
         asif.optDisplay[0]->click();
 
         // Edits reach the unit's copy of the record at the next send.

@@ -456,6 +456,7 @@ TEST_F(AsifWindow, TraceChecksSelectWhatTheUnitSends)
 // The filter view: axis from the unit's peak and the chosen range, the trace, and the rescale.
 TEST_F(AsifWindow, FilterViewFollowsThePeak)
 {
+    device::Link().Connected = -1;
     device::StatusData& st = device::Status();
     st.AsifTrace = device::AsifFilterTrace{1, 100, -20, {}};
     for (int i = 0; i <= 512; ++i)
@@ -476,13 +477,14 @@ TEST_F(AsifWindow, FilterViewFollowsThePeak)
     EXPECT_EQ(w.pbxSpec->traces()[0].y[1], 1000);
     EXPECT_EQ(w.pbxSpec->traces()[0].colour, 0x80FF80u);
 
-    // Range 50: the unit is asked for 50 dB and the labels are the halves, rounded.
+    // Range 50: the unit is asked for 50 dB; the top, -20 + 5 + 2.5 = -12.5, and every label 5 dB
+    // below it show their half dB.
     w.cmbRange->setCurrentIndex(0);
     emit w.cmbRange->activated(0);
     EXPECT_EQ(st.AsifTraceRange, 50);
     EXPECT_EQ(w.axisTop, -12.5f);
-    EXPECT_EQ(labels(w).front(), "-12");
-    EXPECT_EQ(labels(w).back(), "-62");
+    EXPECT_EQ(labels(w), (std::vector<std::string>{"-12.5", "-17.5", "-22.5", "-27.5", "-32.5", "-37.5", "-42.5",
+                                                   "-47.5", "-52.5", "-57.5", "-62.5"}));
     w.cmbRange->setCurrentIndex(1);
     emit w.cmbRange->activated(1);
 
@@ -509,6 +511,7 @@ TEST_F(AsifWindow, FilterViewFollowsThePeak)
 // counts nothing towards a rescale.
 TEST_F(AsifWindow, FilterViewDrawsOnlyItsSlotsPresentTrace)
 {
+    device::Link().Connected = -1;
     device::StatusData& st = device::Status();
     st.AsifTrace = device::AsifFilterTrace{2, 100, -20, {}};
     st.AsifTrace->levels.fill(0);
@@ -771,7 +774,7 @@ TEST_F(AsifWindow, Screenshots)
 
 // The audio view draws only spectra of the stage that the poll has read since the window took the
 // analyser over, with the unit answering since, each trace on its own reading; the plot says why
-// a chosen one is missing. The filter view keeps no such note.
+// a chosen one is missing.
 TEST_F(AsifWindow, AudioViewDrawsOnlySpectraReadOfTheStage)
 {
     device::StatusData& st = device::Status();
@@ -819,10 +822,57 @@ TEST_F(AsifWindow, AudioViewDrawsOnlySpectraReadOfTheStage)
     w.DisplaySpectrum();
     ASSERT_EQ(w.pbxSpec->traces().size(), 2u);
     EXPECT_NEAR(w.pbxSpec->traces()[0].y[230], 272.432f, 1e-3);
-    w.optDisplay_Click(1);
-    device::Link().Connected = 0;
+    w.Unload();
+}
+
+// The filter view says why it draws no trace as the audio view does: offline (a start without the
+// unit, or after Disconnect) and while the poll has read no trace of the slot yet. A silent unit's
+// last trace stays under the plot's own note.
+TEST_F(AsifWindow, FilterViewSaysWhyItShowsNoTrace)
+{
+    device::StatusData& st = device::Status();
+    panels::CtlASIF w;
+    w.Load();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.optDisplay[1], Qt::LeftButton);
+    ASSERT_TRUE(w.optDisplay[1]->isChecked());
+    ASSERT_EQ(master::State().DisplayMode, 4);
+    const std::string offline = "Not connected: no spectrum read from the unit";
+    const std::string waiting = "Waiting for the unit's spectrum";
+    struct Step {
+        const char* what;
+        int16_t connected;
+        bool noReply;
+        int16_t traceSlot;  // the slot of the trace the poll read last (0: none)
+        bool drawn;
+        std::string note;
+    };
+    const Step steps[] = {
+        {"a start without the unit", 0, false, 0, false, offline},
+        {"connected, nothing read yet", -1, false, 0, false, waiting},
+        {"the other slot's trace read", -1, false, 2, false, waiting},
+        {"the slot's trace read", -1, false, 1, true, ""},
+        {"silent", -1, true, 1, true, "No reply from the unit"},
+        {"disconnected", 0, false, 0, false, offline},
+    };
+    for (const Step& c : steps) {
+        SCOPED_TRACE(c.what);
+        device::Link().Connected = c.connected;
+        device::Link().NoReply = c.noReply;
+        st.AsifTrace.reset();
+        if (c.traceSlot != 0) {
+            st.AsifTrace = device::AsifFilterTrace{c.traceSlot, 100, -20, {}};
+            st.AsifTrace->levels.fill(0);
+        }
+        w.DisplaySpectrum();
+        EXPECT_EQ(w.pbxSpec->traces().size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(w.pbxSpec->shownNote().toStdString(), c.note);
+    }
+    // Back in the audio view offline, the same words.
+    QTest::mouseClick(w.optDisplay[0], Qt::LeftButton);
     w.DisplaySpectrum();
-    EXPECT_EQ(w.pbxSpec->shownNote().toStdString(), "");
+    EXPECT_EQ(w.pbxSpec->shownNote().toStdString(), offline);
     w.Unload();
 }
 

@@ -9,10 +9,11 @@
 
 namespace testsupport {
 
-inline void WriteCofMemory(const std::filesystem::path& path, int16_t size, int stage, const std::vector<int32_t>& coefs)
+inline void WriteCofMemory(const std::filesystem::path& path, int16_t size, int stage, const std::vector<int32_t>& coefs,
+                           int16_t span = 10)
 {
     std::ofstream f(path, std::ios::binary);
-    for (int v : {static_cast<int>(size), 100, 10, 1, 0, 0})
+    for (int v : {static_cast<int>(size), 100, static_cast<int>(span), 1, 0, 0})
         f << v << "\r\n";
     f << "\"Coefficients\"\r\n" << stage << "\r\n" << coefs.size() << "\r\n";
     for (int32_t c : coefs)
