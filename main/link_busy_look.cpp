@@ -140,7 +140,7 @@ void LinkBusyLook::deliverHeld()
     // dialog leaves the keys typed after it to the dialog's own loop.
     if (!held_.empty())
         QMetaObject::invokeMethod(this, [this] { deliverHeld(); }, Qt::QueuedConnection);
-    // As it came, spontaneous or not: a click from the window system still moves the focus.
+    // As it came, spontaneous or not: a spontaneous click still moves the focus.
     if (input.receiver)
         QCoreApplication::instance()->notify(input.receiver, input.event.get());
 }
