@@ -43,9 +43,10 @@ public:
 
     // A link exchange has gone on for a while (called again every few tens of milliseconds while
     // it lasts): show the busy cursor, close open menus and lists, and repaint the windows without
-    // letting input or timers run; waitingFor names the try that has waited long (empty: none,
-    // the link's own text). linkWaitEnded undoes it once the event loop runs again (the next wait
-    // of the same exchange may follow at once).
+    // letting timers run or the user's input act (it waits for the end of the exchange);
+    // waitingFor names the try that has waited long (empty: none, the link's own text).
+    // linkWaitEnded undoes it once the event loop runs again (the next wait of the same exchange
+    // may follow at once).
     virtual void linkWaitBusy(const std::string& /*waitingFor*/) {}
     virtual void linkWaitEnded() {}
 };

@@ -11,13 +11,11 @@
 namespace master {
 
 namespace {
-// Events that must not run while the link waits: the user's input (it would act on a window in
-// the middle of an exchange) and timers (a poll tick would enter the link again). A held-back
-// timer simply fires on a later turn of the event loop.
-bool heldBack(const QEvent* e)
+// The user's input: it would act on a window in the middle of an exchange, so it waits for the
+// exchange to end and is then delivered in the order it came.
+bool userInput(const QEvent* e)
 {
     switch (e->type()) {
-    case QEvent::Timer:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -25,8 +23,8 @@ bool heldBack(const QEvent* e)
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::InputMethod:
     case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
@@ -93,6 +91,7 @@ LinkBusyLook::~LinkBusyLook()
 {
     gone_ = nullptr; // the window it would tell may be going too
     closes_.clear();
+    held_.clear();   // and so may the windows the input was meant for
     restore();
 }
 
@@ -104,9 +103,10 @@ void LinkBusyLook::busy()
         closePopups();
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    // Held back only here: what the program itself sends between two waits goes through.
+    // Held back only here: what the program itself sends between two waits goes through. The
+    // window system's input stays in its own queue; input that comes another way is kept here.
     qApp->installEventFilter(this);
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     qApp->removeEventFilter(this);
 }
 
@@ -124,8 +124,25 @@ void LinkBusyLook::restore()
     QApplication::restoreOverrideCursor();
     if (gone_)
         gone_();
+    deliverHeld();
     if (!closes_.empty())
         closeLater_.start();
+}
+
+void LinkBusyLook::deliverHeld()
+{
+    // Another wait has begun: the rest waits for its end.
+    if (active_ || held_.empty())
+        return;
+    const HeldInput input = std::move(held_.front());
+    held_.pop_front();
+    // The next one from the event loop, as the window system's input comes: a click that opens a
+    // dialog leaves the keys typed after it to the dialog's own loop.
+    if (!held_.empty())
+        QMetaObject::invokeMethod(this, [this] { deliverHeld(); }, Qt::QueuedConnection);
+    // As it came, spontaneous or not: a spontaneous click still moves the focus.
+    if (input.receiver)
+        QCoreApplication::instance()->notify(input.receiver, input.event.get());
 }
 
 bool LinkBusyLook::keepClose(QObject* watched, QEvent* event)
@@ -166,7 +183,22 @@ void LinkBusyLook::closeKept()
 
 bool LinkBusyLook::eventFilter(QObject* watched, QEvent* event)
 {
-    return keepClose(watched, event) || heldBack(event) || QObject::eventFilter(watched, event);
+    if (keepClose(watched, event))
+        return true;
+    switch (event->type()) {
+    case QEvent::Timer:
+        // A poll tick would enter the link again. A held-back timer simply fires on a later turn
+        // of the event loop.
+    case QEvent::ShortcutOverride:
+        // Only asks whether a key is the focus widget's own; the key itself waits.
+        return true;
+    default:
+        break;
+    }
+    if (!userInput(event))
+        return QObject::eventFilter(watched, event);
+    held_.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+    return true;
 }
 
 } // namespace master

@@ -1,6 +1,7 @@
 // A connect attempt to a unit that never answers, as the user sees it: the main window keeps
-// painting, shows the busy cursor, has no menu left open and takes no click or key, and the
-// "not present" message comes at the time the five tries take.
+// painting, shows the busy cursor, has no menu left open and lets no click or key act until the
+// attempt is over, when they arrive in order; the "not present" message comes at the time the
+// five tries take.
 #include "first_use/watched_port.h"
 #include "main/main_fixture.h"
 
@@ -33,12 +34,31 @@ public:
     }
 };
 
+// The input events a widget gets, and whether the link looked busy then.
+class InputRecorder : public QObject {
+public:
+    std::vector<std::pair<QEvent::Type, bool>> events;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            events.emplace_back(e->type(), QApplication::overrideCursor() != nullptr);
+            break;
+        default: break;
+        }
+        return false;
+    }
+};
+
 class LinkWaitLook : public maintest::MainFixture {
 protected:
     WatchedPort port; // outlives the fixture's tear-down, which still talks through it
 };
 
-TEST_F(LinkWaitLook, SilentUnitKeepsTheWindowDrawnBusyAndDeaf)
+TEST_F(LinkWaitLook, SilentUnitKeepsTheWindowDrawnBusyAndHoldsInput)
 {
     mapCom1("/nonexistent/brimvalex-tty");
     master::MasterControl& w = start();
@@ -68,6 +88,8 @@ TEST_F(LinkWaitLook, SilentUnitKeepsTheWindowDrawnBusyAndDeaf)
     Clock::time_point busySince{};
     bool poked = false;
     const int32_t limiterBefore = w.btnLimiter->Value();
+    InputRecorder limiterInput;
+    w.btnLimiter->installEventFilter(&limiterInput);
     port.onRest = [&] {
         ++rests;
         uncovered->update();
@@ -122,8 +144,15 @@ TEST_F(LinkWaitLook, SilentUnitKeepsTheWindowDrawnBusyAndDeaf)
     EXPECT_NE(messages[0].first.find("Not Present"), std::string::npos) << messages[0].first;
     EXPECT_GE(messages[0].second, tries);
     EXPECT_LT(messages[0].second, tries * 3 / 2);
-    // The busy look goes as soon as the event loop runs again.
-    EXPECT_TRUE(testsupport::waitUntil([] { return QApplication::overrideCursor() == nullptr; }));
+    // The busy look goes as soon as the event loop runs again; then the click and the key arrive,
+    // in the order they came.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return QApplication::overrideCursor() == nullptr && limiterInput.events.size() >= 4; }));
+    const std::vector<std::pair<QEvent::Type, bool>> arrived = {{QEvent::MouseButtonPress, false},
+                                                                {QEvent::MouseButtonRelease, false},
+                                                                {QEvent::KeyPress, false},
+                                                                {QEvent::KeyRelease, false}};
+    EXPECT_EQ(limiterInput.events, arrived);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // What the user does while the link waits for the unit: a level box left during the wait sends
-// the typed level, and a close asked for is carried out once the wait is over while other input
-// stays held back.
+// the typed level, keys and clicks wait and then arrive in order, and a close asked for is
+// carried out once the wait is over, after the input that came before it.
 #include "first_use/watched_port.h"
 #include "main/main_fixture.h"
 
@@ -12,13 +12,17 @@
 #include <QMouseEvent>
 #include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <thread>
 
 namespace {
 
 using firstuse::WatchedPort;
 using master::MasterControl;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 class WaitingUser : public maintest::MainFixture {
 protected:
@@ -152,6 +156,102 @@ TEST_F(WaitingUser, LevelLeftDuringAWaitReachesTheUnit)
     EXPECT_EQ(unit->lastValue(1), 198);
 }
 
+// Keys and clicks the window system delivers while the unit is slow to accept a change (its reply
+// held for more than the 0.15 s after which the link looks busy) wait for the exchange to end and
+// then reach the boxes they were meant for, in order; what they typed is what the unit gets, once.
+// No timer runs during the wait.
+TEST_F(WaitingUser, InputDuringAWaitArrivesInOrderAfterIt)
+{
+    enum Act { Minus, Two, Five, Zero, Enter, ClickRight };
+    struct Case {
+        const char* name;
+        const char* typedBefore; // in the left box, not committed, when the tick starts
+        std::vector<Act> during;
+        const char* shown;       // the left box afterwards
+        bool rightHasFocus;
+        int16_t sent;            // 192 + 2 x dB, the left level at the unit
+    };
+    const Case cases[] = {
+        {"keys typed into a box", "", {Minus, Two, Zero, Enter}, "-20.0", false, 152},
+        {"a click into another box", "-30", {ClickRight}, "-30.0", true, 132},
+        {"a key then a click", "-2", {Five, ClickRight}, "-25.0", true, 142},
+    };
+    MasterControl& w = startShown();
+    QWindow* const screen = w.windowHandle();
+    ASSERT_NE(screen, nullptr);
+    // The poll timer is off during its own tick; any other timer must not run in the wait either.
+    int timerInWait = 0;
+    int timerAfter = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++(unit->holding() ? timerInWait : timerAfter); });
+    timer.start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit& left = *w.txtGain[0];
+        QLineEdit& right = *w.txtGain[1];
+        // Something to send, then the user at the left box.
+        QTest::mouseClick(w.btnLimiter, Qt::LeftButton);
+        ASSERT_EQ(config::RefreshCountdown(), 5);
+        type(left, c.typedBefore);
+        const QString leftBefore = left.text();
+        const int leftSent = unit->commandCount(0);
+        received();
+        timerInWait = timerAfter = 0;
+
+        bool acted = false;
+        bool busyLook = false;
+        Clock::time_point heldSince{};
+        const bool released = tickHolding(
+            4,
+            [&] {
+                for (Act a : c.during) {
+                    switch (a) {
+                    case Minus: QTest::keyClick(screen, '-'); break;
+                    case Two: QTest::keyClick(screen, '2'); break;
+                    case Five: QTest::keyClick(screen, '5'); break;
+                    case Zero: QTest::keyClick(screen, '0'); break;
+                    case Enter: QTest::keyClick(screen, Qt::Key_Return); break;
+                    case ClickRight:
+                        QTest::mouseClick(screen, Qt::LeftButton, {}, right.mapTo(&w, right.rect().center()));
+                        break;
+                    }
+                }
+                acted = true;
+            },
+            [&] {
+                // Held about 0.4 s, so that the timer would have run many times.
+                if (heldSince == Clock::time_point{})
+                    heldSince = Clock::now();
+                if (!acted || Clock::now() - heldSince < 400ms)
+                    return false;
+                busyLook = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                return true;
+            });
+        ASSERT_TRUE(released);
+        EXPECT_TRUE(busyLook);
+        EXPECT_EQ(timerInWait, 0);
+        // Only the change went out: nothing of the link ran inside the wait.
+        const std::vector<std::string> wire = received();
+        ASSERT_EQ(wire.size(), 1u) << ::testing::PrintToString(wire);
+        EXPECT_EQ(wire[0].rfind("4:", 0), 0u) << wire[0];
+        // Nothing acted during the wait.
+        EXPECT_EQ(left.text(), leftBefore);
+        EXPECT_TRUE(left.hasFocus());
+
+        // Once the look goes, the input arrives.
+        EXPECT_TRUE(processUntil([&] { return left.text() == c.shown && right.hasFocus() == c.rightHasFocus; }))
+            << left.text().toStdString() << (right.hasFocus() ? ", the right box has the focus" : "");
+        EXPECT_EQ(settings::Model().InputLevelPos[0], c.sent);
+        ASSERT_TRUE(tickUntil([&] { return unit->commandCount(0) > leftSent; }, "the typed level at the unit"));
+        settleTicks();
+        EXPECT_EQ(unit->commandCount(0), leftSent + 1);
+        EXPECT_EQ(unit->lastValue(0).value_or(-1) & 0xFF, c.sent);
+        EXPECT_GT(timerAfter, 0);
+        EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
+    }
+}
+
 TEST_F(WaitingUser, CloseAskedDuringAWaitIsCarriedOutWhenItEnds)
 {
     struct Case {
@@ -203,11 +303,13 @@ TEST_F(WaitingUser, CloseAskedDuringAWaitIsCarriedOutWhenItEnds)
         EXPECT_FALSE(w.unloaded());
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(unit->commandCount(4), limiterSent + 1);
-        EXPECT_EQ(w.btnAgc->Value(), agcBefore) << "the held-back click reached the AGC button";
+        EXPECT_EQ(w.btnAgc->Value(), agcBefore) << "the click reached the AGC button during the wait";
 
         ASSERT_TRUE(processUntil([&] { return w.unloaded(); })) << "the close was dropped";
         EXPECT_FALSE(w.isVisible());
-        EXPECT_EQ(unit->commandCount(19), agcSent);
+        // The click came first: the AGC switched, and its change went out before the port closed.
+        EXPECT_EQ(settings::Model().AgcOn == 1, agcBefore == 0);
+        EXPECT_EQ(unit->commandCount(19), agcSent + 1);
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
     }
 }
