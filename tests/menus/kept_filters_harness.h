@@ -922,8 +922,10 @@ protected:
     void cutToLengths(bool joinedLinked, const std::array<int16_t, 7>& lengthsBefore)
     {
         for (int s = 1; s <= 6; ++s) {
+            // Only a filter of the length its stage had is cut; any other is not the stage's.
+            const int16_t had = lengthsBefore[static_cast<std::size_t>(joinedLinked && s >= 4 ? s - 3 : s)];
             for (Filter* f : {&W[static_cast<std::size_t>(s)], &P[static_cast<std::size_t>(s)]}) {
-                if (joinedLinked && s >= 4 && f->length != lengthsBefore[static_cast<std::size_t>(s - 3)])
+                if (f->length != had)
                     continue;
                 if (f->has() && f->type == typeOf(s) && lengthOf(s) < f->length && lengthOf(s) > 0) {
                     f->values.resize(static_cast<std::size_t>(lengthOf(s)));
@@ -942,7 +944,7 @@ protected:
         for (int s = fromStage; s <= toStage; ++s) {
             Filter& right = W[static_cast<std::size_t>(s + 3)];
             const Filter& left = W[static_cast<std::size_t>(s)];
-            if (frozenFlag(s) && !(right.right && right.fits(typeOf(s), lengthOf(s)))) {
+            if ((frozenFlag(s) || !acc.adaptEnabled) && !(right.right && right.fits(typeOf(s), lengthOf(s)))) {
                 right = left;
                 right.right = true;
                 linkedPending.insert(s + 3);
@@ -1175,10 +1177,13 @@ protected:
             const Filter& w = W[static_cast<std::size_t>(s)];
             o << " " << s << (inUse(s) ? "" : "(out)") << ":" << typeOf(s) << "/" << lengthOf(s)
               << (adaptiveStage(s) ? (frozenFlag(s) ? "F" : "A") : "") << " W=";
-            if (w.has())
-                o << w.type << "/" << w.length << (w.right ? "R" : "") << sample(w.values);
-            else
-                o << "none";
+            for (const Filter* f : {&w, &P[static_cast<std::size_t>(s)]}) {
+                if (f->has())
+                    o << f->type << "/" << f->length << (f->right ? "R" : "") << sample(f->values);
+                else
+                    o << "none";
+                o << (f == &w ? " P=" : "");
+            }
         }
         std::printf("%s\n", o.str().c_str());
     }
