@@ -519,7 +519,8 @@ TEST_F(AnalyserTest, OfflineATraceIsShownOnlyAsReadFromItsSignalAndBandwidth)
         EXPECT_TRUE(plot.showTrace2);
         EXPECT_EQ(w.lblTrace1Mag->text().toStdString(), c.readout1);
         EXPECT_EQ(w.lblTrace2Mag->text().toStdString(), "-15.9");
-        const analysis::SpectrumPageView page = w.PageView();
+        analysis::SpectrumPageView page = w.PageView();
+        page.visible = true;  // as if shown
         EXPECT_EQ(page.trace1Drawn, c.read1 == asShown1);
         EXPECT_EQ(page.trace1Note, c.pageNote1);
         EXPECT_TRUE(page.trace2Drawn);
@@ -664,7 +665,7 @@ TEST_F(AnalyserTest, TimerDrawsOnlyWhileShown)
     analysis::SpecDisp& w = makeWindow();
     fillLevels(device::Status().SpecTrace1Data, [](int) { return 100; });
     w.tmrSpecDisp_Timer();
-    EXPECT_EQ(w.pbxSpec->state().trace1[5], 0.0f) << "still the load's 0 dB";
+    EXPECT_EQ(w.pbxSpec->state().trace1[5], analysis::PlotFloor) << "still the load's: nothing read";
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.tmrSpecDisp_Timer();

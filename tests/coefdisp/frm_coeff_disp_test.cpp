@@ -77,7 +77,7 @@ TEST_F(CoefWindowTest, LoadShowsTheFirstFilterWithTheMarkerOn)
     EXPECT_TRUE(w.optFindPeak[0]->isChecked());
     EXPECT_TRUE(w.chkGrid->isChecked());
     expectMarker(0, 0, "after load");
-    EXPECT_EQ(w.lblMarkerValue->text(), "0.0000");
+    EXPECT_EQ(w.lblMarkerValue->text(), "") << "nothing read from the unit";
     EXPECT_EQ(w.tmrCoeffDisp.interval(), 100);
     EXPECT_FALSE(w.tmrCoeffDisp.isActive());
     EXPECT_EQ(w.GetCurrentPictureBox(), w.pbxCoef);
@@ -254,7 +254,8 @@ TEST_F(CoefWindowTest, OfflineTheTapsAreShownOnlyAsReadFromTheStageAndBandwidth)
         EXPECT_EQ(w.GetGraphStartCoef() + w.GetMarkerOffset(), c.drawn ? 500 : 0);
         typeAndEnter(w.txtMarkerCoef, "300");
 
-        const analysis::CoefficientPageView page = w.PageView();
+        analysis::CoefficientPageView page = w.PageView();
+        page.visible = true;  // as if shown
         EXPECT_EQ(page.drawn, c.drawn);
         EXPECT_EQ(page.note, c.note);
         printtest::RecordingSurface printer;

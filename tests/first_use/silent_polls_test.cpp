@@ -239,6 +239,8 @@ TEST_F(SilentPolls, EveryPollKindShowsNoReplyAfterTwoSecondsAndRecoversWithTheNe
         withDisplay(c.mode, [&](TraceView* view) {
             settleTicks();
             ASSERT_EQ(master::State().DisplayMode, c.mode);
+            if (view)
+                view->redraw();  // the window follows the stage's size before it reads
             exchanges(4);
             window->tmrIcon_Timer();
             EXPECT_EQ(statusText(), Linked);
@@ -296,6 +298,7 @@ TEST_F(SilentPolls, DisconnectedDisplaysDimTheirTracesUnderTheNotConnectedNote)
         SCOPED_TRACE(c.name);
         withDisplay(c.mode, [&](TraceView* view) {
             ASSERT_NE(view, nullptr);
+            view->redraw();  // the window follows the stage's size before it reads
             exchanges(4);
             expectLook(view, std::nullopt);
 
@@ -306,7 +309,10 @@ TEST_F(SilentPolls, DisconnectedDisplaysDimTheirTracesUnderTheNotConnectedNote)
 
             window->mnuConnect->trigger();
             ASSERT_NE(device::Link().Connected, 0);
+            // The connect hides the display; shown again, it reads afresh.
+            windows->ShowDisplay(c.mode);
             settleTicks();
+            view->redraw();
             exchanges(4);
             expectLook(view, std::nullopt);
         });

@@ -83,7 +83,6 @@ protected:
                 flat.fill(trace == 2 ? Trace2Level : Trace1Level);
                 return flat;
             });
-            u.setCoefficients(1, std::vector<int32_t>(Taps, Tap));
         } else {
             mapCom1("/nonexistent/brimvalex-tty");
         }
@@ -95,8 +94,11 @@ protected:
         m.OneChFilterSize[1] = Taps;
         m.StageAdapt[1] = 0;
         window->optNumFilters[1]->click();
-        if (withUnit)
+        if (withUnit) {
             settleTicks();
+            // What the unit holds in stage 1's block once the configuration is sent.
+            unit->setCoefficients(1, std::vector<int32_t>(Taps, Tap));
+        }
         m.SpecSettings.traceSelect = settings::tcBoth;
         analyser->chkYellowTrace->setChecked(true);
         analyser->chkBlueTrace->setChecked(true);
@@ -110,14 +112,19 @@ protected:
         if (display == 2)
             paneltest::PanelFixture::typeAndEnter(analyser->txtMarkerFreq, "1000");
         else
-            paneltest::PanelFixture::typeAndEnter(coef->txtMarkerCoef, "100");
+            paneltest::PanelFixture::typeAndEnter(coef->txtMarkerCoef, "2");
         if (before == Before::StartWithoutTheUnit)
             return;
+        // The display's timer runs between the ticks, as it does while shown.
         ASSERT_TRUE(tickUntil(
             [&] {
                 const device::StatusData& s = device::Status();
-                return display == 2 ? s.SpecTrace1Data[300] == Trace1Level && s.SpecTrace2Data[300] == Trace2Level
-                                    : s.CoefBuffer[100] == Tap;
+                if (display == 2) {
+                    analyser->tmrSpecDisp_Timer();
+                    return s.SpecTrace1Data[300] == Trace1Level && s.SpecTrace2Data[300] == Trace2Level;
+                }
+                coef->tmrCoeffDisp_Timer();
+                return s.CoefBuffer[2] == Tap;
             },
             "the display's data read"));
         window->mnuDisconnect->trigger();
@@ -158,7 +165,8 @@ TEST_F(UnreadDisplays, OfflineADisplayShowsOnlyWhatItReadAndSaysWhat)
         std::vector<std::string> printed;   // the page's marker readouts
     };
     // The marker at 1000 Hz stands on line 142: 143 x 7200 / 1024 = 1005 Hz at 3.2 kHz and
-    // 143 x 36000 / 1024 = 5027 Hz at 16 kHz. Coefficient 100 lies 100 / 24000 s = 4.167 ms in.
+    // 143 x 36000 / 1024 = 5027 Hz at 16 kHz. Coefficient 2 lies 2 / 7200 s = 0.278 ms in at
+    // 3.2 kHz, 2 / 36000 s = 0.056 ms at 16 kHz.
     const Case cases[] = {
         {"analyser, start without the unit", Before::StartWithoutTheUnit, 2, neverSpectrum, false, {"", ""},
          {"Freq: 1005 Hz", "Freq: 1005 Hz"}},
@@ -167,12 +175,12 @@ TEST_F(UnreadDisplays, OfflineADisplayShowsOnlyWhatItReadAndSaysWhat)
         {"analyser, Disconnect then 16 kHz", Before::DisconnectThenBandwidth, 2, otherRate, false, {"", ""},
          {"Freq: 5027 Hz", "Freq: 5027 Hz"}},
         {"coefficient display, start without the unit", Before::StartWithoutTheUnit, 1, neverTaps, false, {""},
-         {"Time: 4.167 msec  (Coeff # 100)"}},
+         {"Time: 0.278 msec  (Coeff # 2)"}},
         {"coefficient display, Disconnect after a reading", Before::DisconnectAfterReading, 1, earlier, true,
-         {"0.2500"}, {"Time: 4.167 msec  (Coeff # 100)  Value: 0.2500"}},
+         {"0.2500"}, {"Time: 0.278 msec  (Coeff # 2)  Value: 0.2500"}},
         // The new configuration starts the display afresh: the taps of the old rate are gone.
         {"coefficient display, Disconnect then 16 kHz", Before::DisconnectThenBandwidth, 1, neverTaps, false, {""},
-         {"Time: 2.778 msec  (Coeff # 100)"}},
+         {"Time: 0.056 msec  (Coeff # 2)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

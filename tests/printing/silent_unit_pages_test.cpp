@@ -148,11 +148,15 @@ TEST_F(SilentUnitPages, NoteOnEveryGraphSaysWhyExactlyWhileSilentOrOffline)
             window->mnuDisconnect->trigger();
             ASSERT_EQ(device::Link().Connected, 0);
         }
+        // Connected again, both displays read their data before the unit falls silent.
         if (c.link == LinkNow::Silent && !device::Link().Connected) {
             window->mnuConnect->trigger();
             ASSERT_NE(device::Link().Connected, 0);
+            for (int16_t display : {1, 2}) {
+                windows->ShowDisplay(display);
+                readWhileShown(display);
+            }
             windows->ShowDisplay(c.display);
-            readWhileShown(c.display);
         }
         if (c.link == LinkNow::Silent && !device::UnitSilent())
             fallSilent();
