@@ -48,7 +48,8 @@ void CoefGraph::paintFrame(QPainter& painter) const
     painter.fillRect(rect(), Qt::black);
     if (state_.grid)
         DrawGrid(painter, QRectF(rect()), GraphRows, GraphCols, GridColour);
-    drawTrace(painter);
+    if (state_.trace)
+        drawTrace(painter);
     if (state_.marker) {
         QPen pen(common::toQColor(MarkerColour));
         pen.setCosmetic(true);
@@ -56,8 +57,8 @@ void CoefGraph::paintFrame(QPainter& painter) const
         const qreal x = toPixel(std::clamp<int32_t>(state_.markerOffset, 0, state_.shown), 0).x();
         painter.drawLine(QPointF(x, 0), QPointF(x, height()));
     }
-    if (state_.staleNote)
-        common::drawStaleNote(painter, QRectF(rect()), QString::fromStdString(*state_.staleNote));
+    if (state_.note)
+        common::drawStaleNote(painter, QRectF(rect()), QString::fromStdString(*state_.note));
 }
 
 // A connected line through the shown coefficients, and on to the next one where the buffer has
@@ -72,7 +73,7 @@ void CoefGraph::drawTrace(QPainter& painter) const
         return QPointF((k - first) * sx, (state_.halfRange - state_.values[static_cast<std::size_t>(k)]) * sy);
     };
     const QColor live = common::toQColor(CoefTraceColour);
-    const QColor colour = state_.staleNote ? common::staleColour(live) : live;
+    const QColor colour = state_.stale ? common::staleColour(live) : live;
     if (last - first + 1 > 2 * width()) {
         drawColumns(painter, first, last, point, colour);
         return;

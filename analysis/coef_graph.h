@@ -29,8 +29,11 @@ public:
         bool grid = true;
         bool marker = false;
         int16_t markerOffset = 0;
-        // Read earlier (no link, or a silent unit): the trace dimmed under this note.
-        std::optional<std::string> staleNote;
+        bool trace = false;        // the trace drawn: read from the stage shown, at its bandwidth
+        // Read earlier (no link, or a silent unit): the trace dimmed.
+        bool stale = false;
+        // What the graph says of its data, in its middle: why it is old, or why no trace is drawn.
+        std::optional<std::string> note;
     };
     State& state() { return state_; }
     const State& state() const { return state_; }

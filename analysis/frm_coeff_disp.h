@@ -28,6 +28,10 @@ class GraphicButton;
 class NumericBox;
 } // namespace common
 
+namespace device {
+struct DataAsShown;
+}
+
 namespace master {
 class MasterControl;
 }
@@ -125,6 +129,11 @@ private:
     void UpdateViewSize();
 
     // graph and marker (frm_coeff_disp_graph.cpp)
+    // What the coefficient buffer holds as the window shows it now: drawn only when read from the
+    // stage shown at the present bandwidth.
+    device::DataAsShown TapsAsShown() const;
+    // The graph takes the buffer's taps as they are now, or none, with the graph's note.
+    void ShowTaps();
     void DrawMarker(int32_t m);
     void ScrollInPlace();
     void ShowMarkerControls(bool on);

@@ -34,6 +34,7 @@ int32_t FrmCoeffDisp::GetFilterSize()
 void FrmCoeffDisp::ClearCoefficientBuffers()
 {
     device::Status().CoefBuffer.fill(0);
+    device::Status().CoefRead.reset();
     pbxCoef->state().values.fill(0.0f);
 }
 

@@ -6,6 +6,8 @@
 #include "common/widgets/numeric_box.h"
 #include "device/link_state.h"
 #include "device/polls.h"
+#include "panels/fixed/master_state.h"
+#include "settings/config_model.h"
 #include "settings/dsp_limits.h"
 
 #include <QCheckBox>
@@ -43,14 +45,35 @@ void FrmCoeffDisp::RedrawGraph()
     UpdateViewSize();
     CoefGraph::State& graph = pbxCoef->state();
     graph.grid = chkGrid->isChecked();
-    graph.staleNote = device::StaleDataNote();
     graph.graphStartCoef = view_.graphStartCoef;
     graph.shown = view_.shown;
     graph.halfRange = GetZoomHalfRange(zoomIndex_);
-    ScaleCoefficients(device::Status().CoefBuffer, graph.values);
+    ShowTaps();
     graph.marker = false;
     DrawMarker(CurrentMarker);
     pbxCoef->update();
+}
+
+device::DataAsShown FrmCoeffDisp::TapsAsShown() const
+{
+    static constexpr device::DataNames Coefficients{"coefficients", "filter"};
+    const device::ReadOrigin shown{static_cast<int16_t>(master::State().CoefDisplayFilter + 1),
+                                   settings::Model().BandwidthIndex};
+    return device::ShowData(device::Status().CoefRead, shown, Coefficients);
+}
+
+void FrmCoeffDisp::ShowTaps()
+{
+    const device::DataAsShown taps = TapsAsShown();
+    CoefGraph::State& graph = pbxCoef->state();
+    graph.trace = taps.drawn;
+    graph.stale = device::UnitDataStale();
+    graph.note = taps.note;
+    // Taps not drawn hold nothing for the marker's value and Find Peak.
+    if (taps.drawn)
+        ScaleCoefficients(device::Status().CoefBuffer, graph.values);
+    else
+        graph.values.fill(0.0f);
 }
 
 // The marker line at offset m of the view (CurrentMarker: where it stands) with its value;
@@ -90,7 +113,10 @@ void FrmCoeffDisp::ShowMarkerPosition(int16_t m)
 void FrmCoeffDisp::ShowMarkerValue(int16_t m)
 {
     const int32_t k = std::clamp<int32_t>(view_.graphStartCoef + m, 0, MaxCoefficients - 1);
-    setTextIfChanged(lblMarkerValue, QString::fromStdString(FormatMarkerValue(pbxCoef->state().values[static_cast<std::size_t>(k)])));
+    const CoefGraph::State& graph = pbxCoef->state();
+    // Taps not drawn have no value to read out.
+    setTextIfChanged(lblMarkerValue, graph.trace ? QString::fromStdString(FormatMarkerValue(graph.values[static_cast<std::size_t>(k)]))
+                                                 : QString());
 }
 
 void FrmCoeffDisp::UpdateTimeSpanLabels()
@@ -118,7 +144,7 @@ void FrmCoeffDisp::ScrollInPlace()
     CoefGraph::State& graph = pbxCoef->state();
     graph.grid = chkGrid->isChecked();
     graph.graphStartCoef = view_.graphStartCoef;
-    ScaleCoefficients(device::Status().CoefBuffer, graph.values);
+    ShowTaps();
     UpdateTimeSpanLabels();
     pbxCoef->update();
 }

@@ -29,7 +29,9 @@ CoefficientPageView FrmCoeffDisp::PageView() const
     view.marker = btnMarker->Value() != 0;
     view.graphStartCoef = GetGraphStartCoef();
     view.coefficients = &device::Status().CoefBuffer;
-    view.staleNote = device::StaleDataNote();
+    const device::DataAsShown taps = TapsAsShown();
+    view.drawn = taps.drawn;
+    view.note = taps.note;
     return view;
 }
 

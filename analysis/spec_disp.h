@@ -25,6 +25,10 @@ class NumericBox;
 class Slider;
 } // namespace common
 
+namespace device {
+struct DataAsShown;
+}
+
 namespace master {
 class MasterControl;
 }
@@ -169,6 +173,9 @@ private:
     void RestoreRunAndAverager();
 
     // plot and marker (spec_disp_plot.cpp)
+    // What trace 1 or 2 holds as the window shows it now: drawn only when read from the trace's
+    // source at the present bandwidth.
+    device::DataAsShown TraceAsShown(int trace) const;
     void ResetTraces();
     void ShowMarkerControls(bool on);
     void ShowMagnitudeLabels(bool on);

@@ -195,6 +195,8 @@ void SpecDisp::Form_Load()
         status.SpecTrace1Data[i] = ZeroDbByte;
         status.SpecTrace2Data[i] = ZeroDbByte;
     }
+    // The 0 dB lines are no reading of the unit.
+    status.SpecTraceRead = {};
     settings::AnalyzerSettings& s = settings::Model().SpecSettings;
     for (int trace : {1, 2})
         ShowGain(trace);

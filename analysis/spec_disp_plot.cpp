@@ -40,6 +40,22 @@ void setTextIfChanged(QLabel* label, const QString& text)
 
 constexpr uint32_t OverloadColour = 0x0000FF; // red
 
+// The plot's note: the shown traces' common note, or each one's under its name.
+std::optional<std::string> plotNote(int16_t whichTrace, const device::DataAsShown& one, const device::DataAsShown& two)
+{
+    const bool showOne = ShowsTrace1(whichTrace);
+    const bool showTwo = ShowsTrace2(whichTrace);
+    if (!showTwo || (showOne && one.note == two.note))
+        return one.note;
+    if (!showOne)
+        return two.note;
+    std::string note;
+    for (const auto& [name, look] : {std::pair{"Trace 1: ", &one}, std::pair{"Trace 2: ", &two}})
+        if (look->note)
+            note += (note.empty() ? "" : "\n") + std::string(name) + *look->note;
+    return note;
+}
+
 } // namespace
 
 void SpecDisp::setTextColour(QLabel* label, uint32_t colour)
@@ -53,18 +69,34 @@ void SpecDisp::setTextColour(QLabel* label, uint32_t colour)
     label->setPalette(pal);
 }
 
+device::DataAsShown SpecDisp::TraceAsShown(int trace) const
+{
+    static constexpr device::DataNames Spectrum{"spectrum", "signal"};
+    const settings::AnalyzerSettings& s = settings::Model().SpecSettings;
+    const device::ReadOrigin shown{trace == 1 ? s.trace1Source : s.trace2Source, settings::Model().BandwidthIndex};
+    return device::ShowData(device::Status().SpecTraceRead[trace == 1 ? 0 : 1], shown, Spectrum);
+}
+
 void SpecDisp::DisplaySpectrum(int16_t whichTrace)
 {
     SpectrumPlot::State& plot = pbxSpec->state();
     const device::StatusData& status = device::Status();
+    const device::DataAsShown one = TraceAsShown(1);
+    const device::DataAsShown two = TraceAsShown(2);
     plot.grid = chkGrid->isChecked();
-    plot.staleNote = device::StaleDataNote();
-    plot.showTrace1 = ShowsTrace1(whichTrace);
-    plot.showTrace2 = ShowsTrace2(whichTrace);
+    plot.stale = device::UnitDataStale();
+    plot.note = plotNote(whichTrace, one, two);
+    plot.showTrace1 = ShowsTrace1(whichTrace) && one.drawn;
+    plot.showTrace2 = ShowsTrace2(whichTrace) && two.drawn;
+    // A shown trace not drawn holds nothing for the readouts and Find Peak.
     if (plot.showTrace1)
         convert(status.SpecTrace1Data, plot.trace1);
+    else if (ShowsTrace1(whichTrace))
+        plot.trace1.fill(PlotFloor);
     if (plot.showTrace2)
         convert(status.SpecTrace2Data, plot.trace2);
+    else if (ShowsTrace2(whichTrace))
+        plot.trace2.fill(PlotFloor);
     MoveSpecMarker(CurrentMarkerLine);
     plot.legend1 = chkYellowTrace->isChecked();
     plot.legend2 = chkBlueTrace->isChecked();
@@ -152,10 +184,11 @@ void SpecDisp::ShowMarkerMagnitudes(int16_t line)
 {
     const std::size_t i = static_cast<std::size_t>(line);
     const SpectrumPlot::State& plot = pbxSpec->state();
+    // A trace not drawn has no value to read out.
     if (ShowsTrace1(traceSelect()))
-        setTextIfChanged(lblTrace1Mag, QString::fromStdString(DbReadout(plot.trace1.at(i))));
+        setTextIfChanged(lblTrace1Mag, plot.showTrace1 ? QString::fromStdString(DbReadout(plot.trace1.at(i))) : QString());
     if (ShowsTrace2(traceSelect()))
-        setTextIfChanged(lblTrace2Mag, QString::fromStdString(DbReadout(plot.trace2.at(i))));
+        setTextIfChanged(lblTrace2Mag, plot.showTrace2 ? QString::fromStdString(DbReadout(plot.trace2.at(i))) : QString());
 }
 
 void SpecDisp::ShowMarkerFrequency()

@@ -33,7 +33,12 @@ SpectrumPageView SpecDisp::PageView() const
     view.averagerMode = s.averagerMode;
     view.trace1 = &device::Status().SpecTrace1Data;
     view.trace2 = &device::Status().SpecTrace2Data;
-    view.staleNote = device::StaleDataNote();
+    const device::DataAsShown one = TraceAsShown(1);
+    const device::DataAsShown two = TraceAsShown(2);
+    view.trace1Drawn = one.drawn;
+    view.trace1Note = one.note;
+    view.trace2Drawn = two.drawn;
+    view.trace2Note = two.note;
     return view;
 }
 

@@ -62,8 +62,8 @@ void SpectrumPlot::paintFrame(QPainter& painter) const
         painter.drawLine(QPointF(x, 0), QPointF(x, height()));
     }
     drawLegends(painter);
-    if (state_.staleNote)
-        common::drawStaleNote(painter, QRectF(rect()), QString::fromStdString(*state_.staleNote));
+    if (state_.note)
+        common::drawStaleNote(painter, QRectF(rect()), QString::fromStdString(*state_.note));
 }
 
 void SpectrumPlot::drawTrace(QPainter& painter, const TraceValues& values, const QColor& colour) const
@@ -74,7 +74,7 @@ void SpectrumPlot::drawTrace(QPainter& painter, const TraceValues& values, const
     const qreal sy = height() / UnitsHigh;
     for (int i = 0; i < SpectrumLines; ++i)
         line.append(QPointF(i * sx, values[static_cast<std::size_t>(i)] * sy));
-    QPen pen(state_.staleNote ? common::staleColour(colour) : colour);
+    QPen pen(state_.stale ? common::staleColour(colour) : colour);
     pen.setCosmetic(true);
     painter.setPen(pen);
     painter.drawPolyline(line);
@@ -88,7 +88,7 @@ void SpectrumPlot::drawLegends(QPainter& painter) const
     const QFontMetrics metrics(f);
     auto legend = [&](const QPointF& at, const char* text, uint32_t colour) {
         const QColor live = common::toQColor(colour);
-        painter.setPen(state_.staleNote ? common::staleColour(live) : live); // as dim as its trace
+        painter.setPen(state_.stale ? common::staleColour(live) : live); // as dim as its trace
         painter.drawText(toPixel(at) + QPointF(0, metrics.ascent()), QString::fromLatin1(text));
     };
     if (state_.legend1)

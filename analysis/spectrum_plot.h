@@ -23,7 +23,7 @@ public:
     struct State {
         TraceValues trace1{};
         TraceValues trace2{};
-        bool showTrace1 = false; // the polylines drawn
+        bool showTrace1 = false; // the polylines drawn: shown, and read as shown
         bool showTrace2 = false;
         bool legend1 = false;    // the "Trace 1" / "Trace 2" legends
         bool legend2 = false;
@@ -31,8 +31,10 @@ public:
         bool marker = false;
         int16_t markerLine = 0;
         float legendPoints = 8.0f;
-        // Read earlier (no link, or a silent unit): the traces dimmed under this note.
-        std::optional<std::string> staleNote;
+        // Read earlier (no link, or a silent unit): the traces dimmed.
+        bool stale = false;
+        // What the plot says of its data, in its middle: why it is old, or why a trace is missing.
+        std::optional<std::string> note;
     };
     State& state() { return state_; }
     const State& state() const { return state_; }

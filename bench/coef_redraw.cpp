@@ -8,6 +8,7 @@
 #include "config/device_state.h"
 #include "device/link_state.h"
 #include "main/master_control.h"
+#include "panels/fixed/master_state.h"
 #include "settings/config_model.h"
 #include "settings/defaults.h"
 #include "settings/dsp_limits.h"
@@ -60,6 +61,8 @@ void FullRedraw(benchmark::State& state)
         device::Status().CoefBuffer[i] = noise ? static_cast<int32_t>(seed >> 8) - 8388608
                                                : static_cast<int32_t>(0.16 * 8388608 * std::sin(M_PI * t) / (M_PI * t) * window);
     }
+    device::Status().CoefRead =
+        device::ReadOrigin{static_cast<int16_t>(master::State().CoefDisplayFilter + 1), settings::Model().BandwidthIndex};
     const bool design = state.range(0) == 0;
     w.cmbZoom->setCurrentIndex(static_cast<int>(state.range(1)));
     w.showNormal();

@@ -43,6 +43,9 @@ Program& program()
             st.SpecTrace1Data[i] = one[static_cast<std::size_t>(i)];
             st.SpecTrace2Data[i] = two[static_cast<std::size_t>(i)];
         }
+        const settings::ConfigModel& m = settings::Model();
+        st.SpecTraceRead = {device::ReadOrigin{m.SpecSettings.trace1Source, m.BandwidthIndex},
+                            device::ReadOrigin{m.SpecSettings.trace2Source, m.BandwidthIndex}};
         return made;
     }();
     return *p;

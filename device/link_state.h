@@ -5,6 +5,7 @@
 #include "common/indexed_array.h"
 #include "support/comm_records.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -12,6 +13,14 @@ namespace device {
 
 // Which request routine sent the outstanding poll.
 enum class PollKind : int16_t { None, EqData, Bargraph, CoefData, Spectrum, AsifSpectrum };
+
+// What the unit measured data in a display's buffer from: the analyser's source code or the
+// general stage 1..6, and the bandwidth index it ran at.
+struct ReadOrigin {
+    int16_t source = 0;
+    int16_t bandwidthIndex = 0;
+    bool operator==(const ReadOrigin&) const = default;
+};
 
 struct LinkState {
     int16_t Connected = 0;       // -1 while the library's port is open and set up
@@ -39,6 +48,10 @@ struct LinkState {
     // slot's filter may have changed since, so that its reply is not kept.
     int16_t PendingAsifSlot = 0;
     int16_t PendingAsifRange = 0;
+    // The bandwidth index when the outstanding request went out, and the analyser's source codes
+    // of trace 1 and 2 then: what its reply is a reading of.
+    int16_t PendingBandwidth = 0;
+    std::array<int16_t, 2> PendingSpectrumSources{};
 
     // Set by the status parser when bit 9 changed while polling; the poll tick reacts once the
     // whole reply has been read.
@@ -72,11 +85,15 @@ struct StatusData {
     common::IndexedArray<int16_t, 1, 10> BlockFlags;
     common::IndexedArray<uint8_t, 0, 512> SpecTrace1Data;   // 192 = 0 dB, 185 steps = 70 dB
     common::IndexedArray<uint8_t, 0, 512> SpecTrace2Data;
+    // What trace 1 and 2 hold was read from; none before the first reading.
+    std::array<std::optional<ReadOrigin>, 2> SpecTraceRead;
     // The trace the ASIF window's poll read last; none before the first, and again once the
     // slot's filter or the rate may have changed (DropAsifTrace).
     std::optional<AsifFilterTrace> AsifTrace;
     int16_t AsifTraceRange = 0;                               // dB; written by the ASIF window
     common::IndexedArray<int32_t, 0, CoefBufferSize - 1> CoefBuffer;  // 24-bit values, value / 2^23
+    // The stage whose groups CoefBuffer holds; none before the first group read into it.
+    std::optional<ReadOrigin> CoefRead;
 };
 
 LinkState& Link();

@@ -219,6 +219,21 @@ std::optional<std::string> StaleDataNote()
     return Link().Connected == 0 ? NotConnectedText : NoReplyText;
 }
 
+DataAsShown ShowData(const std::optional<ReadOrigin>& read, const ReadOrigin& shown, const DataNames& names)
+{
+    if (read && *read == shown)
+        return {true, StaleDataNote()};
+    const std::string data = names.data;
+    if (!UnitDataStale())
+        return {false, "Waiting for the unit's " + data};
+    const std::string why = Link().Connected == 0 ? "Not connected: " : std::string(NoReplyText) + ": ";
+    if (!read)
+        return {false, why + "no " + data + " read from the unit"};
+    if (read->bandwidthIndex != shown.bandwidthIndex)
+        return {false, why + data + " read at another bandwidth, not shown"};
+    return {false, why + data + " read from another " + names.source + ", not shown"};
+}
+
 void MarkUnitSilent()
 {
     Link().NoReply = true;
@@ -332,7 +347,8 @@ void RequestBargraphData()
     }
 }
 
-bool RequestCoefData(int16_t stage, const LastTapArray& lastTaps, int16_t& group, CoefArray& coefficients)
+bool RequestCoefData(int16_t stage, const LastTapArray& lastTaps, int16_t& group, CoefArray& coefficients,
+                     std::optional<ReadOrigin>& read)
 {
     LinkState& link = Link();
     if (!link.Connected)
@@ -353,6 +369,7 @@ bool RequestCoefData(int16_t stage, const LastTapArray& lastTaps, int16_t& group
                 SendCommand(cmdReadCoefBlock, (block - 1) * 4096 + group);
                 link.PendingGroup = group;
                 link.PendingCoefStage = stage;
+                link.PendingBandwidth = settings::Model().BandwidthIndex;
             },
             [&] {
                 std::string r = readHead(StatusFrameEnd);
@@ -364,6 +381,7 @@ bool RequestCoefData(int16_t stage, const LastTapArray& lastTaps, int16_t& group
                 } catch (const std::runtime_error&) {
                     return false;
                 }
+                read = ReadOrigin{link.PendingCoefStage, link.PendingBandwidth};
                 return true;
             },
             sameStage);
@@ -389,14 +407,19 @@ void RequestSpectrumData()
                 default: link.SpectrumToggle &= 1; break;
                 }
                 SendCommand(static_cast<int16_t>(cmdReadSpectrum + link.SpectrumToggle), 0);
+                const settings::ConfigModel& m = settings::Model();
+                link.PendingBandwidth = m.BandwidthIndex;
+                link.PendingSpectrumSources = {m.SpecSettings.trace1Source, m.SpecSettings.trace2Source};
             },
-            [] {
+            [&] {
                 std::string r = readHead(StatusFrameEnd);
                 const bool trace2 = hasTag(r, "!S2");
                 if (!trace2 && !hasTag(r, "!S1"))
                     return false;
                 ParseStatusFrame(r);
                 ReadSpectrumBlock(trace2 ? Status().SpecTrace2Data : Status().SpecTrace1Data);
+                const std::size_t t = trace2 ? 1 : 0;
+                Status().SpecTraceRead[t] = ReadOrigin{link.PendingSpectrumSources[t], link.PendingBandwidth};
                 return true;
             });
     } catch (const std::exception&) {

@@ -27,8 +27,9 @@ constexpr int StatusFrameEnd = 45;  // tag and status frame: the part of a reply
 void RequestEQData();
 void RequestBargraphData();
 // True while connected. group is the group counter the caller keeps; it starts again at 0 past
-// the stage's last tap.
-bool RequestCoefData(int16_t stage, const LastTapArray& lastTaps, int16_t& group, CoefArray& coefficients);
+// the stage's last tap. Each group read into coefficients sets read to the stage and bandwidth.
+bool RequestCoefData(int16_t stage, const LastTapArray& lastTaps, int16_t& group, CoefArray& coefficients,
+                     std::optional<ReadOrigin>& read);
 void RequestSpectrumData();
 void RequestAsifSpectrumData();
 
@@ -51,6 +52,22 @@ bool UnitDataStale();
 inline constexpr const char* NoReplyText = "No reply from the unit";
 inline constexpr const char* NotConnectedText = "Not connected: data read earlier";
 std::optional<std::string> StaleDataNote();
+
+// What a display's data is, said in its own words: the data (as in "no spectrum read") and what it
+// is taken from (as in "read from another signal").
+struct DataNames {
+    const char* data;
+    const char* source;
+};
+// How a display shows data it holds as read from read, while it shows shown: drawn with its
+// readouts only when read from the same source at the same bandwidth. Drawn, the note is the
+// stale note; not drawn, it says why: nothing read, or read from another source or at another
+// bandwidth (while the unit answers: waiting for its data).
+struct DataAsShown {
+    bool drawn = false;
+    std::optional<std::string> note;
+};
+DataAsShown ShowData(const std::optional<ReadOrigin>& read, const ReadOrigin& shown, const DataNames& names);
 // The unit is taken for silent from now on, until its next reply: its levels fall to their floor.
 void MarkUnitSilent();
 // What the unit last said of its levels no longer holds: every meter, lamp and overload flag falls

@@ -85,7 +85,7 @@ void MasterControl::PollDevice()
                 device::RequestEQData();
             else
                 device::RequestCoefData(static_cast<int16_t>(st.CoefDisplayFilter + 1), config::Device().StageLastTap,
-                                        CoefBlockIndex, device::Status().CoefBuffer);
+                                        CoefBlockIndex, device::Status().CoefBuffer, device::Status().CoefRead);
             UpdateLevelBars();
             break;
         case 2:

@@ -137,19 +137,19 @@ bool PrintCoefficientDisplay(PrintSurface& printer, const PageContext& context, 
     // With the marker off the window shows neither the line nor its readout: neither is printed.
     if (view.marker)
         steps("marker readout", [&] {
-            printAt(printer, x + 900, y + 2700,
-                    "Time: " + view.txtMarkerTime + " msec  (Coeff # " + view.txtMarkerCoef + ")  Value: " +
-                        markerValue(view));
+            const std::string where = "Time: " + view.txtMarkerTime + " msec  (Coeff # " + view.txtMarkerCoef + ")";
+            printAt(printer, x + 900, y + 2700, view.drawn ? where + "  Value: " + markerValue(view) : where);
         });
     steps("names", [&] {
         printAt(printer, x, y - 200, view.cmbFilter);
         printAt(printer, x + 3000, y - 200, "# of Coefs Displayed: " + view.cmbNumCoeffs);
     });
-    steps("curve", [&] { printCurve(printer, x, y, view, zoom); });
+    if (view.drawn)
+        steps("curve", [&] { printCurve(printer, x, y, view, zoom); });
     if (view.marker)
         steps("marker", [&] { printMarker(printer, x, y, view); });
-    if (view.staleNote)
-        steps("stale note", [&] { printAt(printer, x + 100, y + 100, *view.staleNote); });
+    if (view.note)
+        steps("note", [&] { printAt(printer, x + 100, y + 100, *view.note); });
     steps("end", [&] {
         printer.setPosition(x, y + 2500);
         printer.newLine();

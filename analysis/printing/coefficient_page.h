@@ -31,7 +31,10 @@ struct CoefficientPageView {
     bool marker = true;          // the Marker button is down: the line and its readout are shown
     int32_t graphStartCoef = 0;  // GetGraphStartCoef
     const CoefficientValues* coefficients = nullptr;
-    std::optional<std::string> staleNote; // read earlier (no link, or a silent unit): the graph carries it
+    // What the graph says of its data: none while fresh; why it is old, or why no curve is
+    // printed. Taps not drawn (never read, or read at another bandwidth) have no value readout either.
+    std::optional<std::string> note;
+    bool drawn = true;
 };
 
 // Geometry of the coefficient graph, from its origin.

@@ -18,6 +18,8 @@ struct TraceBlock {
     const char* heading;
     const std::string& signal;
     const std::string& gain;
+    bool drawn;
+    const std::optional<std::string>& note;
 };
 
 const SpectrumBytes& bytesOf(const TraceBlock& block)
@@ -51,21 +53,22 @@ void printTraceBlock(PrintSurface& printer, const PageContext& context, const Sp
     int16_t x = 0;
     int16_t y = 0;
     steps("graph frame", [&] { PrintSpectrumGraphFrame(printer, x, y, context.topFrequency); });
-    steps("trace", [&] {
-        const SpectrumBytes& bytes = bytesOf(block);
-        for (int k = 0; k <= 459; ++k)
-            printer.lineTo(x + g::Left + lineOffset(k), y + SpectrumLevelToPrintY(bytes[k]));
-    });
+    if (block.drawn)
+        steps("trace", [&] {
+            const SpectrumBytes& bytes = bytesOf(block);
+            for (int k = 0; k <= 459; ++k)
+                printer.lineTo(x + g::Left + lineOffset(k), y + SpectrumLevelToPrintY(bytes[k]));
+        });
     // With the marker off the window shows neither the line nor its readout: neither is printed.
     if (view.marker)
         steps("marker", [&] {
             const int markerX = x + g::Left + lineOffset(markerLineOf(view));
             printer.line(markerX, y + g::Top, markerX, y + 2864);
         });
-    if (view.staleNote)
-        steps("stale note", [&] {
+    if (block.note)
+        steps("note", [&] {
             printer.setPosition(x + g::Left + 100, y + g::Top + 100);
-            printer.printLine(*view.staleNote);
+            printer.printLine(*block.note);
         });
     steps("heading", [&] {
         printer.setPosition(x + 500, y - 200);
@@ -74,7 +77,8 @@ void printTraceBlock(PrintSurface& printer, const PageContext& context, const Sp
     if (view.marker)
         steps("marker readout", [&] {
             printer.setPosition(x + 1000, y + 3000);
-            printer.printLine("Freq: " + view.txtMarkerFreq + " Hz    Mag: " + magnitudeAtMarker(view, block) + " dB");
+            const std::string freq = "Freq: " + view.txtMarkerFreq + " Hz";
+            printer.printLine(block.drawn ? freq + "    Mag: " + magnitudeAtMarker(view, block) + " dB" : freq);
         });
     steps("averager", [&] {
         printer.setPosition(x, y + 3500);
@@ -117,7 +121,9 @@ bool PrintSpectrumAnalyzer(PrintSurface& printer, const PageContext& context, co
     const bool blue = choice == 2 || choice == 0;
     const bool yellow = choice == 2 || choice == 1;
     if (blue) {
-        printTraceBlock(printer, context, view, {view.trace2, "Blue Trace: ", view.cmbBlueSignalSelect, view.txtBlueGain},
+        printTraceBlock(printer, context, view,
+                        {view.trace2, "Blue Trace: ", view.cmbBlueSignalSelect, view.txtBlueGain, view.trace2Drawn,
+                         view.trace2Note},
                         steps);
         // The step makes room for the yellow graph: without one it would head a page that
         // stays empty.
@@ -126,7 +132,9 @@ bool PrintSpectrumAnalyzer(PrintSurface& printer, const PageContext& context, co
     }
     if (yellow)
         printTraceBlock(printer, context, view,
-                        {view.trace1, "Yellow Trace: ", view.cmbYellowSignalSelect, view.txtYellowGain}, steps);
+                        {view.trace1, "Yellow Trace: ", view.cmbYellowSignalSelect, view.txtYellowGain, view.trace1Drawn,
+                         view.trace1Note},
+                        steps);
     steps("empty line", [&] { printer.newLine(); });
     if (isStandalone)
         steps("end of document", [&] { printer.endDoc(); });

@@ -32,7 +32,13 @@ struct SpectrumPageView {
     int16_t averagerMode = 0;  // AveragerType
     const SpectrumBytes* trace1 = nullptr;
     const SpectrumBytes* trace2 = nullptr;
-    std::optional<std::string> staleNote; // read earlier (no link, or a silent unit): each graph carries it
+    // What each trace's graph says of its data: none while fresh; why it is old, or why the
+    // trace is missing. A trace not drawn (never read, or read from another signal or at another
+    // bandwidth) has no magnitude readout either.
+    std::optional<std::string> trace1Note;
+    std::optional<std::string> trace2Note;
+    bool trace1Drawn = true;
+    bool trace2Drawn = true;
 };
 
 // True when every step printed. A hidden window prints nothing and gives True. A graph that would

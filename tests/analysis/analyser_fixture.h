@@ -18,6 +18,15 @@
 
 namespace analysistest {
 
+// Both traces as the poll leaves them: read from the sources the analyser shows, at the present
+// bandwidth.
+inline void tracesReadAsShown()
+{
+    const settings::ConfigModel& m = settings::Model();
+    device::Status().SpecTraceRead = {device::ReadOrigin{m.SpecSettings.trace1Source, m.BandwidthIndex},
+                                      device::ReadOrigin{m.SpecSettings.trace2Source, m.BandwidthIndex}};
+}
+
 class AnalyserTest : public maintest::MainFixture {
 protected:
     std::unique_ptr<master::ConfigWindows> windows;

@@ -148,6 +148,7 @@ TEST_F(AnalyserLayoutTest, ScreenshotWithTwoTracesAndMarker)
         st.SpecTrace1Data[i] = static_cast<uint8_t>(std::max(60 + (i * 7) % 13, 180 - 6 * d1));
         st.SpecTrace2Data[i] = static_cast<uint8_t>(std::max(40 + (i * 5) % 11, 170 - 4 * d2));
     }
+    analysistest::tracesReadAsShown();
     w.tmrSpecDisp_Timer();
     w.btnFindPeak->Click();
     EXPECT_EQ(w.GetSpecMarkerValue(), 120);

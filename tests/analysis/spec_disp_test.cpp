@@ -3,6 +3,9 @@
 #include "analysis/analyser_fixture.h"
 
 #include "common/widgets/control_support.h"
+#include "device/polls.h"
+#include "printing/print_fixture.h"
+#include "printing/recording_surface.h"
 #include "common/widgets/slider.h"
 #include "config/device_shadow.h"
 #include "device/link_state.h"
@@ -19,10 +22,12 @@ namespace {
 
 using analysistest::AnalyserTest;
 
+// A trace's levels as the poll reads them.
 void fillLevels(common::IndexedArray<uint8_t, 0, 512>& levels, const std::function<uint8_t(int)>& level)
 {
     for (int i = 0; i <= 512; ++i)
         levels[i] = level(i);
+    analysistest::tracesReadAsShown();
 }
 
 TEST_F(AnalyserTest, LoadKeepsTheSettingsAndInitializesOutsideTheLoad)
@@ -468,6 +473,79 @@ TEST_F(AnalyserTest, FindPeakAndReadouts)
     EXPECT_EQ(w.GetSpecMarkerValue(), 0);
 }
 
+// Offline each trace is drawn and read out only as it was read: from the source the analyser shows
+// now, at the present bandwidth. A spectral window's reading of another signal, left in the trace
+// when it gave the analyser back, is not the analyser's; nor is a reading of the old bandwidth.
+// The plot and the printed page say why a trace is missing.
+TEST_F(AnalyserTest, OfflineATraceIsShownOnlyAsReadFromItsSignalAndBandwidth)
+{
+    analysis::SpecDisp& w = makeWindow();
+    device::StatusData& st = device::Status();
+    fillLevels(st.SpecTrace1Data, [](int i) { return i == 20 ? 180 : 100; });  // -34.8 dB, a peak at line 20
+    fillLevels(st.SpecTrace2Data, [](int) { return 150; });                    // -15.9 dB
+    const settings::ConfigModel& m = settings::Model();
+    ASSERT_EQ(m.SpecSettings.trace1Source, settings::ssInput1);
+    const int16_t bw = m.BandwidthIndex;
+    const device::ReadOrigin asShown1{m.SpecSettings.trace1Source, bw};
+    const device::ReadOrigin asShown2{m.SpecSettings.trace2Source, bw};
+    const std::string earlier = "Not connected: data read earlier";
+    struct Case {
+        const char* name;
+        std::optional<device::ReadOrigin> read1;
+        std::optional<std::string> note;
+        const char* readout1;
+        std::optional<std::string> pageNote1;  // the yellow graph's
+        const char* printed1;                  // the yellow graph's readout
+    };
+    const Case cases[] = {
+        {"read as shown", asShown1, earlier, "-34.8", earlier, "Freq: 7 Hz    Mag: -34.8 dB"},
+        {"a spectral window's reading of Filter 1's output", device::ReadOrigin{6, bw},
+         "Trace 1: Not connected: spectrum read from another signal, not shown\nTrace 2: " + earlier, "",
+         "Not connected: spectrum read from another signal, not shown", "Freq: 7 Hz"},
+        {"read at another bandwidth", device::ReadOrigin{asShown1.source, static_cast<int16_t>(bw + 1)},
+         "Trace 1: Not connected: spectrum read at another bandwidth, not shown\nTrace 2: " + earlier, "",
+         "Not connected: spectrum read at another bandwidth, not shown", "Freq: 7 Hz"},
+        {"never read", std::nullopt,
+         "Trace 1: Not connected: no spectrum read from the unit\nTrace 2: " + earlier, "",
+         "Not connected: no spectrum read from the unit", "Freq: 7 Hz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        st.SpecTraceRead = {c.read1, asShown2};
+        w.DisplaySpectrum(settings::tcBoth);
+        const analysis::SpectrumPlot::State& plot = w.pbxSpec->state();
+        EXPECT_EQ(plot.note, c.note);
+        EXPECT_EQ(plot.showTrace1, c.read1 == asShown1);
+        EXPECT_TRUE(plot.showTrace2);
+        EXPECT_EQ(w.lblTrace1Mag->text().toStdString(), c.readout1);
+        EXPECT_EQ(w.lblTrace2Mag->text().toStdString(), "-15.9");
+        analysis::SpectrumPageView page = w.PageView();
+        page.visible = true;  // as if shown
+        EXPECT_EQ(page.trace1Drawn, c.read1 == asShown1);
+        EXPECT_EQ(page.trace1Note, c.pageNote1);
+        EXPECT_TRUE(page.trace2Drawn);
+        EXPECT_EQ(page.trace2Note, earlier);
+        printtest::RecordingSurface printer;
+        ASSERT_TRUE(analysis::PrintSpectrumAnalyzer(printer, printtest::sampleContext(), page, false));
+        EXPECT_NE(printer.find(c.printed1), nullptr);
+        EXPECT_NE(printer.find("Freq: 7 Hz    Mag: -15.9 dB"), nullptr);
+        // Find Peak finds nothing in a trace not drawn: Trace 2 is flat, so line 0.
+        w.btnFindPeak->Click();
+        EXPECT_EQ(w.GetSpecMarkerValue(), c.read1 == asShown1 ? 20 : 0);
+        w.plot_Mouse(1, 0.0f);  // back to line 0, 7 Hz
+    }
+
+    // Read as shown again: the bandwidth changes, and nothing of the old one is read out.
+    st.SpecTraceRead = {asShown1, asShown2};
+    settings::Model().BandwidthIndex = static_cast<int16_t>(bw + 1);
+    w.DisplaySpectrum(settings::tcBoth);
+    EXPECT_EQ(w.pbxSpec->state().note, "Not connected: spectrum read at another bandwidth, not shown");
+    EXPECT_FALSE(w.pbxSpec->state().showTrace1);
+    EXPECT_FALSE(w.pbxSpec->state().showTrace2);
+    EXPECT_EQ(w.lblTrace1Mag->text(), "");
+    EXPECT_EQ(w.lblTrace2Mag->text(), "");
+}
+
 TEST_F(AnalyserTest, OverloadFlagsAfterTimerRedraws)
 {
     analysis::SpecDisp& w = makeWindow();
@@ -587,7 +665,7 @@ TEST_F(AnalyserTest, TimerDrawsOnlyWhileShown)
     analysis::SpecDisp& w = makeWindow();
     fillLevels(device::Status().SpecTrace1Data, [](int) { return 100; });
     w.tmrSpecDisp_Timer();
-    EXPECT_EQ(w.pbxSpec->state().trace1[5], 0.0f) << "still the load's 0 dB";
+    EXPECT_EQ(w.pbxSpec->state().trace1[5], analysis::PlotFloor) << "still the load's: nothing read";
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.tmrSpecDisp_Timer();

@@ -70,11 +70,19 @@ protected:
         return *window;
     }
 
+    // The buffer holds what the poll read of the stage shown, at the present bandwidth.
+    static void markBufferRead()
+    {
+        device::Status().CoefRead =
+            device::ReadOrigin{static_cast<int16_t>(master::State().CoefDisplayFilter + 1), settings::Model().BandwidthIndex};
+    }
+
     // The raw taps of the stage shown, as the poll leaves them.
     static void setBuffer(const std::function<int32_t(int)>& raw)
     {
         for (int i = 0; i < analysis::MaxCoefficients; ++i)
             device::Status().CoefBuffer[i] = raw(i);
+        markBufferRead();
     }
 
     static QStringList items(const QComboBox* list)

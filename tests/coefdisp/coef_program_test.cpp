@@ -137,12 +137,13 @@ TEST_F(CoefProgramTest, ToggleShowsTheTapsGroupByGroup)
         }
     }
 
-    // Filter 2: the graph starts empty and the requests go to its block.
+    // Filter 2: the graph starts empty, with no trace until its first group comes, and the
+    // requests go to its block.
     coef->cmbFilter->setCurrentIndex(1);
     EXPECT_EQ(master::State().CoefDisplayFilter, 1);
-    EXPECT_TRUE(traceAt(128, 0.0));
+    EXPECT_FALSE(traceAt(128, 0.0));
     typeAndEnter(coef->txtMarkerCoef, "100");
-    for (int n = 0; n < 40 && coef->lblMarkerValue->text() == "0.0000"; ++n) {
+    for (int n = 0; n < 40 && coef->lblMarkerValue->text() != "0.1422"; ++n) {
         const int value = nextGroupRequest();
         EXPECT_EQ(value / 4096, 1) << value;
         coef->tmrCoeffDisp_Timer();

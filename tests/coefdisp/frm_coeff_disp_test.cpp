@@ -6,6 +6,8 @@
 #include "analysis/spectrum_plot.h"
 #include "common/widgets/control_support.h"
 #include "device/link_state.h"
+#include "printing/print_fixture.h"
+#include "printing/recording_surface.h"
 #include "panels/fixed/master_state.h"
 #include "support/alt_keys.h"
 #include "support/event_wait.h"
@@ -75,7 +77,7 @@ TEST_F(CoefWindowTest, LoadShowsTheFirstFilterWithTheMarkerOn)
     EXPECT_TRUE(w.optFindPeak[0]->isChecked());
     EXPECT_TRUE(w.chkGrid->isChecked());
     expectMarker(0, 0, "after load");
-    EXPECT_EQ(w.lblMarkerValue->text(), "0.0000");
+    EXPECT_EQ(w.lblMarkerValue->text(), "") << "nothing read from the unit";
     EXPECT_EQ(w.tmrCoeffDisp.interval(), 100);
     EXPECT_FALSE(w.tmrCoeffDisp.isActive());
     EXPECT_EQ(w.GetCurrentPictureBox(), w.pbxCoef);
@@ -207,10 +209,65 @@ TEST_F(CoefWindowTest, MarkerValueReadsTheBufferAtTheRedraw)
     };
     const Case cases[] = {{8388607, "1.0000"}, {-8388608, "-1.0000"}, {0, "0.0000"}, {419430, "0.0500"}, {-41, "0.0000"}};
     typeAndEnter(w.txtMarkerCoef, "300");
+    markBufferRead();
     for (const Case& c : cases) {
         device::Status().CoefBuffer[300] = c.raw;
         w.RedrawGraph();
         EXPECT_EQ(w.lblMarkerValue->text(), c.text) << c.raw;
+    }
+}
+
+// Offline the taps are drawn and read out only as they were read: from the stage shown, at the
+// present bandwidth. The graph and the printed page say why they are missing.
+TEST_F(CoefWindowTest, OfflineTheTapsAreShownOnlyAsReadFromTheStageAndBandwidth)
+{
+    analysis::FrmCoeffDisp& w = makeWindow();
+    typeAndEnter(w.txtMarkerCoef, "300");  // 300 / 24000 s = 12.5 ms
+    setBuffer([](int i) { return i == 500 ? 4194304 : 2097152; });  // 0.25, 0.5 at coefficient 500
+    const int16_t bw = settings::Model().BandwidthIndex;
+    struct Case {
+        const char* name;
+        std::optional<device::ReadOrigin> read;
+        bool drawn;
+        std::string note;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"read as shown", device::ReadOrigin{1, bw}, true, "Not connected: data read earlier", "0.2500"},
+        {"never read", std::nullopt, false, "Not connected: no coefficients read from the unit", ""},
+        {"read at another bandwidth", device::ReadOrigin{1, static_cast<int16_t>(bw + 1)}, false,
+         "Not connected: coefficients read at another bandwidth, not shown", ""},
+        {"read from Filter 2", device::ReadOrigin{2, bw}, false,
+         "Not connected: coefficients read from another filter, not shown", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device::Status().CoefRead = c.read;
+        w.RedrawGraph();
+        const analysis::CoefGraph::State& graph = w.pbxCoef->state();
+        EXPECT_EQ(graph.trace, c.drawn);
+        EXPECT_EQ(graph.note, c.note);
+        EXPECT_EQ(w.lblMarkerValue->text().toStdString(), c.value);
+        // Find Peak in all finds no tap in taps not drawn: coefficient 0.
+        w.optFindPeak[1]->click();
+        w.btnFindPeak->Click();
+        EXPECT_EQ(w.GetGraphStartCoef() + w.GetMarkerOffset(), c.drawn ? 500 : 0);
+        typeAndEnter(w.txtMarkerCoef, "300");
+
+        analysis::CoefficientPageView page = w.PageView();
+        page.visible = true;  // as if shown
+        EXPECT_EQ(page.drawn, c.drawn);
+        EXPECT_EQ(page.note, c.note);
+        printtest::RecordingSurface printer;
+        ASSERT_TRUE(analysis::PrintCoefficientDisplay(printer, printtest::sampleContext(), page, false));
+        const std::string readout = std::string("Time: 12.500 msec  (Coeff # 300)") + (c.drawn ? "  Value: 0.2500" : "");
+        EXPECT_NE(printer.find(readout), nullptr) << readout;
+        EXPECT_NE(printer.find(c.note), nullptr);
+        // 14 lines of frame and grid and the marker, then the step curve of 1024 taps.
+        if (c.drawn)
+            EXPECT_GT(printer.lines().size(), 15u + 1024u);
+        else
+            EXPECT_EQ(printer.lines().size(), 15u);
     }
 }
 
@@ -405,6 +462,7 @@ TEST_F(CoefWindowTest, ListsTakeTheWheelOnlyWithTheFocus)
 TEST_F(CoefWindowTest, ActivationStartsTheTimerAndMinimisedTicksDrawNothing)
 {
     analysis::FrmCoeffDisp& w = makeWindow();
+    markBufferRead();
     typeAndEnter(w.txtMarkerCoef, "300");
     ASSERT_FALSE(w.tmrCoeffDisp.isActive());
     w.show();

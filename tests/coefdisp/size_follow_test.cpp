@@ -157,9 +157,11 @@ TEST_P(RecallWithoutRefit, TheDisplayTakesTheRecalledSize)
     EXPECT_EQ(coef->txtMarkerCoef->text(), QString::number(c.marker));
     EXPECT_FALSE(holdsOldTap()) << "the old filter's taps are dropped";
 
+    // Nothing of the new size read yet: no curve, and the graph says so.
     const printtest::RecordingSurface page = reportPage();
     EXPECT_NE(page.find("# of Coefs Displayed: " + std::to_string(c.to)), nullptr);
-    EXPECT_EQ(curveLevels(page).size(), static_cast<std::size_t>(c.to));
+    EXPECT_TRUE(curveLevels(page).empty());
+    EXPECT_NE(page.find("Waiting for the unit's coefficients"), nullptr);
 
     // The poll fills the graph with the recalled taps, and only with them.
     auto read = [](int k) { return device::Status().CoefBuffer[k] == 1000 + k; };
@@ -168,6 +170,7 @@ TEST_P(RecallWithoutRefit, TheDisplayTakesTheRecalledSize)
     EXPECT_EQ(device::Status().CoefBuffer[c.to - 1], 1000 + c.to - 1);
     EXPECT_EQ(device::Status().CoefBuffer[c.marker], 1000 + c.marker);
     EXPECT_FALSE(holdsOldTap());
+    EXPECT_EQ(curveLevels(reportPage()).size(), static_cast<std::size_t>(c.to));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RecallWithoutRefit, ::testing::ValuesIn(recallCases),

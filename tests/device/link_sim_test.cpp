@@ -201,7 +201,7 @@ TEST_P(SimLink, EachPollKindIsCollected)
     config::Device().StageLastTap[3] = 1023;
     int16_t group = 0;
     for (int g = 0; g < 4; ++g)
-        pollOnce([&] { RequestCoefData(3, config::Device().StageLastTap, group, Status().CoefBuffer); });
+        pollOnce([&] { RequestCoefData(3, config::Device().StageLastTap, group, Status().CoefBuffer, Status().CoefRead); });
     for (int i = 0; i < 1024; i += 97)
         EXPECT_EQ(Status().CoefBuffer[i], (i - 512) * 1000) << i;
     EXPECT_EQ(Link().PollFailures, 0);
@@ -388,13 +388,13 @@ TEST_P(SimFaults, DataFaults)
     unit.setCoefficients(1, std::vector<int32_t>(8192, 5));
     unit.setCoefGroupOverride(9);
     int16_t group = 0;
-    pollOnce([&] { RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer); });
+    pollOnce([&] { RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer, Status().CoefRead); });
     EXPECT_EQ(group, 0) << "a stage's first request asks for its group 0";
     EXPECT_EQ(Status().CoefBuffer[0], 0);
     EXPECT_EQ(Status().CoefBuffer[9 * 256], 0);
     EXPECT_EQ(Link().PollFailures, 1);
     unit.setCoefGroupOverride(std::nullopt);
-    pollOnce([&] { RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer); });
+    pollOnce([&] { RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer, Status().CoefRead); });
     EXPECT_EQ(Status().CoefBuffer[256], 5);
 }
 

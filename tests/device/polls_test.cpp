@@ -301,7 +301,7 @@ TEST_F(Polls, ReplyOfThePreviousDisplayModeIsDroppedWithoutCounting)
     Link().PollFailures = 3;
     tick(RequestBargraphData);
     int16_t group = 0;
-    tick([&] { RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer); });
+    tick([&] { RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer, Status().CoefRead); });
     EXPECT_EQ(Status().InputLevelLeft, 0) << "not decoded";
     EXPECT_EQ(Link().PollFailures, 3);
     EXPECT_EQ(Link().PendingTicks, 0);
@@ -321,18 +321,22 @@ TEST_F(Polls, CoefficientReplyForTheStageShownBeforeIsDroppedWithoutCounting)
     Link().PollFailures = 3;
     int16_t group = 0;
     CoefArray coefs{};
-    tick([&] { RequestCoefData(1, config::Device().StageLastTap, group, coefs); });
+    std::optional<ReadOrigin> read;
+    settings::Model().BandwidthIndex = 3;
+    tick([&] { RequestCoefData(1, config::Device().StageLastTap, group, coefs, read); });
     EXPECT_EQ(port.writes.back().bytes, frameText(91, 0));
-    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs, read); });
     EXPECT_EQ(coefs[0], 0);
+    EXPECT_FALSE(read) << "nothing read";
     EXPECT_EQ(Status().InputLevelLeft, 0) << "not decoded";
     EXPECT_EQ(Link().PollFailures, 3);
     EXPECT_EQ(Link().PendingTicks, 0);
     EXPECT_EQ(port.queued(), 0u);
-    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs, read); });
     EXPECT_EQ(port.writes.back().bytes, frameText(91, 4096)) << "block 2, group 0";
-    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs, read); });
     EXPECT_EQ(coefs[0], 64);
+    EXPECT_EQ(read, (ReadOrigin{2, 3})) << "stage 2 at bandwidth index 3";
     EXPECT_EQ(Link().PollFailures, 0);
 }
 
@@ -342,17 +346,18 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     config::Device().StageLastTap[5] = 1023;
     int16_t group = 7;
     CoefArray coefs{};
+    std::optional<ReadOrigin> read;
     // A stage not asked for before starts at its first group.
-    EXPECT_TRUE(RequestCoefData(5, config::Device().StageLastTap, group, coefs));
+    EXPECT_TRUE(RequestCoefData(5, config::Device().StageLastTap, group, coefs, read));
     EXPECT_EQ(group, 0);
     EXPECT_EQ(port.writes.back().bytes, frameText(91, 12288));
     CompletePendingRequest();
-    RequestCoefData(5, config::Device().StageLastTap, group, coefs);
+    RequestCoefData(5, config::Device().StageLastTap, group, coefs, read);
     EXPECT_EQ(group, 1);
     EXPECT_EQ(port.writes.back().bytes, frameText(91, 12289));
     CompletePendingRequest();
     group = 3;
-    RequestCoefData(5, config::Device().StageLastTap, group, coefs);
+    RequestCoefData(5, config::Device().StageLastTap, group, coefs, read);
     EXPECT_EQ(group, 0) << "4 x 256 > 1023";
     CompletePendingRequest();
     settings::Model().ChannelConfig = settings::cmMono;
@@ -366,9 +371,9 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     answerWith(reply);
     Link().PendingCoefStage = 2;  // stage 2's group 0 was asked last
     group = 0;
-    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs, read); });
     EXPECT_EQ(port.commands().back(), 91);
-    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs, read); });
     EXPECT_EQ(coefs[256], -1);
     EXPECT_EQ(coefs[257], 8388607);
     EXPECT_EQ(coefs[258], -8388608);
@@ -379,9 +384,9 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     reply[45] = 5;
     reply[46] = 0x01;
     answerWith(reply);
-    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs, read); });
     EXPECT_EQ(group, 2);
-    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs); });
+    tick([&] { RequestCoefData(2, config::Device().StageLastTap, group, coefs, read); });
     EXPECT_EQ(coefs[5 * 256], 0);
     EXPECT_EQ(coefs[2 * 256], 0);
     EXPECT_EQ(Link().PollFailures, 1);
@@ -390,10 +395,10 @@ TEST_F(Polls, CoefficientRequestsCycleTheGroupsAndStoreOnlyTheGroupAsked)
     CompletePendingRequest();
     Link().PendingCoefStage = 7;
     group = 4;
-    EXPECT_FALSE(RequestCoefData(7, config::Device().StageLastTap, group, coefs));
+    EXPECT_FALSE(RequestCoefData(7, config::Device().StageLastTap, group, coefs, read));
     EXPECT_EQ(group, 5);
     Link().Connected = 0;
-    EXPECT_FALSE(RequestCoefData(1, config::Device().StageLastTap, group, coefs));
+    EXPECT_FALSE(RequestCoefData(1, config::Device().StageLastTap, group, coefs, read));
 }
 
 TEST_F(Polls, SpectrumRequestsFollowTheTraceChoice)
@@ -420,11 +425,60 @@ TEST_F(Polls, SpectrumRequestsFollowTheTraceChoice)
     std::string reply = statusReply("!S2", {{45, 192}, {556, 7}}, 558);
     answerWith(reply);
     settings::Model().SpecSettings.traceSelect = settings::tcTrace2;
+    settings::Model().SpecSettings.trace2Source = 5;
+    settings::Model().BandwidthIndex = 2;
     tick(RequestSpectrumData);
+    // Changed while the reply is on its way: the reply is still of what was asked.
+    settings::Model().SpecSettings.trace2Source = 7;
+    settings::Model().BandwidthIndex = 4;
     tick(RequestSpectrumData);
     EXPECT_EQ(Status().SpecTrace2Data[0], 192);
     EXPECT_EQ(Status().SpecTrace2Data[511], 7);
     EXPECT_EQ(Status().SpecTrace1Data[0], 0);
+    EXPECT_EQ(Status().SpecTraceRead[1], (ReadOrigin{5, 2}));
+    EXPECT_FALSE(Status().SpecTraceRead[0]) << "trace 1 never read";
+}
+
+// What a display shows of data by where it was read: drawn only from the source and bandwidth it
+// shows, and a note saying why not, worded by the link.
+TEST_F(Polls, DataIsShownOnlyAsReadAndTheNoteSaysWhyNot)
+{
+    enum class LinkNow { Answering, Silent, Offline };
+    const DataNames names{"spectrum", "signal"};
+    const ReadOrigin shown{4, 2};
+    struct Case {
+        const char* name;
+        LinkNow link;
+        std::optional<ReadOrigin> read;
+        bool drawn;
+        std::optional<std::string> note;
+    };
+    const Case cases[] = {
+        {"as shown, answering", LinkNow::Answering, ReadOrigin{4, 2}, true, std::nullopt},
+        {"as shown, silent", LinkNow::Silent, ReadOrigin{4, 2}, true, "No reply from the unit"},
+        {"as shown, offline", LinkNow::Offline, ReadOrigin{4, 2}, true, "Not connected: data read earlier"},
+        {"never read, answering", LinkNow::Answering, std::nullopt, false, "Waiting for the unit's spectrum"},
+        {"never read, silent", LinkNow::Silent, std::nullopt, false,
+         "No reply from the unit: no spectrum read from the unit"},
+        {"never read, offline", LinkNow::Offline, std::nullopt, false, "Not connected: no spectrum read from the unit"},
+        {"another bandwidth, answering", LinkNow::Answering, ReadOrigin{4, 1}, false, "Waiting for the unit's spectrum"},
+        {"another bandwidth, offline", LinkNow::Offline, ReadOrigin{4, 1}, false,
+         "Not connected: spectrum read at another bandwidth, not shown"},
+        {"another source and bandwidth, offline", LinkNow::Offline, ReadOrigin{0, 3}, false,
+         "Not connected: spectrum read at another bandwidth, not shown"},
+        {"another source, silent", LinkNow::Silent, ReadOrigin{0, 2}, false,
+         "No reply from the unit: spectrum read from another signal, not shown"},
+        {"another source, offline", LinkNow::Offline, ReadOrigin{0, 2}, false,
+         "Not connected: spectrum read from another signal, not shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Link().Connected = c.link == LinkNow::Offline ? 0 : -1;
+        Link().NoReply = c.link == LinkNow::Silent;
+        const DataAsShown look = ShowData(c.read, shown, names);
+        EXPECT_EQ(look.drawn, c.drawn);
+        EXPECT_EQ(look.note, c.note);
+    }
 }
 
 TEST_F(Polls, AsifTraceRequestAndPeakLimits)
@@ -651,7 +705,7 @@ TEST_F(Polls, Bit9ReactionRunsAfterTheWholeReply)
         int16_t group = 0;
         for (int i = 0; i < 2; ++i) {
             f.port.now += 5;
-            RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer);
+            RequestCoefData(1, config::Device().StageLastTap, group, Status().CoefBuffer, Status().CoefRead);
         }
         EXPECT_EQ(runs, c.runs) << c.polling << " " << c.bandwidth << " " << c.previous;
         EXPECT_EQ(Status().PrevStatusBit9, -1);

@@ -2,6 +2,7 @@
 // says so 2 s after the first unanswered request went out, whichever request that was, the shown
 // traces dim under the same note, and the first poll the unit answers again brings both back.
 // Silent or disconnected, no window shows the unit's last levels, lamps or overloads.
+#include "main/display_windows.h"
 #include "main/main_fixture.h"
 #include "main/stepped_clock_port.h"
 
@@ -44,20 +45,7 @@ const std::string Silent = "No reply from the unit";
 const char* const NotConnected = "Not connected: data read earlier";
 constexpr uint32_t NoteColour = 0xC0C0C0;
 
-// Pixels of widget painted in one of colours (0x00BBGGRR, as the windows name them).
-int pixelsIn(QWidget& widget, const std::vector<uint32_t>& colours)
-{
-    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            for (uint32_t c : colours)
-                if (qRed(p) == int(c & 0xFF) && qGreen(p) == int((c >> 8) & 0xFF) && qBlue(p) == int((c >> 16) & 0xFF))
-                    ++count;
-        }
-    return count;
-}
+using maintest::pixelsIn;
 
 // A window's plot of polled data as the test looks at it.
 struct TraceView {
@@ -92,18 +80,9 @@ std::string onOff(bool on)
 
 using LookBody = std::function<void(const UnitLook&)>;
 
-class SilentPolls : public maintest::MainFixture {
+class SilentPolls : public maintest::DisplayWindowsFixture {
 protected:
-    std::unique_ptr<master::ConfigWindows> windows;
-    analysis::SpecDisp* analyser = nullptr;
-    analysis::FrmCoeffDisp* coef = nullptr;
     maintest::SteppedClockPort clock;
-
-    void TearDown() override
-    {
-        windows.reset();
-        MainFixture::TearDown();
-    }
 
     // The program on the simulated unit with both display windows, an ASIF stage in broadband
     // slot 1, and traces that lie inside every plot.
@@ -118,19 +97,7 @@ protected:
         std::array<uint8_t, 513> asifTrace{};
         asifTrace.fill(128);
         u.setAsifTrace(-20, asifTrace);
-        master::Hooks().makeSpecDisplay = [this](master::MasterControl& m) -> std::unique_ptr<master::DisplayWindow> {
-            auto d = std::make_unique<analysis::SpecDisp>(m);
-            analyser = d.get();
-            return d;
-        };
-        master::Hooks().makeCoeffDisplay = [this](master::MasterControl& m) -> std::unique_ptr<master::DisplayWindow> {
-            auto d = std::make_unique<analysis::FrmCoeffDisp>(m);
-            coef = d.get();
-            return d;
-        };
-        create();
-        windows = std::make_unique<master::ConfigWindows>(*window);
-        window->Form_Load();
+        startWithDisplays();
         window->show();
         window->cmbBroadband[1]->setCurrentIndex(settings::bbAsif);
         settleTicks();
@@ -203,12 +170,12 @@ protected:
         }
         windows->ShowDisplay(mode);
         if (mode == 1) {
-            TraceView view{[this] { coef->tmrCoeffDisp_Timer(); }, [this] { return coef->pbxCoef->state().staleNote; },
+            TraceView view{[this] { coef->tmrCoeffDisp_Timer(); }, [this] { return coef->pbxCoef->state().note; },
                            coef->pbxCoef, {analysis::CoefTraceColour}, "FrmCoeffDisp"};
             body(&view);
         } else if (mode == 2) {
             TraceView view{[this] { analyser->tmrSpecDisp_Timer(); },
-                           [this] { return analyser->pbxSpec->state().staleNote; }, analyser->pbxSpec,
+                           [this] { return analyser->pbxSpec->state().note; }, analyser->pbxSpec,
                            {analysis::Trace1Colour, analysis::Trace2Colour}, "SpecDisp"};
             body(&view);
         } else {
@@ -272,6 +239,8 @@ TEST_F(SilentPolls, EveryPollKindShowsNoReplyAfterTwoSecondsAndRecoversWithTheNe
         withDisplay(c.mode, [&](TraceView* view) {
             settleTicks();
             ASSERT_EQ(master::State().DisplayMode, c.mode);
+            if (view)
+                view->redraw();  // the window follows the stage's size before it reads
             exchanges(4);
             window->tmrIcon_Timer();
             EXPECT_EQ(statusText(), Linked);
@@ -329,6 +298,7 @@ TEST_F(SilentPolls, DisconnectedDisplaysDimTheirTracesUnderTheNotConnectedNote)
         SCOPED_TRACE(c.name);
         withDisplay(c.mode, [&](TraceView* view) {
             ASSERT_NE(view, nullptr);
+            view->redraw();  // the window follows the stage's size before it reads
             exchanges(4);
             expectLook(view, std::nullopt);
 
@@ -339,7 +309,10 @@ TEST_F(SilentPolls, DisconnectedDisplaysDimTheirTracesUnderTheNotConnectedNote)
 
             window->mnuConnect->trigger();
             ASSERT_NE(device::Link().Connected, 0);
+            // The connect hides the display; shown again, it reads afresh.
+            windows->ShowDisplay(c.mode);
             settleTicks();
+            view->redraw();
             exchanges(4);
             expectLook(view, std::nullopt);
         });

@@ -230,7 +230,7 @@ TEST_F(CoefficientPage, StaleDataIsNotedInTheGraph)
     for (const StaleNoteCase& c : StaleNoteCases) {
         SCOPED_TRACE(c.name);
         printer = RecordingSurface{};
-        view.staleNote = c.note;
+        view.note = c.note;
         ASSERT_TRUE(print(false));
         const auto [x, y] = origin();
         // Inside the graph, a hundred twips from its top-left corner: the note, or nothing.

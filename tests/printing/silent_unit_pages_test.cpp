@@ -1,8 +1,9 @@
 // The printed pages of the analyser and the coefficient display, each printed from its Print
 // button and inside the report in the running program while the unit answers, once the link is
-// closed and once the unit has fallen silent: a note sits in each graph of the page exactly when its
-// data was read earlier, and says why: "No reply from the unit" of a silent unit, "Not connected:
-// data read earlier" without a link.
+// closed and once the unit has fallen silent, each time after the display read its data: a note
+// sits in each graph of the page exactly when its data was read earlier, and says why: "No reply
+// from the unit" of a silent unit, "Not connected: data read earlier" without a link.
+#include "main/display_windows.h"
 #include "main/main_fixture.h"
 #include "main/stepped_clock_port.h"
 #include "pdf_fixture.h"
@@ -24,37 +25,16 @@ const char* const NoReply = "No reply from the unit";
 const char* const NotConnected = "Not connected: data read earlier";
 const char* const Notes[] = {NoReply, NotConnected};
 
-class SilentUnitPages : public maintest::MainFixture {
+class SilentUnitPages : public maintest::DisplayWindowsFixture {
 protected:
     printtest::PdfOutput out;
     maintest::SteppedClockPort clock; // outlives the fixture's tear-down, which still talks through it
-    std::unique_ptr<master::ConfigWindows> windows;
-    analysis::SpecDisp* analyser = nullptr;
-    analysis::FrmCoeffDisp* coef = nullptr;
-
-    void TearDown() override
-    {
-        windows.reset();
-        MainFixture::TearDown();
-    }
 
     // The program on the simulated unit with both display windows.
     void startProgram()
     {
         attachUnit();
-        master::Hooks().makeSpecDisplay = [this](master::MasterControl& m) -> std::unique_ptr<master::DisplayWindow> {
-            auto d = std::make_unique<analysis::SpecDisp>(m);
-            analyser = d.get();
-            return d;
-        };
-        master::Hooks().makeCoeffDisplay = [this](master::MasterControl& m) -> std::unique_ptr<master::DisplayWindow> {
-            auto d = std::make_unique<analysis::FrmCoeffDisp>(m);
-            coef = d.get();
-            return d;
-        };
-        create();
-        windows = std::make_unique<master::ConfigWindows>(*window);
-        window->Form_Load();
+        startWithDisplays();
         shown.clear();
         settings::Model().SpecSettings.traceSelect = settings::tcBoth;
         analyser->chkYellowTrace->setChecked(true);
@@ -77,6 +57,20 @@ protected:
                 return device::UnitSilent();
             },
             "the unit known silent"));
+    }
+
+    // Ticks until the display shown holds the unit's data of what it shows.
+    void readWhileShown(int16_t display)
+    {
+        tickUntil(
+            [&] {
+                if (display == 2) {
+                    const analysis::SpectrumPageView view = analyser->PageView();
+                    return view.trace1Drawn && view.trace2Drawn;
+                }
+                return coef->PageView().drawn;
+            },
+            "the display's data read");
     }
 
     // Either note, each time it stands on the printed document, in its order.
@@ -146,19 +140,28 @@ TEST_F(SilentUnitPages, NoteOnEveryGraphSaysWhyExactlyWhileSilentOrOffline)
     int printed = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The display has read its data from the unit before the link went.
+        windows->ShowDisplay(c.display);
+        if (device::Link().Connected && !device::UnitSilent())
+            readWhileShown(c.display);
         if (c.link == LinkNow::Offline && device::Link().Connected) {
             window->mnuDisconnect->trigger();
             ASSERT_EQ(device::Link().Connected, 0);
         }
+        // Connected again, both displays read their data before the unit falls silent.
         if (c.link == LinkNow::Silent && !device::Link().Connected) {
             window->mnuConnect->trigger();
             ASSERT_NE(device::Link().Connected, 0);
+            for (int16_t display : {1, 2}) {
+                windows->ShowDisplay(display);
+                readWhileShown(display);
+            }
+            windows->ShowDisplay(c.display);
         }
         if (c.link == LinkNow::Silent && !device::UnitSilent())
             fallSilent();
         ASSERT_EQ(device::UnitSilent(), c.link == LinkNow::Silent);
         ASSERT_EQ(device::Link().Connected != 0, c.link != LinkNow::Offline);
-        windows->ShowDisplay(c.display);
         if (c.display == 2)
             analyser->tmrSpecDisp_Timer();
         else

@@ -267,7 +267,8 @@ TEST_F(SpectrumPage, StaleDataIsNotedInEveryGraph)
     for (const StaleNoteCase& c : StaleNoteCases) {
         SCOPED_TRACE(c.name);
         printer = RecordingSurface{};
-        view.staleNote = c.note;
+        view.trace1Note = c.note;
+        view.trace2Note = c.note;
         ASSERT_TRUE(print(false));
         // Inside each plot, a hundred twips from its top-left corner (500, 100 from the origin):
         // the note, or nothing.
