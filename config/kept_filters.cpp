@@ -152,15 +152,44 @@ std::vector<int16_t> stagesOwed(settings::ConfigModel& m, int16_t except)
     return owed;
 }
 
+// Into Stereo Linked each right stage runs its left stage's type and length: what its block
+// holds is its filter only where it was had on the right with those (the pass before has read a
+// newer one where the unit answered); any other is given the copy rule's filter.
+void joinLinkedCopies(settings::ConfigModel& m)
+{
+    for (int16_t s = 4; s <= 6; ++s) {
+        const auto left = static_cast<int16_t>(s - 3);
+        const int16_t type = m.StageType[left];
+        const int16_t length = settings::AdaptiveFilterLength(m, left, type);
+        settings::UnitFilter& u = m.StageUnit[s];
+        const settings::KeptCoefficients& own = m.KeptCoefs[s];
+        bool fits = true;
+        if (u.holds == UnitHolds::newer)
+            fits = u.right && m.StageType[s] == type && settings::AdaptiveFilterLength(m, s, type) == length;
+        else if (u.holds == UnitHolds::same)
+            fits = own.takenOnRight && own.type == type && own.length == length;
+        if (!fits)
+            u = {UnitHolds::empty, 0};
+    }
+}
+
 // Stereo Linked is left before its right copies were given their filters (offline, or beside a
 // unit that did not answer): each takes the one the rule gives it now, as a give-back would.
 void keepLinkedCopies(settings::ConfigModel& m)
 {
     if (m.ChannelConfig != settings::cmStereoLinked)
         return;
-    for (int16_t s = 4; s <= 6; ++s)
-        if (owesFilter(m, s))
-            takeFilterToGiveBack(m, s, 0);
+    for (int16_t s = 4; s <= 6; ++s) {
+        if (!owesFilter(m, s))
+            continue;
+        const bool own = FilterToGiveBack(m, s, 0) == &m.KeptCoefs[s];
+        takeFilterToGiveBack(m, s, 0);
+        // The left stage's newest filter is on the unit, not in its copy: the right stage reads
+        // it from the left's block where it next can, as a filter of the right channel.
+        const settings::UnitFilter& left = m.StageUnit[s - 3];
+        if (!own && left.holds == UnitHolds::newer)
+            m.StageUnit[s] = {UnitHolds::newer, static_cast<int16_t>(unitBlockOf(m, static_cast<int16_t>(s - 3))), true};
+    }
 }
 
 // A block the unit may hold half written is cleared before its filter goes in; the clear keeps
@@ -470,6 +499,8 @@ void ChangeStagesInUse(SendContext& ctx, int16_t mode, int16_t count, bool statu
         // The right filter of Mono's second slot never existed: it starts cleared.
         if (m.ChannelConfig == settings::cmMono && mode == settings::cmStereoIndependent)
             AskBroadbandClear(m, ctx.device, 2);
+        if (mode == settings::cmStereoLinked)
+            joinLinkedCopies(m);
         m.ChannelConfig = mode;
         ConfigureDevice(ctx, false, statusBit9, 0, true);
         return;

@@ -8,6 +8,7 @@
 #include "settings/dsp_limits.h"
 #include "settings/noise_params.h"
 
+#include <array>
 #include <cstdint>
 
 namespace settings {
@@ -382,17 +383,24 @@ void ValidateStageLimits(ConfigModel& m, const config::DspLimits& limits)
     ValidateSettings(m);
     const int bw = limits.BandwidthHz;
     const bool bwKnown = bw > 0;
+    // A Stereo Linked right copy runs its left stage's length, which its own fields take only at
+    // the next send: its kept block is cut only where it had that length.
+    std::array<int16_t, 7> keptLengths{};
+    for (long s = 1; s <= 6; ++s) {
+        const long of = m.ChannelConfig == cmStereoLinked && s >= 4 ? s - 3 : s;
+        keptLengths[static_cast<std::size_t>(s)] =
+            AdaptiveFilterLength(m, static_cast<int16_t>(of), m.KeptCoefs[s].type);
+    }
     for (long s = 1; s <= 6; ++s) {
         const bool fixedKnown = limits.StageMaxTapsFixed[s] > 0;
         const int L = static_cast<int>(common::roundEven(limits.StageMaxTapsFixed[s] / 2.0 - 1));
         const bool tapsKnown = limits.AdMaxTaps[s] > 0;
         const bool spanKnown = limits.AdMaxPredSpan[s] > 0;
-        const int16_t keptLengthBefore = AdaptiveFilterLength(m, static_cast<int16_t>(s), m.KeptCoefs[s].type);
         clampToLimit(m.OneChPredSpan[s], 0, limits.AdMaxPredSpan[s], spanKnown);
         clampToLimit(m.RcDelay[s], 0, limits.AdMaxPredSpan[s], spanKnown);
         clampToLimit(m.OneChFilterSize[s], 4, limits.AdMaxTaps[s], tapsKnown);
         clampToLimit(m.RcFilterSize[s], 4, limits.AdMaxTaps[s], tapsKnown);
-        CutKeptCoefficients(m, static_cast<int16_t>(s), keptLengthBefore);
+        CutKeptCoefficients(m, static_cast<int16_t>(s), keptLengths[static_cast<std::size_t>(s)]);
         clampToLimit(m.HpfCutoff[s], 0, bw - 100, bwKnown);
         clampToLimit(m.BpfLowerCutoff[s], 0, bw - 10, bwKnown);
         clampToLimit(m.BpfUpperCutoff[s], m.BpfLowerCutoff[s] + 10, bw, bwKnown);

@@ -578,6 +578,9 @@ protected:
     void takeFile(const FileHolds& f, const std::string& name)
     {
         acc = f.shape;
+        // The load's fit cuts from the file's sizes.
+        for (int st = 1; st <= 6; ++st)
+            lengthsBefore[static_cast<std::size_t>(st)] = lengthOf(st);
         for (int s = 1; s <= 6; ++s) {
             W[static_cast<std::size_t>(s)] = P[static_cast<std::size_t>(s)] = f.stages[static_cast<std::size_t>(s)];
             meet(name + "'s stage " + std::to_string(s) + " block", f.stages[static_cast<std::size_t>(s)].values);
@@ -1042,17 +1045,24 @@ protected:
         }
         // In Stereo Linked slot 2 runs a copy of slot 1 from a full pass or a loaded file on; an
         // adapting copy learns on its own meanwhile.
-        if (linked() && ((fullPass && answering()) || loaded))
+        if (linked() && ((fullPass && answering()) || loaded || modeBefore != settings::cmStereoLinked))
             V[2] = V[1];
         cutToLengths(linked() && modeBefore != settings::cmStereoLinked && step.kind == Kind::Mode, lengthsBefore);
         if (linked() && (modeBefore != settings::cmStereoLinked || fullPass || loaded))
             linkedCopies(1, acc.count);
         else if (linked() && acc.count > countBefore)
             linkedCopies(countBefore + 1, acc.count);
-        // Linked left: the right copies keep what the copy rule gave them.
+        // Linked left before the unit had the right copies' filters: each keeps the program's copy
+        // of its left stage as its own (the left's newest, where the unit holds it, is read from
+        // the left's block at the next pass).
         if (modeBefore == settings::cmStereoLinked && !linked()) {
-            for (int s : linkedPending)
-                P[static_cast<std::size_t>(s)] = W[static_cast<std::size_t>(s)];
+            for (int s : linkedPending) {
+                const Filter& left = P[static_cast<std::size_t>(s - 3)];
+                const Filter& w = W[static_cast<std::size_t>(s)];
+                Filter& p = P[static_cast<std::size_t>(s)];
+                p = left.fits(w.type, w.length) ? left : Filter{};
+                p.right = p.has();
+            }
             linkedPending.clear();
         }
         // A full pass reads every filter but those adapting before and after it, and gives back
@@ -1074,9 +1084,11 @@ protected:
         // a save reads what the unit's slot 2 holds.
         if (linked() && (modeBefore != settings::cmStereoLinked || loaded || fullPass || editsSlot1(step)))
             Q[2] = Q[1];
+        // A stage leaving use is read while its block is its own: frozen, or before a pass (an
+        // adapting one keeps its block until then).
         if (answering())
             for (int s = 1; s <= 6; ++s)
-                if (stageInUse(s, countBefore, modeBefore) && !inUse(s))
+                if (stageInUse(s, countBefore, modeBefore) && !inUse(s) && (fullPass || before.stages.count(s) == 0))
                     P[static_cast<std::size_t>(s)] = W[static_cast<std::size_t>(s)];
 
         // The recalls given in this step, and those still owed.
