@@ -24,6 +24,21 @@ using settings::UnitHolds;
 
 bool connected() { return device::Link().Connected != 0; }
 
+// While the reads before a full configuration run, their own sends carry no solution: the pass's
+// clear would wipe it, and the give-back after the pass sends it.
+bool readsBeforePass = false;
+
+class ReadsBeforePass {
+public:
+    explicit ReadsBeforePass(bool on) : was_(readsBeforePass) { readsBeforePass = readsBeforePass || on; }
+    ~ReadsBeforePass() { readsBeforePass = was_; }
+    ReadsBeforePass(const ReadsBeforePass&) = delete;
+    ReadsBeforePass& operator=(const ReadsBeforePass&) = delete;
+
+private:
+    bool was_;
+};
+
 bool answering() { return connected() && !device::UnitSilent(); }
 
 bool adaptiveInUse(const settings::ConfigModel& m, int16_t s)
@@ -168,8 +183,12 @@ void joinLinkedCopies(settings::ConfigModel& m)
             fits = u.right && m.StageType[s] == type && settings::AdaptiveFilterLength(m, s, type) == length;
         else if (u.holds == UnitHolds::same)
             fits = own.takenOnRight && own.type == type && own.length == length;
-        if (!fits)
-            u = {UnitHolds::empty, 0};
+        if (fits)
+            continue;
+        // A newer filter that does not count is still newer than the copy: neither is its own.
+        if (u.holds == UnitHolds::newer)
+            m.KeptCoefs[s] = settings::KeptCoefficients{};
+        u = {UnitHolds::empty, 0};
     }
 }
 
@@ -386,7 +405,8 @@ void ForgetFiltersOfOldRate(settings::ConfigModel& m)
 bool SolutionOwed(const settings::ConfigModel& m, const DeviceState& dev, int slot)
 {
     const settings::UnitFilter& u = m.SlotUnit[slot];
-    return asifInUse(m, slot) && (frozenAsif(m, slot) || u.given) && unitOwesCopy(u) && !clearAsked(dev, slot);
+    return !readsBeforePass && asifInUse(m, slot) && (frozenAsif(m, slot) || u.given) && unitOwesCopy(u) &&
+           !clearAsked(dev, slot);
 }
 
 void TakeNewerFilters(SendContext& ctx, const settings::ConfigModel& after, int16_t except, bool passFollows)
@@ -395,6 +415,7 @@ void TakeNewerFilters(SendContext& ctx, const settings::ConfigModel& after, int1
         return;
     settings::ConfigModel& m = ctx.model;
     const BufferKept buffer(m);
+    const ReadsBeforePass held(passFollows);
     // A unit that does not answer would only cost tries: after one failed read no other is asked,
     // and what the model holds stays.
     bool answers = !device::UnitSilent();

@@ -578,6 +578,7 @@ protected:
     void takeFile(const FileHolds& f, const std::string& name)
     {
         acc = f.shape;
+        linkedPending.clear();
         // The load's fit cuts from the file's sizes.
         for (int st = 1; st <= 6; ++st)
             lengthsBefore[static_cast<std::size_t>(st)] = lengthOf(st);
@@ -1293,6 +1294,7 @@ protected:
             const auto r = running.find(k);
             const int b = r != running.end() ? r->second.block : blockOfStage(k);
             dropped[k] = b;
+            linkedPending.erase(k);
             before.stepBlocks.insert(b);
         }
     }
@@ -1392,6 +1394,7 @@ protected:
         case Kind::Bandwidth:
             w.cmbBandwidth->setCurrentIndex(s);
             acc.bandwidth = s;
+            linkedPending.clear();
             for (int st = 1; st <= 6; ++st)
                 W[static_cast<std::size_t>(st)] = P[static_cast<std::size_t>(st)] = Filter{};
             for (int k = 1; k <= 2; ++k)
@@ -1548,6 +1551,8 @@ protected:
             // The record gives the stage its size and freezes it.
             acc.size(s, mem.type) = mem.length;
             acc.adapt[si] = false;
+            // The refit cuts the recalled filter where the stage cannot hold it.
+            lengthsBefore[si] = mem.length;
             W[si] = P[si] = Filter{mem.type, mem.length, mem.values, stereo() && s >= 4};
             dropped.erase(s);
             before.stepBlocks.insert(blockOfStage(s));
