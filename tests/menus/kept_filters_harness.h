@@ -1625,6 +1625,9 @@ protected:
             silenceKnown = false;
             unitAnswers = true;
             device::setPort(nullptr);
+            // A unit known silent is heard again at the next poll it answers.
+            if (connected())
+                tickUntil([] { return !device::UnitSilent(); }, "the unit heard again");
             break;
         case Kind::Silence:
             unit->injectFault(unitsim::silentForever());
