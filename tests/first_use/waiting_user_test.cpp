@@ -247,7 +247,8 @@ TEST_F(WaitingUser, InputDuringAWaitArrivesInOrderAfterIt)
         settleTicks();
         EXPECT_EQ(unit->commandCount(0), leftSent + 1);
         EXPECT_EQ(unit->lastValue(0).value_or(-1) & 0xFF, c.sent);
-        EXPECT_GT(timerAfter, 0);
+        // The timer runs again once the wait is over.
+        EXPECT_TRUE(processUntil([&] { return timerAfter > 0; }));
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(titles());
     }
 }
