@@ -102,7 +102,9 @@ const settings::KeptCoefficients* FilterToGiveBack(settings::ConfigModel& m, int
 
 // The one step that changes the stages in use, by the stereo mode or the stage count: reads what
 // leaves use first, with the old mode in force; then the change (a full configuration for a mode
-// change, but Linked to Independent); then the give-back.
+// change, but Linked to Independent); then the give-back. Leaving Stereo Linked, a right copy
+// still owed its filter takes the copy rule's; entering it, a right stage's block counts as its
+// filter only where that was had on the right with its left stage's type and length.
 void ChangeStagesInUse(SendContext& ctx, int16_t mode, int16_t count, bool statusBit9);
 
 // A save asks the unit for the stage's filter: it holds something newer than the copy, or there
