@@ -383,6 +383,8 @@ void LinkedSolutionCopied(settings::ConfigModel& m, const settings::AsifCurve& b
     const bool differs = !std::equal(now.begin(), now.end(), before.begin());
     if (differs && m.SlotUnit[2].holds == UnitHolds::same)
         m.SlotUnit[2] = {UnitHolds::newer, 0};
+    // Slot 2's own recall is gone with its record; slot 1's goes to it too.
+    m.SlotUnit[2].given = m.SlotUnit[1].given;
 }
 
 void ForgetFiltersOfOldRate(settings::ConfigModel& m)

@@ -67,7 +67,8 @@ void AskBroadbandClear(settings::ConfigModel& m, DeviceState& dev, int b);
 void FilterDropped(settings::ConfigModel& m, int16_t s, bool clear);
 
 // In Stereo Linked slot 1's record has just replaced slot 2's, whose solution was `before`: where
-// the unit held that and it differs, the unit's slot 2 now holds something other than the copy.
+// the unit held that and it differs, the unit's slot 2 now holds something other than the copy;
+// a recall owed to slot 2 is slot 1's, if any.
 void LinkedSolutionCopied(settings::ConfigModel& m, const settings::AsifCurve& before);
 
 // A user's change of the bandwidth: what was learned is wrong at the new rate, so no stage keeps

@@ -1048,8 +1048,17 @@ protected:
         // adapting copy learns on its own meanwhile.
         if (linked() && ((fullPass && answering()) || loaded || modeBefore != settings::cmStereoLinked))
             V[2] = V[1];
+        // Into Linked slot 2 is slot 1's copy: a recall owed to it is slot 1's, if any.
+        if (linked() && modeBefore != settings::cmStereoLinked) {
+            if (const auto it = recallOwed.find(1); it != recallOwed.end())
+                recallOwed[2] = it->second;
+            else
+                recallOwed.erase(2);
+        }
         cutToLengths(linked() && modeBefore != settings::cmStereoLinked && step.kind == Kind::Mode, lengthsBefore);
-        if (linked() && (modeBefore != settings::cmStereoLinked || fullPass || loaded))
+        // A right copy frozen in Linked (also by its left's Adapt or Adapt Enabled) takes the rule's.
+        const bool freezes = step.kind == Kind::AdaptEnabled || step.kind == Kind::StageAdapt;
+        if (linked() && (modeBefore != settings::cmStereoLinked || fullPass || loaded || freezes))
             linkedCopies(1, acc.count);
         else if (linked() && acc.count > countBefore)
             linkedCopies(countBefore + 1, acc.count);
